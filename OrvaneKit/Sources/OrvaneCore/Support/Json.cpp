@@ -1,0 +1,166 @@
+#include "OrvaneCore/Support/Json.hpp"
+
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+
+std::string escapeSlashes(std::string text) {
+  // '/' can only occur inside strings in JSON text, so a plain replacement
+  // touches nothing but string content.
+  std::string result;
+  result.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '/') result += '\\';
+    result += c;
+  }
+  return result;
+}
+
+std::string scalar(const Json& value) {
+  if (value.is_number_float()) {
+    double number = value.get<double>();
+    if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < 1e15) {
+      return std::to_string(static_cast<long long>(number));
+    }
+    if (!std::isfinite(number)) return "null";
+  }
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void writeCompact(const Json& value, std::string& out) {
+  switch (value.type()) {
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        out += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+        out += ':';
+        writeCompact(member, out);
+      }
+      out += '}';
+      break;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& element : value) {
+        if (!first) out += ',';
+        first = false;
+        writeCompact(element, out);
+      }
+      out += ']';
+      break;
+    }
+    default:
+      out += scalar(value);
+  }
+}
+
+void writePretty(const Json& value, std::string& out, int depth) {
+  auto indent = [&out](int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); };
+  switch (value.type()) {
+    case Json::value_t::object: {
+      if (value.empty()) {
+        out += "{}";
+        break;
+      }
+      out += "{\n";
+      bool first = true;
+      for (const auto& [key, member] : value.items()) {
+        if (!first) out += ",\n";
+        first = false;
+        indent(depth + 1);
+        out += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+        out += " : ";
+        writePretty(member, out, depth + 1);
+      }
+      out += '\n';
+      indent(depth);
+      out += '}';
+      break;
+    }
+    case Json::value_t::array: {
+      if (value.empty()) {
+        out += "[]";
+        break;
+      }
+      out += "[\n";
+      bool first = true;
+      for (const auto& element : value) {
+        if (!first) out += ",\n";
+        first = false;
+        indent(depth + 1);
+        writePretty(element, out, depth + 1);
+      }
+      out += '\n';
+      indent(depth);
+      out += ']';
+      break;
+    }
+    default:
+      out += scalar(value);
+  }
+}
+
+}  // namespace
+
+std::string writeJson(const Json& value, JsonStyle style, JsonSlashes slashes) {
+  std::string out;
+  if (style == JsonStyle::pretty) {
+    writePretty(value, out, 0);
+  } else {
+    writeCompact(value, out);
+  }
+  return slashes == JsonSlashes::escaped ? escapeSlashes(std::move(out)) : out;
+}
+
+Json parseJson(std::string_view text) {
+  bool tooDeep = false;
+  Json::parser_callback_t limitDepth = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= kJsonMaxDepth) {
+      tooDeep = true;
+    }
+    return !tooDeep;
+  };
+  Json result;
+  try {
+    result = Json::parse(text.begin(), text.end(), limitDepth, /*allow_exceptions=*/true,
+                         /*ignore_comments=*/false);
+  } catch (const Json::parse_error& error) {
+    throw JsonDecodingError(std::string("invalid JSON: ") + error.what());
+  }
+  if (tooDeep) {
+    throw JsonDecodingError("invalid JSON: nested deeper than " + std::to_string(kJsonMaxDepth) +
+                            " levels");
+  }
+  return result;
+}
+
+namespace json {
+namespace detail {
+
+void fail(std::string_view path, std::string_view reason) {
+  throw JsonDecodingError(std::string(path) + ": " + std::string(reason));
+}
+
+std::string typeName(const Json& value) { return value.type_name(); }
+
+std::string memberPath(std::string_view parent, std::string_view key) {
+  return std::string(parent) + "." + std::string(key);
+}
+
+}  // namespace detail
+
+void requireObject(const Json& object, std::string_view path) {
+  if (!object.is_object()) {
+    detail::fail(path, "expected an object, found " + detail::typeName(object));
+  }
+}
+
+}  // namespace json
+}  // namespace orvane

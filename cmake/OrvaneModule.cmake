@@ -1,0 +1,41 @@
+# One library per module under OrvaneKit/Sources, one GoogleTest executable per
+# module under OrvaneKit/Tests. Sources are collected by glob so that adding a
+# file needs no edit here; CONFIGURE_DEPENDS re-globs on every build.
+
+function(orvane_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(ORVANE_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# orvane_module(NAME PUBLIC_DEPS a b ... PRIVATE_DEPS c d ...)
+function(orvane_module name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  set(dir ${ORVANE_KIT_DIR}/Sources/${name})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.hpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${ORVANE_KIT_DIR}/Sources)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  orvane_warnings(${name})
+endfunction()
+
+# orvane_module_tests(NAME DEPS ...): builds Tests/<NAME>Tests into one
+# executable and registers each test case with CTest, so that `ctest -j` runs
+# them in parallel.
+function(orvane_module_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(dir ${ORVANE_KIT_DIR}/Tests/${name}Tests)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.hpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}Tests ${sources})
+  target_include_directories(${name}Tests PRIVATE ${ORVANE_KIT_DIR}/Tests ${dir})
+  target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  orvane_warnings(${name}Tests)
+  gtest_discover_tests(${name}Tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 LABELS ${name})
+endfunction()
