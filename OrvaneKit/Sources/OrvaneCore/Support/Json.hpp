@@ -63,8 +63,7 @@ template <class U>
 inline constexpr bool isOptional<std::optional<U>> = true;
 
 template <class T>
-inline constexpr bool isCheckedInteger =
-    std::is_integral_v<T> && !std::is_same_v<T, bool>;
+inline constexpr bool isCheckedInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 
 template <class T>
 T integer(const Json& value, std::string_view path) {
@@ -119,15 +118,18 @@ struct Reader {
     if constexpr (std::is_same_v<T, Json>) {
       return value;
     } else if constexpr (std::is_same_v<T, bool>) {
-      if (!value.is_boolean()) detail::fail(path, "expected a boolean, found " + detail::typeName(value));
+      if (!value.is_boolean())
+        detail::fail(path, "expected a boolean, found " + detail::typeName(value));
       return value.get<bool>();
     } else if constexpr (detail::isCheckedInteger<T>) {
       return detail::integer<T>(value, path);
     } else if constexpr (std::is_floating_point_v<T>) {
-      if (!value.is_number()) detail::fail(path, "expected a number, found " + detail::typeName(value));
+      if (!value.is_number())
+        detail::fail(path, "expected a number, found " + detail::typeName(value));
       return value.get<T>();
     } else if constexpr (std::is_same_v<T, std::string>) {
-      if (!value.is_string()) detail::fail(path, "expected a string, found " + detail::typeName(value));
+      if (!value.is_string())
+        detail::fail(path, "expected a string, found " + detail::typeName(value));
       return value.get<std::string>();
     } else {
       if (value.is_null()) detail::fail(path, "expected a value, found null");
@@ -153,7 +155,8 @@ struct Reader<std::optional<U>> {
 template <class U>
 struct Reader<std::vector<U>> {
   static std::vector<U> read(const Json& value, std::string_view path) {
-    if (!value.is_array()) detail::fail(path, "expected an array, found " + detail::typeName(value));
+    if (!value.is_array())
+      detail::fail(path, "expected an array, found " + detail::typeName(value));
     std::vector<U> result;
     result.reserve(value.size());
     std::size_t index = 0;
