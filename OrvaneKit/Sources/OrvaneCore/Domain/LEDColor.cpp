@@ -1,0 +1,53 @@
+#include "OrvaneCore/Domain/LEDColor.hpp"
+
+#include <cstdio>
+
+namespace orvane {
+
+namespace {
+
+std::optional<std::uint32_t> hexDigit(char c) {
+  if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
+  if (c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
+  if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<LEDColor> LEDColor::fromHex(std::string_view text) {
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  // Byte length: a non-ASCII character can never be a digit anyway.
+  if (text.size() != 6) return std::nullopt;
+  std::uint32_t value = 0;
+  for (char c : text) {
+    auto digit = hexDigit(c);
+    if (!digit) return std::nullopt;
+    value = (value << 4) | *digit;
+  }
+  return LEDColor{static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                  static_cast<std::uint8_t>(value)};
+}
+
+std::string LEDColor::description() const {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", static_cast<unsigned>(r),
+                static_cast<unsigned>(g), static_cast<unsigned>(b));
+  return text;
+}
+
+LEDColor LEDColor::fromJson(const Json& json, std::string_view path) {
+  LEDColor color;
+  color.r = json::read<std::uint8_t>(json, "r", path);
+  color.g = json::read<std::uint8_t>(json, "g", path);
+  color.b = json::read<std::uint8_t>(json, "b", path);
+  return color;
+}
+
+void to_json(Json& json, const LEDColor& value) {
+  json = Json{{"r", value.r}, {"g", value.g}, {"b", value.b}};
+}
+
+void from_json(const Json& json, LEDColor& value) { value = LEDColor::fromJson(json); }
+
+}  // namespace orvane
