@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "OrvaneCore/Support/Json.hpp"
 
 using namespace orvane;
@@ -9,10 +13,12 @@ TEST(JsonWriter, FormsByteForByte) {
   EXPECT_EQ(writeJson(value), R"({"a":"x/y","b":[1,2],"c":{},"d":[]})");
   EXPECT_EQ(writeJson(value, JsonStyle::compact, JsonSlashes::escaped),
             R"({"a":"x\/y","b":[1,2],"c":{},"d":[]})");
-  EXPECT_EQ(writeJson(value, JsonStyle::pretty),
-            "{\n  \"a\" : \"x/y\",\n  \"b\" : [\n    1,\n    2\n  ],\n  \"c\" : {},\n  \"d\" : []\n}");
-  EXPECT_EQ(writeJson(value, JsonStyle::pretty, JsonSlashes::escaped),
-            "{\n  \"a\" : \"x\\/y\",\n  \"b\" : [\n    1,\n    2\n  ],\n  \"c\" : {},\n  \"d\" : []\n}");
+  EXPECT_EQ(
+      writeJson(value, JsonStyle::pretty),
+      "{\n  \"a\" : \"x/y\",\n  \"b\" : [\n    1,\n    2\n  ],\n  \"c\" : {},\n  \"d\" : []\n}");
+  EXPECT_EQ(
+      writeJson(value, JsonStyle::pretty, JsonSlashes::escaped),
+      "{\n  \"a\" : \"x\\/y\",\n  \"b\" : [\n    1,\n    2\n  ],\n  \"c\" : {},\n  \"d\" : []\n}");
 }
 
 TEST(JsonWriter, ScalarsAndText) {
@@ -23,7 +29,8 @@ TEST(JsonWriter, ScalarsAndText) {
 }
 
 TEST(JsonReader, ChecksTypeAndRange) {
-  Json object = parseJson(R"({"small":255,"big":256,"neg":-1,"f":2.0,"half":2.5,"s":"t","n":null})");
+  Json object =
+      parseJson(R"({"small":255,"big":256,"neg":-1,"f":2.0,"half":2.5,"s":"t","n":null})");
   EXPECT_EQ(json::read<std::uint8_t>(object, "small"), 255);
   EXPECT_THROW(json::read<std::uint8_t>(object, "big"), JsonDecodingError);
   EXPECT_THROW(json::read<std::uint32_t>(object, "neg"), JsonDecodingError);
@@ -55,4 +62,118 @@ TEST(JsonParser, RejectsBadTextAndDeepNesting) {
   EXPECT_THROW(parseJson("// c\n{}"), JsonDecodingError);
   EXPECT_THROW(parseJson(std::string(100000, '[') + std::string(100000, ']')), JsonDecodingError);
   EXPECT_NO_THROW(parseJson(std::string(100, '[') + std::string(100, ']')));
+}
+
+TEST(JsonParser, EveryBadTextIsADecodingError) {
+  const std::vector<std::string> texts = {
+      "",
+      " ",
+      "1e400",  // beyond a double: nlohmann reports it as out_of_range, not parse_error
+      "-1e400",
+      "[1e309]",
+      "{\"a\":1,}",
+      "[1,]",
+      "{'a':1}",
+      "/* c */ {}",
+      "NaN",
+      "Infinity",
+      "\"\xff\"",          // invalid UTF-8 inside a string
+      "\"\xED\xA0\x80\"",  // an encoded surrogate
+      "\"\\ud800\"",       // a lone escaped surrogate
+      "\"a\nb\"",          // raw control character in a string
+      "01",
+      "{\"a\" 1}",
+      "{} {}",
+  };
+  for (const auto& text : texts) {
+    EXPECT_THROW(parseJson(text), JsonDecodingError) << text;
+  }
+  EXPECT_EQ(parseJson(" {\"a\":[1,2.5,\"\\/\"]}\r\n"), (Json{{"a", {1, 2.5, "/"}}}));
+}
+
+TEST(JsonReader, IntegerBoundsTable) {
+  struct Case {
+    const char* text;
+    bool fitsInt8;
+    bool fitsUInt8;
+    bool fitsInt64;
+    bool fitsUInt64;
+  };
+  const std::vector<Case> cases = {
+      {"0", true, true, true, true},
+      {"-0.0", true, true, true, true},
+      {"127", true, true, true, true},
+      {"128", false, true, true, true},
+      {"-128", true, false, true, false},
+      {"-129", false, false, true, false},
+      {"255.0", false, true, true, true},
+      {"256", false, false, true, true},
+      {"9223372036854775807", false, false, true, true},
+      {"9223372036854775808", false, false, false, true},
+      {"-9223372036854775808", false, false, true, false},
+      {"18446744073709551615", false, false, false, true},
+      {"18446744073709551616", false, false, false, false},  // parsed as a double
+      {"1e19", false, false, false, true},
+      {"1e20", false, false, false, false},
+      {"0.5", false, false, false, false},
+      {"true", false, false, false, false},
+      {"\"1\"", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Json value = parseJson(c.text);
+    auto fits = [&](auto reader) {
+      try {
+        reader(value);
+        return true;
+      } catch (const JsonDecodingError&) {
+        return false;
+      }
+    };
+    EXPECT_EQ(fits([](const Json& v) { return json::as<std::int8_t>(v); }), c.fitsInt8);
+    EXPECT_EQ(fits([](const Json& v) { return json::as<std::uint8_t>(v); }), c.fitsUInt8);
+    EXPECT_EQ(fits([](const Json& v) { return json::as<std::int64_t>(v); }), c.fitsInt64);
+    EXPECT_EQ(fits([](const Json& v) { return json::as<std::uint64_t>(v); }), c.fitsUInt64);
+  }
+  EXPECT_EQ(json::as<std::int64_t>(parseJson("-9223372036854775808")),
+            std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(json::as<std::uint64_t>(parseJson("18446744073709551615")),
+            std::numeric_limits<std::uint64_t>::max());
+}
+
+TEST(JsonReader, FloatingPointRange) {
+  EXPECT_EQ(json::as<double>(parseJson("1e300")), 1e300);
+  EXPECT_EQ(json::as<double>(parseJson("-7")), -7.0);
+  EXPECT_EQ(json::as<float>(parseJson("0.5")), 0.5f);
+  EXPECT_EQ(json::as<float>(parseJson("18446744073709551615")), 18446744073709551615.0f);
+  EXPECT_THROW(json::as<float>(parseJson("1e39")), JsonDecodingError);
+  EXPECT_THROW(json::as<float>(parseJson("-1e39")), JsonDecodingError);
+  EXPECT_THROW(json::as<double>(Json(std::numeric_limits<double>::infinity())), JsonDecodingError);
+  EXPECT_THROW(json::as<double>(Json("1")), JsonDecodingError);
+}
+
+TEST(JsonWriter, EscapesTable) {
+  struct Case {
+    Json value;
+    const char* compact;
+    const char* escapedSlashes;
+  };
+  const std::vector<Case> cases = {
+      {Json("a/b"), R"("a/b")", R"("a\/b")"},
+      {Json("\\/"), R"("\\/")", R"("\\\/")"},
+      {Json("tab\there"), R"("tab\there")", R"("tab\there")"},
+      {Json(std::string("nul\0", 4)), R"("nul\u0000")", R"("nul\u0000")"},
+      {Json("\x1f"), R"("\u001f")", R"("\u001f")"},
+      {Json("键/盘"), "\"键/盘\"", "\"键\\/盘\""},
+      {Json{{"a/b", "c"}}, R"({"a/b":"c"})", R"({"a\/b":"c"})"},
+      {Json(-3), "-3", "-3"},
+      {Json(18446744073709551615ULL), "18446744073709551615", "18446744073709551615"},
+      {Json(-2.0), "-2", "-2"},
+      {Json(true), "true", "true"},
+      {Json(nullptr), "null", "null"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(writeJson(c.value), c.compact);
+    EXPECT_EQ(writeJson(c.value, JsonStyle::compact, JsonSlashes::escaped), c.escapedSlashes);
+  }
 }

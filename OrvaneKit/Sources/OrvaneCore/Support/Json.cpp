@@ -131,7 +131,9 @@ Json parseJson(std::string_view text) {
   try {
     result = Json::parse(text.begin(), text.end(), limitDepth, /*allow_exceptions=*/true,
                          /*ignore_comments=*/false);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {
+    // Not only parse_error: a number too large for a double ("1e400") is an
+    // out_of_range error, and it must not escape as a foreign exception.
     throw JsonDecodingError(std::string("invalid JSON: ") + error.what());
   }
   if (tooDeep) {

@@ -126,7 +126,14 @@ struct Reader {
     } else if constexpr (std::is_floating_point_v<T>) {
       if (!value.is_number())
         detail::fail(path, "expected a number, found " + detail::typeName(value));
-      return value.get<T>();
+      // A double beyond the range of float must not be converted (that is
+      // undefined behaviour), and infinity is no value of any JSON text.
+      double raw = value.get<double>();
+      if (!std::isfinite(raw) ||
+          std::fabs(raw) > static_cast<double>(std::numeric_limits<T>::max())) {
+        detail::fail(path, "number is out of range");
+      }
+      return static_cast<T>(raw);
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (!value.is_string())
         detail::fail(path, "expected a string, found " + detail::typeName(value));
