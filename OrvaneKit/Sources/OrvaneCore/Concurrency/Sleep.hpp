@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+#include <stop_token>
+
+#include "OrvaneCore/Concurrency/CancellationError.hpp"
+#include "OrvaneCore/Concurrency/Deadline.hpp"
+
+namespace orvane {
+
+// Blocks until `deadline` passes. Throws CancellationError as soon as `stop` is
+// requested, also when it already was on entry.
+void sleepUntil(Deadline deadline, const std::stop_token& stop);
+
+// Blocks for `delay`; a zero or negative delay only checks for cancellation.
+template <class Rep, class Period>
+void sleepFor(std::chrono::duration<Rep, Period> delay, const std::stop_token& stop) {
+  sleepUntil(Deadline::after(delay), stop);
+}
+
+}  // namespace orvane
