@@ -1,0 +1,36 @@
+#include "OrvaneCore/Firmware/FirmwarePackage.hpp"
+
+#include <string_view>
+
+namespace orvane {
+
+namespace {
+
+// The last component of a path or file URL; trailing slashes do not count,
+// and the root stays "/".
+std::string lastPathComponent(std::string_view path) {
+  if (path.empty()) return {};
+  std::size_t end = path.find_last_not_of('/');
+  if (end == std::string_view::npos) return "/";
+  path = path.substr(0, end + 1);
+  std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+}  // namespace
+
+std::string FirmwarePackage::displayName() const {
+  return std::visit(Overloaded{[](const Source::Catalog& c) { return c.release.name(); },
+                               [](const Source::LocalFile& f) { return lastPathComponent(f.url); },
+                               [](const Source::CustomBuild& b) { return b.name; }},
+                    source.value);
+}
+
+}  // namespace orvane

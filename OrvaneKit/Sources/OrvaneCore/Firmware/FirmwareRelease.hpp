@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+namespace orvane {
+
+// One release of the maker's firmware catalog. Identified by its name.
+class FirmwareRelease {
+ public:
+  // `md5` is stored in upper case, the one form in which package digests are
+  // compared, whatever case the catalog writes.
+  FirmwareRelease(std::string name, int deviceIndex, std::string versionCode,
+                  std::string versionName, std::string downloadURL, std::string md5, bool isForced);
+
+  // The updater's catalog name, e.g. a model's catalog name, "_" and digits.
+  const std::string& name() const noexcept { return name_; }
+  const std::string& id() const noexcept { return name_; }
+  int deviceIndex() const noexcept { return deviceIndex_; }
+  // Hexadecimal text as the catalog writes it, e.g. "0117".
+  const std::string& versionCode() const noexcept { return versionCode_; }
+  // As shown to users, e.g. "0.1.1.7".
+  const std::string& versionName() const noexcept { return versionName_; }
+  const std::string& downloadURL() const noexcept { return downloadURL_; }
+  const std::string& md5() const noexcept { return md5_; }
+  bool isForced() const noexcept { return isForced_; }
+
+  friend bool operator==(const FirmwareRelease&, const FirmwareRelease&) = default;
+
+ private:
+  std::string name_;
+  int deviceIndex_;
+  std::string versionCode_;
+  std::string versionName_;
+  std::string downloadURL_;
+  std::string md5_;
+  bool isForced_;
+};
+
+}  // namespace orvane
