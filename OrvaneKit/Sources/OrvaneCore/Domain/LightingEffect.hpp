@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -17,6 +18,23 @@ struct LightingEffect {
 
   // Lists and selections identify an effect by its code alone.
   std::uint8_t id() const { return rawValue; }
+
+  // True for the effect whose colours the user sets key by key.
+  bool isCustom() const { return englishName == "Custom"; }
+
+  // The catalog's effect lists, in the order in which they are offered.
+  static const std::vector<LightingEffect>& rgbEffects();
+  static const std::vector<LightingEffect>& singleColorEffects();
+  static const std::vector<LightingEffect>& rgbEffectsV2();
+  static const std::vector<LightingEffect>& rgbEffectsV2WithoutRainbowRain();
+  // Effects that one row each appends to its list.
+  static const LightingEffect& rgbStatic();
+  static const LightingEffect& lightning();
+  static const LightingEffect& flame();
+  static const LightingEffect& battle();
+  // Every distinct effect of the catalog (first of each English name), for
+  // places that offer effects without a particular model.
+  static const std::vector<LightingEffect>& allKnown();
 
   friend bool operator==(const LightingEffect&, const LightingEffect&) = default;
 };
