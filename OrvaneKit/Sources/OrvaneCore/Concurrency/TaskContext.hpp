@@ -114,7 +114,9 @@ auto TaskContext::bind(F&& work) const& {
 
 template <class F>
 auto TaskContext::bindCurrent(F&& work) {
-  return capture().bind(std::forward<F>(work));
+  // Bound straight from the thread's context: copying it once into the
+  // wrapper, with no temporary in between.
+  return current().bind(std::forward<F>(work));
 }
 
 }  // namespace orvane
