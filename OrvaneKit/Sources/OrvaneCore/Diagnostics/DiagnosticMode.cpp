@@ -1,0 +1,24 @@
+#include "OrvaneCore/Diagnostics/DiagnosticMode.hpp"
+
+#include "OrvaneCore/Diagnostics/DiagnosticEnumText.hpp"
+
+namespace orvane {
+
+namespace {
+constexpr std::array<std::string_view, kDiagnosticModes.size()> kTexts = {"standard", "detailed",
+                                                                          "profile", "off"};
+}  // namespace
+
+std::string_view toString(DiagnosticMode mode) { return detail::enumText(kTexts, mode); }
+
+std::optional<DiagnosticMode> parseDiagnosticMode(std::string_view text) {
+  return detail::enumFromText<DiagnosticMode>(kTexts, text);
+}
+
+void to_json(Json& json, DiagnosticMode value) { json = toString(value); }
+
+void from_json(const Json& json, DiagnosticMode& value) {
+  value = detail::enumFromJson<DiagnosticMode>(kTexts, json, "diagnostic mode");
+}
+
+}  // namespace orvane

@@ -1,0 +1,24 @@
+#include "OrvaneCore/Diagnostics/DiagnosticPhase.hpp"
+
+#include "OrvaneCore/Diagnostics/DiagnosticEnumText.hpp"
+
+namespace orvane {
+
+namespace {
+constexpr std::array<std::string_view, kDiagnosticPhases.size()> kTexts = {"began", "finished",
+                                                                           "summary", "changed"};
+}  // namespace
+
+std::string_view toString(DiagnosticPhase phase) { return detail::enumText(kTexts, phase); }
+
+std::optional<DiagnosticPhase> parseDiagnosticPhase(std::string_view text) {
+  return detail::enumFromText<DiagnosticPhase>(kTexts, text);
+}
+
+void to_json(Json& json, DiagnosticPhase value) { json = toString(value); }
+
+void from_json(const Json& json, DiagnosticPhase& value) {
+  value = detail::enumFromJson<DiagnosticPhase>(kTexts, json, "diagnostic phase");
+}
+
+}  // namespace orvane

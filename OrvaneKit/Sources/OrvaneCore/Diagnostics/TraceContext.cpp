@@ -1,0 +1,43 @@
+#include "OrvaneCore/Diagnostics/TraceContext.hpp"
+
+#include "OrvaneCore/Concurrency/TaskContext.hpp"
+
+namespace orvane {
+
+TraceContext TraceContext::make(const std::optional<TraceContext>& parent, DiagnosticOrigin origin,
+                                std::optional<DiagnosticUUID> deviceSessionID) {
+  TraceContext context;
+  context.spanID = DiagnosticUUID::random();
+  if (parent) {
+    context.traceID = parent->traceID;
+    context.parentSpanID = parent->spanID;
+    context.deviceSessionID = deviceSessionID ? deviceSessionID : parent->deviceSessionID;
+    context.origin = parent->origin;
+  } else {
+    context.traceID = DiagnosticUUID::random();
+    context.deviceSessionID = deviceSessionID;
+    context.origin = origin;
+  }
+  return context;
+}
+
+std::optional<TraceContext> TraceContext::current() { return TaskContext::current().traceContext; }
+
+void to_json(Json& json, const TraceContext& value) {
+  json = Json::object();
+  json["traceId"] = value.traceID;
+  json["spanId"] = value.spanID;
+  if (value.parentSpanID) json["parentSpanId"] = *value.parentSpanID;
+  if (value.deviceSessionID) json["deviceSessionId"] = *value.deviceSessionID;
+  json["origin"] = value.origin;
+}
+
+void from_json(const Json& json, TraceContext& value) {
+  value.traceID = json::read<DiagnosticUUID>(json, "traceId");
+  value.spanID = json::read<DiagnosticUUID>(json, "spanId");
+  value.parentSpanID = json::readOptional<DiagnosticUUID>(json, "parentSpanId");
+  value.deviceSessionID = json::readOptional<DiagnosticUUID>(json, "deviceSessionId");
+  value.origin = json::read<DiagnosticOrigin>(json, "origin");
+}
+
+}  // namespace orvane
