@@ -14,6 +14,11 @@ function(orvane_module name)
   cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   set(dir ${ORVANE_KIT_DIR}/Sources/${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.hpp)
+  if(NOT sources)
+    # A module whose first file has not landed yet; the glob re-runs
+    # configuration when it does.
+    return()
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${ORVANE_KIT_DIR}/Sources)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
