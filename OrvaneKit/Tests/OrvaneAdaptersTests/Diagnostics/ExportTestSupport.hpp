@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 namespace orvane::testing_support {
@@ -79,6 +80,30 @@ inline std::pair<std::string, int> pythonZipListing(const std::filesystem::path&
   auto result = runCommand("python3 '" + scriptPath.string() + "' '" + archive.string() + "' 2>&1");
   std::filesystem::remove(scriptPath);
   return result;
+}
+
+// The entries of a stored ZIP archive by name, read through its central
+// directory (enough for the archives the tests write themselves).
+inline std::map<std::string, std::string> storedZipEntries(const std::filesystem::path& archive) {
+  const std::string bytes = readFile(archive);
+  auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes.at(at)) |
+                                    (static_cast<unsigned char>(bytes.at(at + 1)) << 8));
+  };
+  auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
+  std::map<std::string, std::string> entries;
+  if (bytes.size() < 22) return entries;
+  const std::size_t end = bytes.size() - 22;
+  std::size_t record = u32(end + 16);
+  for (std::size_t index = 0; index < u16(end + 10); ++index) {
+    const std::size_t size = u32(record + 24);
+    const std::size_t nameLength = u16(record + 28);
+    const std::size_t local = u32(record + 42);
+    std::string name = bytes.substr(record + 46, nameLength);
+    entries[name] = bytes.substr(local + 30 + u16(local + 26), size);
+    record += 46 + nameLength;
+  }
+  return entries;
 }
 
 }  // namespace orvane::testing_support
