@@ -1,5 +1,6 @@
 #include "OrvaneCore/HID/HIDInputDecoder.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -42,11 +43,6 @@ struct Locals {
   std::optional<std::uint32_t> usageMin;
   std::optional<std::uint32_t> usageMax;
 };
-
-std::uint32_t extendedUsage(const HIDItem& item, std::uint32_t usagePage) {
-  if (item.dataSize == 4) return item.value;
-  return (usagePage << 16) + item.value;
-}
 
 bool isKept(const HIDInputDecoder::Field& field) {
   return (field.usagePage == HIDUsage::kKeyboardPage ||
@@ -186,13 +182,13 @@ HIDInputDecoder::HIDInputDecoder(std::span<const std::uint8_t> descriptor) {
       case HIDItem::Type::local:
         switch (item->tag) {
           case kUsage:
-            locals.usages.push_back(extendedUsage(*item, globals.usagePage));
+            locals.usages.push_back(item->extendedUsage(globals.usagePage));
             break;
           case kUsageMinimum:
-            locals.usageMin = extendedUsage(*item, globals.usagePage);
+            locals.usageMin = item->extendedUsage(globals.usagePage);
             break;
           case kUsageMaximum:
-            locals.usageMax = extendedUsage(*item, globals.usagePage);
+            locals.usageMax = item->extendedUsage(globals.usagePage);
             break;
           default:
             break;

@@ -19,6 +19,12 @@ struct HIDItem {
   // The data sign-extended from its own width (0 for an empty item).
   std::int32_t signedValue() const;
 
+  // A local usage item as an extended usage (page in the high 16 bits): a
+  // 4-byte value is one already, a shorter one is joined with the page in force.
+  std::uint32_t extendedUsage(std::uint32_t usagePage) const {
+    return dataSize == 4 ? value : (usagePage << 16) + value;
+  }
+
   friend constexpr bool operator==(const HIDItem&, const HIDItem&) = default;
 };
 

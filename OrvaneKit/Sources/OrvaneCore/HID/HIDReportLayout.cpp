@@ -34,12 +34,6 @@ struct Globals {
   std::uint8_t reportID = 0;
 };
 
-// page × 65536 + usage in 32 bits, as the descriptor's short usages mean it.
-std::uint32_t extendedUsage(const HIDItem& item, std::uint32_t usagePage) {
-  if (item.dataSize == 4) return item.value;
-  return (usagePage << 16) + item.value;
-}
-
 std::int64_t saturatingBits(std::uint32_t size, std::uint32_t count) {
   const std::uint64_t product = static_cast<std::uint64_t>(size) * count;  // fits in 64 bits
   return product > static_cast<std::uint64_t>(kMaxBits) ? kMaxBits
@@ -140,7 +134,7 @@ HIDReportLayout::HIDReportLayout(std::span<const std::uint8_t> descriptor) {
         }
         break;
       case HIDItem::Type::local:
-        if (item->tag == kUsage) localUsages.push_back(extendedUsage(*item, globals.usagePage));
+        if (item->tag == kUsage) localUsages.push_back(item->extendedUsage(globals.usagePage));
         break;
       case HIDItem::Type::reserved:
         break;
