@@ -36,18 +36,16 @@ std::string LEDColor::description() const {
   return text;
 }
 
-LEDColor LEDColor::fromJson(const Json& json, std::string_view path) {
-  LEDColor color;
-  color.r = json::read<std::uint8_t>(json, "r", path);
-  color.g = json::read<std::uint8_t>(json, "g", path);
-  color.b = json::read<std::uint8_t>(json, "b", path);
-  return color;
-}
-
 void to_json(Json& json, const LEDColor& value) {
   json = Json{{"r", value.r}, {"g", value.g}, {"b", value.b}};
 }
 
-void from_json(const Json& json, LEDColor& value) { value = LEDColor::fromJson(json); }
+void from_json(const Json& json, LEDColor& value) {
+  LEDColor color;
+  color.r = json::read<std::uint8_t>(json, "r");
+  color.g = json::read<std::uint8_t>(json, "g");
+  color.b = json::read<std::uint8_t>(json, "b");
+  value = color;
+}
 
 }  // namespace orvane
