@@ -2,18 +2,9 @@
 
 #include <cstdio>
 
+#include "OrvaneCore/Support/Hex.hpp"
+
 namespace orvane {
-
-namespace {
-
-std::optional<std::uint32_t> hexDigit(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
-  return std::nullopt;
-}
-
-}  // namespace
 
 std::optional<LEDColor> LEDColor::fromHex(std::string_view text) {
   if (!text.empty() && text.front() == '#') text.remove_prefix(1);
@@ -21,7 +12,7 @@ std::optional<LEDColor> LEDColor::fromHex(std::string_view text) {
   if (text.size() != 6) return std::nullopt;
   std::uint32_t value = 0;
   for (char c : text) {
-    auto digit = hexDigit(c);
+    auto digit = hexDigitValue(c);
     if (!digit) return std::nullopt;
     value = (value << 4) | *digit;
   }
