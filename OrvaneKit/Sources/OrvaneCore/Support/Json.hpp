@@ -125,9 +125,10 @@ T integer(const Json& value, std::string_view path) {
 }  // namespace detail
 
 // Reads `value` as T with type and range checks. `path` names the value in
-// error messages ("$" is the value a from_json was handed, see above). T may be bool, any integer
-// type, double, float, std::string, Json, std::vector<U>, std::optional<U> (null is absent) or any
-// type with a from_json overload (which should itself use these readers).
+// error messages ("$" is the value a from_json was handed, see above). T may be
+// bool, any integer type, double, float, std::string, Json, std::vector<U>,
+// std::optional<U> (null is absent) or any type with a from_json overload
+// (which should itself use these readers).
 template <class T>
 T as(const Json& value, std::string_view path = "$");
 
