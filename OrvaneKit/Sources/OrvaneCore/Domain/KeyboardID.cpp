@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "OrvaneCore/Support/Hex.hpp"
+
 namespace orvane {
 
 namespace {
@@ -10,17 +12,9 @@ std::optional<std::uint32_t> hexField(std::string_view text, std::size_t digits)
   if (text.size() != digits) return std::nullopt;
   std::uint32_t value = 0;
   for (char c : text) {
-    std::uint32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<std::uint32_t>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<std::uint32_t>(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<std::uint32_t>(c - 'a' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = (value << 4) | digit;
+    auto digit = hexDigitValue(c);
+    if (!digit) return std::nullopt;
+    value = (value << 4) | *digit;
   }
   return value;
 }
