@@ -12,6 +12,13 @@ namespace orvane {
 KeyboardConfigurationWriter::KeyboardConfigurationWriter(Operation operation)
     : operation_(std::move(operation)), queue_("orvane.writer") {}
 
+KeyboardConfigurationWriter::KeyboardConfigurationWriter(KeyboardConfigurator configurator)
+    : KeyboardConfigurationWriter(
+          [configurator = std::move(configurator)](const ConfigurationIntent& intent,
+                                                   const KeyboardSummary& keyboard) {
+            return configurator.apply(intent, keyboard);
+          }) {}
+
 KeyboardConfigurationWriter::~KeyboardConfigurationWriter() {
   std::vector<std::jthread> tasks;
   std::vector<Reply<KeyboardConfiguration>> waiters;

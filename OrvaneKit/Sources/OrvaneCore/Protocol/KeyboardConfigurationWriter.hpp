@@ -18,6 +18,7 @@
 #include "OrvaneCore/Domain/ConfigurationIntent.hpp"
 #include "OrvaneCore/Domain/KeyboardID.hpp"
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
+#include "OrvaneCore/Protocol/KeyboardConfigurator.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {
@@ -46,6 +47,9 @@ class KeyboardConfigurationWriter {
       std::function<KeyboardConfiguration(const ConfigurationIntent&, const KeyboardSummary&)>;
 
   explicit KeyboardConfigurationWriter(Operation operation);
+  // Each work item is the configurator's apply: it validates the change,
+  // writes it over the vendor protocol and reads it back.
+  explicit KeyboardConfigurationWriter(KeyboardConfigurator configurator);
 
   // Fails every caller still waiting with CancellationError, requests a stop
   // of every running operation and waits for them to end.

@@ -16,8 +16,11 @@
 #include "OrvaneCore/Concurrency/Deadline.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Protocol/ExclusiveChannelProvider.hpp"
 #include "OrvaneCore/Protocol/KeyboardConfigurationWriter.hpp"
+#include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
 #include "Protocol/ExclusivityTestSupport.hpp"
+#include "Support/FakeKeyboardChannel.hpp"
 
 using namespace orvane;
 using orvane::testing::eventually;
@@ -431,4 +434,34 @@ TEST(KeyboardConfigurationWriter, DestroyingTheWriterCancelsItsCallersAndStopsIt
   EXPECT_TRUE(pending.outcome().cancelled);
   EXPECT_TRUE(script.waitForStop(1));
   EXPECT_EQ(script.calls().size(), 1u);
+}
+
+TEST(KeyboardConfigurationWriter, WritesThroughTheConfiguratorOverAnExclusiveChannel) {
+  auto keyboards = std::make_shared<orvane::testing::FakeKeyboardChannelProvider>();
+  const auto summary = keyboard(1);
+  auto device = keyboards->add(summary.id);
+  auto gate = std::make_shared<ExclusiveChannelProvider::Gate>();
+  auto channels = std::make_shared<ExclusiveChannelProvider>(
+      keyboards, gate, std::make_shared<ProcessLocalDeviceLock>(), Diagnostics::disabled());
+  KeyboardConfigurationWriter writer(KeyboardConfigurator(channels, Diagnostics::disabled()));
+  writer.updateConnected({summary});
+
+  const auto result =
+      writer.apply(brightness(1, 4).merging(ConfigurationIntent::withActiveProfile(1)), summary);
+  EXPECT_EQ(result.activeProfile, 1);
+  ASSERT_TRUE(result.profile(1));
+  EXPECT_EQ(result.profile(1)->settings().brightness, 4);
+  EXPECT_EQ(device->profileBlock(1).settings().brightness, 4);
+  // The channel was closed and the gate given back before the result came.
+  EXPECT_TRUE(device->isClosed());
+  EXPECT_FALSE(gate->isHeld({summary.id, kVendorUsage.page}));
+
+  // A change the model cannot take fails its caller unchanged.
+  const auto noSuchProfile = brightness(7, 1);
+  try {
+    writer.apply(noSuchProfile, summary);
+    ADD_FAILURE() << "profile 7 was accepted";
+  } catch (const OrvaneError& error) {
+    EXPECT_TRUE(error.is<OrvaneError::UnsupportedSetting>());
+  }
 }
