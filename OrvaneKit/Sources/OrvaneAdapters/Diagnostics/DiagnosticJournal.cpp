@@ -276,8 +276,8 @@ DiagnosticJournalSnapshot DiagnosticJournal::snapshotBody(
   return snapshot;
 }
 
-void DiagnosticJournal::waitUntilIdle() {
-  queue_->run([] {});
+void DiagnosticJournal::waitUntilIdle(const std::stop_token& stop) {
+  queue_->run([] {}, stop);
 }
 
 }  // namespace orvane

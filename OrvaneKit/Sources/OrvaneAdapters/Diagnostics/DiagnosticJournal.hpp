@@ -100,8 +100,9 @@ class DiagnosticJournal {
       DiagnosticRange range, double timeout,
       const std::stop_token& stop = TaskContext::current().stopToken);
 
-  // Returns when everything posted to the writer queue before it has run.
-  void waitUntilIdle();
+  // Returns when everything posted to the writer queue before it has run;
+  // CancellationError on a stop request.
+  void waitUntilIdle(const std::stop_token& stop = TaskContext::current().stopToken);
 
   // The writer queue, for work that must run in order with the journal's
   // writes.
