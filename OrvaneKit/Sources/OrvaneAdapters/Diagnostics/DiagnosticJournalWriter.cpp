@@ -146,13 +146,13 @@ bool runBefore(const DiagnosticRecord& a, const DiagnosticRecord& b) {
 
 }  // namespace
 
-void to_json(Json& json, const DiagnosticJournalWriter::Coverage& value) {
+void to_json(Json& json, const DiagnosticJournalCoverage& value) {
   double seconds = std::chrono::duration<double>(value.evictedThrough.time_since_epoch()).count() -
                    kReferenceDateOffset;
   json = Json{{"evictedThrough", seconds}, {"lastEvictedRun", value.lastEvictedRun}};
 }
 
-void from_json(const Json& json, DiagnosticJournalWriter::Coverage& value) {
+void from_json(const Json& json, DiagnosticJournalCoverage& value) {
   auto seconds = json::read<double>(json, "evictedThrough");
   if (!(std::fabs(seconds) <= kCoverageDateLimit)) {
     throw JsonDecodingError("$.evictedThrough: date is out of range");

@@ -19,6 +19,22 @@
 
 namespace orvane {
 
+// The eviction record of the journal directory ("coverage.json"): records at
+// or before `evictedThrough` may be missing, and records of `lastEvictedRun`
+// when that is the reader's own run.
+struct DiagnosticJournalCoverage {
+  std::chrono::system_clock::time_point evictedThrough{};
+  DiagnosticUUID lastEvictedRun;
+
+  friend bool operator==(const DiagnosticJournalCoverage&,
+                         const DiagnosticJournalCoverage&) = default;
+};
+
+// "coverage.json" keeps the field names and writes its date as seconds
+// (with fraction) since 2001-01-01T00:00:00Z.
+void to_json(Json& json, const DiagnosticJournalCoverage& value);
+void from_json(const Json& json, DiagnosticJournalCoverage& value);
+
 // Owns the journal directory on disk: appends batches of records as record
 // lines to segment files ("events-<20-digit milliseconds>-<run>-<index>.ndjson"),
 // starts a new segment when the current one would outgrow segmentBytes, keeps
@@ -34,14 +50,7 @@ namespace orvane {
 // that cannot be created).
 class DiagnosticJournalWriter {
  public:
-  // The eviction record: records at or before `evictedThrough` may be missing,
-  // and records of `lastEvictedRun` when that is the reader's own run.
-  struct Coverage {
-    std::chrono::system_clock::time_point evictedThrough{};
-    DiagnosticUUID lastEvictedRun;
-
-    friend bool operator==(const Coverage&, const Coverage&) = default;
-  };
+  using Coverage = DiagnosticJournalCoverage;
 
   struct AppendResult {
     std::int64_t written = 0;      // record lines written
@@ -130,10 +139,5 @@ class DiagnosticJournalWriter {
   std::optional<Coverage> coverage_;
   bool evictedCurrentRun_ = false;
 };
-
-// "coverage.json" keeps the field names and writes its date as seconds
-// (with fraction) since 2001-01-01T00:00:00Z.
-void to_json(Json& json, const DiagnosticJournalWriter::Coverage& value);
-void from_json(const Json& json, DiagnosticJournalWriter::Coverage& value);
 
 }  // namespace orvane
