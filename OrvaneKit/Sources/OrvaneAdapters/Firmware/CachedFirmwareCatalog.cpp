@@ -40,7 +40,13 @@ std::vector<FirmwareRelease> CachedFirmwareCatalog::releases(std::stop_token sto
     if (!flight_) {
       flight_.emplace();
       flight_->id = nextID_++;
-      startFlight(*flight_);
+      try {
+        startFlight(*flight_);
+      } catch (...) {
+        // No thread, no flight: nobody may wait for an answer that never comes.
+        flight_.reset();
+        throw;
+      }
     }
     flight_->waiters.emplace(waiterID, slot);
   }
