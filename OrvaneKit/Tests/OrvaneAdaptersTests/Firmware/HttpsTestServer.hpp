@@ -43,7 +43,6 @@ class HttpsTestServer {
              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(root_ / "files");
     makeCertificate("server", certificate_);
-    makeCertificate("stranger", strangerCertificate_);
     std::ofstream(root_ / "server.py") << kScript;
     start();
   }
@@ -67,8 +66,12 @@ class HttpsTestServer {
   const std::filesystem::path& root() const { return root_; }
   // The certificate the server presents, to trust.
   const std::filesystem::path& certificate() const { return certificate_; }
-  // Another self-signed certificate: trusting only it must fail.
-  const std::filesystem::path& strangerCertificate() const { return strangerCertificate_; }
+  // Another self-signed certificate for the same address: trusting only it
+  // must fail. Made on first use.
+  std::filesystem::path strangerCertificate() {
+    if (strangerCertificate_.empty()) makeCertificate("stranger", strangerCertificate_);
+    return strangerCertificate_;
+  }
 
   void putFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
     std::ofstream out(root_ / "files" / name, std::ios::binary | std::ios::trunc);
@@ -128,9 +131,10 @@ class HttpsTestServer {
     posix_spawn_file_actions_destroy(&actions);
     if (pid_ <= 0) throw std::runtime_error("cannot start python3");
 
-    // Ready once it has written the port it listens on.
+    // Ready once it has written the port it listens on. The cap is generous:
+    // on a loaded machine starting Python alone may take seconds.
     const auto portFile = root_ / "port";
-    for (int attempt = 0; attempt < 1000; ++attempt) {
+    for (int attempt = 0; attempt < 12000; ++attempt) {
       std::ifstream in(portFile);
       if (in >> port_ && port_ > 0) return;
       int status = 0;

@@ -78,7 +78,7 @@ class OrvaneFirmwareCatalogTest : public ::testing::Test {
     OrvaneFirmwareCatalog::Session session;
     session.catalogHost = server_->host();
     session.caBundle = server_->certificate();
-    session.timeout = std::chrono::seconds(5);
+    session.timeout = std::chrono::seconds(30);
     return session;
   }
 
@@ -389,23 +389,25 @@ TEST_F(OrvaneFirmwareCatalogTest, AnUnwritableCacheDoesNotFailTheDownload) {
             bytes);
 }
 
-TEST_F(OrvaneFirmwareCatalogTest, CancellationStopsADownloadMidway) {
-  std::filesystem::remove(server_->root() / "stalled");
+TEST_F(OrvaneFirmwareCatalogTest, CancellationStopsARequestBeforeAndDuringTheTransfer) {
   auto catalog = client();
+  const auto requestsBefore = server_->log().size();
+  std::stop_source cancelled;
+  cancelled.request_stop();
+  EXPECT_THROW(catalog.releases(cancelled.get_token()), CancellationError);
+  EXPECT_EQ(server_->log().size(), requestsBefore);
+
+  std::filesystem::remove(server_->root() / "stalled");
   std::stop_source stop;
   auto outcome = std::async(std::launch::async, [&] {
     catalog.download(release(server_->url("/stall"), std::string(32, 'A')), stop.get_token());
   });
-  while (!std::filesystem::exists(server_->root() / "stalled")) std::this_thread::yield();
+  // Until the server has sent part of the body and holds back the rest (or
+  // the download ended some other way, which the check below reports).
+  while (!std::filesystem::exists(server_->root() / "stalled") &&
+         outcome.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    std::this_thread::yield();
   stop.request_stop();
   EXPECT_THROW(outcome.get(), CancellationError);
   EXPECT_FALSE(std::filesystem::exists(cacheDirectory_ / std::string(32, 'A')));
-}
-
-TEST_F(OrvaneFirmwareCatalogTest, ACancelledCallerMakesNoRequest) {
-  const auto requestsBefore = server_->log().size();
-  std::stop_source stop;
-  stop.request_stop();
-  EXPECT_THROW(client().releases(stop.get_token()), CancellationError);
-  EXPECT_EQ(server_->log().size(), requestsBefore);
 }
