@@ -34,11 +34,11 @@ std::deque<DiagnosticRecord> lastOfKind(const std::vector<DiagnosticRecord>& rec
 
 }  // namespace
 
-DiagnosticJournal::DiagnosticJournal(std::filesystem::path directory, DiagnosticUUID runID,
+DiagnosticJournal::DiagnosticJournal(std::filesystem::path directory, UUID runID,
                                      DiagnosticJournalLimits limits, DiagnosticWallClock wallClock)
     : DiagnosticJournal(std::move(directory), runID, limits, std::move(wallClock), Options{}) {}
 
-DiagnosticJournal::DiagnosticJournal(std::filesystem::path directory, DiagnosticUUID runID,
+DiagnosticJournal::DiagnosticJournal(std::filesystem::path directory, UUID runID,
                                      DiagnosticJournalLimits limits, DiagnosticWallClock wallClock,
                                      Options options)
     : directory_(std::move(directory)),
@@ -270,7 +270,7 @@ DiagnosticJournalSnapshot DiagnosticJournal::snapshotBody(
   }
   std::sort(snapshot.records.begin(), snapshot.records.end(),
             [](const DiagnosticRecord& a, const DiagnosticRecord& b) {
-              if (a.runID.bytes != b.runID.bytes) return a.runID.bytes < b.runID.bytes;
+              if (a.runID != b.runID) return a.runID < b.runID;
               return a.sequence < b.sequence;
             });
   return snapshot;

@@ -23,7 +23,7 @@
 #include "OrvaneCore/Diagnostics/DiagnosticEvent.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticRange.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticStatus.hpp"
-#include "OrvaneCore/Diagnostics/DiagnosticUUID.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {
 
@@ -60,15 +60,15 @@ class DiagnosticJournal {
 
   // Touches no file: the writer prepares the directory at its first write or
   // snapshot.
-  DiagnosticJournal(std::filesystem::path directory, DiagnosticUUID runID,
+  DiagnosticJournal(std::filesystem::path directory, UUID runID,
                     DiagnosticJournalLimits limits, DiagnosticWallClock wallClock, Options options);
-  DiagnosticJournal(std::filesystem::path directory, DiagnosticUUID runID,
+  DiagnosticJournal(std::filesystem::path directory, UUID runID,
                     DiagnosticJournalLimits limits, DiagnosticWallClock wallClock);
   ~DiagnosticJournal();
   DiagnosticJournal(const DiagnosticJournal&) = delete;
   DiagnosticJournal& operator=(const DiagnosticJournal&) = delete;
 
-  const DiagnosticUUID& runID() const { return runID_; }
+  const UUID& runID() const { return runID_; }
   const DiagnosticJournalLimits& limits() const { return limits_; }
   const std::filesystem::path& directory() const { return directory_; }
 
@@ -136,7 +136,7 @@ class DiagnosticJournal {
   std::size_t importantCapacity() const;
 
   const std::filesystem::path directory_;
-  const DiagnosticUUID runID_;
+  const UUID runID_;
   const DiagnosticJournalLimits limits_;
   const DiagnosticWallClock wallClock_;
 

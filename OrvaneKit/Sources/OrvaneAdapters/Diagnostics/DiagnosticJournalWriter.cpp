@@ -118,7 +118,7 @@ bool isSegmentName(std::string_view name) {
 
 // The run named by a segment file: pieces 3 to 7 of the name without its
 // extension, split at "-" with empty pieces left out.
-std::optional<DiagnosticUUID> segmentRun(std::string_view name) {
+std::optional<UUID> segmentRun(std::string_view name) {
   auto dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(0, dot);
   std::vector<std::string_view> pieces;
@@ -135,12 +135,12 @@ std::optional<DiagnosticUUID> segmentRun(std::string_view name) {
     if (i > 2) text += '-';
     text += pieces[i];
   }
-  return DiagnosticUUID::parse(text);
+  return UUID::parse(text);
 }
 
 bool runBefore(const DiagnosticRecord& a, const DiagnosticRecord& b) {
   // Upper-case hexadecimal text sorts as the bytes do.
-  if (a.runID.bytes != b.runID.bytes) return a.runID.bytes < b.runID.bytes;
+  if (a.runID != b.runID) return a.runID < b.runID;
   return a.sequence < b.sequence;
 }
 
@@ -158,17 +158,17 @@ void from_json(const Json& json, DiagnosticJournalCoverage& value) {
     throw JsonDecodingError("$.evictedThrough: date is out of range");
   }
   value.evictedThrough = addSeconds(system_clock::time_point{}, seconds + kReferenceDateOffset);
-  value.lastEvictedRun = json::read<DiagnosticUUID>(json, "lastEvictedRun");
+  value.lastEvictedRun = json::read<UUID>(json, "lastEvictedRun");
 }
 
 DiagnosticJournalWriter::DiagnosticJournalWriter(std::filesystem::path directory,
-                                                 DiagnosticUUID runID,
+                                                 UUID runID,
                                                  DiagnosticJournalLimits limits,
                                                  DiagnosticWallClock wallClock,
                                                  DiagnosticClock monotonic)
     : directory_(std::move(directory)),
       runID_(runID),
-      runText_(runID.uuidString()),
+      runText_(runID.description()),
       limits_(limits),
       wallClock_(std::move(wallClock)),
       monotonic_(std::move(monotonic)) {}
@@ -178,12 +178,12 @@ DiagnosticJournalWriter::~DiagnosticJournalWriter() {
 }
 
 std::string DiagnosticJournalWriter::segmentName(system_clock::time_point created,
-                                                 const DiagnosticUUID& run, std::int64_t index) {
+                                                 const UUID& run, std::int64_t index) {
   double milliseconds =
       std::chrono::duration<double, std::milli>(created.time_since_epoch()).count();
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%020.0f", milliseconds);
-  return std::string(kSegmentPrefix) + stamp + "-" + run.uuidString() + "-" +
+  return std::string(kSegmentPrefix) + stamp + "-" + run.description() + "-" +
          std::to_string(index) + std::string(kSegmentExtension);
 }
 
@@ -334,14 +334,14 @@ void DiagnosticJournalWriter::saveCoverage(const Segment& segment,
   } else if (auto run = segmentRun(segment.name)) {
     next.lastEvictedRun = *run;
   } else {
-    next.lastEvictedRun = DiagnosticUUID::random();
+    next.lastEvictedRun = UUID::random();
   }
   coverage_ = next;
 
   // Replaced atomically: a temporary file of our own, renamed over the old.
   const auto target = directory_ / kCoverageName;
   const auto temporary =
-      directory_ / (std::string(kCoverageName) + ".tmp-" + DiagnosticUUID::random().uuidString());
+      directory_ / (std::string(kCoverageName) + ".tmp-" + UUID::random().description());
   const std::string what = "cannot save " + target.string();
   {
     FileDescriptor fd(

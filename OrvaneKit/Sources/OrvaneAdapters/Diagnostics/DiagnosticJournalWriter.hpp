@@ -14,7 +14,7 @@
 #include "OrvaneAdapters/Diagnostics/DiagnosticWallClock.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticClock.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticRange.hpp"
-#include "OrvaneCore/Diagnostics/DiagnosticUUID.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
@@ -24,7 +24,7 @@ namespace orvane {
 // when that is the reader's own run.
 struct DiagnosticJournalCoverage {
   std::chrono::system_clock::time_point evictedThrough{};
-  DiagnosticUUID lastEvictedRun;
+  UUID lastEvictedRun;
 
   friend bool operator==(const DiagnosticJournalCoverage&,
                          const DiagnosticJournalCoverage&) = default;
@@ -68,7 +68,7 @@ class DiagnosticJournalWriter {
 
   // Touches no file. `monotonic` measures the refusal period after a failed
   // append, so that a wall clock set back cannot stretch it.
-  DiagnosticJournalWriter(std::filesystem::path directory, DiagnosticUUID runID,
+  DiagnosticJournalWriter(std::filesystem::path directory, UUID runID,
                           DiagnosticJournalLimits limits, DiagnosticWallClock wallClock,
                           DiagnosticClock monotonic);
   ~DiagnosticJournalWriter();
@@ -98,7 +98,7 @@ class DiagnosticJournalWriter {
 
   // "events-" + milliseconds since 1970 as "%020.0f" + "-" + run + "-" + index + ".ndjson".
   static std::string segmentName(std::chrono::system_clock::time_point created,
-                                 const DiagnosticUUID& run, std::int64_t index);
+                                 const UUID& run, std::int64_t index);
   // totalBytes less room for "coverage.json", but at least 1.
   static std::int64_t byteBudget(const DiagnosticJournalLimits& limits);
 
@@ -123,7 +123,7 @@ class DiagnosticJournalWriter {
   bool isCurrent(const Segment& segment) const;
 
   const std::filesystem::path directory_;
-  const DiagnosticUUID runID_;
+  const UUID runID_;
   const std::string runText_;
   const DiagnosticJournalLimits limits_;
   const DiagnosticWallClock wallClock_;

@@ -69,7 +69,7 @@ void DiagnosticPolicy::enterWindow(std::uint64_t window) {
 }
 
 bool DiagnosticPolicy::admits(DiagnosticOperation operation,
-                              const std::optional<DiagnosticUUID>& trace) {
+                              const std::optional<UUID>& trace) {
   const DiagnosticMode mode = currentMode().mode;
   if (mode == DiagnosticMode::off) return false;
   if (!isSampled(operation)) return true;

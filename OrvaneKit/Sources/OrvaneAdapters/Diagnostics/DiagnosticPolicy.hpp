@@ -12,7 +12,7 @@
 #include "OrvaneCore/Diagnostics/DiagnosticClock.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticMode.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOperation.hpp"
-#include "OrvaneCore/Diagnostics/DiagnosticUUID.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {
 
@@ -54,7 +54,7 @@ class DiagnosticPolicy {
 
   // Whether an event of `operation` in `trace` (none without a trace context)
   // is recorded individually.
-  bool admits(DiagnosticOperation operation, const std::optional<DiagnosticUUID>& trace);
+  bool admits(DiagnosticOperation operation, const std::optional<UUID>& trace);
 
   // Whether one more failure of `operation` is recorded individually in the
   // current window, whatever the mode.
@@ -72,7 +72,7 @@ class DiagnosticPolicy {
     std::optional<std::chrono::system_clock::time_point> expires;
     std::optional<std::uint64_t> deadline;  // the lapse, on the monotonic clock
     std::uint64_t counter = 0;
-    std::unordered_map<DiagnosticUUID, std::int64_t> traceCounts;
+    std::unordered_map<UUID, std::int64_t> traceCounts;
     std::unordered_map<DiagnosticOperation, std::int64_t> failureCounts;
     std::uint64_t window = 0;
   };

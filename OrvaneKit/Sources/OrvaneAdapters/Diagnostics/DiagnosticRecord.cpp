@@ -6,13 +6,13 @@
 
 namespace orvane {
 
-DiagnosticRecord::DiagnosticRecord(DiagnosticUUID runID, std::uint64_t sequence,
+DiagnosticRecord::DiagnosticRecord(UUID runID, std::uint64_t sequence,
                                    std::chrono::system_clock::time_point wallTimeUTC,
                                    DiagnosticEvent event)
     : runID(runID), sequence(sequence), wallTimeUTC(wallTimeUTC), event(std::move(event)) {}
 
 std::string DiagnosticRecord::recordID() const {
-  return runID.uuidString() + ":" + std::to_string(sequence);
+  return runID.description() + ":" + std::to_string(sequence);
 }
 
 std::string DiagnosticRecord::encodeLine(DiagnosticEncoder& encoder) const {
@@ -43,7 +43,7 @@ void to_json(Json& json, const DiagnosticRecord& value) {
 
 void from_json(const Json& json, DiagnosticRecord& value) {
   value.schemaVersion = json::read<std::int64_t>(json, "schemaVersion");
-  value.runID = json::read<DiagnosticUUID>(json, "runId");
+  value.runID = json::read<UUID>(json, "runId");
   value.sequence = json::read<std::uint64_t>(json, "sequence");
   value.wallTimeUTC = json::read<std::chrono::system_clock::time_point>(json, "wallTimeUtc");
   value.event = json::read<DiagnosticEvent>(json, "event");

@@ -9,7 +9,7 @@
 
 #include "OrvaneAdapters/Diagnostics/DiagnosticEncoder.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticEvent.hpp"
-#include "OrvaneCore/Diagnostics/DiagnosticUUID.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
@@ -24,14 +24,14 @@ struct DiagnosticRecord {
   static constexpr std::size_t kMaxLineBytes = 1024;
 
   std::int64_t schemaVersion = kSchemaVersion;
-  DiagnosticUUID runID;
+  UUID runID;
   std::uint64_t sequence = 0;
   // Kept with its fraction in memory; the line cuts it to the whole second.
   std::chrono::system_clock::time_point wallTimeUTC{};
   DiagnosticEvent event;
 
   DiagnosticRecord() = default;
-  DiagnosticRecord(DiagnosticUUID runID, std::uint64_t sequence,
+  DiagnosticRecord(UUID runID, std::uint64_t sequence,
                    std::chrono::system_clock::time_point wallTimeUTC, DiagnosticEvent event);
 
   // "<run identifier in upper case>:<sequence>": names the record across the

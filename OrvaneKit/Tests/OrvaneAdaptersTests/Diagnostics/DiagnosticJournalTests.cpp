@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const DiagnosticUUID kRun = fixedUUID("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+const UUID kRun = fixedUUID("6F9619FF-8B86-D011-B42D-00C04FC964FF");
 
 struct JournalFixture {
   TemporaryDirectory temporary;
@@ -59,7 +59,7 @@ std::vector<std::uint64_t> sequences(const std::vector<DiagnosticRecord>& record
 
 std::vector<DiagnosticRecord> readAll(JournalFixture& fixture) {
   DiagnosticJournalLimits limits;
-  DiagnosticJournalWriter reader(fixture.directory, DiagnosticUUID::random(), limits,
+  DiagnosticJournalWriter reader(fixture.directory, UUID::random(), limits,
                                  fixture.wall.clock(), fixture.monotonic.clock());
   DiagnosticCancellation cancellation;
   return reader.readSnapshot(DiagnosticRange::day, 0, 0, cancellation).records;

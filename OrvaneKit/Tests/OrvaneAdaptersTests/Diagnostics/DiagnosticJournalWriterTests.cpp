@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const DiagnosticUUID kRun = fixedUUID("6F9619FF-8B86-D011-B42D-00C04FC964FF");
-const DiagnosticUUID kOtherRun = fixedUUID("0A000000-0000-4000-8000-000000000001");
+const UUID kRun = fixedUUID("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+const UUID kOtherRun = fixedUUID("0A000000-0000-4000-8000-000000000001");
 
 struct WriterFixture {
   TemporaryDirectory temporary;
@@ -30,17 +30,17 @@ struct WriterFixture {
   FakeMonotonic monotonic;
   DiagnosticJournalLimits limits;
 
-  std::unique_ptr<DiagnosticJournalWriter> make(DiagnosticUUID run = kRun) {
+  std::unique_ptr<DiagnosticJournalWriter> make(UUID run = kRun) {
     return std::make_unique<DiagnosticJournalWriter>(directory, run, limits, wall.clock(),
                                                      monotonic.clock());
   }
 
-  DiagnosticRecord record(std::uint64_t sequence, DiagnosticUUID run = kRun) {
+  DiagnosticRecord record(std::uint64_t sequence, UUID run = kRun) {
     return DiagnosticRecord(run, sequence, wall.now(), routineEvent());
   }
 
   std::vector<DiagnosticRecord> batch(std::uint64_t first, std::uint64_t count,
-                                      DiagnosticUUID run = kRun) {
+                                      UUID run = kRun) {
     std::vector<DiagnosticRecord> records;
     for (std::uint64_t i = 0; i < count; ++i) records.push_back(record(first + i, run));
     return records;
@@ -80,10 +80,10 @@ std::vector<std::uint64_t> sequences(const DiagnosticJournalSnapshot& snapshot) 
   return result;
 }
 
-std::string oldSegmentName(int stamp, const DiagnosticUUID& run, int index) {
+std::string oldSegmentName(int stamp, const UUID& run, int index) {
   char text[32];
   std::snprintf(text, sizeof text, "%020d", stamp);
-  return std::string("events-") + text + "-" + run.uuidString() + "-" + std::to_string(index) +
+  return std::string("events-") + text + "-" + run.description() + "-" + std::to_string(index) +
          ".ndjson";
 }
 
@@ -137,7 +137,7 @@ TEST(DiagnosticJournalWriter, RotatesBeforeALineWouldOverflowTheSegment) {
   writer->append(fixture.batch(3, 1));
   auto names = fixture.segments();
   ASSERT_EQ(names.size(), 2u);
-  EXPECT_NE(names[1].find(kRun.uuidString() + "-2.ndjson"), std::string::npos);
+  EXPECT_NE(names[1].find(kRun.description() + "-2.ndjson"), std::string::npos);
 }
 
 TEST(DiagnosticJournalWriter, DropsLinesTooLongForTheLimits) {
@@ -231,7 +231,7 @@ TEST(DiagnosticJournalWriter, EvictsOldestSegmentsOfEarlierRunsToTheBudget) {
   EXPECT_EQ(*writer->currentSegment(), fixture.directory / names[0]);
 
   auto coverage = parseJson(readFile(fixture.directory / "coverage.json"));
-  EXPECT_EQ(coverage["lastEvictedRun"], kOtherRun.uuidString());
+  EXPECT_EQ(coverage["lastEvictedRun"], kOtherRun.description());
   EXPECT_EQ(fileMode(fixture.directory / "coverage.json"), 0600u);
 }
 
@@ -272,13 +272,13 @@ TEST(DiagnosticJournalWriter, ReadsCoverageLeftByAnEarlierRun) {
     bool read;
   };
   std::string valid =
-      R"({"evictedThrough":794045742.5,"lastEvictedRun":")" + kRun.uuidString() + R"("})";
+      R"({"evictedThrough":794045742.5,"lastEvictedRun":")" + kRun.description() + R"("})";
   std::vector<Case> cases{
       {"valid", valid, true},
       {"too large", valid + std::string(300, ' '), false},
       {"not json", "garbage", false},
       {"date out of range",
-       R"({"evictedThrough":1e300,"lastEvictedRun":")" + kRun.uuidString() + R"("})", false},
+       R"({"evictedThrough":1e300,"lastEvictedRun":")" + kRun.description() + R"("})", false},
   };
   for (const auto& c : cases) {
     WriterFixture fixture;

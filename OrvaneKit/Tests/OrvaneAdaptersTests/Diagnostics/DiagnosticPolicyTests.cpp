@@ -25,11 +25,11 @@ struct PolicyFixture {
   }
 };
 
-DiagnosticUUID trace(int n) {
-  DiagnosticUUID id;
-  id.bytes[15] = static_cast<std::uint8_t>(n);
-  id.bytes[14] = static_cast<std::uint8_t>(n >> 8);
-  return id;
+UUID trace(int n) {
+  UUID::Bytes bytes{};
+  bytes[15] = static_cast<std::uint8_t>(n);
+  bytes[14] = static_cast<std::uint8_t>(n >> 8);
+  return UUID(bytes);
 }
 
 // Spends sampling counter hits until the next call is the admitting one.

@@ -12,7 +12,7 @@ using namespace orvane::testing;
 
 namespace {
 
-const DiagnosticUUID kRun = fixedUUID("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+const UUID kRun = fixedUUID("6F9619FF-8B86-D011-B42D-00C04FC964FF");
 
 DiagnosticRecord sampleRecord(DiagnosticEvent event = routineEvent()) {
   return DiagnosticRecord(kRun, 42, FakeWall::start() + std::chrono::milliseconds(750),

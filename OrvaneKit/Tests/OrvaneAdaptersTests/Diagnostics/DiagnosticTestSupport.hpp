@@ -16,7 +16,7 @@
 #include "OrvaneAdapters/Diagnostics/DiagnosticWallClock.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticClock.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticEvent.hpp"
-#include "OrvaneCore/Diagnostics/DiagnosticUUID.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane::testing {
 
@@ -106,7 +106,7 @@ inline void setModified(const std::filesystem::path& path,
   ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-inline DiagnosticUUID fixedUUID(const char* text) { return *DiagnosticUUID::parse(text); }
+inline UUID fixedUUID(const char* text) { return *UUID::parse(text); }
 
 // A plain routine event; `metrics` and the operation vary per test.
 inline DiagnosticEvent routineEvent(DiagnosticOperation operation = DiagnosticOperation::hidSend,

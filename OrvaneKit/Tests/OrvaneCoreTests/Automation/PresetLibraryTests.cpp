@@ -1,0 +1,145 @@
+#include "OrvaneCore/Automation/PresetLibrary.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/IsoDate.hpp"
+
+using namespace orvane;
+
+namespace {
+
+// A store in memory that can be told to fail.
+class MemoryPresetStore final : public ProfilePresetStore {
+ public:
+  std::vector<ProfilePreset> list() override {
+    std::lock_guard lock(mutex_);
+    if (failure_) throw *failure_;
+    return presets_;
+  }
+  void save(const ProfilePreset& preset) override {
+    std::lock_guard lock(mutex_);
+    if (failure_) throw *failure_;
+    auto same = std::find_if(presets_.begin(), presets_.end(),
+                             [&](const ProfilePreset& kept) { return kept.id == preset.id; });
+    if (same != presets_.end()) {
+      *same = preset;
+    } else {
+      presets_.push_back(preset);
+    }
+  }
+  void remove(const UUID& id) override {
+    std::lock_guard lock(mutex_);
+    if (failure_) throw *failure_;
+    std::erase_if(presets_, [&](const ProfilePreset& kept) { return kept.id == id; });
+  }
+  void fail(std::optional<OrvaneError> failure) {
+    std::lock_guard lock(mutex_);
+    failure_ = std::move(failure);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<ProfilePreset> presets_;
+  std::optional<OrvaneError> failure_;
+};
+
+const auto kNow = *parseIsoDate("2026-03-04T05:06:07Z");
+
+KeyboardSummary keyboard() {
+  KeyboardSummary summary;
+  summary.id = KeyboardID{0x046A, 0x01E2, 7};
+  return summary;
+}
+
+const char* kFile =
+    R"({"createdAt":"2025-01-31T08:15:00Z","id":"0F8E2C3A-1B2D-4E5F-8A9B-0C1D2E3F4A5B",
+"name":"","settings":{"brightness":9,"color":{"b":0,"g":114,"r":255},"deepSleepMinutes":5,
+"effect":2,"randomColor":false,"sleepSeconds":1000,"speed":-2}})";
+
+template <class F>
+OrvaneError errorOf(F&& body) {
+  try {
+    body();
+  } catch (const OrvaneError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no error";
+  return OrvaneError::unsupportedModel();
+}
+
+}  // namespace
+
+class PresetLibraryTest : public ::testing::Test {
+ public:
+  std::shared_ptr<MemoryPresetStore> store = std::make_shared<MemoryPresetStore>();
+  PresetLibrary library{store, [] { return kNow; }};
+};
+
+TEST_F(PresetLibraryTest, SaveTrimsClampsAndStamps) {
+  ProfileSettings settings{3, 9, -1, true, LEDColor{1, 2, 3}, 10, 500};
+  const auto preset = library.save(" \n 夜间 \t\n", settings, keyboard());
+  EXPECT_EQ(preset.name, "夜间");
+  EXPECT_EQ(preset.productID, 0x01E2);
+  EXPECT_EQ(preset.createdAt, kNow);
+  EXPECT_EQ(preset.settings, settings.clamped());
+  EXPECT_EQ(library.list(), std::vector<ProfilePreset>{preset});
+}
+
+TEST_F(PresetLibraryTest, BlankNameStoresNothing) {
+  for (const char* name : {"", "   ", "\n\t", "\u3000"}) {
+    EXPECT_EQ(errorOf([&] { library.save(name, {}, keyboard()); }),
+              OrvaneError::presetFormat("预设名称为空"));
+  }
+  EXPECT_TRUE(library.list().empty());
+}
+
+TEST_F(PresetLibraryTest, ImportGivesNewIdentifiersAndKeepsTheRest) {
+  const auto first = library.importPreset(kFile);
+  const auto second = library.importPreset(kFile);
+  const auto inFile = *UUID::parse("0F8E2C3A-1B2D-4E5F-8A9B-0C1D2E3F4A5B");
+  EXPECT_NE(first.id, second.id);
+  EXPECT_NE(first.id, inFile);
+  EXPECT_NE(second.id, inFile);
+  EXPECT_EQ(first.name, "");
+  EXPECT_FALSE(first.productID);
+  EXPECT_EQ(first.createdAt, *parseIsoDate("2025-01-31T08:15:00Z"));
+  EXPECT_EQ(first.settings, (ProfileSettings{2, 4, 0, false, LEDColor{255, 114, 0}, 300, 15}));
+  EXPECT_EQ(library.list().size(), 2u);
+}
+
+TEST_F(PresetLibraryTest, UnreadableFilesStoreNothing) {
+  const std::string bad[] = {
+      "",
+      "{}",
+      R"({"createdAt":"31.01.2025","id":"0F8E2C3A-1B2D-4E5F-8A9B-0C1D2E3F4A5B","name":"x",)"
+      R"("settings":{"brightness":1,"color":{"b":0,"g":0,"r":0},"deepSleepMinutes":0,)"
+      R"("effect":2,"randomColor":false,"sleepSeconds":0,"speed":1}})",
+      R"({"createdAt":"2025-01-31T08:15:00Z","id":"0F8E2C3A-1B2D-4E5F-8A9B-0C1D2E3F4A5B","name":"x"})",
+  };
+  for (const auto& data : bad) {
+    EXPECT_EQ(errorOf([&] { library.importPreset(data); }),
+              OrvaneError::presetFormat("无法解析预设文件"))
+        << data;
+  }
+  EXPECT_TRUE(library.list().empty());
+}
+
+TEST_F(PresetLibraryTest, StoreFailuresPassThrough) {
+  store->fail(OrvaneError::storage("disk full"));
+  EXPECT_EQ(errorOf([&] { library.save("x", {}, keyboard()); }), OrvaneError::storage("disk full"));
+  EXPECT_EQ(errorOf([&] { library.importPreset(kFile); }), OrvaneError::storage("disk full"));
+  EXPECT_EQ(errorOf([&] { library.remove(UUID::random()); }), OrvaneError::storage("disk full"));
+  store->fail(std::nullopt);
+  EXPECT_TRUE(library.list().empty());
+}
+
+TEST_F(PresetLibraryTest, RemoveDeletesByIdentifier) {
+  const auto kept = library.save("a", {}, keyboard());
+  const auto removed = library.save("b", {}, keyboard());
+  library.remove(removed.id);
+  EXPECT_EQ(library.list(), std::vector<ProfilePreset>{kept});
+}
