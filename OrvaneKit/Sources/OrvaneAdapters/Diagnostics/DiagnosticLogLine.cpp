@@ -162,9 +162,9 @@ std::string formatDiagnosticLogLine(std::string_view recordID, const DiagnosticE
   line += " phase=";
   line += toString(event.phase);
   line += " trace=";
-  line += event.context.traceID.uuidString();
+  line += event.context.traceID.description();
   line += " span=";
-  line += event.context.spanID.uuidString();
+  line += event.context.spanID.description();
   line += " outcome=";
   line += event.outcome ? toString(*event.outcome) : std::string_view("none");
   if (event.failure) {
@@ -178,8 +178,7 @@ std::string formatDiagnosticLogLine(std::string_view recordID, const DiagnosticE
 
 std::optional<SafeSystemLog> parseDiagnosticLogLine(std::string_view message,
                                                     std::chrono::system_clock::time_point date,
-                                                    const DiagnosticUUID& runID,
-                                                    std::uint64_t cutoff,
+                                                    const UUID& runID, std::uint64_t cutoff,
                                                     std::size_t maximumBytes) {
   if (message.size() > maximumBytes) return std::nullopt;
 
@@ -204,14 +203,14 @@ std::optional<SafeSystemLog> parseDiagnosticLogLine(std::string_view message,
   SafeSystemLog result;
   auto operation = parseDiagnosticOperation(*values[1]);
   auto phase = parseDiagnosticPhase(*values[2]);
-  auto trace = DiagnosticUUID::parse(*values[3]);
-  auto span = DiagnosticUUID::parse(*values[4]);
+  auto trace = UUID::parse(*values[3]);
+  auto span = UUID::parse(*values[4]);
   auto duration = parseUnsigned(*values[6]);
   if (!operation || !phase || !trace || !span || !duration) return std::nullopt;
 
   auto recordPieces = split(*values[0], ':');
   if (recordPieces.size() != 2) return std::nullopt;
-  auto run = DiagnosticUUID::parse(recordPieces[0]);
+  auto run = UUID::parse(recordPieces[0]);
   auto sequence = parseUnsigned(recordPieces[1]);
   if (!run || *run != runID || !sequence || *sequence > cutoff) return std::nullopt;
 

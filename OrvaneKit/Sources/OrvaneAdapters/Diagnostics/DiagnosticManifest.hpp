@@ -8,8 +8,8 @@
 
 #include "OrvaneAdapters/Diagnostics/DiagnosticEnvironment.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticRange.hpp"
-#include "OrvaneCore/Diagnostics/DiagnosticUUID.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {
 
@@ -33,13 +33,13 @@ struct DiagnosticManifest {
   std::uint64_t detailSampleDivisor = 1;
   std::string droppedCountScope = "current_run";
   std::string coveragePolicy = "best_effort_with_persisted_eviction_marker";
-  DiagnosticUUID exportID;
+  UUID exportID;
   DiagnosticEnvironment environment;
   DiagnosticRange requestedRange = DiagnosticRange::recent;
   std::chrono::system_clock::time_point generatedAt{};
   std::optional<std::chrono::system_clock::time_point> actualStart;
   std::optional<std::chrono::system_clock::time_point> actualEnd;
-  std::vector<DiagnosticUUID> runIDs;  // sorted by their text
+  std::vector<UUID> runIDs;  // sorted by their text
   std::uint64_t cutoff = 0;
   std::int64_t events = 0;
   std::uint64_t dropped = 0;

@@ -24,8 +24,8 @@ void from_json(const Json& json, SafeSystemLog& value) {
   value.outcome = json::readOptional<DiagnosticOutcome>(json, "outcome");
   value.phase = json::read<DiagnosticPhase>(json, "phase");
   value.recordID = json::read<std::string>(json, "record_id");
-  value.spanID = json::read<DiagnosticUUID>(json, "span_id");
-  value.traceID = json::read<DiagnosticUUID>(json, "trace_id");
+  value.spanID = json::read<UUID>(json, "span_id");
+  value.traceID = json::read<UUID>(json, "trace_id");
   value.wallTimeUTC = json::read<std::chrono::system_clock::time_point>(json, "wall_time_utc");
 }
 

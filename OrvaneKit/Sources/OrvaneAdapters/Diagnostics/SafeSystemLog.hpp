@@ -9,8 +9,8 @@
 #include "OrvaneCore/Diagnostics/DiagnosticOperation.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOutcome.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticPhase.hpp"
-#include "OrvaneCore/Diagnostics/DiagnosticUUID.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {
 
@@ -20,8 +20,8 @@ struct SafeSystemLog {
   std::string recordID;  // "<run>:<sequence>", as written in the line
   DiagnosticOperation operation = DiagnosticOperation::launch;
   DiagnosticPhase phase = DiagnosticPhase::summary;
-  DiagnosticUUID traceID;
-  DiagnosticUUID spanID;
+  UUID traceID;
+  UUID spanID;
   std::optional<DiagnosticOutcome> outcome;  // absent for "none"
   std::optional<DiagnosticFailure> failure;
   std::uint64_t durationNs = 0;

@@ -11,10 +11,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const auto kRun = *DiagnosticUUID::parse("6F9619FF-8B86-D011-B42D-00C04FC964FF");
-const auto kOtherRun = *DiagnosticUUID::parse("00000000-0000-4000-8000-000000000001");
-const auto kTrace = *DiagnosticUUID::parse("11111111-2222-4333-8444-555555555555");
-const auto kSpan = *DiagnosticUUID::parse("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE");
+const auto kRun = *UUID::parse("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+const auto kOtherRun = *UUID::parse("00000000-0000-4000-8000-000000000001");
+const auto kTrace = *UUID::parse("11111111-2222-4333-8444-555555555555");
+const auto kSpan = *UUID::parse("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE");
 const std::chrono::system_clock::time_point kDate{1'700'000'000s};
 
 DiagnosticEvent event(DiagnosticOperation operation, std::optional<DiagnosticOutcome> outcome,
@@ -73,7 +73,7 @@ TEST(DiagnosticLogLine, LevelsFollowFailureAndImportance) {
 
 TEST(DiagnosticLogLine, FormatsBothForms) {
   EXPECT_EQ(formatDiagnosticLogLine(
-                kRun.uuidString() + ":1",
+                kRun.description() + ":1",
                 event(DiagnosticOperation::configurationWrite, std::nullopt, std::nullopt)),
             "record=6F9619FF-8B86-D011-B42D-00C04FC964FF:1 op=configurationWrite phase=finished "
             "trace=11111111-2222-4333-8444-555555555555 "
@@ -90,10 +90,10 @@ TEST(DiagnosticLogLine, FormatsBothForms) {
 TEST(DiagnosticLogLine, ParsesWhatItFormats) {
   auto original = event(DiagnosticOperation::otaTransfer, DiagnosticOutcome::timeout,
                         DiagnosticFailure::timeout, {.durationNs = 987654321});
-  auto line = formatDiagnosticLogLine(kRun.uuidString() + ":42", original);
+  auto line = formatDiagnosticLogLine(kRun.description() + ":42", original);
   auto parsed = parseDiagnosticLogLine(line, kDate, kRun, 42);
   ASSERT_TRUE(parsed);
-  EXPECT_EQ(parsed->recordID, kRun.uuidString() + ":42");
+  EXPECT_EQ(parsed->recordID, kRun.description() + ":42");
   EXPECT_EQ(parsed->operation, DiagnosticOperation::otaTransfer);
   EXPECT_EQ(parsed->phase, DiagnosticPhase::finished);
   EXPECT_EQ(parsed->traceID, kTrace);
@@ -105,7 +105,7 @@ TEST(DiagnosticLogLine, ParsesWhatItFormats) {
 }
 
 TEST(DiagnosticLogLine, RefusesWhatIsNotARecordLineOfThisRun) {
-  const std::string run = kRun.uuidString();
+  const std::string run = kRun.description();
   const std::string rest =
       " trace=11111111-2222-4333-8444-555555555555 span=AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE";
   auto line = [&](std::string record, std::string op, std::string outcome, std::string extra = "") {
@@ -128,7 +128,7 @@ TEST(DiagnosticLogLine, RefusesWhatIsNotARecordLineOfThisRun) {
       {"sequence at the cutoff", line(run + ":10", "discovery", "none"), true},
       {"sequence above the cutoff", line(run + ":11", "discovery", "none"), false},
       {"cutoff 0 keeps nothing", line(run + ":1", "discovery", "none"), false, 0},
-      {"another run", line(kOtherRun.uuidString() + ":3", "discovery", "none"), false},
+      {"another run", line(kOtherRun.description() + ":3", "discovery", "none"), false},
       {"three record pieces", line(run + ":3:4", "discovery", "none"), false},
       {"unknown operation", line(run + ":3", "teleport", "none"), false},
       {"empty outcome", line(run + ":3", "discovery", ""), false},
@@ -156,7 +156,7 @@ TEST(DiagnosticLogLine, RefusesWhatIsNotARecordLineOfThisRun) {
 
 TEST(DiagnosticLogLine, LengthLimitIsCheckedFirst) {
   auto line = formatDiagnosticLogLine(
-      kRun.uuidString() + ":1", event(DiagnosticOperation::launch, std::nullopt, std::nullopt));
+      kRun.description() + ":1", event(DiagnosticOperation::launch, std::nullopt, std::nullopt));
   std::string padded = line + std::string(2047 - line.size(), ' ');
   EXPECT_TRUE(parseDiagnosticLogLine(padded, kDate, kRun, 1));
   EXPECT_FALSE(parseDiagnosticLogLine(padded + " ", kDate, kRun, 1));

@@ -63,7 +63,7 @@ TEST(DiagnosticEnvironment, JsonRoundTrip) {
 
 TEST(DiagnosticManifest, EmptyExportWritesNoDatesAndEmptyLists) {
   DiagnosticManifest manifest;
-  manifest.exportID = *DiagnosticUUID::parse("0F8E1D52-7A3B-4C9E-9D21-5B6A7C8D9E0F");
+  manifest.exportID = *UUID::parse("0F8E1D52-7A3B-4C9E-9D21-5B6A7C8D9E0F");
   manifest.environment = {"1.0", "1", "6.1.0", "x86_64", false};
   manifest.requestedRange = DiagnosticRange::currentRun;
   manifest.generatedAt = std::chrono::system_clock::time_point{1'700'000'000s};
@@ -92,7 +92,7 @@ TEST(DiagnosticManifest, DatesFilesAndFractionalRetention) {
   manifest.actualStart = std::chrono::system_clock::time_point{1'700'000'000s + 500ms};
   manifest.actualEnd = std::chrono::system_clock::time_point{1'700'000'100s};
   manifest.retentionDays = 0.5;
-  manifest.runIDs = {*DiagnosticUUID::parse("00000000-0000-4000-8000-000000000001")};
+  manifest.runIDs = {*UUID::parse("00000000-0000-4000-8000-000000000001")};
   manifest.files = {{"events.ndjson", 0, std::string(64, 'e')}};
   Json json = manifest;
   EXPECT_EQ(json["actual_start"], "2023-11-14T22:13:20Z");
