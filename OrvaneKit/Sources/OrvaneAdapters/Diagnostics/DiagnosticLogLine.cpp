@@ -178,8 +178,7 @@ std::string formatDiagnosticLogLine(std::string_view recordID, const DiagnosticE
 
 std::optional<SafeSystemLog> parseDiagnosticLogLine(std::string_view message,
                                                     std::chrono::system_clock::time_point date,
-                                                    const UUID& runID,
-                                                    std::uint64_t cutoff,
+                                                    const UUID& runID, std::uint64_t cutoff,
                                                     std::size_t maximumBytes) {
   if (message.size() > maximumBytes) return std::nullopt;
 

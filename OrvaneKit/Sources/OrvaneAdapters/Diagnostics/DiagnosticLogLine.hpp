@@ -49,8 +49,7 @@ std::string formatDiagnosticLogLine(std::string_view recordID, const DiagnosticE
 // one), each at its first "=".
 std::optional<SafeSystemLog> parseDiagnosticLogLine(std::string_view message,
                                                     std::chrono::system_clock::time_point date,
-                                                    const UUID& runID,
-                                                    std::uint64_t cutoff,
+                                                    const UUID& runID, std::uint64_t cutoff,
                                                     std::size_t maximumBytes = 2'047);
 
 }  // namespace orvane

@@ -8,8 +8,8 @@
 
 #include "OrvaneAdapters/Diagnostics/DiagnosticEnvironment.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticRange.hpp"
-#include "OrvaneCore/Support/UUID.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {
 

@@ -9,8 +9,8 @@
 #include "OrvaneCore/Diagnostics/DiagnosticOperation.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOutcome.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticPhase.hpp"
-#include "OrvaneCore/Support/UUID.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {
 
