@@ -26,8 +26,8 @@ function(orvane_module name)
 endfunction()
 
 # orvane_module_tests(NAME DEPS ...): builds Tests/<NAME>Tests into one
-# executable and registers each test case with CTest, so that `ctest -j` runs
-# them in parallel.
+# executable and registers it with CTest in shards that `ctest -j` runs in
+# parallel.
 function(orvane_module_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   set(dir ${ORVANE_KIT_DIR}/Tests/${name}Tests)
@@ -39,8 +39,13 @@ function(orvane_module_tests name)
   target_include_directories(${name}Tests PRIVATE ${ORVANE_KIT_DIR}/Tests ${dir})
   target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   orvane_warnings(${name}Tests)
-  gtest_discover_tests(${name}Tests
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 LABELS ${name})
+  # One CTest entry per shard rather than per test case: a process per case
+  # costs far more than the cases themselves, and shards still run in
+  # parallel under `ctest -j`.
+  foreach(shard RANGE 0 7)
+    add_test(NAME ${name}Tests.shard${shard} COMMAND ${name}Tests --gtest_brief=1)
+    set_tests_properties(${name}Tests.shard${shard} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=8;GTEST_SHARD_INDEX=${shard}"
+      TIMEOUT 600 LABELS ${name})
+  endforeach()
 endfunction()

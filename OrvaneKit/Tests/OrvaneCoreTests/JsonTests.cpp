@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "OrvaneCore/Domain/LEDColor.hpp"
+#include "OrvaneCore/Domain/ProfileSettings.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
 using namespace orvane;
@@ -53,6 +57,77 @@ TEST(JsonReader, ErrorNamesThePath) {
     FAIL();
   } catch (const JsonDecodingError& error) {
     EXPECT_STREQ(error.what(), "$.v[1]: number 300 is out of range");
+  }
+}
+
+// Records whose from_json reads its members by "$"-relative paths: an error in
+// a nested one names the member from the document's root.
+TEST(JsonReader, NestedRecordErrorsNameTheFullPath) {
+  const Json settings = ProfileSettings{};
+  auto with = [&](const char* key, Json value) {
+    Json changed = settings;
+    changed[key] = std::move(value);
+    return changed;
+  };
+  Json badGreen = settings;
+  badGreen["color"]["g"] = 256;
+  Json noBlue = Json(LEDColor{});
+  noBlue.erase("b");
+
+  struct Case {
+    const char* name;
+    Json document;
+    std::function<void(const Json&)> read;
+    const char* message;
+  };
+  auto readSettings = [](const Json& document) {
+    json::read<ProfileSettings>(document, "settings");
+  };
+  const std::vector<Case> cases = {
+      {"member of a nested record", Json{{"settings", with("brightness", "high")}}, readSettings,
+       "$.settings.brightness: expected a number, found string"},
+      {"record two levels down", Json{{"settings", badGreen}}, readSettings,
+       "$.settings.color.g: number 256 is out of range"},
+      {"null nested record", Json{{"settings", with("color", nullptr)}}, readSettings,
+       "$.settings.color: expected an object, found null"},
+      {"null record", Json{{"settings", nullptr}}, readSettings,
+       "$.settings: expected an object, found null"},
+      {"missing record", Json::object(), readSettings, "$.settings: is missing"},
+      {"vector element", Json{{"colors", {LEDColor::white, noBlue}}},
+       [](const Json& document) { json::read<std::vector<LEDColor>>(document, "colors"); },
+       "$.colors[1].b: is missing"},
+      {"record inside a vector element",
+       Json{{"profiles", {settings, with("color", Json{{"r", -1}, {"g", 0}, {"b", 0}})}}},
+       [](const Json& document) { json::read<std::vector<ProfileSettings>>(document, "profiles"); },
+       "$.profiles[1].color.r: number -1 is out of range"},
+      {"nested vectors", Json{{"grid", {Json::array(), {LEDColor::white, Json{{"r", "1"}}}}}},
+       [](const Json& document) {
+         json::read<std::vector<std::vector<LEDColor>>>(document, "grid");
+       },
+       "$.grid[1][1].r: expected a number, found string"},
+      {"optional record", Json{{"accent", Json{{"r", 1}, {"g", 2}, {"b", true}}}},
+       [](const Json& document) { json::readOptional<LEDColor>(document, "accent"); },
+       "$.accent.b: expected a number, found boolean"},
+      {"value handed on with its path", badGreen,
+       [](const Json& document) { json::as<LEDColor>(document["color"], "$.color"); },
+       "$.color.g: number 256 is out of range"},
+      {"record read outside the readers", noBlue,
+       [](const Json& document) { (void)document.get<LEDColor>(); }, "$.b: is missing"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.read(c.document);
+      ADD_FAILURE() << c.name;
+    } catch (const JsonDecodingError& error) {
+      EXPECT_STREQ(error.what(), c.message) << c.name;
+    }
+  }
+  // A failed nested read leaves no prefix behind for the next document.
+  try {
+    json::read<int>(Json{{"x", "1"}}, "x");
+    ADD_FAILURE();
+  } catch (const JsonDecodingError& error) {
+    EXPECT_STREQ(error.what(), "$.x: expected a number, found string");
   }
 }
 

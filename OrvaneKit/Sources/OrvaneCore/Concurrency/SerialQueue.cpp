@@ -2,12 +2,13 @@
 
 #include <pthread.h>
 
+#include "OrvaneCore/Concurrency/TaskContext.hpp"
+
 namespace orvane {
 
 SerialQueue::Work SerialQueue::captureTaskContext(Work work) {
-  // TASK CONTEXT HOOK: capture the current task context here and return an
-  // item that binds it for the duration of `work`.
-  return work;
+  if (!work) return work;
+  return TaskContext::capture().bind(std::move(work));
 }
 
 SerialQueue::SerialQueue(std::string label, WorkWrapper wrapper)

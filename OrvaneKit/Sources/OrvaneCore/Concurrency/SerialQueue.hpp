@@ -37,9 +37,10 @@ class SerialQueue {
   // captured and re-bound on the queue's thread.
   using WorkWrapper = std::function<Work(Work)>;
 
-  // TASK CONTEXT HOOK: the default wrapper of every queue. It captures the
-  // posting thread's task context and re-binds it around the item; until the
-  // task context exists it returns the item unchanged.
+  // The default wrapper of every queue: captures the posting thread's task
+  // context (stop token, trace context, origin) and makes it current on the
+  // queue's thread for exactly the item's run, so that the queue thread's own
+  // context is empty again between items.
   static Work captureTaskContext(Work work);
 
   // `label` names the thread (the first 15 bytes are what the system keeps).

@@ -1,8 +1,8 @@
 #include "OrvaneCore/Diagnostics/DiagnosticClock.hpp"
 
-#include <time.h>
-
 #include <limits>
+
+#include "OrvaneCore/Concurrency/ContinuousClock.hpp"
 
 namespace orvane {
 
@@ -10,14 +10,6 @@ namespace {
 
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr std::int64_t kAttosecondsPerNanosecond = 1'000'000'000;
-
-// The continuous clock: CLOCK_BOOTTIME keeps counting while the computer
-// sleeps, and key-event timestamps are read from the same clock.
-timespec readContinuousClock() {
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  return now;
-}
 
 }  // namespace
 
@@ -39,18 +31,12 @@ std::uint64_t saturatingNanoseconds(std::chrono::nanoseconds duration) {
 }
 
 DiagnosticClock DiagnosticClock::continuous() {
-  timespec start = readContinuousClock();
+  std::uint64_t start = ContinuousClock::nowNanoseconds();
   return DiagnosticClock{[start] {
-    timespec now = readContinuousClock();
-    // tv_nsec lies in [0, 1e9), so the difference of the sub-second parts
-    // lies in (-1e9, 1e9) and carries into the seconds at most once.
-    std::int64_t seconds = static_cast<std::int64_t>(now.tv_sec) - start.tv_sec;
-    std::int64_t nanoseconds = static_cast<std::int64_t>(now.tv_nsec) - start.tv_nsec;
-    if (nanoseconds < 0) {
-      seconds -= 1;
-      nanoseconds += kNanosecondsPerSecond;
-    }
-    return saturatingNanoseconds(seconds, nanoseconds * kAttosecondsPerNanosecond);
+    // The clock never goes back; 0 rather than a wrapped value should a
+    // reading ever precede the start.
+    std::uint64_t now = ContinuousClock::nowNanoseconds();
+    return now > start ? now - start : 0;
   }};
 }
 

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "OrvaneCore/Diagnostics/DiagnosticUUID.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {
 
 // One built export bundle, handed from the runtime to the screen and back for
 // saving or discarding.
 struct DiagnosticExport {
-  DiagnosticUUID id;
+  UUID id;
   std::filesystem::path url;  // where the bundle lies until saved or discarded
   std::int64_t bytes = 0;     // size of the bundle file
   std::int64_t events = 0;    // events the bundle holds

@@ -8,7 +8,7 @@ KeyCaptureDiagnostics::KeyCaptureDiagnostics(Diagnostics port) : diagnostics(std
   auto origin = currentDiagnosticOriginOrBackground();
   std::optional<TraceContext> captureContext;
   if (diagnostics.isEnabled()) {
-    captureContext = TraceContext::make(TraceContext::current(), origin, DiagnosticUUID::random());
+    captureContext = TraceContext::make(TraceContext::current(), origin, UUID::random());
   }
   // The capture context is the span's parent, so that the span and every
   // event of this stream carry the stream's own device session.

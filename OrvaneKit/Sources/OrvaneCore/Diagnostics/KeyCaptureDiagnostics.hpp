@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "OrvaneCore/Concurrency/AsyncStream.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOutcome.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticSpan.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticStamp.hpp"
@@ -18,9 +19,6 @@ namespace orvane {
 // ends once whichever copy ends it; if no copy ends it, its release ends it as
 // abandoned.
 struct KeyCaptureDiagnostics {
-  // The result of offering one element to the stream.
-  enum class YieldResult { delivered, dropped, terminated };
-
   Diagnostics diagnostics;
   std::shared_ptr<DiagnosticSpan> capture;  // the inert span when diagnostics were off
 
@@ -34,7 +32,8 @@ struct KeyCaptureDiagnostics {
   // After a report was decoded, with the stamp taken at its capture.
   void recordDecode(const std::optional<DiagnosticStamp>& stamp) const;
 
-  // After each element was offered to the stream.
+  // After each element was offered to the stream, with what its yield
+  // answered: only `dropped` counts as a loss.
   void recordYield(YieldResult result) const;
 
   // When the stream ends without error: `stopped` when its consumer stopped

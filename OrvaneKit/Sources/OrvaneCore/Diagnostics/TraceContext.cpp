@@ -5,16 +5,16 @@
 namespace orvane {
 
 TraceContext TraceContext::make(const std::optional<TraceContext>& parent, DiagnosticOrigin origin,
-                                std::optional<DiagnosticUUID> deviceSessionID) {
+                                std::optional<UUID> deviceSessionID) {
   TraceContext context;
-  context.spanID = DiagnosticUUID::random();
+  context.spanID = UUID::random();
   if (parent) {
     context.traceID = parent->traceID;
     context.parentSpanID = parent->spanID;
     context.deviceSessionID = deviceSessionID ? deviceSessionID : parent->deviceSessionID;
     context.origin = parent->origin;
   } else {
-    context.traceID = DiagnosticUUID::random();
+    context.traceID = UUID::random();
     context.deviceSessionID = deviceSessionID;
     context.origin = origin;
   }
@@ -33,10 +33,10 @@ void to_json(Json& json, const TraceContext& value) {
 }
 
 void from_json(const Json& json, TraceContext& value) {
-  value.traceID = json::read<DiagnosticUUID>(json, "traceId");
-  value.spanID = json::read<DiagnosticUUID>(json, "spanId");
-  value.parentSpanID = json::readOptional<DiagnosticUUID>(json, "parentSpanId");
-  value.deviceSessionID = json::readOptional<DiagnosticUUID>(json, "deviceSessionId");
+  value.traceID = json::read<UUID>(json, "traceId");
+  value.spanID = json::read<UUID>(json, "spanId");
+  value.parentSpanID = json::readOptional<UUID>(json, "parentSpanId");
+  value.deviceSessionID = json::readOptional<UUID>(json, "deviceSessionId");
   value.origin = json::read<DiagnosticOrigin>(json, "origin");
 }
 

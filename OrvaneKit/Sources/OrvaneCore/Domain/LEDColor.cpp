@@ -2,18 +2,9 @@
 
 #include <cstdio>
 
+#include "OrvaneCore/Support/Hex.hpp"
+
 namespace orvane {
-
-namespace {
-
-std::optional<std::uint32_t> hexDigit(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
-  return std::nullopt;
-}
-
-}  // namespace
 
 std::optional<LEDColor> LEDColor::fromHex(std::string_view text) {
   if (!text.empty() && text.front() == '#') text.remove_prefix(1);
@@ -21,7 +12,7 @@ std::optional<LEDColor> LEDColor::fromHex(std::string_view text) {
   if (text.size() != 6) return std::nullopt;
   std::uint32_t value = 0;
   for (char c : text) {
-    auto digit = hexDigit(c);
+    auto digit = hexDigitValue(c);
     if (!digit) return std::nullopt;
     value = (value << 4) | *digit;
   }
@@ -36,18 +27,16 @@ std::string LEDColor::description() const {
   return text;
 }
 
-LEDColor LEDColor::fromJson(const Json& json, std::string_view path) {
-  LEDColor color;
-  color.r = json::read<std::uint8_t>(json, "r", path);
-  color.g = json::read<std::uint8_t>(json, "g", path);
-  color.b = json::read<std::uint8_t>(json, "b", path);
-  return color;
-}
-
 void to_json(Json& json, const LEDColor& value) {
   json = Json{{"r", value.r}, {"g", value.g}, {"b", value.b}};
 }
 
-void from_json(const Json& json, LEDColor& value) { value = LEDColor::fromJson(json); }
+void from_json(const Json& json, LEDColor& value) {
+  LEDColor color;
+  color.r = json::read<std::uint8_t>(json, "r");
+  color.g = json::read<std::uint8_t>(json, "g");
+  color.b = json::read<std::uint8_t>(json, "b");
+  value = color;
+}
 
 }  // namespace orvane

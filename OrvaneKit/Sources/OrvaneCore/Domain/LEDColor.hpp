@@ -27,15 +27,13 @@ struct LEDColor {
   // "#%02X%02X%02X", e.g. "#FF7200"; always parses back with fromHex.
   std::string description() const;
 
-  // Reads the JSON object {"r","g","b"}; every component is required and must
-  // fit 0-255. `path` names the object in error messages.
-  static LEDColor fromJson(const Json& json, std::string_view path = "$");
-
   friend constexpr bool operator==(const LEDColor&, const LEDColor&) = default;
 };
 
 inline constexpr LEDColor LEDColor::white{255, 255, 255};
 
+// The JSON object {"r","g","b"}; reading requires every component and each
+// must fit 0-255.
 void to_json(Json& json, const LEDColor& value);
 void from_json(const Json& json, LEDColor& value);
 

@@ -1,7 +1,5 @@
 #include "OrvaneCore/Domain/ProfileSettings.hpp"
 
-#include <string>
-
 namespace orvane {
 
 namespace {
@@ -75,19 +73,6 @@ void ProfileSettings::assign(ProfileField field, const ProfileSettings& other) {
   }
 }
 
-ProfileSettings ProfileSettings::fromJson(const Json& json, std::string_view path) {
-  ProfileSettings settings;
-  settings.effect = json::read<std::uint8_t>(json, "effect", path);
-  settings.brightness = json::read<std::int64_t>(json, "brightness", path);
-  settings.speed = json::read<std::int64_t>(json, "speed", path);
-  settings.randomColor = json::read<bool>(json, "randomColor", path);
-  std::string colorPath = std::string(path) + ".color";
-  settings.color = LEDColor::fromJson(json::read<Json>(json, "color", path), colorPath);
-  settings.sleepSeconds = json::read<std::int64_t>(json, "sleepSeconds", path);
-  settings.deepSleepMinutes = json::read<std::int64_t>(json, "deepSleepMinutes", path);
-  return settings;
-}
-
 void to_json(Json& json, const ProfileSettings& value) {
   json = Json{{"effect", value.effect},
               {"brightness", value.brightness},
@@ -99,7 +84,15 @@ void to_json(Json& json, const ProfileSettings& value) {
 }
 
 void from_json(const Json& json, ProfileSettings& value) {
-  value = ProfileSettings::fromJson(json);
+  ProfileSettings settings;
+  settings.effect = json::read<std::uint8_t>(json, "effect");
+  settings.brightness = json::read<std::int64_t>(json, "brightness");
+  settings.speed = json::read<std::int64_t>(json, "speed");
+  settings.randomColor = json::read<bool>(json, "randomColor");
+  settings.color = json::read<LEDColor>(json, "color");
+  settings.sleepSeconds = json::read<std::int64_t>(json, "sleepSeconds");
+  settings.deepSleepMinutes = json::read<std::int64_t>(json, "deepSleepMinutes");
+  value = settings;
 }
 
 }  // namespace orvane

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <variant>
 
 #include "OrvaneCore/Domain/LEDColor.hpp"
@@ -60,13 +59,11 @@ struct ProfileSettings {
   // Sets `field` of the receiver to `other`'s value of that field.
   void assign(ProfileField field, const ProfileSettings& other);
 
-  // Reads the JSON form strictly: all seven keys required, values taken as
-  // they are (not clamped). `path` names the object in error messages.
-  static ProfileSettings fromJson(const Json& json, std::string_view path = "$");
-
   friend bool operator==(const ProfileSettings&, const ProfileSettings&) = default;
 };
 
+// Reading is strict: all seven keys required, values taken as they are (not
+// clamped).
 void to_json(Json& json, const ProfileSettings& value);
 void from_json(const Json& json, ProfileSettings& value);
 

@@ -5,6 +5,7 @@
 
 #include "OrvaneCore/Firmware/FirmwareRelease.hpp"
 #include "OrvaneCore/Firmware/UpdaterImage.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {
 
@@ -24,7 +25,7 @@ struct FirmwarePackage {
     };
     // Built by the custom-firmware lab for a saved variant.
     struct CustomBuild {
-      std::string variantID;  // UUID text
+      UUID variantID;
       std::string name;
       friend bool operator==(const CustomBuild&, const CustomBuild&) = default;
     };
@@ -34,14 +35,14 @@ struct FirmwarePackage {
 
     static Source catalog(FirmwareRelease release) { return {Catalog{std::move(release)}}; }
     static Source localFile(std::string url) { return {LocalFile{std::move(url)}}; }
-    static Source customBuild(std::string variantID, std::string name) {
-      return {CustomBuild{std::move(variantID), std::move(name)}};
+    static Source customBuild(UUID variantID, std::string name) {
+      return {CustomBuild{variantID, std::move(name)}};
     }
 
     friend bool operator==(const Source&, const Source&) = default;
   };
 
-  std::string id;  // UUID text, new for every package
+  UUID id;  // new for every package
   Source source;
   // MD5 of the whole updater file as read or built, upper-case hexadecimal.
   std::string fileMD5;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "OrvaneCore/Domain/FirmwareVersion.hpp"
 
 namespace orvane {
 
@@ -23,6 +26,12 @@ class FirmwareRelease {
   const std::string& downloadURL() const noexcept { return downloadURL_; }
   const std::string& md5() const noexcept { return md5_; }
   bool isForced() const noexcept { return isForced_; }
+
+  // The version code read as hexadecimal; none when the catalog's text is not
+  // a valid code.
+  std::optional<FirmwareVersion> version() const {
+    return FirmwareVersion::fromHexCode(versionCode_);
+  }
 
   friend bool operator==(const FirmwareRelease&, const FirmwareRelease&) = default;
 

@@ -119,11 +119,12 @@ TelinkOTAProtocol::TransferReports TelinkOTAProtocol::transferReports(
   return result;
 }
 
-std::optional<TelinkOTAProtocol::VersionReply> TelinkOTAProtocol::parseVersion(
+std::optional<DeviceFirmwareStatus> TelinkOTAProtocol::parseVersion(
     std::span<const std::uint8_t> report) const {
   if (report.size() < 12 || !startsWith(report, {reportID_, kKindVersion, 0x08, 0x00}))
     return std::nullopt;
-  return VersionReply{littleEndian32(report.subspan(4, 4)), littleEndian32(report.subspan(8, 4))};
+  return DeviceFirmwareStatus{littleEndian32(report.subspan(4, 4)),
+                              littleEndian32(report.subspan(8, 4))};
 }
 
 std::optional<std::uint8_t> TelinkOTAProtocol::parseResult(

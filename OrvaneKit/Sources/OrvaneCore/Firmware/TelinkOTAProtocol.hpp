@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "OrvaneCore/DeviceState/DeviceFirmwareStatus.hpp"
+
 namespace orvane {
 
 // The byte layout of a Telink USB OTA update interface for one report ID and
@@ -16,13 +18,6 @@ namespace orvane {
 class TelinkOTAProtocol {
  public:
   using Report = std::vector<std::uint8_t>;
-
-  // The firmware version and CRC that a version reply carries.
-  struct VersionReply {
-    std::uint32_t version = 0;
-    std::uint32_t crc = 0;
-    friend bool operator==(const VersionReply&, const VersionReply&) = default;
-  };
 
   // Every data report, in order, and last the end command, with the share of
   // the image carried so far after each.
@@ -57,8 +52,9 @@ class TelinkOTAProtocol {
   // gives no reports.
   TransferReports transferReports(std::span<const std::uint8_t> firmware) const;
 
-  // The version reply for this report ID, or none for any other report.
-  std::optional<VersionReply> parseVersion(std::span<const std::uint8_t> report) const;
+  // The firmware version and CRC of a version reply for this report ID, or
+  // none for any other report.
+  std::optional<DeviceFirmwareStatus> parseVersion(std::span<const std::uint8_t> report) const;
 
   // The status byte of an OTA result for this report ID (0 means success), or
   // none for any other report.

@@ -146,9 +146,30 @@ Json parseJson(std::string_view text) {
 namespace json {
 namespace detail {
 
-void fail(std::string_view path, std::string_view reason) {
-  throw JsonDecodingError(std::string(path) + ": " + std::string(reason));
+namespace {
+
+// The path from the document's root of the value whose from_json runs on this
+// thread; empty outside any, where paths are already from the root.
+thread_local std::string enclosingPath;
+
+std::string rootedPath(std::string_view path) {
+  if (enclosingPath.empty() || path.empty() || path.front() != '$') return std::string(path);
+  std::string rooted = enclosingPath;
+  rooted.append(path.substr(1));
+  return rooted;
 }
+
+}  // namespace
+
+void fail(std::string_view path, std::string_view reason) {
+  throw JsonDecodingError(rootedPath(path) + ": " + std::string(reason));
+}
+
+NestedPath::NestedPath(std::string_view path) : enclosing_(rootedPath(path)) {
+  enclosing_.swap(enclosingPath);
+}
+
+NestedPath::~NestedPath() { enclosing_.swap(enclosingPath); }
 
 std::string typeName(const Json& value) { return value.type_name(); }
 

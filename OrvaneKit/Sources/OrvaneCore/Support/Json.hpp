@@ -52,10 +52,29 @@ Json parseJson(std::string_view text);
 
 namespace json {
 
+// Paths in the readers are relative to the value a from_json was handed: "$"
+// is that value, "$.key" its member. Readers that hand a value on to its
+// type's from_json record where that value lies, so that an error deep inside
+// nested records names the whole path from the document ("$.settings.color.g"),
+// without each from_json having to know where its value came from.
 namespace detail {
+// Throws JsonDecodingError naming `path` from the document's root.
 [[noreturn]] void fail(std::string_view path, std::string_view reason);
 std::string typeName(const Json& value);
 std::string memberPath(std::string_view parent, std::string_view key);
+
+// While it lives, paths on this thread are relative to the value at `path`
+// (itself relative to the enclosing one).
+class NestedPath {
+ public:
+  explicit NestedPath(std::string_view path);
+  ~NestedPath();
+  NestedPath(const NestedPath&) = delete;
+  NestedPath& operator=(const NestedPath&) = delete;
+
+ private:
+  std::string enclosing_;
+};
 
 template <class T>
 inline constexpr bool isOptional = false;
@@ -106,9 +125,10 @@ T integer(const Json& value, std::string_view path) {
 }  // namespace detail
 
 // Reads `value` as T with type and range checks. `path` names the value in
-// error messages. T may be bool, any integer type, double, float,
-// std::string, Json, std::vector<U>, std::optional<U> (null is absent) or any
-// type with a from_json overload (which should itself use these readers).
+// error messages ("$" is the value a from_json was handed, see above). T may be
+// bool, any integer type, double, float, std::string, Json, std::vector<U>,
+// std::optional<U> (null is absent) or any type with a from_json overload
+// (which should itself use these readers).
 template <class T>
 T as(const Json& value, std::string_view path = "$");
 
@@ -139,8 +159,10 @@ struct Reader {
         detail::fail(path, "expected a string, found " + detail::typeName(value));
       return value.get<std::string>();
     } else {
-      if (value.is_null()) detail::fail(path, "expected a value, found null");
+      // A null reaches the type's from_json, whose own readers reject it
+      // with the type they expected.
       try {
+        detail::NestedPath nested(path);
         return value.get<T>();
       } catch (const JsonDecodingError&) {
         throw;

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "OrvaneCore/Concurrency/TaskContext.hpp"
+
 namespace orvane {
 namespace {
 
@@ -161,6 +163,43 @@ TEST(SerialQueue, WrapperCapturesOnThePostingThreadAndBindsOnTheQueue) {
   boundValue = 0;
   ASSERT_EQ(capturedOn.size(), 1u);
   EXPECT_EQ(capturedOn[0], std::this_thread::get_id());
+}
+
+TEST(SerialQueue, ItemsRunUnderThePostersTaskContextAndOnlyForTheirRun) {
+  // A wrapper that lets an item through unbound when asked, so that it sees the
+  // queue thread's own context.
+  bool unbound = false;
+  SerialQueue queue("test.context", [&](SerialQueue::Work work) {
+    return unbound ? work : SerialQueue::captureTaskContext(std::move(work));
+  });
+  auto threadContext = [&] {
+    unbound = true;
+    TaskContext context = queue.run([] { return TaskContext::current(); });
+    unbound = false;
+    return context;
+  };
+
+  std::stop_source source;
+  const TaskContext poster{source.get_token(),
+                           TraceContext::make(std::nullopt, DiagnosticOrigin::automation),
+                           DiagnosticOrigin::automation};
+  TaskContext seen;
+  {
+    TaskContext::Scope scope(poster);
+    queue.post([&] { seen = TaskContext::current(); });
+    queue.post([] { throw CancellationError{}; });  // leaves by an exception
+    EXPECT_EQ(queue.run([] { return TaskContext::current(); }), poster);
+    SerialQueue byDefault("test.default");
+    EXPECT_EQ(byDefault.run([] { return TaskContext::current(); }), poster);
+  }
+  EXPECT_EQ(seen, poster);
+  source.request_stop();  // the item held the poster's token itself, not a copy of its state
+  EXPECT_TRUE(seen.stopToken.stop_requested());
+  EXPECT_EQ(threadContext(), TaskContext{});
+
+  // An item posted from outside any binding does not inherit an earlier
+  // poster's context.
+  EXPECT_EQ(queue.run([] { return TaskContext::current(); }), TaskContext{});
 }
 
 }  // namespace

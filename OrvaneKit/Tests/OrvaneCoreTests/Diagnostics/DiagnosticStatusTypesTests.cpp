@@ -51,7 +51,7 @@ TEST(DiagnosticRange, RawValuesAndJsonNumbers) {
 }
 
 TEST(DiagnosticExport, EqualityCoversEveryField) {
-  DiagnosticExport base{DiagnosticUUID::random(), "/tmp/x.zip", 10, 3, false, 0};
+  DiagnosticExport base{UUID::random(), "/tmp/x.zip", 10, 3, false, 0};
   auto other = base;
   EXPECT_EQ(base, other);
   other.dropped = 1;

@@ -26,7 +26,7 @@ TEST(KeyCaptureDiagnostics, DisabledPortRecordsNothing) {
   EXPECT_FALSE(capture.stamp());
   capture.recordDecode(std::nullopt);
   capture.recordDecode(DiagnosticStamp{1, std::nullopt});
-  capture.recordYield(KeyCaptureDiagnostics::YieldResult::dropped);
+  capture.recordYield(YieldResult::dropped);
   capture.finish(DiagnosticOutcome::stopped);
   capture.fail(OrvaneError::disconnected());
   EXPECT_FALSE(capture.capture->isCompleted());
@@ -35,7 +35,7 @@ TEST(KeyCaptureDiagnostics, DisabledPortRecordsNothing) {
   recorder.setEnabled(false);
   {
     KeyCaptureDiagnostics off(recorder.port());
-    off.recordYield(KeyCaptureDiagnostics::YieldResult::delivered);
+    off.recordYield(YieldResult::enqueued);
     off.recordDecode(std::nullopt);
   }
   EXPECT_TRUE(recorder.events().empty());
@@ -89,8 +89,8 @@ TEST(KeyCaptureDiagnostics, DecodeReportsTheTimeSinceCapture) {
 TEST(KeyCaptureDiagnostics, YieldCountsDeliveredAndDroppedElements) {
   RecordingDiagnostics recorder;
   KeyCaptureDiagnostics capture(recorder.port());
-  using Y = KeyCaptureDiagnostics::YieldResult;
-  for (auto result : {Y::delivered, Y::dropped, Y::terminated}) capture.recordYield(result);
+  using Y = YieldResult;
+  for (auto result : {Y::enqueued, Y::dropped, Y::terminated}) capture.recordYield(result);
   auto yields = ofOperation(recorder.events(), DiagnosticOperation::keyStream);
   ASSERT_EQ(yields.size(), 3u);
   EXPECT_EQ(yields[0].metrics, (DiagnosticMetrics{.count = 1, .dropped = 0}));
@@ -129,7 +129,7 @@ TEST(KeyCaptureDiagnostics, CaptureSpanEndsOnceAcrossCopies) {
       KeyCaptureDiagnostics copy = capture;
       c.end(capture, copy);
       // Standalone events after the end leave the span alone.
-      copy.recordYield(KeyCaptureDiagnostics::YieldResult::delivered);
+      copy.recordYield(YieldResult::enqueued);
     }
     auto finished = recorder.events(DiagnosticPhase::finished);
     ASSERT_EQ(finished.size(), 1u);

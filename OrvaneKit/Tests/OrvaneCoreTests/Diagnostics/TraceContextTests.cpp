@@ -7,28 +7,6 @@
 
 using namespace orvane;
 
-TEST(DiagnosticUUID, TextFormIsUpperCaseAndParsesBack) {
-  auto id = DiagnosticUUID::random();
-  auto text = id.uuidString();
-  ASSERT_EQ(text.size(), 36u);
-  EXPECT_EQ(text[8], '-');
-  EXPECT_EQ(text[14], '4');  // version 4
-  for (char c : text) EXPECT_FALSE(c >= 'a' && c <= 'f') << text;
-  EXPECT_EQ(DiagnosticUUID::parse(text), id);
-  EXPECT_NE(DiagnosticUUID::random(), id);
-
-  auto lower = DiagnosticUUID::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
-  ASSERT_TRUE(lower);
-  EXPECT_EQ(lower->uuidString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
-  for (const char* bad :
-       {"", "E621E1F8C36C495A93FC0C247A3E6E5F", "E621E1F8-C36C-495A-93FC-0C247A3E6E5",
-        "E621E1F8-C36C-495A-93FC-0C247A3E6E5FF", "E621E1F8-C36C-495A-93FC_0C247A3E6E5F",
-        "G621E1F8-C36C-495A-93FC-0C247A3E6E5F", " 621E1F8-C36C-495A-93FC-0C247A3E6E5F",
-        "E621E1F8-C36C-495A-93FC-0C247A3E6E-F"}) {
-    EXPECT_FALSE(DiagnosticUUID::parse(bad)) << bad;
-  }
-}
-
 TEST(TraceContext, RootHasNewIdentifiersAndTheGivenOrigin) {
   auto root = TraceContext::make(std::nullopt, DiagnosticOrigin::configuration);
   EXPECT_NE(root.traceID, root.spanID);
@@ -37,13 +15,13 @@ TEST(TraceContext, RootHasNewIdentifiersAndTheGivenOrigin) {
   EXPECT_EQ(root.origin, DiagnosticOrigin::configuration);
   EXPECT_NE(TraceContext::make(std::nullopt, DiagnosticOrigin::app).traceID, root.traceID);
 
-  auto session = DiagnosticUUID::random();
+  auto session = UUID::random();
   EXPECT_EQ(TraceContext::make(std::nullopt, DiagnosticOrigin::app, session).deviceSessionID,
             session);
 }
 
 TEST(TraceContext, ChildInheritsTraceOriginAndSession) {
-  auto session = DiagnosticUUID::random();
+  auto session = UUID::random();
   auto parent = TraceContext::make(std::nullopt, DiagnosticOrigin::automation, session);
   auto child = TraceContext::make(parent, DiagnosticOrigin::menuBar);
   EXPECT_EQ(child.origin, DiagnosticOrigin::automation);
@@ -52,7 +30,7 @@ TEST(TraceContext, ChildInheritsTraceOriginAndSession) {
   EXPECT_NE(child.spanID, parent.spanID);
   EXPECT_EQ(child.deviceSessionID, session);
 
-  auto other = DiagnosticUUID::random();
+  auto other = UUID::random();
   auto explicitChild = TraceContext::make(parent, DiagnosticOrigin::app, other);
   EXPECT_EQ(explicitChild.deviceSessionID, other);
   EXPECT_EQ(TraceContext::make(explicitChild, DiagnosticOrigin::app).deviceSessionID, other);
@@ -64,13 +42,13 @@ TEST(TraceContext, JsonKeysAndRoundTrip) {
   std::vector<std::string> keys;
   for (auto& [key, value] : json.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"origin", "spanId", "traceId"}));
-  EXPECT_EQ(json["traceId"], root.traceID.uuidString());
+  EXPECT_EQ(json["traceId"], root.traceID.description());
   EXPECT_EQ(json["origin"], "keytest");
   EXPECT_EQ(parseJson(writeJson(json)).get<TraceContext>(), root);
 
-  auto child = TraceContext::make(root, DiagnosticOrigin::app, DiagnosticUUID::random());
+  auto child = TraceContext::make(root, DiagnosticOrigin::app, UUID::random());
   json = child;
-  EXPECT_EQ(json["parentSpanId"], root.spanID.uuidString());
+  EXPECT_EQ(json["parentSpanId"], root.spanID.description());
   EXPECT_TRUE(json.contains("deviceSessionId"));
   EXPECT_EQ(json.get<TraceContext>(), child);
 

@@ -17,13 +17,13 @@ FirmwareRelease release(std::string md5 = "0123456789abcdef0123456789ABCDEF",
                          std::move(md5), false);
 }
 
-FirmwarePackage package(std::string id, FirmwarePackage::Source source) {
-  return {std::move(id), std::move(source), "D41D8CD98F00B204E9800998ECF8427E",
+FirmwarePackage package(UUID id, FirmwarePackage::Source source) {
+  return {id, std::move(source), "D41D8CD98F00B204E9800998ECF8427E",
           UpdaterImage{0x046A, 0x01E2, 5, 0xFFEF, {1, 2, 3}, 0}};
 }
 
-const std::string kID1 = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
-const std::string kID2 = "0E984725-C51C-4BF4-9960-E1C80E27ABA0";
+const UUID kID1 = *UUID::parse("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+const UUID kID2 = *UUID::parse("0E984725-C51C-4BF4-9960-E1C80E27ABA0");
 
 }  // namespace
 
@@ -37,6 +37,26 @@ TEST(FirmwareRelease, StoresTheDigestInUpperCase) {
   EXPECT_EQ(lower.versionName(), "0.1.1.7");
   EXPECT_EQ(lower.downloadURL(), "https://example.com/OV75_0117.exe");
   EXPECT_FALSE(lower.isForced());
+}
+
+TEST(FirmwareRelease, VersionReadsTheCodeAsHexadecimal) {
+  struct Case {
+    std::string code;
+    std::optional<std::uint16_t> version;
+  };
+  const std::vector<Case> cases = {
+      {"0117", 0x0117},       {"FFFF", 0xFFFF},        {"", std::nullopt},
+      {"01G7", std::nullopt}, {"10000", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    FirmwareRelease r("OV75_0117", 3, c.code, "0.1.1.7", "https://example.com/a.exe", "00", false);
+    auto version = r.version();
+    ASSERT_EQ(version.has_value(), c.version.has_value());
+    if (version) {
+      EXPECT_EQ(version->code, *c.version);
+    }
+  }
 }
 
 TEST(FirmwareRelease, EqualityComparesEveryField) {

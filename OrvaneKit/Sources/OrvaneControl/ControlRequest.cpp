@@ -1,0 +1,21 @@
+#include "OrvaneControl/ControlRequest.hpp"
+
+#include "OrvaneControl/ControlJsonFields.hpp"
+
+namespace orvane {
+
+void to_json(Json& json, const ControlRequest& value) {
+  json = Json{{"v", value.v}, {"id", value.id}, {"method", value.method}};
+  controljson::putIfPresent(json, "params", value.params);
+  controljson::putIfPresent(json, "client", value.client);
+}
+
+void from_json(const Json& json, ControlRequest& value) {
+  value.v = json::read<std::int64_t>(json, "v");
+  value.id = json::read<std::int64_t>(json, "id");
+  value.method = json::read<ControlMethod>(json, "method");
+  value.params = json::readOptional<ControlParams>(json, "params");
+  value.client = json::readOptional<std::string>(json, "client");
+}
+
+}  // namespace orvane

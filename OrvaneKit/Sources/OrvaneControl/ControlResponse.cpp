@@ -1,0 +1,21 @@
+#include "OrvaneControl/ControlResponse.hpp"
+
+#include "OrvaneControl/ControlJsonFields.hpp"
+
+namespace orvane {
+
+void to_json(Json& json, const ControlResponse& value) {
+  json = Json{{"v", value.v}, {"id", value.id}, {"ok", value.ok}};
+  controljson::putIfPresent(json, "result", value.result);
+  controljson::putIfPresent(json, "error", value.error);
+}
+
+void from_json(const Json& json, ControlResponse& value) {
+  value.v = json::read<std::int64_t>(json, "v");
+  value.id = json::read<std::int64_t>(json, "id");
+  value.ok = json::read<bool>(json, "ok");
+  value.result = json::readOptional<ControlResult>(json, "result");
+  value.error = json::readOptional<ControlFailure>(json, "error");
+}
+
+}  // namespace orvane

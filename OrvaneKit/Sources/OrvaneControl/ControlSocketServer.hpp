@@ -1,0 +1,141 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "OrvaneControl/ControlRequest.hpp"
+#include "OrvaneControl/ControlResponse.hpp"
+#include "OrvaneControl/UnixSocket.hpp"
+
+namespace orvane {
+
+// The serving end of the control protocol. It listens on the socket path,
+// accepts processes of this user only (others are closed unanswered), reads
+// request lines from each connection, answers unreadable lines and other
+// protocol versions itself, and hands every valid request to the handler with
+// a respond function for that connection.
+//
+// One thread waits on the listening socket and every connection (epoll) and
+// cuts their bytes into lines; a bounded pool of worker threads, started as
+// needed, runs the handler. A connection's lines are handled one at a time,
+// in order; different connections concurrently, up to the pool's size (a
+// `watch` holds its worker until it ends, so the bound is also the number of
+// requests that can run at once).
+class ControlSocketServer {
+ public:
+  // Sends one response on the connection the request came from. Callable any
+  // number of times, from any thread, also after the handler has returned;
+  // once the connection has closed, calls are dropped silently. Responses of
+  // one connection are written in the order of the calls; each wait for room
+  // in the socket is bounded by the write time-out, after which the
+  // connection closes.
+  using Respond = std::function<void(const ControlResponse&)>;
+  // Answers one valid request through `respond`; runs on a worker thread, for
+  // different connections at once. `stop` is requested when the connection
+  // closes (also by stop()); the handler must then return promptly. The same
+  // token is bound as the task context's stop token. The handler should not
+  // throw: an exception other than CancellationError closes the connection.
+  using Handler = std::function<void(const ControlRequest& request, const Respond& respond,
+                                     std::stop_token stop)>;
+
+  struct Options {
+    // The most handlers that run at once.
+    std::size_t maxWorkers = 16;
+    // Decides whether a peer's user is served (by default: this process's own user).
+    UnixSocket::PeerCheck peerCheck;
+    // Bounds each wait for room when writing to a peer.
+    std::chrono::milliseconds writeTimeout{2000};
+    // Bounds each wait of the probe of a socket found at the path.
+    std::chrono::milliseconds probeTimeout{1000};
+  };
+
+  struct StartError : std::exception {
+    // A system call failed: "socket", "bind", "chmod", "listen", or the
+    // "epoll_create1"/"eventfd" of the serving thread.
+    struct System {
+      std::string operation;
+      std::int32_t code = 0;
+      friend bool operator==(const System&, const System&) = default;
+    };
+    // Another process answers on the socket path.
+    struct AlreadyRunning {
+      friend bool operator==(const AlreadyRunning&, const AlreadyRunning&) = default;
+    };
+    // Something that is not a socket (a symbolic link included) is at the path.
+    struct PathOccupied {
+      friend bool operator==(const PathOccupied&, const PathOccupied&) = default;
+    };
+    // The path has more than 103 UTF-8 bytes.
+    struct PathTooLong {
+      friend bool operator==(const PathTooLong&, const PathTooLong&) = default;
+    };
+    using Case = std::variant<System, AlreadyRunning, PathOccupied, PathTooLong>;
+
+    explicit StartError(Case value);
+    template <class C>
+    bool is() const noexcept {
+      return std::holds_alternative<C>(value);
+    }
+    template <class C>
+    const C* as() const noexcept {
+      return std::get_if<C>(&value);
+    }
+    std::string_view caseName() const noexcept;
+    const char* what() const noexcept override { return description_.c_str(); }
+    friend bool operator==(const StartError& a, const StartError& b) { return a.value == b.value; }
+
+    Case value;
+
+   private:
+    std::string description_;
+  };
+
+  // Stores the path and the handler; touches nothing yet.
+  ControlSocketServer(std::string path, Handler handler);
+  ControlSocketServer(std::string path, Handler handler, Options options);
+  // Stops the server (joining its threads) when it runs.
+  ~ControlSocketServer();
+  ControlSocketServer(const ControlSocketServer&) = delete;
+  ControlSocketServer& operator=(const ControlSocketServer&) = delete;
+
+  // Checks the path, removes a stale socket (one whose connect is refused;
+  // never one that merely did not answer in time), creates missing parent
+  // directories with mode 0700, binds under umask 0177, makes the socket 0600
+  // and listens. Blocks while it probes a socket found at the path, each wait
+  // bounded by the probe time-out. Throws StartError; a failure leaves nothing
+  // listening.
+  void start();
+  // Stops accepting, closes every connection (requesting its handler's stop
+  // and waiting for the workers to end), and removes the socket file if the
+  // server had started. Never fails; a server that was not started is left as it is.
+  void stop() noexcept;
+
+  bool isRunning() const;
+  // Connections open now.
+  std::size_t connectionCount() const;
+  const std::string& path() const { return path_; }
+
+  // True when a server answers a ping at `path` within `timeout` per wait.
+  static bool probeExistingSocket(const std::string& path,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(1));
+
+ private:
+  struct Loop;
+
+  const std::string path_;
+  const Handler handler_;
+  const Options options_;
+  mutable std::mutex mutex_;  // guards loop_ (start/stop/isRunning)
+  std::shared_ptr<Loop> loop_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,16 @@
+#include "OrvaneCore/Firmware/UnavailableFirmwareCatalog.hpp"
+
+#include "OrvaneCore/Domain/OrvaneError.hpp"
+
+namespace orvane {
+
+std::vector<FirmwareRelease> UnavailableFirmwareCatalog::releases(std::stop_token) {
+  throw OrvaneError::network(kText);
+}
+
+std::vector<std::uint8_t> UnavailableFirmwareCatalog::download(const FirmwareRelease&,
+                                                               std::stop_token) {
+  throw OrvaneError::network(kText);
+}
+
+}  // namespace orvane

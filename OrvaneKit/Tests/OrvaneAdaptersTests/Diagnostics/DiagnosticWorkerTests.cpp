@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <latch>
+#include <stdexcept>
+#include <stop_token>
+
+#include "OrvaneAdapters/Diagnostics/DiagnosticWorker.hpp"
+
+using namespace orvane;
+
+namespace {
+
+// Holds a serial queue busy until released.
+class QueueBlocker {
+ public:
+  explicit QueueBlocker(SerialQueue& queue) {
+    queue.post([this] {
+      started_.count_down();
+      release_.wait();
+    });
+    started_.wait();
+  }
+  ~QueueBlocker() { release(); }
+  void release() {
+    if (!released_.exchange(true)) release_.count_down();
+  }
+
+ private:
+  std::latch started_{1};
+  std::latch release_{1};
+  std::atomic<bool> released_{false};
+};
+
+DiagnosticExportError::Case timeoutCase() { return DiagnosticExportError::Case::timedOut; }
+
+}  // namespace
+
+TEST(DiagnosticWorker, ReturnsTheValueAfterOnFinishHasRun) {
+  SerialQueue queue("test.worker");
+  bool finished = false;
+  int value = DiagnosticWorker::run(
+      queue, 5.0, [&] { finished = true; },
+      [&](DiagnosticCancellation& cancellation) {
+        EXPECT_FALSE(cancellation.isCancelled());
+        EXPECT_TRUE(queue.isCurrent());
+        return 7;
+      },
+      std::stop_token{});
+  EXPECT_EQ(value, 7);
+  EXPECT_TRUE(finished);
+}
+
+TEST(DiagnosticWorker, PassesTheWorksOwnErrorThrough) {
+  SerialQueue queue("test.worker");
+  int finished = 0;
+  EXPECT_THROW(DiagnosticWorker::run(
+                   queue, 5.0, [&] { ++finished; },
+                   [](DiagnosticCancellation&) -> int { throw std::runtime_error("disk"); },
+                   std::stop_token{}),
+               std::runtime_error);
+  EXPECT_EQ(finished, 1);
+  EXPECT_THROW(
+      DiagnosticWorker::run(
+          queue, 5.0, {}, [](DiagnosticCancellation&) { throw DiagnosticExportError::storage(); },
+          std::stop_token{}),
+      DiagnosticExportError);
+}
+
+TEST(DiagnosticWorker, TimesOutWhileQueuedAndSkipsTheWork) {
+  SerialQueue queue("test.worker");
+  QueueBlocker blocker(queue);
+  std::atomic<int> finished = 0;
+  std::atomic<bool> called = false;
+  try {
+    DiagnosticWorker::run(
+        queue, 0.0, [&] { ++finished; }, [&](DiagnosticCancellation&) { called = true; },
+        std::stop_token{});
+    FAIL() << "no time-out";
+  } catch (const DiagnosticExportError& error) {
+    EXPECT_EQ(error.value, timeoutCase());
+  }
+  EXPECT_EQ(finished, 0);  // the abandoned work has not ended yet
+  blocker.release();
+  queue.run([] {});
+  EXPECT_FALSE(called);
+  EXPECT_EQ(finished, 1);
+}
+
+TEST(DiagnosticWorker, CancellationWhileRunningSetsTheFlagAndDropsTheResult) {
+  SerialQueue queue("test.worker");
+  std::latch started{1};
+  std::latch proceed{1};
+  std::stop_source source;
+  std::atomic<bool> sawCancellation = false;
+  std::atomic<int> finished = 0;
+  auto waiter = std::async(std::launch::async, [&] {
+    return DiagnosticWorker::run(
+        queue, 60.0, [&] { ++finished; },
+        [&](DiagnosticCancellation& cancellation) {
+          started.count_down();
+          proceed.wait();
+          sawCancellation = cancellation.isCancelled();
+          return 1;
+        },
+        source.get_token());
+  });
+  started.wait();
+  source.request_stop();
+  EXPECT_THROW(waiter.get(), CancellationError);
+  EXPECT_EQ(finished, 0);
+  proceed.count_down();
+  queue.run([] {});
+  EXPECT_TRUE(sawCancellation);
+  EXPECT_EQ(finished, 1);
+}
+
+TEST(DiagnosticWorker, CancelledOnEntryAnswersAtOnceAndStillFinishes) {
+  SerialQueue queue("test.worker");
+  std::stop_source source;
+  source.request_stop();
+  std::atomic<int> finished = 0;
+  std::atomic<bool> called = false;
+  EXPECT_THROW(DiagnosticWorker::run(
+                   queue, 5.0, [&] { ++finished; }, [&](DiagnosticCancellation&) { called = true; },
+                   source.get_token()),
+               CancellationError);
+  queue.run([] {});
+  EXPECT_FALSE(called);
+  EXPECT_EQ(finished, 1);
+}
+
+TEST(DiagnosticWorker, StopRequestWhileWaitingAnswersWithCancellation) {
+  SerialQueue queue("test.worker");
+  QueueBlocker blocker(queue);
+  std::stop_source source;
+  auto waiter = std::async(std::launch::async, [&] {
+    DiagnosticWorker::run(
+        queue, 60.0, {}, [](DiagnosticCancellation&) {}, source.get_token());
+  });
+  source.request_stop();
+  EXPECT_THROW(waiter.get(), CancellationError);
+}
+
+TEST(DiagnosticWorker, OnFinishRunsWhenTheQueueIsDestroyedFirst) {
+  std::atomic<int> finished = 0;
+  std::future<void> waiter;
+  {
+    auto queue = std::make_unique<SerialQueue>("test.worker");
+    auto blocker = std::make_unique<QueueBlocker>(*queue);
+    waiter = std::async(std::launch::async, [&, q = queue.get()] {
+      DiagnosticWorker::run(
+          *q, 60.0, [&] { ++finished; }, [](DiagnosticCancellation&) {}, std::stop_token{});
+    });
+    // Wait until the run has been queued behind the blocker.
+    while (queue->pendingCount() == 0) std::this_thread::yield();
+    blocker->release();
+    queue.reset();
+    blocker.reset();
+  }
+  // Either the work ran or it was skipped: onFinish ran exactly once.
+  try {
+    waiter.get();
+  } catch (const CancellationError&) {
+  }
+  EXPECT_EQ(finished, 1);
+}
+
+TEST(DiagnosticWorker, RunsInPlaceOnItsOwnQueue) {
+  SerialQueue queue("test.worker");
+  int value = queue.run([&] {
+    return DiagnosticWorker::run(
+        queue, 0.0, {}, [](DiagnosticCancellation&) { return 3; }, std::stop_token{});
+  });
+  EXPECT_EQ(value, 3);
+}
+
+TEST(DiagnosticWorker, DeadlineOfOddTimeouts) {
+  EXPECT_TRUE(DiagnosticWorker::deadlineAfter(0.0).expired());
+  EXPECT_TRUE(DiagnosticWorker::deadlineAfter(-1.0).expired());
+  EXPECT_TRUE(DiagnosticWorker::deadlineAfter(std::nan("")).expired());
+  EXPECT_TRUE(DiagnosticWorker::deadlineAfter(INFINITY).isNever());
+  EXPECT_FALSE(DiagnosticWorker::deadlineAfter(60.0).expired());
+}

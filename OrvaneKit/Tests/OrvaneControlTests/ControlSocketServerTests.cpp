@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "OrvaneControl/ControlClient.hpp"
+#include "OrvaneControl/ControlCoding.hpp"
+#include "OrvaneControl/ControlSocketServer.hpp"
+#include "SocketTestSupport.hpp"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LineReader;
+using testing::TemporaryDirectory;
+using StartError = ControlSocketServer::StartError;
+
+// Waits for a condition that another thread makes true; the limit only keeps
+// a broken build from hanging.
+template <class Predicate>
+bool eventually(Predicate predicate) {
+  const auto limit = std::chrono::steady_clock::now() + 10s;
+  while (!predicate()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// Stands in for the control service:
+// - ping and version answer at once;
+// - keyboards waits until `together` requests are in flight at once;
+// - watch acknowledges, then waits for its stop;
+// - status waits for its stop without answering;
+// - effects throws;
+// - presets keeps its respond function for the test.
+class StubService {
+ public:
+  explicit StubService(int together = 1) : together_(together) {}
+
+  ControlSocketServer::Handler handler() {
+    return [this](const ControlRequest& request, const ControlSocketServer::Respond& respond,
+                  std::stop_token stop) { handle(request, respond, stop); };
+  }
+
+  std::vector<ControlMethod> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  int watchesEnded() const { return watchesEnded_.load(); }
+  ControlSocketServer::Respond keptRespond() const {
+    std::lock_guard lock(mutex_);
+    return kept_;
+  }
+
+ private:
+  void handle(const ControlRequest& request, const ControlSocketServer::Respond& respond,
+              std::stop_token stop) {
+    {
+      std::lock_guard lock(mutex_);
+      calls_.push_back(request.method);
+    }
+    ControlResult result;
+    switch (request.method) {
+      case ControlMethod::version:
+        result.version = ControlVersion{"1.0", "7", ControlProtocol::version};
+        break;
+      case ControlMethod::keyboards: {
+        std::unique_lock lock(mutex_);
+        ++inFlight_;
+        condition_.notify_all();
+        bool met = condition_.wait_for(lock, stop, 10s, [this] { return inFlight_ >= together_; });
+        result.message = met ? "together" : "alone";
+        break;
+      }
+      case ControlMethod::watch: {
+        result.message = "ack";
+        respond(ControlResponse::success(request.id, result));
+        std::unique_lock lock(mutex_);
+        condition_.wait(lock, stop, [] { return false; });
+        ++watchesEnded_;
+        return;
+      }
+      case ControlMethod::status: {
+        std::unique_lock lock(mutex_);
+        condition_.wait(lock, stop, [] { return false; });
+        return;
+      }
+      case ControlMethod::effects:
+        throw std::runtime_error("handler failed");
+      case ControlMethod::presets: {
+        std::lock_guard lock(mutex_);
+        kept_ = respond;
+        return;
+      }
+      default:
+        break;
+    }
+    respond(ControlResponse::success(request.id, result));
+  }
+
+  const int together_;
+  mutable std::mutex mutex_;
+  std::condition_variable_any condition_;
+  std::vector<ControlMethod> calls_;
+  int inFlight_ = 0;
+  std::atomic<int> watchesEnded_{0};
+  ControlSocketServer::Respond kept_;
+};
+
+ControlResponse decode(const std::optional<std::string>& line) {
+  if (!line) throw std::runtime_error("connection closed");
+  return ControlCoding::decode<ControlResponse>(*line);
+}
+
+std::string requestLine(std::int64_t id, ControlMethod method) {
+  return ControlCoding::encode(ControlRequest(id, method));
+}
+
+mode_t permissions(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+bool exists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+bool pings(const std::string& path) {
+  ControlClient client(path, 5s);
+  return client.request(ControlMethod::ping).ok;
+}
+
+struct Fixture {
+  TemporaryDirectory directory;
+  std::string path = directory.file("control.sock");
+  StubService service;
+};
+
+// --- starting and stopping ---------------------------------------------------
+
+TEST(ControlSocketServerTest, ServesWithOwnerOnlyPermissions) {
+  TemporaryDirectory directory;
+  const std::string path = directory.file("a/b/control.sock");
+  StubService service;
+  ControlSocketServer server(path, service.handler());
+  server.start();
+  EXPECT_TRUE(server.isRunning());
+  EXPECT_EQ(permissions(path), 0600u);
+  EXPECT_EQ(permissions(directory.file("a")), 0700u);
+  EXPECT_EQ(permissions(directory.file("a/b")), 0700u);
+
+  ControlClient client(path, 5s, std::string(ControlClientKind::cli));
+  EXPECT_EQ(client.request(ControlMethod::ping), ControlResponse::success(1, ControlResult{}));
+  auto version = client.request(ControlMethod::version);
+  ASSERT_TRUE(version.ok);
+  EXPECT_EQ(version.result->version, (ControlVersion{"1.0", "7", 1}));
+
+  server.stop();
+  EXPECT_FALSE(exists(path));
+  EXPECT_FALSE(server.isRunning());
+}
+
+TEST(ControlSocketServerTest, PathTooLongCreatesNothing) {
+  TemporaryDirectory directory;
+  std::string path = directory.file("new/");
+  path += std::string(104 - path.size(), 'a');
+  ASSERT_EQ(path.size(), 104u);
+  StubService service;
+  ControlSocketServer server(path, service.handler());
+  try {
+    server.start();
+    FAIL();
+  } catch (const StartError& error) {
+    EXPECT_EQ(error, StartError(StartError::PathTooLong{}));
+  }
+  EXPECT_FALSE(exists(directory.file("new")));
+}
+
+TEST(ControlSocketServerTest, SomethingElseAtThePathIsLeftAlone) {
+  Fixture live;
+  ControlSocketServer first(live.path, live.service.handler());
+  first.start();
+
+  TemporaryDirectory directory;
+  const std::string regular = directory.file("file");
+  std::ofstream(regular) << "keep";
+  const std::string link = directory.file("link");
+  ASSERT_EQ(::symlink(live.path.c_str(), link.c_str()), 0);
+
+  for (const auto& path : {regular, link}) {
+    StubService service;
+    ControlSocketServer server(path, service.handler());
+    try {
+      server.start();
+      ADD_FAILURE() << path;
+    } catch (const StartError& error) {
+      EXPECT_EQ(error, StartError(StartError::PathOccupied{})) << path;
+    }
+    EXPECT_TRUE(exists(path)) << path;
+  }
+  EXPECT_TRUE(pings(live.path));
+}
+
+TEST(ControlSocketServerTest, StaleSocketIsReplaced) {
+  Fixture fixture;
+  testing::leaveStaleSocket(fixture.path);
+  ControlSocketServer server(fixture.path, fixture.service.handler());
+  server.start();
+  EXPECT_TRUE(pings(fixture.path));
+}
+
+TEST(ControlSocketServerTest, SecondInstanceFindsTheFirstRunning) {
+  Fixture fixture;
+  ControlSocketServer first(fixture.path, fixture.service.handler());
+  first.start();
+  EXPECT_TRUE(ControlSocketServer::probeExistingSocket(fixture.path));
+  {
+    StubService other;
+    ControlSocketServer second(fixture.path, other.handler());
+    try {
+      second.start();
+      FAIL();
+    } catch (const StartError& error) {
+      EXPECT_EQ(error, StartError(StartError::AlreadyRunning{}));
+    }
+    EXPECT_THROW(first.start(), StartError);
+  }
+  EXPECT_TRUE(exists(fixture.path));
+  EXPECT_TRUE(pings(fixture.path));
+}
+
+TEST(ControlSocketServerTest, SlowLiveSocketIsNotTakenForStale) {
+  Fixture fixture;
+  // Something listens but never answers within the probe's wait.
+  SocketDescriptor listener = testing::listenRaw(fixture.path);
+  ControlSocketServer::Options options;
+  options.probeTimeout = 20ms;
+  ControlSocketServer server(fixture.path, fixture.service.handler(), options);
+  EXPECT_THROW(server.start(), StartError);
+  EXPECT_TRUE(exists(fixture.path));
+  EXPECT_FALSE(ControlSocketServer::probeExistingSocket(fixture.path, 20ms));
+}
+
+TEST(ControlSocketServerTest, StopOfAServerThatNeverStartedRemovesNothing) {
+  Fixture fixture;
+  std::ofstream(fixture.path) << "x";
+  ControlSocketServer server(fixture.path, fixture.service.handler());
+  server.stop();
+  EXPECT_TRUE(exists(fixture.path));
+}
+
+TEST(ControlSocketServerTest, StopClosesConnectionsAndEndsTheirHandlers) {
+  Fixture fixture;
+  ControlSocketServer server(fixture.path, fixture.service.handler());
+  server.start();
+  auto watching = testing::connectRaw(fixture.path);
+  LineReader watchReader(watching.get());
+  testing::sendAll(watching.get(), requestLine(1, ControlMethod::watch));
+  EXPECT_EQ(decode(watchReader.next()).result->message, "ack");
+  auto idle = testing::connectRaw(fixture.path);
+  ASSERT_TRUE(eventually([&] { return server.connectionCount() == 2; }));
+
+  server.stop();
+  EXPECT_EQ(fixture.service.watchesEnded(), 1);
+  EXPECT_TRUE(watchReader.closesWithoutLine());
+  EXPECT_TRUE(LineReader(idle.get()).closesWithoutLine());
+  EXPECT_FALSE(exists(fixture.path));
+
+  // The path is free again.
+  server.start();
+  EXPECT_TRUE(pings(fixture.path));
+}
+
+// --- requests ------------------------------------------------------------------
+
+TEST(ControlSocketServerTest, AnswersUnreadableAndForeignVersionLinesItself) {
+  Fixture fixture;
+  ControlSocketServer server(fixture.path, fixture.service.handler());
+  server.start();
+  auto peer = testing::connectRaw(fixture.path);
+  LineReader reader(peer.get());
+
+  struct Case {
+    std::string line;
+    ControlResponse expected;
+  };
+  const Case cases[] = {
+      {"hello\n", ControlResponse::failure(0, ControlFailure("invalidRequest", "请求格式不正确"))},
+      {"{\"id\":7}\n",
+       ControlResponse::failure(7, ControlFailure("invalidRequest", "请求格式不正确"))},
+      {"{\"id\":6,\"method\":\"reboot\",\"v\":1}\n",
+       ControlResponse::failure(6, ControlFailure("invalidRequest", "请求格式不正确"))},
+      {"{\"id\":5,\"method\":\"ping\",\"v\":2}\n",
+       ControlResponse::failure(
+           5, ControlFailure("unsupportedVersion", "不支持协议版本 2，App 使用版本 1"))},
+      {"{\"id\":8,\"method\":\"ping\",\"v\":1}\r\n", ControlResponse::success(8, ControlResult{})},
+  };
+  for (const auto& c : cases) {
+    testing::sendAll(peer.get(), c.line);
+    EXPECT_EQ(decode(reader.next()), c.expected) << c.line;
+  }
+  EXPECT_EQ(fixture.service.calls(), std::vector<ControlMethod>{ControlMethod::ping});
+}
+
+TEST(ControlSocketServerTest, OverLongLineIsAnsweredThenClosed) {
+  Fixture fixture;
+  ControlSocketServer server(fixture.path, fixture.service.handler());
+  server.start();
+  auto peer = testing::connectRaw(fixture.path);
+  LineReader reader(peer.get());
+  // No newline: the answer comes as soon as the limit is passed.
+  std::jthread writer([&] { UnixSocket::writeAll(peer.get(), std::string(65537, 'x'), 5s); });
+  EXPECT_EQ(
+      decode(reader.next()),
+      ControlResponse::failure(0, ControlFailure("invalidRequest", "请求超过 64 KiB 的上限")));
+  EXPECT_TRUE(reader.closesWithoutLine());
+  EXPECT_TRUE(eventually([&] { return server.connectionCount() == 0; }));
+}
+
+TEST(ControlSocketServerTest, LongestLineIsServed) {
+  Fixture fixture;
+  ControlSocketServer server(fixture.path, fixture.service.handler());
+  server.start();
+  auto peer = testing::connectRaw(fixture.path);
+  LineReader reader(peer.get());
+  std::string line = "{\"id\":3,\"method\":\"ping\",\"v\":1}";
+  line += std::string(65536 - line.size(), ' ');
+  std::jthread writer([&] { UnixSocket::writeAll(peer.get(), line + "\n", 5s); });
+  EXPECT_EQ(decode(reader.next()), ControlResponse::success(3, ControlResult{}));
+}
+
+TEST(ControlSocketServerTest, PeerOfAnotherUserGetsNoByte) {
+  Fixture fixture;
+  ControlSocketServer::Options options;
+  options.peerCheck = [](uid_t) { return false; };
+  ControlSocketServer server(fixture.path, fixture.service.handler(), options);
+  server.start();
+  auto peer = testing::connectRaw(fixture.path);
+  ::send(peer.get(), "{\"id\":1,\"method\":\"ping\",\"v\":1}\n", 31, MSG_NOSIGNAL);
+  LineReader reader(peer.get());
+  EXPECT_TRUE(reader.closesWithoutLine());
+  EXPECT_EQ(reader.bytesRead(), 0u);
+  EXPECT_TRUE(fixture.service.calls().empty());
+  EXPECT_EQ(server.connectionCount(), 0u);
+}
+
+TEST(ControlSocketServerTest, ClientsAreServedConcurrently) {
+  constexpr int kClients = 4;
+  TemporaryDirectory directory;
+  const std::string path = directory.file("control.sock");
+  StubService service(kClients);
+  ControlSocketServer server(path, service.handler());
+  server.start();
+  std::vector<std::string> messages(kClients);
+  {
+    std::vector<std::jthread> clients;
+    for (int index = 0; index < kClients; ++index) {
+      clients.emplace_back([&, index] {
+        ControlClient client(path, 20s);
+        auto response = client.request(ControlMethod::keyboards);
+        messages[static_cast<std::size_t>(index)] = response.result->message.value_or("");
+      });
+    }
+  }
+  for (const auto& message : messages) EXPECT_EQ(message, "together");
+}
+
+TEST(ControlSocketServerTest, LinesOfOneConnectionWaitForTheRunningRequest) {
+  Fixture fixture;
+  ControlSocketServer server(fixture.path, fixture.service.handler());
+  server.start();
+  {
+    auto peer = testing::connectRaw(fixture.path);
+    LineReader reader(peer.get());
+    testing::sendAll(peer.get(),
+                     requestLine(1, ControlMethod::watch) + requestLine(2, ControlMethod::ping));
+    EXPECT_EQ(decode(reader.next()).id, 1);
+    EXPECT_EQ(server.connectionCount(), 1u);
+  }
+  // Closing the connection ends the watch; its waiting ping is never handled.
+  EXPECT_TRUE(eventually([&] { return fixture.service.watchesEnded() == 1; }));
+  EXPECT_TRUE(eventually([&] { return server.connectionCount() == 0; }));
+  EXPECT_EQ(fixture.service.calls(), std::vector<ControlMethod>{ControlMethod::watch});
+}
+
+TEST(ControlSocketServerTest, TooManyWaitingLinesCloseTheConnection) {
+  Fixture fixture;
+  ControlSocketServer server(fixture.path, fixture.service.handler());
+  server.start();
+  auto peer = testing::connectRaw(fixture.path);
+  std::string burst;
+  for (int id = 1; id <= 40; ++id) burst += requestLine(id, ControlMethod::status);
+  testing::sendAll(peer.get(), burst);
+  EXPECT_TRUE(LineReader(peer.get()).closesWithoutLine());
+  EXPECT_TRUE(eventually([&] { return server.connectionCount() == 0; }));
+}
+
+TEST(ControlSocketServerTest, FailingHandlerClosesItsConnectionOnly) {
+  Fixture fixture;
+  ControlSocketServer server(fixture.path, fixture.service.handler());
+  server.start();
+  auto peer = testing::connectRaw(fixture.path);
+  testing::sendAll(peer.get(), requestLine(1, ControlMethod::effects));
+  EXPECT_TRUE(LineReader(peer.get()).closesWithoutLine());
+  EXPECT_TRUE(pings(fixture.path));
+}
+
+TEST(ControlSocketServerTest, RespondAfterCloseIsDropped) {
+  Fixture fixture;
+  ControlSocketServer server(fixture.path, fixture.service.handler());
+  server.start();
+  {
+    ControlClient client(fixture.path, 5s);
+    client.send(ControlMethod::presets);
+    ASSERT_TRUE(eventually([&] { return fixture.service.keptRespond() != nullptr; }));
+    // Still open: a late answer arrives.
+    fixture.service.keptRespond()(ControlResponse::success(1, ControlResult{}));
+    EXPECT_EQ(client.readResponse().id, 1);
+  }
+  ASSERT_TRUE(eventually([&] { return server.connectionCount() == 0; }));
+  fixture.service.keptRespond()(ControlResponse::success(1, ControlResult{}));
+  server.stop();
+  fixture.service.keptRespond()(ControlResponse::success(1, ControlResult{}));
+}
+
+}  // namespace
+}  // namespace orvane
