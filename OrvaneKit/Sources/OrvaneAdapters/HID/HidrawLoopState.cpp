@@ -177,7 +177,7 @@ void HidrawLoopState::interfaceMatched(udev_device* device) {
   publish();
 }
 
-void HidrawLoopState::interfaceRemoved(const std::string& syspath) {
+void HidrawLoopState::interfaceRemoved(std::string syspath) {
   auto found = inventory_.entries.find(syspath);
   if (found == inventory_.entries.end()) return;
   const bool hasInterface = !found->second.interfaces.empty();

@@ -123,7 +123,7 @@ class HidrawLoopState {
   void scan();
   void handleMonitor();
   void interfaceMatched(udev_device* device);
-  void interfaceRemoved(const std::string& syspath);
+  void interfaceRemoved(std::string syspath);  // a copy: callers pass entries it erases
   void handleReadable(std::uint64_t registryID, std::uint32_t events);
   void publish();
 

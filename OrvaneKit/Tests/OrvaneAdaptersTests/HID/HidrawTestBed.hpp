@@ -16,9 +16,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "OrvaneCore/Domain/KeyboardID.hpp"
@@ -46,7 +48,13 @@ class HidrawTestBed {
     std::string bcdDevice = "0105";
   };
 
-  static bool available() { return umockdev_in_mock_environment(); }
+  // Whether umockdev's preload library is in place (umockdev-wrapper);
+  // without it the code under test would see the real /sys and /dev.
+  static bool available() {
+    const char* preload = std::getenv("LD_PRELOAD");
+    return preload &&
+           std::string_view(preload).find("libumockdev-preload") != std::string_view::npos;
+  }
 
   HidrawTestBed() : bed_(umockdev_testbed_new()) {}
   ~HidrawTestBed() { g_object_unref(bed_); }
