@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "OrvaneCore/Concurrency/Reply.hpp"
 #include "OrvaneCore/Diagnostics/Diagnostics.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 
@@ -83,32 +83,30 @@ template <class F>
 std::invoke_result_t<F&> HidrawEventLoop::run(F body) {
   using Result = std::invoke_result_t<F&>;
   if (isLoopThread()) return body();
-  Reply<Result> reply;
-  // Resolves the reply with `disconnected` when the work is dropped unrun
-  // (the loop is going away); after a run the reply is resolved already and
-  // this does nothing.
-  struct Abandon {
-    explicit Abandon(Reply<Result> target) : reply(std::move(target)) {}
-    Abandon(const Abandon&) = delete;
-    Abandon& operator=(const Abandon&) = delete;
-    ~Abandon() { reply.fail(std::make_exception_ptr(OrvaneError::disconnected())); }
-    Reply<Result> reply;
-  };
-  auto abandon = std::make_shared<Abandon>(reply);
-  post([abandon, body = std::move(body)]() mutable {
+  // The result is moved out to the caller, so that nothing the body returns
+  // (a channel, say) is released later on the HID thread. Work dropped unrun
+  // (the loop is going away) breaks the promise.
+  auto promise = std::make_shared<std::promise<Result>>();
+  auto future = promise->get_future();
+  post([promise, body = std::move(body)]() mutable {
     try {
       if constexpr (std::is_void_v<Result>) {
         body();
-        abandon->reply.succeed();
+        promise->set_value();
       } else {
-        abandon->reply.succeed(body());
+        promise->set_value(body());
       }
     } catch (...) {
-      abandon->reply.fail(std::current_exception());
+      promise->set_exception(std::current_exception());
     }
   });
-  abandon.reset();
-  return reply.wait();
+  promise.reset();
+  try {
+    return future.get();
+  } catch (const std::future_error& error) {
+    if (error.code() != std::future_errc::broken_promise) throw;
+    throw OrvaneError::disconnected();
+  }
 }
 
 }  // namespace orvane
