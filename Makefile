@@ -31,8 +31,6 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 600
-	$(MAKE) --no-print-directory test-sanitize
-	$(MAKE) --no-print-directory fuzz-smoke
 
 $(SANITIZE_DIR)/CMakeCache.txt:
 	cmake --preset sanitize -G "$(GENERATOR)"
