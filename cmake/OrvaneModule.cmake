@@ -38,6 +38,8 @@ function(orvane_module_tests name)
   endif()
   add_executable(${name}Tests ${sources})
   target_include_directories(${name}Tests PRIVATE ${ORVANE_KIT_DIR}/Tests ${dir})
+  # Fixtures are found from the source tree, whatever the compiler makes of __FILE__.
+  target_compile_definitions(${name}Tests PRIVATE ORVANE_TESTS_DIR="${dir}")
   target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   orvane_warnings(${name}Tests)
   # One CTest entry per shard rather than per test case: a process per case

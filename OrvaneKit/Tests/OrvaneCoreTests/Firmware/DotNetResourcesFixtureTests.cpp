@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes fixture() {
   const auto path =
-      std::filesystem::path(__FILE__).parent_path() / "Fixtures" / "updater.resources";
+      std::filesystem::path(ORVANE_TESTS_DIR) / "Firmware" / "Fixtures" / "updater.resources";
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << path;
   return Bytes(std::istreambuf_iterator<char>(in), {});
