@@ -25,11 +25,12 @@ function(orvane_module name)
   orvane_warnings(${name})
 endfunction()
 
-# orvane_module_tests(NAME DEPS ...): builds Tests/<NAME>Tests into one
-# executable and registers it with CTest in shards that `ctest -j` runs in
-# parallel.
+# orvane_module_tests(NAME DEPS ... [WRAPPER program]): builds Tests/<NAME>Tests
+# into one executable and registers it with CTest in shards that `ctest -j`
+# runs in parallel. With WRAPPER, CTest runs the executable through that
+# program (umockdev-wrapper for device emulation).
 function(orvane_module_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "WRAPPER" "DEPS" ${ARGN})
   set(dir ${ORVANE_KIT_DIR}/Tests/${name}Tests)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.hpp)
   if(NOT sources)
@@ -43,7 +44,8 @@ function(orvane_module_tests name)
   # costs far more than the cases themselves, and shards still run in
   # parallel under `ctest -j`.
   foreach(shard RANGE 0 7)
-    add_test(NAME ${name}Tests.shard${shard} COMMAND ${name}Tests --gtest_brief=1)
+    add_test(NAME ${name}Tests.shard${shard}
+             COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}Tests> --gtest_brief=1)
     set_tests_properties(${name}Tests.shard${shard} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=8;GTEST_SHARD_INDEX=${shard}"
       TIMEOUT 600 LABELS ${name})

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
 
 namespace orvane {
@@ -161,8 +162,7 @@ void from_json(const Json& json, DiagnosticJournalCoverage& value) {
   value.lastEvictedRun = json::read<UUID>(json, "lastEvictedRun");
 }
 
-DiagnosticJournalWriter::DiagnosticJournalWriter(std::filesystem::path directory,
-                                                 UUID runID,
+DiagnosticJournalWriter::DiagnosticJournalWriter(std::filesystem::path directory, UUID runID,
                                                  DiagnosticJournalLimits limits,
                                                  DiagnosticWallClock wallClock,
                                                  DiagnosticClock monotonic)
@@ -177,8 +177,8 @@ DiagnosticJournalWriter::~DiagnosticJournalWriter() {
   if (file_ >= 0) ::close(file_);
 }
 
-std::string DiagnosticJournalWriter::segmentName(system_clock::time_point created,
-                                                 const UUID& run, std::int64_t index) {
+std::string DiagnosticJournalWriter::segmentName(system_clock::time_point created, const UUID& run,
+                                                 std::int64_t index) {
   double milliseconds =
       std::chrono::duration<double, std::milli>(created.time_since_epoch()).count();
   char stamp[64];
@@ -338,29 +338,15 @@ void DiagnosticJournalWriter::saveCoverage(const Segment& segment,
   }
   coverage_ = next;
 
-  // Replaced atomically: a temporary file of our own, renamed over the old.
+  // Replaced atomically: a reader sees the old coverage or the whole new one.
   const auto target = directory_ / kCoverageName;
-  const auto temporary =
-      directory_ / (std::string(kCoverageName) + ".tmp-" + UUID::random().description());
-  const std::string what = "cannot save " + target.string();
-  {
-    FileDescriptor fd(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd.get() < 0) throwErrno(what);
-    try {
-      if (::fchmod(fd.get(), 0600) != 0) throwErrno(what);
-      writeAll(fd.get(), writeJson(Json(next)), what);
-      if (::fsync(fd.get()) != 0) throwErrno(what);
-    } catch (const std::system_error&) {
-      ::unlink(temporary.c_str());
-      throw;
-    }
-  }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    errno = error;
-    throwErrno(what);
+  try {
+    AtomicWriteOptions options;
+    options.newFileMode = 0600;
+    options.keepExistingMode = false;
+    writeFileAtomically(target, writeJson(Json(next)), options);
+  } catch (const std::system_error& error) {
+    throw std::system_error(error.code(), "cannot save " + target.string());
   }
 }
 

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/MD5HexString.hpp"
@@ -374,44 +375,13 @@ std::optional<std::vector<std::uint8_t>> OrvaneFirmwareCatalog::readCache(
 
 void OrvaneFirmwareCatalog::writeCache(const std::filesystem::path& file,
                                        std::span<const std::uint8_t> bytes) const {
-  // A temporary file in the same folder, synced, then renamed over the
-  // cache file: a reader sees the old file or the whole new one.
-  std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX"));
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) throw OrvaneError::storage(systemText(errno));
-  auto fail = [&](int error) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    throw OrvaneError::storage(systemText(error));
-  };
-  struct stat existing {};
-  const mode_t mode = ::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
-                          ? (existing.st_mode & 07777)
-                          : 0644;
-  if (::fchmod(fd, mode) != 0) fail(errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail(n < 0 ? errno : EIO);
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    throw OrvaneError::storage(systemText(error));
-  }
-  if (::rename(temporary.c_str(), file.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    throw OrvaneError::storage(systemText(error));
-  }
-  // Make the rename itself durable.
-  if (const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  // A reader sees the old cache file or the whole new one.
+  try {
+    AtomicWriteOptions options;
+    options.newFileMode = 0644;
+    writeFileAtomically(file, bytes, options);
+  } catch (const std::system_error& error) {
+    throw OrvaneError::storage(systemText(error.code().value()));
   }
 }
 

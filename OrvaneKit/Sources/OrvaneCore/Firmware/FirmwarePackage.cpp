@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "OrvaneCore/Domain/KeyboardSummary.hpp"
+
 namespace orvane {
 
 namespace {
@@ -31,6 +33,19 @@ std::string FirmwarePackage::displayName() const {
                                [](const Source::LocalFile& f) { return lastPathComponent(f.url); },
                                [](const Source::CustomBuild& b) { return b.name; }},
                     source.value);
+}
+
+std::vector<FirmwareIncompatibility> FirmwarePackage::incompatibilities(
+    const KeyboardSummary& keyboard) const {
+  std::vector<FirmwareIncompatibility> reasons;
+  if (image.vendorID != keyboard.id.vendorID || image.productID != keyboard.id.productID) {
+    reasons.push_back(FirmwareIncompatibility::targetMismatch(
+        image.vendorID, image.productID, keyboard.id.vendorID, keyboard.id.productID));
+  }
+  if (!keyboard.exposes(image.usagePage)) {
+    reasons.push_back(FirmwareIncompatibility::missingOTAInterface(image.usagePage));
+  }
+  return reasons;
 }
 
 }  // namespace orvane

@@ -2,12 +2,16 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "OrvaneCore/Domain/FirmwareIncompatibility.hpp"
 #include "OrvaneCore/Firmware/FirmwareRelease.hpp"
 #include "OrvaneCore/Firmware/UpdaterImage.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {
+
+struct KeyboardSummary;
 
 // An updater package that has been validated and is ready to flash. Every
 // package made gets a new identifier, and packages compare by it alone.
@@ -51,6 +55,13 @@ struct FirmwarePackage {
   // The release's name, the file's name without its folders, or the variant's
   // name.
   std::string displayName() const;
+
+  // Why the package does not fit `keyboard`, before anything is opened: a
+  // target mismatch (the image's vendor and product ID differ from the
+  // keyboard's), then a missing update interface (no interface exposes the
+  // image's usage page). Empty when it fits. Report lengths are checked only
+  // on an open channel.
+  std::vector<FirmwareIncompatibility> incompatibilities(const KeyboardSummary& keyboard) const;
 
   friend bool operator==(const FirmwarePackage& a, const FirmwarePackage& b) {
     return a.id == b.id;

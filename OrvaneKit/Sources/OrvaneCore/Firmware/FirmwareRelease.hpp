@@ -2,10 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
 
 namespace orvane {
+
+struct KeyboardModel;
 
 // One release of the maker's firmware catalog. Identified by its name.
 class FirmwareRelease {
@@ -32,6 +35,14 @@ class FirmwareRelease {
   std::optional<FirmwareVersion> version() const {
     return FirmwareVersion::fromHexCode(versionCode_);
   }
+
+  // The newest release of `model` in `releases`: among the releases named
+  // like the model's catalog name, "_" and only numeric characters (none at
+  // all included), the first with the highest version code; a code that does
+  // not parse counts as 0 for the one held and never wins for a newcomer.
+  // None for a model without a catalog name or without such a release.
+  static std::optional<FirmwareRelease> latest(const KeyboardModel& model,
+                                               const std::vector<FirmwareRelease>& releases);
 
   friend bool operator==(const FirmwareRelease&, const FirmwareRelease&) = default;
 

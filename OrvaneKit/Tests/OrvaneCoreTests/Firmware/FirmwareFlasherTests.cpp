@@ -13,6 +13,7 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/Checksums.hpp"
+#include "Support/FakeOTATarget.hpp"
 #include "Support/RecordingDiagnostics.hpp"
 
 using namespace orvane;
@@ -22,176 +23,12 @@ using orvane::testing::RecordingDiagnostics;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A sound Telink image: its length in bytes 24-27, its JAMCRC in the last four.
-Bytes telinkImage(std::size_t length) {
-  Bytes image(length);
-  for (std::size_t i = 0; i < length; ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 3);
-  for (int i = 0; i < 4; ++i) image[24 + i] = static_cast<std::uint8_t>(length >> (8 * i));
-  std::uint32_t crc = Checksums::crc32(std::span(image).first(length - 4));
-  for (int i = 0; i < 4; ++i) image[length - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
-  return image;
-}
-
-UpdaterImage updaterImage(std::size_t length, std::uint8_t reportID = 5) {
-  auto firmware = telinkImage(length);
-  std::uint32_t crc = 0;
-  for (int i = 0; i < 4; ++i) crc |= std::uint32_t{firmware[length - 4 + i]} << (8 * i);
-  return UpdaterImage{0x046A, 0x01E2, reportID, 0xFFEF, std::move(firmware), crc};
-}
-
-// What the device puts on the bus: an input report, or its disappearance.
-struct Disconnect {};
-using Event = std::variant<Bytes, Disconnect>;
-// The device's answer to one report: the events it queues (none = silence).
-using Answer = std::vector<Event>;
-
-Bytes result(std::uint8_t reportID, std::uint8_t status) {
-  Bytes out(64, 0xFF);
-  out[0] = reportID;
-  out[1] = 0x02;
-  out[2] = 0x03;
-  out[3] = 0x00;
-  out[4] = 0x06;
-  out[5] = 0xFF;
-  out[6] = status;
-  return out;
-}
-
-Bytes ack(std::uint8_t reportID) {
-  Bytes out(64, 0x00);
-  out[0] = reportID;
-  out[1] = 0x02;
-  return out;
-}
-
-// A Telink OTA target on the far end of a channel. It checks every report it
-// receives as the device would (kinds, lengths, packet indices, packet CRCs,
-// the end command's index and its negation), rebuilds the image from the
-// packets, and answers as its script says: by default an acknowledgement for
-// the start command and each data report, and a successful result for the end
-// command. Waits never block: an empty queue is a time-out at once.
-class OTATargetChannel final : public HIDReportChannel {
- public:
-  OTATargetChannel(std::uint8_t reportID, int outputLength)
-      : reportID_(reportID), outputLength_(outputLength), inputIDs_{reportID} {}
-
-  // Script: answers by report number (the start command is 1), and for the
-  // version query.
-  std::map<int, Answer> answers;
-  std::optional<Answer> versionAnswer;
-  // Fault injection.
-  std::optional<int> failSendOfReport;  // report number whose send fails
-  bool failDiscard = false;
-  std::function<void(int reportNumber)> onSend;  // runs after a report is taken
-  std::function<void()> onReceive;               // runs before each receive
-
-  void setInputReportIDs(std::set<std::uint8_t> ids) { inputIDs_ = std::move(ids); }
-  void queue(Event event) { inbox_.push_back(std::move(event)); }
-
-  int outputReportLength() const override { return outputLength_; }
-  std::set<std::uint8_t> inputReportIDs() const override { return inputIDs_; }
-
-  std::optional<Bytes> receive(std::chrono::nanoseconds timeout, std::stop_token stop) override {
-    receiveTimeouts.push_back(timeout);
-    if (onReceive) onReceive();
-    if (stop.stop_requested()) throw CancellationError{};
-    if (inbox_.empty()) return std::nullopt;
-    Event event = std::move(inbox_.front());
-    inbox_.pop_front();
-    if (std::holds_alternative<Disconnect>(event)) throw OrvaneError::disconnected();
-    return std::get<Bytes>(std::move(event));
-  }
-
-  void discardPending() override {
-    if (failDiscard) throw OrvaneError::ioFailed("discard");
-    ++discards;
-    inbox_.clear();
-  }
-  void close() override {}
-
-  // What the target saw.
-  std::vector<Bytes> sent;
-  std::vector<std::chrono::nanoseconds> receiveTimeouts;
-  int discards = 0;
-  bool started = false;
-  bool ended = false;
-  Bytes image;  // rebuilt from the packets, 0xFF padding included
-  std::vector<std::string> protocolErrors;
-
- protected:
-  void sendReport(std::span<const std::uint8_t> report) override {
-    const int number = kind(report) == 0x01 ? 0 : static_cast<int>(otaReports_) + 1;
-    if (failSendOfReport && *failSendOfReport == number) throw OrvaneError::ioFailed("send failed");
-    sent.emplace_back(report.begin(), report.end());
-    if (static_cast<int>(report.size()) != outputLength_) error("report length");
-    if (report[0] != reportID_) error("report ID");
-    if (number == 0) {
-      if (versionAnswer) enqueue(*versionAnswer);
-      return;
-    }
-    ++otaReports_;
-    check(report);
-    if (onSend) onSend(number);
-    auto scripted = answers.find(number);
-    if (scripted != answers.end()) {
-      enqueue(scripted->second);
-    } else if (!ended) {
-      enqueue({ack(reportID_)});
-    } else {
-      enqueue({result(reportID_, 0)});
-    }
-  }
-
- private:
-  static std::uint8_t kind(std::span<const std::uint8_t> report) {
-    return report.size() > 1 ? report[1] : 0;
-  }
-  void error(std::string what) { protocolErrors.push_back(std::move(what)); }
-  void enqueue(const Answer& answer) {
-    for (const auto& event : answer) inbox_.push_back(event);
-  }
-
-  void check(std::span<const std::uint8_t> report) {
-    if (report.size() < 10 || report[1] != 0x02 || report[3] != 0x00) return error("frame");
-    const int payload = report[2];
-    if (4 + payload > static_cast<int>(report.size())) return error("payload length");
-    for (std::size_t i = 4 + payload; i < report.size(); ++i)
-      if (report[i] != 0xFF) return error("fill");
-    auto body = report.subspan(4, payload);
-    if (payload == 2) {
-      if (started || body[0] != 0x01 || body[1] != 0xFF) error("start");
-      started = true;
-      return;
-    }
-    if (payload == 6 && body[0] == 0x02 && body[1] == 0xFF) {
-      const int index = body[2] | (body[3] << 8);
-      const int negation = body[4] | (body[5] << 8);
-      if (index != nextPacket_ - 1) error("end index");
-      if (((index + negation) & 0xFFFF) != 0) error("end negation");
-      ended = true;
-      return;
-    }
-    if (!started || ended) error("data outside transfer");
-    if (payload % 20 != 0 || payload == 0 || payload > 60) return error("data length");
-    for (int p = 0; p < payload / 20; ++p) {
-      auto packet = body.subspan(20 * p, 20);
-      const int index = packet[0] | (packet[1] << 8);
-      if (index != nextPacket_) error("packet index");
-      ++nextPacket_;
-      const std::uint16_t crc = Checksums::crc16(packet.first(18));
-      if (packet[18] != (crc & 0xFF) || packet[19] != (crc >> 8)) error("packet CRC");
-      image.insert(image.end(), packet.begin() + 2, packet.begin() + 18);
-    }
-  }
-
-  std::uint8_t reportID_;
-  int outputLength_;
-  std::set<std::uint8_t> inputIDs_;
-  std::deque<Event> inbox_;
-  std::size_t otaReports_ = 0;
-  int nextPacket_ = 0;
-};
+using orvane::testing::Disconnect;
+using orvane::testing::ota::ack;
+using orvane::testing::ota::result;
+using orvane::testing::ota::updaterImage;
+using OTATargetChannel = orvane::testing::FakeOTATarget;
+using Answer = orvane::testing::OTAAnswer;
 
 const FirmwareFlasher::Timeouts kTimeouts{2s, 15s, 5s, 30s};
 

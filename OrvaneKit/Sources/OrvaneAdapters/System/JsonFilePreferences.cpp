@@ -1,0 +1,85 @@
+#include "OrvaneAdapters/System/JsonFilePreferences.hpp"
+
+#include <stdexcept>
+#include <system_error>
+
+#include "OrvaneAdapters/Support/AtomicFile.hpp"
+#include "OrvaneCore/Domain/OrvaneError.hpp"
+
+namespace orvane {
+
+namespace {
+
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kDirectoryMode = 0700;
+
+Json objectOf(const std::string& data) {
+  try {
+    Json parsed = parseJson(data);
+    if (parsed.is_object()) return parsed;
+  } catch (const JsonDecodingError&) {
+  }
+  return Json::object();
+}
+
+}  // namespace
+
+JsonFilePreferences::JsonFilePreferences(std::filesystem::path directory, std::string domain,
+                                         ReplaceableFileLock::Wait lockWait)
+    : directory_(std::move(directory)), domain_(std::move(domain)), lockWait_(lockWait) {
+  if (domain_.empty() || domain_.front() == '.' || domain_.find('/') != std::string::npos ||
+      domain_.find('\0') != std::string::npos) {
+    throw std::invalid_argument("preferences domain must be a plain file name");
+  }
+  file_ = directory_ / (domain_ + ".json");
+}
+
+Json JsonFilePreferences::values() const {
+  try {
+    return objectOf(readRegularFile(file_, kFileLimit));
+  } catch (const std::system_error&) {
+    return Json::object();
+  }
+}
+
+std::optional<Json> JsonFilePreferences::value(std::string_view key) const {
+  const Json all = values();
+  const auto found = all.find(key);
+  if (found == all.end()) return std::nullopt;
+  return *found;
+}
+
+template <class Change>
+void JsonFilePreferences::update(Change&& change) {
+  const std::string path = file_.string();
+  std::optional<ReplaceableFileLock> lock;
+  try {
+    createDirectories(directory_, kDirectoryMode);
+    lock = ReplaceableFileLock::acquire(file_, kFileMode, lockWait_);
+  } catch (const std::system_error& error) {
+    throw OrvaneError::storage("无法写入 " + path + "：" + systemErrorText(error.code().value()));
+  }
+  if (!lock) throw OrvaneError::storage("无法锁定 " + path);
+  Json object = Json::object();
+  try {
+    object = objectOf(readRegularFile(lock->descriptor(), kFileLimit));
+  } catch (const std::system_error&) {
+    // Unreadable or too large: replaced.
+  }
+  change(object);
+  try {
+    writeFileAtomically(file_, writeJson(object, JsonStyle::pretty));  // 0600 or kept
+  } catch (const std::system_error& error) {
+    throw OrvaneError::storage("无法写入 " + path + "：" + systemErrorText(error.code().value()));
+  }
+}
+
+void JsonFilePreferences::setValue(std::string_view key, Json value) {
+  update([&](Json& object) { object[std::string(key)] = std::move(value); });
+}
+
+void JsonFilePreferences::removeValue(std::string_view key) {
+  update([&](Json& object) { object.erase(std::string(key)); });
+}
+
+}  // namespace orvane
