@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
+#include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
 
 namespace orvane {
@@ -22,6 +23,12 @@ bool KeyboardSummary::exposes(std::uint16_t usagePage) const {
 
 const KeyboardModel* KeyboardSummary::modelRow() const {
   return KeyboardModel::findRow(id.vendorID, id.productID);
+}
+
+const KeyboardModel& KeyboardSummary::requiredModel() const {
+  const KeyboardModel* row = modelRow();
+  if (row == nullptr) throw OrvaneError::unsupportedModel();
+  return *row;
 }
 
 std::optional<KeyboardModel> KeyboardSummary::model() const {

@@ -54,6 +54,9 @@ struct KeyboardSummary {
   // The catalog row of the keyboard, if the catalog knows it.
   std::optional<KeyboardModel> model() const;
   const KeyboardModel* modelRow() const;
+  // The catalog row; OrvaneError::unsupportedModel when the catalog does not
+  // know the keyboard.
+  const KeyboardModel& requiredModel() const;
   // A keyboard the catalog does not know never has a vendor interface.
   bool hasVendorInterface() const;
   // IDs of the interfaces on the model's vendor page, ascending.

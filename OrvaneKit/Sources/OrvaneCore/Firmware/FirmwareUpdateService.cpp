@@ -1,4 +1,5 @@
 #include "OrvaneCore/Firmware/FirmwareUpdateService.hpp"
+#include "OrvaneCore/Domain/OpenedChannel.hpp"
 
 #include <stdexcept>
 #include <utility>
@@ -16,24 +17,6 @@
 namespace orvane {
 
 namespace {
-
-// Owns an opened update channel for one operation and closes it on every
-// exit, after the flasher is done with it and before its error travels on.
-class OpenedChannel {
- public:
-  explicit OpenedChannel(std::shared_ptr<HIDReportChannel> channel)
-      : channel_(std::move(channel)) {}
-  ~OpenedChannel() {
-    if (channel_) channel_->close();
-  }
-  OpenedChannel(const OpenedChannel&) = delete;
-  OpenedChannel& operator=(const OpenedChannel&) = delete;
-
-  const std::shared_ptr<HIDReportChannel>& get() const { return channel_; }
-
- private:
-  std::shared_ptr<HIDReportChannel> channel_;
-};
 
 DiagnosticOutcome flashOutcome(FlashOutcome outcome) {
   switch (outcome) {

@@ -1,4 +1,5 @@
 #include "OrvaneCore/Protocol/KeyboardConfigurator.hpp"
+#include "OrvaneCore/Domain/OpenedChannel.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,29 +18,6 @@ namespace orvane {
 namespace {
 
 constexpr const char* kReadBackMismatch = "读回的配置与写入不一致";
-
-// Owns an opened channel for one operation and closes it on every exit.
-class OpenedChannel {
- public:
-  explicit OpenedChannel(std::shared_ptr<HIDReportChannel> channel)
-      : channel_(std::move(channel)) {}
-  ~OpenedChannel() {
-    if (channel_) channel_->close();
-  }
-  OpenedChannel(const OpenedChannel&) = delete;
-  OpenedChannel& operator=(const OpenedChannel&) = delete;
-
-  const std::shared_ptr<HIDReportChannel>& get() const { return channel_; }
-
- private:
-  std::shared_ptr<HIDReportChannel> channel_;
-};
-
-const KeyboardModel& requireModel(const KeyboardSummary& keyboard) {
-  const KeyboardModel* model = KeyboardModel::findRow(keyboard.id.vendorID, keyboard.id.productID);
-  if (!model) throw OrvaneError::unsupportedModel();
-  return *model;
-}
 
 // One bytes-at-offset write of a plan.
 struct WriteItem {
@@ -101,7 +79,7 @@ void KeyboardConfigurator::validateProfile(int index, const KeyboardModel& model
 
 KeyboardConfiguration KeyboardConfigurator::apply(const ConfigurationIntent& intent,
                                                   const KeyboardSummary& keyboard) const {
-  const KeyboardModel& model = requireModel(keyboard);
+  const KeyboardModel& model = keyboard.requiredModel();
   for (const auto& [index, patch] : intent.patches) {
     validateProfile(index, model);
     validatePatch(patch, model);
@@ -179,7 +157,7 @@ KeyboardConfiguration KeyboardConfigurator::activateProfile(int index,
   const auto origin = currentDiagnosticOriginOrBackground();
   return diagnostics_.trace(
       DiagnosticOperation::profileActivate, origin, DiagnosticMetrics{.profile = index}, [&] {
-        const KeyboardModel& model = requireModel(keyboard);
+        const KeyboardModel& model = keyboard.requiredModel();
         validateProfile(index, model);
         OpenedChannel channel(channels_->openChannel(keyboard.id, model.vendorUsagePage,
                                                      model.vendorReportID,
@@ -205,7 +183,7 @@ ProfileUpdate KeyboardConfigurator::writeProfile(int index, const ProfilePatch& 
       DiagnosticOperation::configurationWrite, origin, DiagnosticMetrics{.profile = index},
       [](const ProfileUpdate& result) { return writtenOutcome(result.written); },
       [&]() -> ProfileUpdate {
-        const KeyboardModel& model = requireModel(keyboard);
+        const KeyboardModel& model = keyboard.requiredModel();
         validateProfile(index, model);
         validatePatch(patch, model);
         OpenedChannel channel(channels_->openChannel(keyboard.id, model.vendorUsagePage,

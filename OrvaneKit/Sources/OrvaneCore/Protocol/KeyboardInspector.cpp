@@ -1,4 +1,5 @@
 #include "OrvaneCore/Protocol/KeyboardInspector.hpp"
+#include "OrvaneCore/Domain/OpenedChannel.hpp"
 
 #include <stdexcept>
 #include <utility>
@@ -11,33 +12,7 @@
 
 namespace orvane {
 
-namespace {
-
-// Owns an opened channel for one read and closes it on every exit, before the
-// read's error travels on.
-class OpenedChannel {
- public:
-  explicit OpenedChannel(std::shared_ptr<HIDReportChannel> channel)
-      : channel_(std::move(channel)) {}
-  ~OpenedChannel() {
-    if (channel_) channel_->close();
-  }
-  OpenedChannel(const OpenedChannel&) = delete;
-  OpenedChannel& operator=(const OpenedChannel&) = delete;
-
-  const std::shared_ptr<HIDReportChannel>& get() const { return channel_; }
-
- private:
-  std::shared_ptr<HIDReportChannel> channel_;
-};
-
-const KeyboardModel& requireModel(const KeyboardSummary& keyboard) {
-  const KeyboardModel* model = KeyboardModel::findRow(keyboard.id.vendorID, keyboard.id.productID);
-  if (!model) throw OrvaneError::unsupportedModel();
-  return *model;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 KeyboardInspector::KeyboardInspector(std::shared_ptr<ReportChannelProvider> channels,
                                      Diagnostics diagnostics)
@@ -64,7 +39,7 @@ auto withVendorSession(ReportChannelProvider& channels, const Diagnostics& diagn
 VendorSnapshot KeyboardInspector::snapshot(const KeyboardSummary& keyboard) const {
   return diagnostics_.trace(
       DiagnosticOperation::snapshot, currentDiagnosticOriginOrBackground(), [&] {
-        const KeyboardModel& model = requireModel(keyboard);
+        const KeyboardModel& model = keyboard.requiredModel();
         return withVendorSession(*channels_, diagnostics_, keyboard, model,
                                  [&](const VendorSession& session) {
                                    return session.snapshot(model.profileCount, model.isWireless);
@@ -75,7 +50,7 @@ VendorSnapshot KeyboardInspector::snapshot(const KeyboardSummary& keyboard) cons
 BatteryStatus KeyboardInspector::battery(const KeyboardSummary& keyboard) const {
   return diagnostics_.trace(
       DiagnosticOperation::battery, currentDiagnosticOriginOrBackground(), [&] {
-        const KeyboardModel& model = requireModel(keyboard);
+        const KeyboardModel& model = keyboard.requiredModel();
         if (!model.isWireless) {
           throw OrvaneError::unsupportedSetting(model.name + " 是有线键盘，没有电量");
         }
@@ -90,7 +65,7 @@ BatteryStatus KeyboardInspector::battery(const KeyboardSummary& keyboard) const 
 KeyboardConfiguration KeyboardInspector::configuration(const KeyboardSummary& keyboard) const {
   return diagnostics_.trace(
       DiagnosticOperation::configurationRead, currentDiagnosticOriginOrBackground(), [&] {
-        const KeyboardModel& model = requireModel(keyboard);
+        const KeyboardModel& model = keyboard.requiredModel();
         return withVendorSession(*channels_, diagnostics_, keyboard, model,
                                  [&](const VendorSession& session) {
                                    return session.readConfiguration(model.profileCount);
@@ -101,7 +76,7 @@ KeyboardConfiguration KeyboardInspector::configuration(const KeyboardSummary& ke
 DeviceFirmwareStatus KeyboardInspector::firmwareStatus(const KeyboardSummary& keyboard) const {
   return diagnostics_.trace(
       DiagnosticOperation::firmwareStatus, currentDiagnosticOriginOrBackground(), [&] {
-        const KeyboardModel& model = requireModel(keyboard);
+        const KeyboardModel& model = keyboard.requiredModel();
         if (!model.ota) {
           throw OrvaneError::unsupportedSetting(model.name + " 的固件不走 Telink OTA 接口");
         }
