@@ -132,7 +132,7 @@ std::optional<std::string> SharedLocations::variable(const EnvironmentVariables&
 
 std::filesystem::path SharedLocations::applicationSupportDirectory(
     const EnvironmentVariables& environment) {
-  // The base directory specification asks to ignore a relative XDG_DATA_HOME.
+  // XDG rules: a relative XDG_DATA_HOME is ignored.
   if (auto value = variable(environment, "XDG_DATA_HOME"); value && value->front() == '/') {
     return *value;
   }

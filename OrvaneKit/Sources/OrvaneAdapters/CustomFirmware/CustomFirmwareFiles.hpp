@@ -18,14 +18,6 @@ inline constexpr std::size_t kFlashHistoryFileLimit = 16 << 20;
 inline constexpr unsigned kDirectoryMode = 0700;
 inline constexpr unsigned kFileMode = 0600;
 
-// Throws OrvaneError::storage with the system's text for `error`.
-[[noreturn]] void throwStorage(int error);
-
-// The names of the folder's entries, hidden ones included, in the order the
-// system lists them. An empty list when the folder does not exist; any other
-// failure throws OrvaneError::storage.
-std::vector<std::string> entryNames(const std::filesystem::path& directory);
-
 // Whether `name`'s extension (after its last dot, not a leading one) is
 // exactly `extension`.
 bool hasExtension(const std::string& name, std::string_view extension);

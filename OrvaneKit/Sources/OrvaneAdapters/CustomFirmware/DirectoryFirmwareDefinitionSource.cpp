@@ -21,7 +21,7 @@ std::vector<FirmwareDefinitionDocument> DirectoryFirmwareDefinitionSource::docum
         std::vector<FirmwareDefinitionDocument> documents;
         for (const auto& directory : directories_) {
           std::vector<std::string> names;
-          for (auto& name : customfirmware::entryNames(directory.url)) {
+          for (auto& name : directoryEntryNames(directory.url)) {
             if (customfirmware::hasExtension(name, FirmwareDefinition::fileExtension)) {
               names.push_back(std::move(name));
             }

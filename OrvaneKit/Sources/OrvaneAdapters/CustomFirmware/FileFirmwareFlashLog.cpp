@@ -11,8 +11,6 @@
 
 namespace orvane {
 
-using customfirmware::throwStorage;
-
 namespace {
 
 void sortNewestFirst(std::vector<FirmwareFlashRecord>& records) {
@@ -38,7 +36,7 @@ std::vector<FirmwareFlashRecord> FileFirmwareFlashLog::readHistory() const {
     // Missing: no history yet. Too large: no history of ours, replaced by
     // the next append like any other file that does not decode.
     if (code == ENOENT || code == EFBIG) return {};
-    throwStorage(code);
+    throwStorageError(code);
   }
   std::vector<FirmwareFlashRecord> records;
   try {
@@ -76,7 +74,7 @@ void FileFirmwareFlashLog::append(const FirmwareFlashRecord& record) {
                          options.newFileMode = customfirmware::kFileMode;
                          writeFileAtomically(file_, document, options);
                        } catch (const std::system_error& error) {
-                         throwStorage(error.code().value());
+                         throwStorageError(error.code().value());
                        }
                      });
 }

@@ -12,8 +12,6 @@
 
 namespace orvane {
 
-using customfirmware::throwStorage;
-
 FileFirmwareVariantStore::FileFirmwareVariantStore(std::filesystem::path directory,
                                                    Diagnostics diagnostics)
     : directory_(std::move(directory)), diagnostics_(std::move(diagnostics)) {}
@@ -26,7 +24,7 @@ std::vector<FirmwareVariant> FileFirmwareVariantStore::variants() {
   return diagnostics_.trace(
       DiagnosticOperation::customFirmwareIO, currentDiagnosticOriginOrBackground(), [&] {
         std::vector<FirmwareVariant> variants;
-        for (const auto& name : customfirmware::entryNames(directory_)) {
+        for (const auto& name : directoryEntryNames(directory_)) {
           if (!customfirmware::hasExtension(name, FirmwareVariant::fileExtension)) continue;
           try {
             variants.push_back(FirmwareVariant::fromDocument(
@@ -51,7 +49,7 @@ void FileFirmwareVariantStore::save(const FirmwareVariant& variant) {
                          options.newFileMode = customfirmware::kFileMode;
                          writeFileAtomically(variantFile(variant.id), document, options);
                        } catch (const std::system_error& error) {
-                         throwStorage(error.code().value());
+                         throwStorageError(error.code().value());
                        }
                      });
 }
@@ -60,7 +58,7 @@ void FileFirmwareVariantStore::remove(const UUID& id) {
   diagnostics_.trace(DiagnosticOperation::customFirmwareIO, currentDiagnosticOriginOrBackground(),
                      [&] {
                        if (::unlink(variantFile(id).c_str()) != 0 && errno != ENOENT) {
-                         throwStorage(errno);
+                         throwStorageError(errno);
                        }
                      });
 }

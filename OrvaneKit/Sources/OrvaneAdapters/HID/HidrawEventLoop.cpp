@@ -223,10 +223,10 @@ HidrawEventLoop::WatchID HidrawEventLoop::addTimer(std::chrono::nanoseconds dela
   OwnedFd timer(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
   if (!timer) throwErrno("timerfd_create");
   if (delay < std::chrono::nanoseconds(1)) delay = std::chrono::nanoseconds(1);  // 0 would disarm
-  itimerspec spec{};
-  spec.it_value.tv_sec = static_cast<time_t>(delay.count() / 1'000'000'000);
-  spec.it_value.tv_nsec = static_cast<long>(delay.count() % 1'000'000'000);
-  if (::timerfd_settime(timer.get(), 0, &spec, nullptr) != 0) throwErrno("timerfd_settime");
+  itimerspec setting{};
+  setting.it_value.tv_sec = static_cast<time_t>(delay.count() / 1'000'000'000);
+  setting.it_value.tv_nsec = static_cast<long>(delay.count() % 1'000'000'000);
+  if (::timerfd_settime(timer.get(), 0, &setting, nullptr) != 0) throwErrno("timerfd_settime");
   const int fd = timer.get();
   Core* core = core_.get();
   auto id = std::make_shared<WatchID>(0);

@@ -1,12 +1,16 @@
 #include "OrvaneAdapters/Support/AtomicFile.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <system_error>
+
+#include "OrvaneCore/Domain/OrvaneError.hpp"
 
 namespace orvane {
 
@@ -140,5 +144,28 @@ void createDirectories(const std::filesystem::path& directory, mode_t mode) {
 }
 
 std::string systemErrorText(int error) { return std::generic_category().message(error); }
+
+void throwStorageError(int error) { throw OrvaneError::storage(systemErrorText(error)); }
+
+std::vector<std::string> directoryEntryNames(const std::filesystem::path& directory) {
+  std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(directory.c_str()), ::closedir);
+  if (!stream) {
+    if (errno == ENOENT) return {};
+    throwStorageError(errno);
+  }
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream.get());
+    if (!entry) {
+      if (errno != 0) throwStorageError(errno);
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+  }
+  return names;
+}
 
 }  // namespace orvane

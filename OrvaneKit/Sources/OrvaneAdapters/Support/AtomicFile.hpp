@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace orvane {
 
@@ -84,5 +85,13 @@ void createDirectories(const std::filesystem::path& directory, mode_t mode);
 
 // The system's text for an errno value ("No such file or directory").
 std::string systemErrorText(int error);
+
+// Throws OrvaneError::storage with the system's text for `error`.
+[[noreturn]] void throwStorageError(int error);
+
+// The names of the folder's entries, hidden ones included, in the order the
+// system lists them. An empty list when the folder does not exist; any other
+// failure throws OrvaneError::storage.
+std::vector<std::string> directoryEntryNames(const std::filesystem::path& directory);
 
 }  // namespace orvane

@@ -1,6 +1,5 @@
 #include "OrvaneAdapters/System/FileProfilePresetStore.hpp"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,35 +12,6 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 
 namespace orvane {
-
-namespace {
-
-[[noreturn]] void throwStorage(int error) { throw OrvaneError::storage(systemErrorText(error)); }
-
-// The names of the directory's entries, hidden ones included; an empty list
-// when the directory does not exist.
-std::vector<std::string> entryNames(const std::filesystem::path& directory) {
-  std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(directory.c_str()), ::closedir);
-  if (!stream) {
-    if (errno == ENOENT) return {};
-    throwStorage(errno);
-  }
-  std::vector<std::string> names;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(stream.get());
-    if (!entry) {
-      if (errno != 0) throwStorage(errno);
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-  }
-  return names;
-}
-
-}  // namespace
 
 FileProfilePresetStore::FileProfilePresetStore(std::filesystem::path directory,
                                                Diagnostics diagnostics)
@@ -56,7 +26,7 @@ std::vector<ProfilePreset> FileProfilePresetStore::list() {
       DiagnosticOperation::presetIO, currentDiagnosticOriginOrBackground(), [&] {
         const std::string extension = "." + std::string(ProfilePreset::fileExtension);
         std::vector<ProfilePreset> presets;
-        for (const auto& name : entryNames(directory_)) {
+        for (const auto& name : directoryEntryNames(directory_)) {
           if (std::filesystem::path(name).extension() != extension) continue;
           try {
             presets.push_back(
@@ -80,21 +50,21 @@ void FileProfilePresetStore::save(const ProfilePreset& preset) {
     try {
       std::filesystem::create_directories(directory_);
     } catch (const std::filesystem::filesystem_error& error) {
-      throwStorage(error.code().value());
+      throwStorageError(error.code().value());
     }
     try {
       AtomicWriteOptions options;
       options.newFileMode = 0644;
       writeFileAtomically(presetFile(preset.id), preset.fileData(), options);
     } catch (const std::system_error& error) {
-      throwStorage(error.code().value());
+      throwStorageError(error.code().value());
     }
   });
 }
 
 void FileProfilePresetStore::remove(const UUID& id) {
   diagnostics_.trace(DiagnosticOperation::presetIO, currentDiagnosticOriginOrBackground(), [&] {
-    if (::unlink(presetFile(id).c_str()) != 0 && errno != ENOENT) throwStorage(errno);
+    if (::unlink(presetFile(id).c_str()) != 0 && errno != ENOENT) throwStorageError(errno);
   });
 }
 
