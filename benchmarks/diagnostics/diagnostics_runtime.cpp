@@ -1,0 +1,119 @@
+// Events recorded per second through the diagnostics runtime with the
+// journal writing to disk, and the memory of a long run, which the journal's
+// rings and the process's log ring keep bounded.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "OrvaneAdapters/Diagnostics/DiagnosticsRuntime.hpp"
+
+namespace {
+
+using namespace orvane;
+
+struct NullLog : SystemLog {
+  void write(std::string_view, SystemLogLevel, std::string_view) noexcept override {}
+};
+
+class Runtime {
+ public:
+  Runtime() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    folder_ = pattern;
+    // The system log is left out: the figures are the runtime's own, and a
+    // benchmark must not flood the machine's journal.
+    runtime_ = std::make_unique<DiagnosticsRuntime>(
+        folder_ / "Diagnostics", DiagnosticEnvironment::current("1.0", "1", false),
+        DiagnosticMode::standard, DiagnosticPolicyConfiguration{}, &std::chrono::system_clock::now,
+        DiagnosticsRuntime::Options{std::make_shared<NullLog>(), nullptr, nullptr, nullptr});
+  }
+  ~Runtime() {
+    runtime_->flush();
+    runtime_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  DiagnosticsRuntime& operator*() { return *runtime_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::unique_ptr<DiagnosticsRuntime> runtime_;
+};
+
+long peakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A recorded span: two records (began, finished), two log lines.
+void recordedSpans(benchmark::State& state) {
+  Runtime runtime;
+  auto port = (*runtime).diagnostics();
+  for (auto _ : state) {
+    port.begin(DiagnosticOperation::configurationWrite, std::nullopt, DiagnosticOrigin::app)
+        ->end(DiagnosticOutcome::success);
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(recordedSpans)->Unit(benchmark::kMicrosecond);
+
+// A point event of an unsampled operation: one record.
+void recordedPointEvents(benchmark::State& state) {
+  Runtime runtime;
+  auto port = (*runtime).diagnostics();
+  for (auto _ : state) {
+    port.emit(DiagnosticOperation::refresh, std::nullopt, DiagnosticOrigin::app, std::nullopt,
+              {.count = 1});
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(recordedPointEvents)->Unit(benchmark::kMicrosecond);
+
+// A high-frequency span in standard mode: aggregated, recorded once a second.
+void aggregatedSpans(benchmark::State& state) {
+  Runtime runtime;
+  auto port = (*runtime).diagnostics();
+  for (auto _ : state) {
+    port.begin(DiagnosticOperation::hidSend, std::nullopt, DiagnosticOrigin::app)
+        ->end(DiagnosticOutcome::success);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(aggregatedSpans)->Unit(benchmark::kMicrosecond);
+
+// Two million recorded events in one run: the peak resident size grows by
+// what the rings hold, not with the number of events.
+void longRunMemory(benchmark::State& state) {
+  constexpr int kEvents = 2'000'000;
+  for (auto _ : state) {
+    Runtime runtime;
+    auto port = (*runtime).diagnostics();
+    for (int index = 0; index < 50'000; ++index) {
+      port.emit(DiagnosticOperation::refresh, std::nullopt, DiagnosticOrigin::app);
+    }
+    const long warm = peakResidentKilobytes();
+    for (int index = 0; index < kEvents; ++index) {
+      port.emit(DiagnosticOperation::refresh, std::nullopt, DiagnosticOrigin::app);
+    }
+    const long peak = peakResidentKilobytes();
+    auto status = (*runtime).status();
+    state.counters["events"] = kEvents;
+    state.counters["peak_rss_kb"] = static_cast<double>(peak);
+    state.counters["growth_after_warmup_kb"] = static_cast<double>(peak - warm);
+    state.counters["recorded"] = static_cast<double>(status.recorded);
+    state.counters["dropped"] = static_cast<double>(status.dropped);
+    state.counters["pending"] = static_cast<double>(status.pending);
+    state.counters["process_log_lines"] = static_cast<double>((*runtime).processLog->size());
+  }
+}
+BENCHMARK(longRunMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
