@@ -79,6 +79,13 @@ class FakeDiscovery final : public KeyboardDiscoveryPort {
     }
     for (auto& target : targets) target.yield(list);
   }
+  // Update streams whose reader is still there.
+  int liveUpdates() {
+    std::lock_guard lock(mutex_);
+    int live = 0;
+    for (const auto& stream : streams_) live += stream.isTerminated() ? 0 : 1;
+    return live;
+  }
   void finishUpdates() {
     std::vector<AsyncStream<List>::Continuation> targets;
     {
