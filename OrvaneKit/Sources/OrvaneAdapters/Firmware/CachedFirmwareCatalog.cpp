@@ -38,7 +38,9 @@ std::vector<FirmwareRelease> CachedFirmwareCatalog::releases(std::stop_token sto
     checkCancellation(stop);
     waiterID = nextID_++;
     if (!flight_) {
-      flight_.emplace();
+      // Built whole: clang rejects emplace() for a nested type with member
+      // initializers inside the class that holds it.
+      flight_.emplace(Flight{});
       flight_->id = nextID_++;
       try {
         startFlight(*flight_);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <future>
 #include <latch>
+#include <memory>
 #include <vector>
 
 #include "DiagnosticTestSupport.hpp"
@@ -59,33 +60,38 @@ std::vector<std::uint64_t> sequences(const std::vector<DiagnosticRecord>& record
 
 std::vector<DiagnosticRecord> readAll(JournalFixture& fixture) {
   DiagnosticJournalLimits limits;
-  DiagnosticJournalWriter reader(fixture.directory, UUID::random(), limits,
-                                 fixture.wall.clock(), fixture.monotonic.clock());
+  DiagnosticJournalWriter reader(fixture.directory, UUID::random(), limits, fixture.wall.clock(),
+                                 fixture.monotonic.clock());
   DiagnosticCancellation cancellation;
   return reader.readSnapshot(DiagnosticRange::day, 0, 0, cancellation).records;
 }
 
-// Holds the writer queue busy until released.
+// Holds the writer queue busy until released. The latches are shared with the
+// queued task, which may still be leaving release_.wait() when the blocker is
+// gone.
 class WriterBlocker {
  public:
   explicit WriterBlocker(DiagnosticJournal& journal) {
-    journal.writerQueue().post([this] {
-      started_.count_down();
-      release_.wait();
+    journal.writerQueue().post([latches = latches_] {
+      latches->started.count_down();
+      latches->release.wait();
     });
-    started_.wait();
+    latches_->started.wait();
   }
   ~WriterBlocker() { release(); }
   void release() {
     if (!released_) {
       released_ = true;
-      release_.count_down();
+      latches_->release.count_down();
     }
   }
 
  private:
-  std::latch started_{1};
-  std::latch release_{1};
+  struct Latches {
+    std::latch started{1};
+    std::latch release{1};
+  };
+  std::shared_ptr<Latches> latches_ = std::make_shared<Latches>();
   bool released_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <future>
 #include <latch>
+#include <memory>
 #include <stdexcept>
 #include <stop_token>
 
@@ -15,21 +16,26 @@ namespace {
 // Holds a serial queue busy until released.
 class QueueBlocker {
  public:
+  // The latches are shared with the queued task, which may still be leaving
+  // release.wait() when the blocker is gone.
   explicit QueueBlocker(SerialQueue& queue) {
-    queue.post([this] {
-      started_.count_down();
-      release_.wait();
+    queue.post([latches = latches_] {
+      latches->started.count_down();
+      latches->release.wait();
     });
-    started_.wait();
+    latches_->started.wait();
   }
   ~QueueBlocker() { release(); }
   void release() {
-    if (!released_.exchange(true)) release_.count_down();
+    if (!released_.exchange(true)) latches_->release.count_down();
   }
 
  private:
-  std::latch started_{1};
-  std::latch release_{1};
+  struct Latches {
+    std::latch started{1};
+    std::latch release{1};
+  };
+  std::shared_ptr<Latches> latches_ = std::make_shared<Latches>();
   std::atomic<bool> released_{false};
 };
 

@@ -122,20 +122,24 @@ TEST(FileProfilePresetStore, FileSystemFailuresAreStorageErrorsWithTheSystemsTex
   TemporaryDirectory temporary;
   testing::writeText(temporary / "file", "");
   auto blocked = storeIn(temporary / "file");
-  auto expectStorage = [](const std::function<void()>& body, int error) {
+  // Either errno names the fault truthfully; which one comes depends on how
+  // the C library walks the path (the test runner may interpose on it).
+  auto expectStorage = [](const std::function<void()>& body, std::vector<int> errors) {
     try {
       body();
       ADD_FAILURE() << "no error";
     } catch (const OrvaneError& thrown) {
-      EXPECT_EQ(thrown, OrvaneError::storage(std::strerror(error)));
+      bool matched = false;
+      for (int error : errors) matched |= thrown == OrvaneError::storage(std::strerror(error));
+      EXPECT_TRUE(matched) << thrown.what();
     }
   };
-  expectStorage([&] { blocked.list(); }, ENOTDIR);
-  expectStorage([&] { blocked.save(preset("x")); }, EEXIST);
+  expectStorage([&] { blocked.list(); }, {ENOTDIR});
+  expectStorage([&] { blocked.save(preset("x")); }, {EEXIST, ENOTDIR});
   auto store = storeIn(temporary.path());
   const auto id = UUID::random();
   std::filesystem::create_directory(store.presetFile(id));
-  expectStorage([&] { store.remove(id); }, EISDIR);
+  expectStorage([&] { store.remove(id); }, {EISDIR});
 }
 
 TEST(FileProfilePresetStore, OperationsAreTracedWithTheTasksOrigin) {

@@ -320,7 +320,7 @@ TEST_F(KeyboardInspectorTest, CancelledTaskStopsAndClosesTheChannel) {
   // Cancelled while the version reply is awaited.
   otaTarget->answerVersion(DeviceFirmwareStatus{1, 2});
   source = std::stop_source();
-  TaskContext::StopScope again(source.get_token());
+  TaskContext::StopScope readingVersion(source.get_token());
   otaTarget->onReceive = [&] { source.request_stop(); };
   EXPECT_TRUE(failureOf([&] { otaInspector.firmwareStatus(summary(kTarok75)); }).cancelled);
   EXPECT_EQ(otaTarget->sent.size(), 1u);
@@ -328,14 +328,14 @@ TEST_F(KeyboardInspectorTest, CancelledTaskStopsAndClosesTheChannel) {
 
   // Cancelled before the provider hands a channel out.
   source = std::stop_source();
-  TaskContext::StopScope fourth(source.get_token());
+  TaskContext::StopScope opening(source.get_token());
   otaProvider->onOpen = stopOnOpen;
   EXPECT_TRUE(failureOf([&] { otaInspector.firmwareStatus(summary(kTarok75)); }).cancelled);
   EXPECT_EQ(otaTarget->closeCount, 1);
 
   // Cancelled while a reply is awaited.
   source = std::stop_source();
-  TaskContext::StopScope third(source.get_token());
+  TaskContext::StopScope awaitingReply(source.get_token());
   tarok->setSendHook([&](const Bytes&) { source.request_stop(); });
   EXPECT_TRUE(failureOf([&] { inspector.configuration(summary(kTarok75)); }).cancelled);
   EXPECT_EQ(tarok->closeCount(), 2);
