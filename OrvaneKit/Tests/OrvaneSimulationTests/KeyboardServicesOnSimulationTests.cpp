@@ -2,13 +2,21 @@
 
 #include <chrono>
 
+#include "OrvaneCore/Automation/AutomationError.hpp"
+#include "OrvaneCore/Automation/ConfigurationChangeFeed.hpp"
+#include "OrvaneCore/Automation/KeyboardAutomation.hpp"
+#include "OrvaneCore/Automation/ProcessLocalSignals.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Domain/ProfilePatch.hpp"
+#include "OrvaneCore/Firmware/FirmwareUpdateService.hpp"
 #include "OrvaneCore/Protocol/ExclusiveChannelProvider.hpp"
 #include "OrvaneCore/Protocol/KeyboardConfigurator.hpp"
+#include "OrvaneCore/Protocol/KeyboardInspector.hpp"
+#include "OrvaneCore/Protocol/KeyboardSightings.hpp"
 #include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
 #include "OrvaneCore/Protocol/VendorSession.hpp"
 #include "OrvaneSimulation/SimulatedKeyboardHub.hpp"
+#include "OrvaneSimulation/SimulatedStockCatalog.hpp"
 #include "SimulationTestSupport.hpp"
 
 namespace orvane {
@@ -104,6 +112,75 @@ TEST(KeyboardServicesOnSimulation, UnplugAndPlugIn) {
   }
   services.hub->plugIn();
   EXPECT_EQ(services.configurator.activateProfile(0, summary).activeProfile, 0);
+}
+
+// The official update end to end: catalog, download with its MD5 check,
+// flash, the restart, and the keyboard back with the new version.
+TEST(KeyboardServicesOnSimulation, OfficialFirmwareUpdate) {
+  auto scenario = SimulatedKeyboardScenario{};
+  scenario.rebootDelay = 30ms;
+  Services services(scenario);
+  auto catalog = std::make_shared<SimulatedStockCatalog>(
+      SimulatedFirmwareCatalog(KeyboardModel::tarok75(), 0x0118));
+  FirmwareUpdateService firmware(catalog, catalog, services.channels, services.hub,
+                                 {2s, 2s, 2s, 2s}, Diagnostics::disabled(),
+                                 FirmwareUpdateService::Clock::continuous());
+  const auto summary = services.hub->keyboards().at(0);
+
+  const auto release = firmware.latestRelease(KeyboardModel::tarok75(), {});
+  ASSERT_TRUE(release);
+  EXPECT_EQ(release->name(), "QV_TAROK75_WIRELESS_0118");
+  const auto package = firmware.download(*release, {});
+  EXPECT_EQ(firmware.deviceFirmware(summary.id, package, {}).version, 0x0117u);
+  auto updates = services.hub->updates();
+  const auto outcome = firmware.flash(summary, package, [](const FlashProgress&) {}, {});
+  EXPECT_NE(outcome, FlashOutcome::unconfirmed);
+  // The keyboard goes away after the end reply and comes back.
+  while (!updates.next().value().empty()) {
+  }
+  while (updates.next().value().empty()) {
+  }
+  const auto after = firmware.verifyAfterFlash(summary.id, package, 5s, 10ms, {});
+  EXPECT_EQ(after.version, 0x0118u);
+  EXPECT_EQ(after.crc, 0xBE08262Bu);
+  EXPECT_EQ(services.hub->keyboards().at(0).releaseNumber, 0x0118);
+
+  // The dongle release's package does not match its catalog digest.
+  const auto dongle = catalog->releases({}).at(1);
+  EXPECT_THROW(firmware.download(dongle, {}), OrvaneError);
+}
+
+TEST(KeyboardServicesOnSimulation, KeyboardAutomation) {
+  Services services(parseSimulationScenario("dual"));
+  KeyboardInspector inspector(services.channels, Diagnostics::disabled());
+  const auto configurator = services.configurator;
+  KeyboardAutomation automation(
+      services.hub, [=](const KeyboardSummary& k) { return inspector.snapshot(k); },
+      [=](const KeyboardSummary& k) { return inspector.battery(k); },
+      [=](const KeyboardSummary& k) { return inspector.configuration(k); },
+      [=](const ConfigurationIntent& intent, const KeyboardSummary& k) {
+        return configurator.apply(intent, k);
+      },
+      [] { return std::vector<ProfilePreset>{}; }, std::make_shared<ConfigurationChangeFeed>(),
+      std::make_shared<ProcessLocalSignals>(), std::nullopt, std::make_shared<KeyboardSightings>(),
+      KeyboardAutomation::Timing{0ns, 0ns, 0ns}, KeyboardAutomation::continuousClock());
+
+  EXPECT_EQ(automation.keyboards().size(), 2u);
+  EXPECT_THROW(automation.status(std::nullopt), AutomationError);  // two keyboards
+  const auto second = SimulatedKeyboardHub::secondaryKeyboardID;
+  EXPECT_EQ(automation.battery(second).percent, 53);
+  const auto report = automation.status(SimulatedKeyboardHub::primaryKeyboardID);
+  ASSERT_TRUE(report.snapshot);
+  EXPECT_EQ(report.snapshot->configuration.activeProfile, 1);
+
+  SettingsRequest request;
+  request.brightness = 2;
+  request.sleepSeconds = 60;
+  const auto result = automation.applySettings(request, 0, second);
+  EXPECT_EQ(result.settings()->brightness, 2);
+  EXPECT_EQ(result.settings()->sleepSeconds, 60);
+  EXPECT_EQ(automation.activateProfile(2, second).configuration.activeProfile, 2);
+  EXPECT_THROW(automation.activateProfile(3, second), AutomationError);
 }
 
 }  // namespace
