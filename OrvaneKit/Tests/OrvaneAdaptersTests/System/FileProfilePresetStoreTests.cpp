@@ -131,7 +131,7 @@ TEST(FileProfilePresetStore, FileSystemFailuresAreStorageErrorsWithTheSystemsTex
     }
   };
   expectStorage([&] { blocked.list(); }, ENOTDIR);
-  expectStorage([&] { blocked.save(preset("x")); }, EEXIST);
+  expectStorage([&] { blocked.save(preset("x")); }, ENOTDIR);
   auto store = storeIn(temporary.path());
   const auto id = UUID::random();
   std::filesystem::create_directory(store.presetFile(id));
