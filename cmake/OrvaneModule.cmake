@@ -42,14 +42,18 @@ function(orvane_module_tests name)
   target_compile_definitions(${name}Tests PRIVATE ORVANE_TESTS_DIR="${dir}")
   target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   orvane_warnings(${name}Tests)
-  # One CTest entry per shard rather than per test case: a process per case
-  # costs far more than the cases themselves, and shards still run in
-  # parallel under `ctest -j`.
+  orvane_shard_tests(${name}Tests ${ARG_WRAPPER})
+endfunction()
+
+# orvane_shard_tests(EXE [WRAPPER]): one CTest entry per shard rather than per
+# test case: a process per case costs far more than the cases themselves, and
+# shards still run in parallel under `ctest -j`.
+function(orvane_shard_tests exe)
   foreach(shard RANGE 0 7)
-    add_test(NAME ${name}Tests.shard${shard}
-             COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}Tests> --gtest_brief=1)
-    set_tests_properties(${name}Tests.shard${shard} PROPERTIES
+    add_test(NAME ${exe}.shard${shard}
+             COMMAND ${ARGN} $<TARGET_FILE:${exe}> --gtest_brief=1)
+    set_tests_properties(${exe}.shard${shard} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=8;GTEST_SHARD_INDEX=${shard}"
-      TIMEOUT 600 LABELS ${name})
+      TIMEOUT 600 LABELS ${exe})
   endforeach()
 endfunction()
