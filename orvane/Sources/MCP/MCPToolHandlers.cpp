@@ -10,7 +10,7 @@ namespace orvane {
 
 namespace {
 
-std::string messageText(const ControlResult& result) { return result.message.value_or("完成"); }
+std::string plainMessage(const ControlResult& result) { return result.message.value_or("完成"); }
 
 std::string displayText(MCPTool tool, const ControlResult& result, const ToolRoute& route) {
   const std::function<std::string(const ControlResult&)>* form = nullptr;
@@ -28,9 +28,10 @@ std::string displayText(MCPTool tool, const ControlResult& result, const ToolRou
       form = &route.presetsText;
       break;
     default:
+      form = &route.messageText;
       break;
   }
-  return form && *form ? (*form)(result) : messageText(result);
+  return form && *form ? (*form)(result) : plainMessage(result);
 }
 
 }  // namespace

@@ -40,12 +40,13 @@ struct ToolRoute {
   // result. Throws ToolRouteError; CancellationError when it gave up because
   // `stop` was requested.
   std::function<ControlResult(ControlMethod, const ControlParams&, std::stop_token stop)> perform;
-  // The texts of a keyboards, status, effects and presets result; absent
-  // ones read as the result's message.
+  // The texts of a keyboards, status, effects and presets result, and of
+  // every other result; absent ones read as the result's message, or "完成".
   std::function<std::string(const ControlResult&)> keyboardsText;
   std::function<std::string(const ControlResult&)> statusText;
   std::function<std::string(const ControlResult&)> effectsText;
   std::function<std::string(const ControlResult&)> presetsText;
+  std::function<std::string(const ControlResult&)> messageText;
 };
 
 // The "result" of "tools/list": the nine tools in catalogue order, no cursor.
