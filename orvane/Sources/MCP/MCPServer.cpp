@@ -199,6 +199,8 @@ void MCPServer::handleRequest(const Json& id, const std::string& method, const J
     }
   } catch (const MCPError& error) {
     respond(mcpErrorResponse(id, error));
+  } catch (const std::exception& error) {
+    respond(mcpErrorResponse(id, MCPError(MCPError::internalError, error.what())));
   }
 }
 
