@@ -355,7 +355,8 @@ void rejectUndeclaredArguments(const Json& arguments,
                                const std::vector<ToolParameter>& parameters) {
   if (!arguments.is_object()) return;
   std::vector<std::string> undeclared;
-  for (const auto& [key, value] : arguments.items()) {
+  for (const auto& member : arguments.items()) {
+    const std::string& key = member.key();
     const bool declared = std::any_of(parameters.begin(), parameters.end(),
                                       [&](const ToolParameter& p) { return p.name == key; });
     if (!declared) undeclared.push_back(key);
