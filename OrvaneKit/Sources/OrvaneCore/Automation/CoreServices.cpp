@@ -1,61 +1,11 @@
 #include "OrvaneCore/Automation/CoreServices.hpp"
 
-#include <atomic>
-#include <functional>
-#include <list>
-#include <mutex>
-#include <thread>
-
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/ConfigurationIntent.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 
 namespace orvane {
-
-// The relay threads of the live keyboardUpdates streams. A finished relay is
-// joined when the next stream starts; those still running when the last copy
-// of the bundle goes are stopped and joined then, so that no relay outlives
-// the services it feeds.
-class CoreServices::Relays {
- public:
-  ~Relays() {
-    std::list<Relay> relays;
-    {
-      std::lock_guard lock(mutex_);
-      relays.swap(relays_);
-    }
-    // Each jthread requests stop and joins as the list goes.
-  }
-
-  // Starts `body` on a thread of its own; returns the source that stops it.
-  std::stop_source start(std::function<void(std::stop_token)> body) {
-    std::list<Relay> finished;
-    std::lock_guard lock(mutex_);
-    for (auto it = relays_.begin(); it != relays_.end();) {
-      auto next = std::next(it);
-      if (it->done->load()) finished.splice(finished.end(), relays_, it);
-      it = next;
-    }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    auto& relay = relays_.emplace_back(
-        Relay{std::jthread([body = std::move(body), done](std::stop_token stop) {
-                body(stop);
-                done->store(true);
-              }),
-              done});
-    return relay.thread.get_stop_source();
-  }
-
- private:
-  struct Relay {
-    std::jthread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-
-  std::mutex mutex_;
-  std::list<Relay> relays_;
-};
 
 CoreServices::CoreServices(std::shared_ptr<KeyboardDiscoveryPort> discovery,
                            std::shared_ptr<ReportChannelProvider> channels,
@@ -74,7 +24,7 @@ CoreServices::CoreServices(std::shared_ptr<KeyboardDiscoveryPort> discovery,
                 diagnostics, std::move(clock)),
       discovery_(std::move(discovery)),
       diagnostics_(std::move(diagnostics)),
-      relays_(std::make_shared<Relays>()) {}
+      relays_(std::make_shared<OwnedThreads>()) {}
 
 AsyncStream<std::vector<KeyboardSummary>> CoreServices::keyboardUpdates() const {
   using List = std::vector<KeyboardSummary>;

@@ -9,6 +9,7 @@
 #include "OrvaneCore/Automation/KeyboardAutomation.hpp"
 #include "OrvaneCore/Automation/PresetLibrary.hpp"
 #include "OrvaneCore/Concurrency/AsyncStream.hpp"
+#include "OrvaneCore/Concurrency/OwnedThreads.hpp"
 #include "OrvaneCore/DeviceState/ProfileConfig.hpp"
 #include "OrvaneCore/Diagnostics/Diagnostics.hpp"
 #include "OrvaneCore/Domain/KeyboardDiscoveryPort.hpp"
@@ -83,8 +84,6 @@ class CoreServices {
                               const KeyboardSummary& keyboard) const;
 
  private:
-  class Relays;
-
   std::shared_ptr<KeyboardSightings> sightings_;
   std::shared_ptr<ExclusiveChannelProvider> channels_;
   KeyboardInspector inspector_;
@@ -93,7 +92,8 @@ class CoreServices {
   FirmwareUpdateService firmware_;
   std::shared_ptr<KeyboardDiscoveryPort> discovery_;
   Diagnostics diagnostics_;
-  std::shared_ptr<Relays> relays_;
+  // Shared by the copies: the last one stops and joins the relays.
+  std::shared_ptr<OwnedThreads> relays_;
 };
 
 }  // namespace orvane
