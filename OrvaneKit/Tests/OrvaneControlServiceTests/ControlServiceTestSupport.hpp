@@ -1,0 +1,197 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "OrvaneControl/ControlClient.hpp"
+#include "OrvaneControl/ControlSocketServer.hpp"
+#include "OrvaneControlService/ControlService.hpp"
+#include "OrvaneCore/Automation/AutomationEntries.hpp"
+#include "OrvaneCore/Automation/ConfigurationChangeFeed.hpp"
+#include "OrvaneCore/Automation/CoreServices.hpp"
+#include "OrvaneCore/Automation/NoCommandLineToolInstaller.hpp"
+#include "OrvaneCore/Automation/NoMCPClientRegistry.hpp"
+#include "OrvaneCore/Automation/PresetLibrary.hpp"
+#include "OrvaneCore/Automation/ProcessLocalSignals.hpp"
+#include "OrvaneCore/Automation/ProfilePresetStore.hpp"
+#include "OrvaneCore/Diagnostics/DiagnosticOrigin.hpp"
+#include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Protocol/DeviceLockPort.hpp"
+#include "OrvaneCore/Protocol/KeyboardInspector.hpp"
+#include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
+#include "OrvaneSimulation/InMemoryAutomationActivity.hpp"
+#include "OrvaneSimulation/InMemoryAutomationPreferences.hpp"
+#include "OrvaneSimulation/SimulatedKeyboardHub.hpp"
+
+namespace orvane::testing {
+
+// A short directory under /tmp (socket paths are limited to 103 bytes),
+// removed with its content.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory() {
+    std::string pattern = "/tmp/orvane-svc-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TemporaryDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Presets in memory, in the order saved.
+class PresetShelf final : public ProfilePresetStore {
+ public:
+  std::vector<ProfilePreset> list() override {
+    std::lock_guard lock(mutex_);
+    listedUnder = currentDiagnosticOrigin();
+    return presets_;
+  }
+  void save(const ProfilePreset& preset) override {
+    std::lock_guard lock(mutex_);
+    std::erase_if(presets_, [&](const ProfilePreset& p) { return p.id == preset.id; });
+    presets_.push_back(preset);
+  }
+  void remove(const UUID& id) override {
+    std::lock_guard lock(mutex_);
+    std::erase_if(presets_, [&](const ProfilePreset& p) { return p.id == id; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<ProfilePreset> presets_;
+
+ public:
+  // The diagnostics origin bound when the presets were last listed.
+  std::optional<DiagnosticOrigin> listedUnder;
+};
+
+// A device lock that another holder keeps busy on demand.
+class SwitchableLock final : public DeviceLockPort {
+ public:
+  void setBusy(std::optional<DeviceBusyReason> reason) {
+    std::lock_guard lock(mutex_);
+    busy_ = reason;
+  }
+  std::unique_ptr<DeviceLease> acquire(KeyboardID, DeviceLockPurpose, std::stop_token) override {
+    std::lock_guard lock(mutex_);
+    if (busy_) throw OrvaneError::deviceBusy(*busy_);
+    return std::make_unique<ProcessLocalDeviceLock::Released>();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<DeviceBusyReason> busy_;
+};
+
+// The process's firmware activity: every keyboard is busy while `updating`.
+struct FirmwareActivity {
+  std::atomic<bool> updating{false};
+  bool isBusy(const KeyboardID&) const { return updating.load(); }
+  bool isAnyBusy() const { return updating.load(); }
+};
+
+struct StackOptions {
+  SimulatedKeyboardScenario scenario;
+  bool withEntries = true;
+};
+
+// The application's control stack over the simulated hub: keyboard services,
+// keyboard automation, automation entries in memory, the control service and
+// its socket server on a socket in a temporary directory.
+class ControlStack {
+ public:
+  explicit ControlStack(StackOptions options = {})
+      : hub(SimulatedKeyboardHub::make(options.scenario, Diagnostics::disabled())),
+        core(hub, hub, lock, Diagnostics::disabled()),
+        entries(options.withEntries
+                    ? std::make_shared<AutomationEntries>(
+                          preferences, activity, std::make_shared<ProcessLocalSignals>(),
+                          std::make_shared<NoCommandLineToolInstaller>(),
+                          std::make_shared<NoMCPClientRegistry>(), AutomationRoute::viaApp,
+                          [] { return std::chrono::system_clock::time_point{}; })
+                    : nullptr),
+        service(makeAutomation(), entries, "1.4.0", "140"),
+        server(socketPath(), service.socketHandler()) {
+    server.start();
+  }
+
+  std::string socketPath() const { return (directory.path() / "control.sock").string(); }
+
+  ControlClient connect(std::optional<std::string> client = std::string("cli")) const {
+    return ControlClient(socketPath(), std::chrono::seconds(10), std::move(client));
+  }
+
+  // One request on a fresh connection.
+  ControlResponse ask(ControlMethod method, std::optional<ControlParams> params = std::nullopt,
+                      std::optional<std::string> client = std::string("cli")) const {
+    auto connection = connect(std::move(client));
+    return connection.request(method, std::move(params));
+  }
+
+  ProfilePreset addPreset(std::string name, std::optional<std::uint16_t> productID,
+                          ProfileSettings settings = {}) {
+    ProfilePreset preset(UUID::random(), std::move(name),
+                         std::chrono::sys_seconds(std::chrono::seconds(1'767'225'600)), productID,
+                         settings);
+    presets->save(preset);
+    return preset;
+  }
+
+  // Waits until `condition` holds, for at most five seconds.
+  static bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  TemporaryDirectory directory;
+  std::shared_ptr<SimulatedKeyboardHub> hub;
+  std::shared_ptr<SwitchableLock> lock = std::make_shared<SwitchableLock>();
+  CoreServices core;
+  std::shared_ptr<ConfigurationChangeFeed> feed = std::make_shared<ConfigurationChangeFeed>();
+  std::shared_ptr<PresetShelf> presets = std::make_shared<PresetShelf>();
+  std::shared_ptr<FirmwareActivity> firmware = std::make_shared<FirmwareActivity>();
+  std::shared_ptr<InMemoryAutomationPreferences> preferences =
+      std::make_shared<InMemoryAutomationPreferences>();
+  std::shared_ptr<InMemoryAutomationActivity> activity =
+      std::make_shared<InMemoryAutomationActivity>();
+  std::shared_ptr<AutomationEntries> entries;
+  ControlService service;
+  ControlSocketServer server;
+
+ private:
+  KeyboardAutomation makeAutomation() const {
+    KeyboardInspector inspector(core.channels(), Diagnostics::disabled());
+    CoreServices::KeyboardReads reads{
+        [inspector](const KeyboardSummary& k) { return inspector.snapshot(k); },
+        [inspector](const KeyboardSummary& k) { return inspector.battery(k); },
+        [inspector](const KeyboardSummary& k) { return inspector.configuration(k); }};
+    return core.makeAutomation(
+        std::move(reads), PresetLibrary(presets, [] { return std::chrono::system_clock::now(); }),
+        KeyboardAutomation::FirmwareActivityView::of(firmware), feed,
+        std::make_shared<ProcessLocalSignals>(), KeyboardAutomation::Timing{},
+        KeyboardAutomation::continuousClock());
+  }
+};
+
+}  // namespace orvane::testing

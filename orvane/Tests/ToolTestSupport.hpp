@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Direct/LocalControl.hpp"
+#include "Root/Orvane.hpp"
+#include "Route/RouteResolver.hpp"
+
+namespace orvane::testing {
+
+// A directory removed with everything in it when the test ends.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A direct route whose control service is a function the test gives; it
+// records every request.
+struct FakeService {
+  using Answer = std::function<void(const ControlRequest&, const LocalControl::Send&)>;
+
+  explicit FakeService(Answer answer);
+  std::shared_ptr<LocalControl> control() const { return control_; }
+  std::vector<ControlRequest> requests() const;
+
+ private:
+  struct Shared {
+    std::mutex mutex;
+    std::vector<ControlRequest> requests;
+  };
+  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<LocalControl> control_;
+};
+
+// Route dependencies that fail loudly unless the test set them: connecting
+// finds no application, launching is refused, the direct route is `direct`
+// when given.
+RouteDependencies fakeRoutes(std::shared_ptr<LocalControl> direct = nullptr);
+
+// One in-process run of the tool with captured streams.
+struct Run {
+  int status = -1;
+  std::string output;
+  std::string error;
+};
+Run runTool(const std::vector<std::string>& arguments, const RouteDependencies& dependencies,
+            EnvironmentVariables environment = {});
+
+}  // namespace orvane::testing
