@@ -53,6 +53,7 @@ class MCPCommand final : public ToolCommand {
  public:
   CLI::App& add(CLI::App& parent) override {
     CLI::App& command = *parent.add_subcommand("mcp", kMCPCommandAbstract);
+    command.footer(kMCPCommandDiscussion);
     connection_.add(command);
     return command;
   }

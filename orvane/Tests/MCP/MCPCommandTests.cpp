@@ -1,0 +1,226 @@
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ChildProcess.hpp"
+#include "OrvaneCore/Support/Json.hpp"
+
+namespace orvane {
+namespace {
+
+#ifdef ORVANE_TOOL_PATH
+
+using testing::ChildProcess;
+using testing::TemporaryDirectory;
+
+// `orvane mcp` as an AI client runs it: a child process spoken to over its
+// standard input and output, here in simulation with private directories.
+class MCPSession {
+ public:
+  MCPSession(std::vector<std::string> options, const TemporaryDirectory& home,
+             const std::function<void(testing::Environment&)>& adjust = {})
+      : process_(arguments(std::move(options)), environment(home, adjust),
+                 home.path() / "stderr.txt") {}
+
+  static std::vector<std::string> arguments(std::vector<std::string> options) {
+    std::vector<std::string> all = {ORVANE_TOOL_PATH, "mcp"};
+    all.insert(all.end(), options.begin(), options.end());
+    return all;
+  }
+
+  static testing::Environment environment(
+      const TemporaryDirectory& home, const std::function<void(testing::Environment&)>& adjust) {
+    testing::Environment values;
+    values["PATH"] = "/usr/bin:/bin";
+    values["HOME"] = home.path().string();
+    values["ORVANE_SIMULATION"] = "1";
+    values["ORVANE_DATA_DIR"] = (home.path() / "data").string();
+    values["XDG_DATA_HOME"] = (home.path() / "share").string();
+    values["XDG_CONFIG_HOME"] = (home.path() / "config").string();
+    values["XDG_RUNTIME_DIR"] = (home.path() / "runtime").string();
+    if (adjust) adjust(values);
+    return values;
+  }
+
+  // Sends one request and reads its response (the server answers in order
+  // here: each call waits for the previous answer).
+  Json request(const std::string& method, Json params = Json::object()) {
+    const Json message = {
+        {"jsonrpc", "2.0"}, {"id", ++lastId_}, {"method", method}, {"params", params}};
+    process_.writeLine(writeJson(message));
+    auto line = process_.readLine();
+    if (!line) return Json();
+    return parseJson(*line);
+  }
+  void notify(const std::string& method) {
+    process_.writeLine(writeJson(Json{{"jsonrpc", "2.0"}, {"method", method}}));
+  }
+  Json initialize() {
+    Json answer = request("initialize", {{"protocolVersion", "2025-06-18"},
+                                         {"capabilities", Json::object()},
+                                         {"clientInfo", {{"name", "test"}, {"version", "1"}}}});
+    notify("notifications/initialized");
+    return answer;
+  }
+  Json call(const std::string& tool, Json arguments = Json::object()) {
+    return request("tools/call", {{"name", tool}, {"arguments", arguments}})["result"];
+  }
+  // Closes the input; the exit status, once everything is answered.
+  int finish(std::string* rest = nullptr) {
+    process_.closeInput();
+    std::string remaining = process_.readRest();
+    if (rest) *rest = remaining;
+    return process_.wait();
+  }
+  std::string errorOutput() const { return process_.errorOutput(); }
+
+ private:
+  ChildProcess process_;
+  int lastId_ = 0;
+};
+
+TEST(MCPCommand, InputClosedAtOnceExitsZeroWithoutWriting) {
+  TemporaryDirectory home;
+  MCPSession session({}, home);
+  std::string rest;
+  EXPECT_EQ(session.finish(&rest), 0);
+  EXPECT_EQ(rest, "");
+  EXPECT_EQ(session.errorOutput(), "");
+}
+
+TEST(MCPCommand, InitializeAndToolsList) {
+  TemporaryDirectory home;
+  MCPSession session({}, home);
+  const Json answer = session.initialize();
+  const Json& result = answer["result"];
+  EXPECT_EQ(result["protocolVersion"], "2025-06-18");
+  EXPECT_EQ(result["serverInfo"]["name"], "orvane-ruzezuv");
+  EXPECT_EQ(result["serverInfo"]["title"], "ORVANE Ruzezuv");
+  EXPECT_TRUE(result["serverInfo"]["version"].is_string());
+  EXPECT_EQ(result["capabilities"], parseJson(R"({"tools":{"listChanged":false}})"));
+  EXPECT_EQ(
+      result["instructions"],
+      "读取和设置本机连接的 ORVANE 键盘（配置档、灯效、亮度、速度、颜色、休眠、灯光预设）。"
+      "ORVANE Ruzezuv 在运行时经由它执行，否则直接连接键盘。不填 keyboard "
+      "时使用唯一连接的键盘；写入类工具不填 profile 时修改当前配置档。灯效表因型号而异，可先用 "
+      "list_lighting_effects 查看。不提供固件操作。");
+  const Json tools = session.request("tools/list")["result"]["tools"];
+  ASSERT_EQ(tools.size(), 9u);
+  EXPECT_EQ(tools.front()["name"], "list_keyboards");
+  EXPECT_EQ(tools.back()["name"], "apply_preset");
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_EQ(session.errorOutput(), "");
+}
+
+TEST(MCPCommand, ToolsOnTheSimulatedKeyboardOverTheDirectRoute) {
+  TemporaryDirectory home;
+  MCPSession session({}, home);
+  session.initialize();
+  const Json keyboards = session.call("list_keyboards");
+  ASSERT_FALSE(keyboards.contains("isError")) << keyboards.dump();
+  ASSERT_EQ(keyboards["structuredContent"]["keyboards"].size(), 1u) << keyboards.dump();
+  EXPECT_EQ(parseJson(keyboards["content"][1]["text"].get<std::string>()),
+            keyboards["structuredContent"]);
+
+  const Json switched = session.call("switch_profile", {{"profile", 2}});
+  ASSERT_FALSE(switched.contains("isError")) << switched.dump();
+  const Json status = session.call("get_status");
+  ASSERT_FALSE(status.contains("isError")) << status.dump();
+  EXPECT_EQ(status["structuredContent"]["status"]["activeProfile"], 2) << status.dump();
+
+  const Json refused = session.call("set_lighting", {{"brightness", 9}});
+  EXPECT_EQ(refused["isError"], true) << refused.dump();
+  EXPECT_EQ(session.finish(), 0);
+}
+
+struct RouteCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::string code;
+  std::string message;  // "{socket}" stands for the socket path of the case
+};
+
+class MCPCommandRoute : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(MCPCommandRoute, CallFailsWithTheRoutesError) {
+  const RouteCase& c = GetParam();
+  TemporaryDirectory home;
+  const std::string socket = (home.path() / "nobody.sock").string();
+  std::vector<std::string> options;
+  for (const std::string& option : c.options)
+    options.push_back(option == "{socket}" ? socket : option);
+  MCPSession session(options, home);
+  session.initialize();
+  const Json result = session.call("get_status");
+  std::string message = c.message;
+  if (const auto at = message.find("{socket}"); at != std::string::npos) {
+    message.replace(at, 8, socket);
+  }
+  EXPECT_EQ(result["isError"], true) << result.dump();
+  EXPECT_EQ(result["structuredContent"]["error"]["code"], c.code) << result.dump();
+  EXPECT_EQ(result["structuredContent"]["error"]["message"], message);
+  EXPECT_EQ(result["content"][0]["text"], message);
+  EXPECT_EQ(session.finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, MCPCommandRoute,
+    ::testing::Values(
+        RouteCase{"NoLaunch", {"--no-launch"}, "appUnavailable", "ORVANE Ruzezuv 没有运行"},
+        RouteCase{"SocketWithNobodyListening",
+                  {"--socket", "{socket}"},
+                  "appUnavailable",
+                  "ORVANE Ruzezuv 没有运行（socket：{socket}）"},
+        RouteCase{
+            "ViaAppInSimulation", {"--via-app"}, "clientError", "模拟模式下不启动 ORVANE Ruzezuv"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MCPCommand, DirectWinsOverSocket) {
+  TemporaryDirectory home;
+  MCPSession session({"--direct", "--socket", (home.path() / "nobody.sock").string()}, home);
+  session.initialize();
+  const Json keyboards = session.call("list_keyboards");
+  EXPECT_FALSE(keyboards.contains("isError")) << keyboards.dump();
+  EXPECT_EQ(session.finish(), 0);
+}
+
+TEST(MCPCommand, ConflictingOptionsAreRefusedBeforeServing) {
+  TemporaryDirectory home;
+  MCPSession session({"--via-app", "--direct"}, home);
+  std::string rest;
+  EXPECT_EQ(session.finish(&rest), 2);
+  EXPECT_EQ(rest, "");
+  EXPECT_NE(session.errorOutput().find("--via-app、--direct、--no-launch 只能选一个"),
+            std::string::npos);
+}
+
+TEST(MCPCommand, RequestsSentBeforeTheInputEndsAreAllAnswered) {
+  TemporaryDirectory home;
+  ChildProcess process(MCPSession::arguments({}), MCPSession::environment(home, {}),
+                       home.path() / "stderr.txt");
+  for (int id = 1; id <= 3; ++id) {
+    process.writeLine(writeJson(Json{{"jsonrpc", "2.0"},
+                                     {"id", id},
+                                     {"method", "tools/call"},
+                                     {"params", {{"name", "get_battery"}}}}));
+  }
+  process.closeInput();
+  const std::string output = process.readRest();
+  EXPECT_EQ(process.wait(), 0);
+  int answers = 0;
+  for (std::size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const Json answer = parseJson(std::string_view(output).substr(start, end - start));
+    EXPECT_TRUE(answer.contains("result")) << answer.dump();
+    ++answers;
+  }
+  EXPECT_EQ(answers, 3);
+}
+
+#endif
+
+}  // namespace
+}  // namespace orvane
