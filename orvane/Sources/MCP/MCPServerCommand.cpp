@@ -1,9 +1,9 @@
 #include "MCP/MCPServerCommand.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <ostream>
 #include <string>
 
@@ -73,8 +73,14 @@ ToolRoute makeRoute(const ToolContext& context, const ConnectionOptions& connect
 
 int runMCPServer(const ToolContext& context, const ConnectionOptions& connection) {
   // A client that goes away closes our output: writes then fail with EPIPE,
-  // which ends the session, instead of the signal killing the process.
-  std::signal(SIGPIPE, SIG_IGN);
+  // which ends the session, instead of the signal killing the process. A
+  // handler rather than SIG_IGN, because an ignored signal stays ignored in
+  // the programs we start (the application), while a handler is reset there.
+  struct sigaction action = {};
+  action.sa_handler = [](int) {};
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
 
   MCPStdioTransport stdio(STDIN_FILENO, STDOUT_FILENO);
   DrainingTransport draining(stdio, stdio.logger(), kDrainLimit);

@@ -134,6 +134,7 @@ TEST(MCPCommand, ToolsOnTheSimulatedKeyboardOverTheDirectRoute) {
   const Json refused = session.call("set_lighting", {{"brightness", 9}});
   EXPECT_EQ(refused["isError"], true) << refused.dump();
   EXPECT_EQ(session.finish(), 0);
+  EXPECT_EQ(session.errorOutput(), "");
 }
 
 struct RouteCase {
