@@ -159,6 +159,11 @@ class ChildProcess {
     return rest;
   }
 
+  // Closes the reading end of the child's output: its next write fails.
+  void closeOutput() {
+    if (fromChild_ >= 0) ::close(std::exchange(fromChild_, -1));
+  }
+
   void closeInput() {
     if (toChild_ >= 0) ::close(std::exchange(toChild_, -1));
   }

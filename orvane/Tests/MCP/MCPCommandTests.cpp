@@ -198,6 +198,16 @@ TEST(MCPCommand, ConflictingOptionsAreRefusedBeforeServing) {
             std::string::npos);
 }
 
+TEST(MCPCommand, ClosedOutputEndsTheServerWithStatusZero) {
+  TemporaryDirectory home;
+  ChildProcess process(MCPSession::arguments({}), MCPSession::environment(home, {}),
+                       home.path() / "stderr.txt");
+  process.closeOutput();
+  // The input stays open: only the failed write of the answer ends the session.
+  process.writeLine(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+  EXPECT_EQ(process.wait(), 0);
+}
+
 TEST(MCPCommand, RequestsSentBeforeTheInputEndsAreAllAnswered) {
   TemporaryDirectory home;
   ChildProcess process(MCPSession::arguments({}), MCPSession::environment(home, {}),
