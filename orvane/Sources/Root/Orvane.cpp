@@ -12,6 +12,8 @@
 #include "Direct/LocalControl.hpp"
 #include "MCP/MCPServerCommand.hpp"
 #include "OrvaneControl/ControlProtocol.hpp"
+#include "Output/CommandOutput.hpp"
+#include "Support/PlainText.hpp"
 
 namespace orvane {
 
@@ -114,6 +116,13 @@ int runOrvane(const std::vector<std::string>& arguments, const ToolContext& cont
       return 2;
     }
     return root.exit(error, context.output, context.error);
+  } catch (const CLIError& error) {
+    // A command that did not print its own failure (none should).
+    printError(error, false, false, context.output, context.error);
+    return error.exitCode();
+  } catch (const std::exception& error) {
+    context.error << std::string("错误：") + plainLines(error.what()) + "\n" << std::flush;
+    return 1;
   }
 }
 
