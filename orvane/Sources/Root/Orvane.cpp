@@ -7,8 +7,10 @@
 #include <ostream>
 
 #include "Commands/ChangingCommands.hpp"
+#include "Commands/DoctorCommand.hpp"
 #include "Commands/ReadingCommands.hpp"
 #include "Commands/ToolCommand.hpp"
+#include "Commands/WatchVersionCommands.hpp"
 #include "Direct/LocalControl.hpp"
 #include "MCP/MCPServerCommand.hpp"
 #include "OrvaneControl/ControlProtocol.hpp"
@@ -89,6 +91,9 @@ int runOrvane(const std::vector<std::string>& arguments, const ToolContext& cont
   commands.push_back(std::make_unique<ProfileCommand>());
   commands.push_back(std::make_unique<SetCommand>());
   commands.push_back(std::make_unique<PresetApplyCommand>());
+  commands.push_back(std::make_unique<WatchCommand>());
+  commands.push_back(std::make_unique<VersionCommand>());
+  commands.push_back(std::make_unique<DoctorCommand>());
   commands.push_back(std::make_unique<MCPCommand>());
 
   std::map<const CLI::App*, ToolCommand*> registry;

@@ -129,5 +129,19 @@ TEST(SimulatedToolTest, RefusalsAndRouteFailures) {
   }
 }
 
+TEST(SimulatedToolTest, VersionAndDoctorOnTheDirectRoute) {
+  TemporaryDirectory directory;
+  const auto environment = isolatedEnvironment(directory.path(), "wireless");
+  const auto version = runBinary({"version"}, environment);
+  EXPECT_EQ(version.status, 0) << version.error;
+  EXPECT_TRUE(contains(version.output, "，控制协议 v1 · 直接连接键盘（ORVANE Ruzezuv 没在运行）\n"))
+      << version.output;
+  const auto doctor = runBinary({"doctor"}, environment);
+  EXPECT_EQ(doctor.status, 0) << doctor.error;
+  EXPECT_TRUE(contains(doctor.output, "路径：直接连接键盘（ORVANE Ruzezuv 没在运行）\n"));
+  EXPECT_TRUE(contains(doctor.output, "\n输入监控：已允许\n"));
+  EXPECT_TRUE(contains(doctor.output, "\n模拟键盘：wireless\n"));
+}
+
 }  // namespace
 }  // namespace orvane
