@@ -60,4 +60,13 @@ struct Run {
 Run runTool(const std::vector<std::string>& arguments, const RouteDependencies& dependencies,
             EnvironmentVariables environment = {});
 
+// One run of the built tool (ORVANE_TOOL_PATH) with exactly `environment`.
+Run runBinary(const std::vector<std::string>& arguments, const EnvironmentVariables& environment);
+
+// An environment for the built tool that keeps every file it writes under
+// `directory`: the XDG data, config and runtime directories, and in
+// simulation ORVANE_DATA_DIR (so that processes share one simulated keyboard).
+EnvironmentVariables isolatedEnvironment(const std::filesystem::path& directory,
+                                         const std::optional<std::string>& simulation);
+
 }  // namespace orvane::testing

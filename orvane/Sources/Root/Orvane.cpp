@@ -7,11 +7,15 @@
 #include <ostream>
 
 #include "Commands/ChangingCommands.hpp"
+#include "Commands/DoctorCommand.hpp"
 #include "Commands/ReadingCommands.hpp"
 #include "Commands/ToolCommand.hpp"
+#include "Commands/WatchVersionCommands.hpp"
 #include "Direct/LocalControl.hpp"
 #include "MCP/MCPServerCommand.hpp"
 #include "OrvaneControl/ControlProtocol.hpp"
+#include "Output/CommandOutput.hpp"
+#include "Support/PlainText.hpp"
 
 namespace orvane {
 
@@ -88,6 +92,9 @@ int runOrvane(const std::vector<std::string>& arguments, const ToolContext& cont
   commands.push_back(std::make_unique<ProfileCommand>());
   commands.push_back(std::make_unique<SetCommand>());
   commands.push_back(std::make_unique<PresetApplyCommand>());
+  commands.push_back(std::make_unique<WatchCommand>());
+  commands.push_back(std::make_unique<VersionCommand>());
+  commands.push_back(std::make_unique<DoctorCommand>());
   commands.push_back(std::make_unique<MCPCommand>());
 
   std::map<const CLI::App*, ToolCommand*> registry;
@@ -115,6 +122,13 @@ int runOrvane(const std::vector<std::string>& arguments, const ToolContext& cont
       return 2;
     }
     return root.exit(error, context.output, context.error);
+  } catch (const CLIError& error) {
+    // A command that did not print its own failure (none should).
+    printError(error, false, false, context.output, context.error);
+    return error.exitCode();
+  } catch (const std::exception& error) {
+    context.error << std::string("错误：") + plainLines(error.what()) + "\n" << std::flush;
+    return 1;
   }
 }
 

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "OrvaneControl/ControlSocketServer.hpp"
+#include "ToolTestSupport.hpp"
+
+// The route through a running application, played by a control socket
+// server in the test process with a small handler.
+namespace orvane {
+namespace {
+
+using testing::runTool;
+using testing::TemporaryDirectory;
+
+struct FakeApplication {
+  using Answer = std::function<void(const ControlRequest&, const ControlSocketServer::Respond&)>;
+
+  explicit FakeApplication(Answer answer)
+      : server(path, [this, answer = std::move(answer)](const ControlRequest& request,
+                                                        const ControlSocketServer::Respond& respond,
+                                                        std::stop_token) {
+          {
+            std::lock_guard lock(mutex);
+            requests.push_back(request);
+          }
+          answer(request, respond);
+        }) {
+    server.start();
+  }
+
+  std::vector<ControlRequest> received() {
+    std::lock_guard lock(mutex);
+    return requests;
+  }
+
+  TemporaryDirectory directory;
+  std::string path = directory.file("control.sock");
+  std::mutex mutex;
+  std::vector<ControlRequest> requests;
+  ControlSocketServer server;
+};
+
+testing::Run runLive(const std::vector<std::string>& arguments,
+                     EnvironmentVariables environment = {}) {
+  std::istringstream input;
+  std::ostringstream output, error;
+  ToolContext context{std::move(environment), input, output, error, std::nullopt};
+  testing::Run run;
+  run.status = runOrvane(arguments, context, RouteDependencies::live(context));
+  run.output = output.str();
+  run.error = error.str();
+  return run;
+}
+
+TEST(ApplicationRouteTest, RequestsGoThroughTheSocket) {
+  ControlResult status;
+  status.status = ControlStatus{};
+  status.status->summary = "来自 App";
+  FakeApplication app(
+      [&](const ControlRequest& request, const ControlSocketServer::Respond& respond) {
+        // A stale answer with another identifier comes first and is skipped.
+        respond(ControlResponse::success(request.id + 100, ControlResult{}));
+        respond(ControlResponse::success(request.id, status));
+      });
+  const auto run = runLive({"status", "--socket", app.path});
+  EXPECT_EQ(run.status, 0) << run.error;
+  EXPECT_EQ(run.output, "来自 App\n");
+  const auto viaVariable = runLive({"status"}, {{"ORVANE_CONTROL_SOCKET", app.path}});
+  EXPECT_EQ(viaVariable.output, "来自 App\n");
+
+  const auto requests = app.received();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].method, ControlMethod::status);
+  EXPECT_EQ(requests[0].params, ControlParams{});
+  EXPECT_EQ(requests[0].client, std::optional<std::string>("cli"));
+}
+
+TEST(ApplicationRouteTest, RefusalsKeepTheServiceCodeAndCandidates) {
+  const ControlFailure ambiguous(
+      "ambiguousKeyboard", "连接了多把键盘，请用 --keyboard 指定",
+      std::vector<ControlKeyboard>{{"046A:01E2@03100000", "甲", {}, "USB", "0.1.1.7", true},
+                                   {"046A:01E2@03200000", "乙", {}, "USB", "0.1.1.7", true}});
+  FakeApplication app(
+      [&](const ControlRequest& request, const ControlSocketServer::Respond& respond) {
+        if (request.method == ControlMethod::battery) {
+          // The server's answer to a line it could not read carries id 0.
+          respond(ControlResponse::failure(0, ControlFailure("invalidRequest", "读不懂")));
+          return;
+        }
+        respond(ControlResponse::failure(request.id, ambiguous));
+      });
+  const auto text = runLive({"status", "--socket", app.path});
+  EXPECT_EQ(text.status, 4);
+  EXPECT_EQ(text.output, "");
+  EXPECT_EQ(text.error,
+            "错误：连接了多把键盘，请用 --keyboard 指定\n  046A:01E2@03100000  甲\n"
+            "  046A:01E2@03200000  乙\n");
+  const auto json = runLive({"status", "--socket", app.path, "--json"});
+  EXPECT_EQ(json.status, 4);
+  EXPECT_EQ(json.error, "");
+  EXPECT_NE(json.output.find("\"candidates\" : ["), std::string::npos) << json.output;
+  EXPECT_NE(json.output.find("\"code\" : \"ambiguousKeyboard\""), std::string::npos);
+
+  const auto unreadable = runLive({"battery", "--socket", app.path});
+  EXPECT_EQ(unreadable.status, 4);
+  EXPECT_EQ(unreadable.error, "错误：读不懂\n");
+}
+
+}  // namespace
+}  // namespace orvane
