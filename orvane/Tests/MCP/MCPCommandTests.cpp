@@ -1,11 +1,13 @@
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ChildProcess.hpp"
+#include "OrvaneControl/ControlSocketServer.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
@@ -186,6 +188,39 @@ TEST(MCPCommand, DirectWinsOverSocket) {
   const Json keyboards = session.call("list_keyboards");
   EXPECT_FALSE(keyboards.contains("isError")) << keyboards.dump();
   EXPECT_EQ(session.finish(), 0);
+}
+
+TEST(MCPCommand, EachCallProbesForTheApplicationAnew) {
+  TemporaryDirectory home;
+  MCPSession session({}, home);
+  session.initialize();
+  const Json direct = session.call("get_status");
+  ASSERT_FALSE(direct.contains("isError")) << direct.dump();
+
+  // The application starts while the server runs; the next call goes through it.
+  std::mutex mutex;
+  std::vector<ControlRequest> received;
+  ControlResult answer;
+  answer.message = "来自 App";
+  std::filesystem::create_directories(home.path() / "data");
+  ControlSocketServer application(
+      (home.path() / "data" / "control.sock").string(),
+      [&](const ControlRequest& request, const ControlSocketServer::Respond& respond,
+          std::stop_token) {
+        {
+          std::lock_guard lock(mutex);
+          received.push_back(request);
+        }
+        respond(ControlResponse::success(request.id, answer));
+      });
+  application.start();
+  const Json battery = session.call("get_battery");
+  EXPECT_EQ(battery["content"][0]["text"], "来自 App") << battery.dump();
+  EXPECT_EQ(session.finish(), 0);
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].method, ControlMethod::battery);
+  EXPECT_EQ(received[0].client, std::optional<std::string>("mcp"));
 }
 
 TEST(MCPCommand, ConflictingOptionsAreRefusedBeforeServing) {
