@@ -66,6 +66,7 @@ class PresetShelf final : public ProfilePresetStore {
   std::vector<ProfilePreset> list() override {
     std::lock_guard lock(mutex_);
     listedUnder = currentDiagnosticOrigin();
+    if (onList) onList();
     return presets_;
   }
   void save(const ProfilePreset& preset) override {
@@ -85,6 +86,8 @@ class PresetShelf final : public ProfilePresetStore {
  public:
   // The diagnostics origin bound when the presets were last listed.
   std::optional<DiagnosticOrigin> listedUnder;
+  // Runs inside every listing, under the store's lock.
+  std::function<void()> onList;
 };
 
 // A device lock that another holder keeps busy on demand.
