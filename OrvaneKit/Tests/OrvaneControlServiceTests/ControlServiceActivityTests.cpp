@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ControlServiceTestSupport.hpp"
+#include "OrvaneCore/Concurrency/CancellationError.hpp"
 
 namespace orvane {
 namespace {
@@ -84,6 +86,29 @@ TEST(ServiceActivity, RequestsRunWithTheAutomationOrigin) {
   EXPECT_EQ(stack.presets->listedUnder, DiagnosticOrigin::automation);
   // The binding ends with the call.
   EXPECT_FALSE(currentDiagnosticOrigin());
+}
+
+TEST(ServiceActivity, ACancelledRequestIsRecordedAsFailedAndNotAnswered) {
+  ControlStack stack;
+  stack.presets->onList = [] { throw CancellationError{}; };
+  std::vector<ControlResponse> sent;
+  EXPECT_THROW(stack.service.respond(ControlRequest(4, ControlMethod::presets),
+                                     [&](const ControlResponse& r) { sent.push_back(r); }),
+               CancellationError);
+  EXPECT_TRUE(sent.empty());
+  const auto activity = stack.entries->activity();
+  EXPECT_EQ(activity.commandLine.count, 1);
+  EXPECT_FALSE(activity.commandLine.lastCall->succeeded);
+}
+
+TEST(ServiceActivity, AnyOtherErrorOfAServiceIsAnInternalError) {
+  ControlStack stack;
+  stack.presets->onList = [] { throw std::runtime_error("disk on fire"); };
+  std::vector<ControlResponse> sent;
+  stack.service.respond(ControlRequest(4, ControlMethod::presets),
+                        [&](const ControlResponse& r) { sent.push_back(r); });
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], ControlResponse::failure(4, ControlFailure("internalError", "disk on fire")));
 }
 
 TEST(ServiceActivity, ResponsesCarryTheRequestsIdentifier) {

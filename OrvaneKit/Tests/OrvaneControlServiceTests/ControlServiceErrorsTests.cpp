@@ -86,7 +86,7 @@ const std::vector<ErrorCase> kErrorCases = {
     {"battery of a wired model", ControlMethod::battery, none, "noBattery", std::nullopt,
      [](ControlStack&) {}, "qv30s"},
     {"keyboard under a firmware update", ControlMethod::status, none, "firmwareUpdateInProgress",
-     "这把键盘正在升级固件，请完成后再试", [](ControlStack& s) { s.firmware->updating = true; }},
+     "这把键盘正在升级固件，请完成后再试", [](ControlStack& s) { s.holdFirmwareUpdate(); }},
     {"keyboard held by another program", ControlMethod::status, none, "deviceBusy",
      "另一个程序（ORVANE Ruzezuv 或 orvane 命令）正在使用这把键盘，请稍后再试",
      [](ControlStack& s) { s.lock->setBusy(DeviceBusyReason::inUse); }},

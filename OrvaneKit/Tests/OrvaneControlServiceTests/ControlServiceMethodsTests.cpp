@@ -27,7 +27,7 @@ ControlParams onKeyboard(std::string keyboard = kPrimary) {
 // The keyboard configuration the simulated hub holds now, as the service would read it.
 KeyboardConfiguration configurationOf(ControlStack& stack) {
   auto summary = stack.hub->keyboards().at(0);
-  return KeyboardInspector(stack.core.channels(), Diagnostics::disabled()).configuration(summary);
+  return stack.core.inspector().configuration(summary);
 }
 
 // Every method answered over the socket, each checked on what it answers.

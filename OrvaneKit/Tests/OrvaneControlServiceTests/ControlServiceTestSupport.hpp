@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,12 +29,15 @@
 #include "OrvaneCore/Automation/ProfilePresetStore.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOrigin.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Firmware/FirmwareActivity.hpp"
+#include "OrvaneCore/Firmware/FirmwareUpdateService.hpp"
 #include "OrvaneCore/Protocol/DeviceLockPort.hpp"
-#include "OrvaneCore/Protocol/KeyboardInspector.hpp"
 #include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
 #include "OrvaneSimulation/InMemoryAutomationActivity.hpp"
 #include "OrvaneSimulation/InMemoryAutomationPreferences.hpp"
+#include "OrvaneSimulation/SimulatedFirmwareCatalog.hpp"
 #include "OrvaneSimulation/SimulatedKeyboardHub.hpp"
+#include "OrvaneSimulation/SimulatedStockCatalog.hpp"
 
 namespace orvane::testing {
 
@@ -61,6 +66,7 @@ class PresetShelf final : public ProfilePresetStore {
   std::vector<ProfilePreset> list() override {
     std::lock_guard lock(mutex_);
     listedUnder = currentDiagnosticOrigin();
+    if (onList) onList();
     return presets_;
   }
   void save(const ProfilePreset& preset) override {
@@ -80,6 +86,8 @@ class PresetShelf final : public ProfilePresetStore {
  public:
   // The diagnostics origin bound when the presets were last listed.
   std::optional<DiagnosticOrigin> listedUnder;
+  // Runs inside every listing, under the store's lock.
+  std::function<void()> onList;
 };
 
 // A device lock that another holder keeps busy on demand.
@@ -100,13 +108,6 @@ class SwitchableLock final : public DeviceLockPort {
   std::optional<DeviceBusyReason> busy_;
 };
 
-// The process's firmware activity: every keyboard is busy while `updating`.
-struct FirmwareActivity {
-  std::atomic<bool> updating{false};
-  bool isBusy(const KeyboardID&) const { return updating.load(); }
-  bool isAnyBusy() const { return updating.load(); }
-};
-
 struct StackOptions {
   SimulatedKeyboardScenario scenario;
   bool withEntries = true;
@@ -119,7 +120,12 @@ class ControlStack {
  public:
   explicit ControlStack(StackOptions options = {})
       : hub(SimulatedKeyboardHub::make(options.scenario, Diagnostics::disabled())),
-        core(hub, hub, lock, Diagnostics::disabled()),
+        catalog(std::make_shared<SimulatedStockCatalog>(
+            SimulatedFirmwareCatalog(KeyboardModel::tarok75(), 0x0118))),
+        core(hub, hub, catalog, catalog,
+             {std::chrono::seconds(2), std::chrono::seconds(2), std::chrono::seconds(2),
+              std::chrono::seconds(2)},
+             lock, Diagnostics::disabled(), FirmwareUpdateService::Clock::continuous()),
         entries(options.withEntries
                     ? std::make_shared<AutomationEntries>(
                           preferences, activity, std::make_shared<ProcessLocalSignals>(),
@@ -154,6 +160,25 @@ class ControlStack {
     return preset;
   }
 
+  // Runs a firmware update of the primary keyboard that lasts until the stack ends.
+  void holdFirmwareUpdate() {
+    std::promise<void> started;
+    auto begun = started.get_future();
+    update_ = std::jthread([this, started = std::move(started)](std::stop_token stop) mutable {
+      firmware->withFirmwareUpdate(SimulatedKeyboardHub::primaryKeyboardID,
+                                   [&] {
+                                     started.set_value();
+                                     std::mutex mutex;
+                                     std::condition_variable_any condition;
+                                     std::unique_lock hold(mutex);
+                                     condition.wait(hold, stop, [] { return false; });
+                                     return 0;
+                                   },
+                                   {});
+    });
+    begun.wait();
+  }
+
   // Waits until `condition` holds, for at most five seconds.
   static bool eventually(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -167,10 +192,11 @@ class ControlStack {
   TemporaryDirectory directory;
   std::shared_ptr<SimulatedKeyboardHub> hub;
   std::shared_ptr<SwitchableLock> lock = std::make_shared<SwitchableLock>();
+  std::shared_ptr<SimulatedStockCatalog> catalog;
   CoreServices core;
   std::shared_ptr<ConfigurationChangeFeed> feed = std::make_shared<ConfigurationChangeFeed>();
   std::shared_ptr<PresetShelf> presets = std::make_shared<PresetShelf>();
-  std::shared_ptr<FirmwareActivity> firmware = std::make_shared<FirmwareActivity>();
+  std::shared_ptr<FirmwareActivity> firmware = std::make_shared<FirmwareActivity>(lock);
   std::shared_ptr<InMemoryAutomationPreferences> preferences =
       std::make_shared<InMemoryAutomationPreferences>();
   std::shared_ptr<InMemoryAutomationActivity> activity =
@@ -181,17 +207,14 @@ class ControlStack {
 
  private:
   KeyboardAutomation makeAutomation() const {
-    KeyboardInspector inspector(core.channels(), Diagnostics::disabled());
-    CoreServices::KeyboardReads reads{
-        [inspector](const KeyboardSummary& k) { return inspector.snapshot(k); },
-        [inspector](const KeyboardSummary& k) { return inspector.battery(k); },
-        [inspector](const KeyboardSummary& k) { return inspector.configuration(k); }};
     return core.makeAutomation(
-        std::move(reads), PresetLibrary(presets, [] { return std::chrono::system_clock::now(); }),
-        KeyboardAutomation::FirmwareActivityView::of(firmware), feed,
+        PresetLibrary(presets, [] { return std::chrono::system_clock::now(); }), firmware, feed,
         std::make_shared<ProcessLocalSignals>(), KeyboardAutomation::Timing{},
         KeyboardAutomation::continuousClock());
   }
+
+  // Last, so that it ends first: the update it holds gives the keyboard back.
+  std::jthread update_;
 };
 
 }  // namespace orvane::testing

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "Output/CLIError.hpp"
+#include "Route/AppLauncher.hpp"
+#include "ToolTestSupport.hpp"
+
+namespace orvane {
+namespace {
+
+using testing::TemporaryDirectory;
+
+std::string read(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(AppLauncherTest, StartsTheApplicationBesideTheTool) {
+  TemporaryDirectory directory;
+  const auto record = directory.path() / "record";
+  const auto application = directory.path() / "OrvaneRuzezuv";
+  // Records its arguments, whether it leads a session of its own and where
+  // its standard streams go; written under another name, then renamed, so
+  // that the test never reads half a record.
+  std::ofstream(application)
+      << "#!/bin/sh\n"
+         "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+         "{ echo \"$@\"; [ \"$(cut -d' ' -f6 /proc/$$/stat)\" = \"$$\" ] && echo leader; "
+         "echo \"$streams\"; } > '"
+      << record.string() << ".part' && mv '" << record.string() << ".part' '" << record.string()
+      << "'\n";
+  ::chmod(application.c_str(), 0755);
+
+  AppLauncher::launch(directory.path() / "orvane");
+  // The application runs on its own; wait (bounded) for its record.
+  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(read(record), "--background\nleader\n/dev/null\n/dev/null\n/dev/null\n");
+}
+
+TEST(AppLauncherTest, MissingApplication) {
+  TemporaryDirectory directory;
+  try {
+    AppLauncher::launch(directory.path() / "orvane");
+    FAIL() << "launched";
+  } catch (const CLIError& error) {
+    EXPECT_EQ(error, CLIError::appUnavailable(
+                         "找不到 ORVANE Ruzezuv：" + (directory.path() / "OrvaneRuzezuv").string() +
+                         " 不存在；它应与 orvane 一起安装在 " + directory.path().string() + "/"));
+  }
+  EXPECT_THROW(AppLauncher::launch(std::nullopt), CLIError);
+  EXPECT_EQ(AppLauncher::applicationPath(std::filesystem::path("/usr/lib/orvane-ruzezuv/orvane")),
+            std::filesystem::path("/usr/lib/orvane-ruzezuv/OrvaneRuzezuv"));
+}
+
+TEST(AppLauncherTest, WaitForAppRetriesThenGivesUp) {
+  int attempts = 0;
+  std::vector<std::chrono::milliseconds> sleeps;
+  auto sleep = [&sleeps](std::chrono::milliseconds pause) { sleeps.push_back(pause); };
+  auto neverThere = [&attempts]() -> std::unique_ptr<ControlClient> {
+    ++attempts;
+    throw ControlClientError::unavailable();
+  };
+  try {
+    AppLauncher::waitForApp(neverThere, 100, std::chrono::milliseconds(100), sleep);
+    FAIL() << "connected";
+  } catch (const CLIError& error) {
+    EXPECT_EQ(error, CLIError::appUnavailable("已启动 ORVANE Ruzezuv，但 10 秒内没有响应"));
+  }
+  EXPECT_EQ(attempts, 100);
+  EXPECT_EQ(sleeps, std::vector<std::chrono::milliseconds>(100, std::chrono::milliseconds(100)));
+
+  attempts = 0;
+  auto thirdTime = [&attempts]() -> std::unique_ptr<ControlClient> {
+    if (++attempts < 3) throw ControlClientError::notASocket("/x");
+    return nullptr;
+  };
+  EXPECT_NO_THROW(AppLauncher::waitForApp(thirdTime, 100, std::chrono::milliseconds(100), sleep));
+  EXPECT_EQ(attempts, 3);
+}
+
+}  // namespace
+}  // namespace orvane
