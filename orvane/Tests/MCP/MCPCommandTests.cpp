@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.hpp"
+#include "Direct/ToolVersion.hpp"
 #include "OrvaneControl/ControlSocketServer.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
@@ -101,7 +102,7 @@ TEST(MCPCommand, InitializeAndToolsList) {
   EXPECT_EQ(result["protocolVersion"], "2025-06-18");
   EXPECT_EQ(result["serverInfo"]["name"], "orvane-ruzezuv");
   EXPECT_EQ(result["serverInfo"]["title"], "ORVANE Ruzezuv");
-  EXPECT_TRUE(result["serverInfo"]["version"].is_string());
+  EXPECT_EQ(result["serverInfo"]["version"], toolControlVersion().app);
   EXPECT_EQ(result["capabilities"], parseJson(R"({"tools":{"listChanged":false}})"));
   EXPECT_EQ(
       result["instructions"],
