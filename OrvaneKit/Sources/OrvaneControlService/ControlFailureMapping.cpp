@@ -6,18 +6,12 @@
 #include "OrvaneControlService/ControlRecords.hpp"
 #include "OrvaneCore/Automation/AutomationError.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 
 namespace orvane {
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 const char* code(const AutomationError& error) {
   using E = AutomationError;

@@ -3,19 +3,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvanePresentation/AutomationText.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
 
 namespace orvane {
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 std::string format(const char* pattern, unsigned a, unsigned b = 0) {
   char text[256];

@@ -1,25 +1,9 @@
 #include "Output/CLIError.hpp"
 
-#include <cstring>
+#include "OrvaneAdapters/Support/AtomicFile.hpp"
+#include "OrvaneCore/Support/Overloaded.hpp"
 
 namespace orvane {
-
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-std::string systemErrorText(int code) {
-  char buffer[256] = {};
-  // The GNU strerror_r returns the text, which may or may not be `buffer`.
-  return ::strerror_r(code, buffer, sizeof buffer);
-}
-
-}  // namespace
 
 CLIError::CLIError(Case value) : value(std::move(value)) { description_ = message(); }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneControl/ControlProtocol.hpp"
 #include "Output/CLIError.hpp"
 
@@ -18,11 +19,6 @@ extern char** environ;
 namespace orvane {
 
 namespace {
-
-std::string errorText(int code) {
-  char buffer[256] = {};
-  return ::strerror_r(code, buffer, sizeof buffer);
-}
 
 // Owns the spawn attributes and file actions for the length of one spawn.
 struct SpawnSetup {
@@ -66,7 +62,7 @@ void AppLauncher::launch(const std::optional<std::filesystem::path>& toolExecuta
     rc = posix_spawn_file_actions_addopen(&setup.actions, fd, "/dev/null",
                                           fd == 0 ? O_RDONLY : O_WRONLY, 0);
   }
-  if (rc != 0) throw CLIError::appUnavailable("无法启动 ORVANE Ruzezuv：" + errorText(rc));
+  if (rc != 0) throw CLIError::appUnavailable("无法启动 ORVANE Ruzezuv：" + systemErrorText(rc));
 
   std::string program = application->string();
   std::string background(ControlProtocol::backgroundLaunchArgument);
@@ -74,7 +70,7 @@ void AppLauncher::launch(const std::optional<std::filesystem::path>& toolExecuta
   pid_t child = 0;
   rc = ::posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, arguments.data(),
                      environ);
-  if (rc != 0) throw CLIError::appUnavailable("无法启动 ORVANE Ruzezuv：" + errorText(rc));
+  if (rc != 0) throw CLIError::appUnavailable("无法启动 ORVANE Ruzezuv：" + systemErrorText(rc));
 }
 
 std::unique_ptr<ControlClient> AppLauncher::waitForApp(const Connect& connect, int attempts,

@@ -1,17 +1,11 @@
 #include "OrvaneCore/CustomFirmware/CustomFirmwareError.hpp"
+#include "OrvaneCore/Support/Overloaded.hpp"
 
 #include <cstdio>
 
 namespace orvane {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 std::string crcPair(const char* name, std::uint32_t expected, std::uint32_t actual) {
   char text[96];

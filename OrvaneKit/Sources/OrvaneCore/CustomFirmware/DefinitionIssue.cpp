@@ -1,17 +1,7 @@
 #include "OrvaneCore/CustomFirmware/DefinitionIssue.hpp"
+#include "OrvaneCore/Support/Overloaded.hpp"
 
 namespace orvane {
-
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-}  // namespace
 
 std::string DefinitionIssue::description() const {
   return std::visit(

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
+#include "OrvaneCore/Support/Overloaded.hpp"
 
 namespace orvane {
 
@@ -18,13 +19,6 @@ std::string lastPathComponent(std::string_view path) {
   std::size_t slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 }  // namespace
 
