@@ -89,7 +89,8 @@ AsyncStream<AutomationActivity> AutomationEntries::activityUpdates() {
   }
 
   auto done = std::make_shared<std::atomic<bool>>(false);
-  std::jthread thread([store = store_, delivery = delivery_, continuation, done,
+  // An init-capture: clang 14 cannot capture a structured binding by name.
+  std::jthread thread([store = store_, delivery = delivery_, continuation = continuation, done,
                        observation = std::move(observation)](std::stop_token stop) mutable {
     while (!stop.stop_requested()) {
       std::optional<CrossProcessSignalPort::Element> element;

@@ -32,7 +32,9 @@ AsyncStream<std::vector<KeyboardSummary>> CoreServices::keyboardUpdates() const 
   TaskContext context = TaskContext::capture();
   context.stopToken = stopSource->get_token();
   auto updates = std::make_shared<AsyncStream<List>>(discovery_->updates());
-  std::thread(context.bind([updates, writer = writer_, sightings = sightings_, continuation] {
+  // An init-capture: clang 14 cannot capture a structured binding by name.
+  std::thread(context.bind([updates, writer = writer_, sightings = sightings_,
+                            continuation = continuation] {
     const std::stop_token stop = TaskContext::current().stopToken;
     while (true) {
       std::optional<List> list;
