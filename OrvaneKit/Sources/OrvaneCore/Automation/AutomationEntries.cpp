@@ -25,17 +25,6 @@ AutomationEntries::AutomationEntries(std::shared_ptr<AutomationPreferencesPort> 
       state_(std::make_shared<State>()),
       delivery_(std::make_shared<std::mutex>()) {}
 
-AutomationEntries::~AutomationEntries() {
-  std::vector<Observer> observers;
-  {
-    std::lock_guard lock(observersMutex_);
-    observers.swap(observers_);
-  }
-  for (auto& observer : observers) observer.thread.request_stop();
-  observers.clear();  // joins
-  // Releasing the state then finishes every subscriber's stream.
-}
-
 bool AutomationEntries::isEnabled(AutomationEntry entry) const {
   return preferences_->isEnabled(entry);
 }
@@ -59,13 +48,7 @@ void AutomationEntries::record(AutomationEntry entry, std::string_view operation
       // Recording never fails its caller: subscribers get what is stored.
       activity = store_->load();
     }
-    std::vector<AsyncStream<AutomationActivity>::Continuation> targets;
-    {
-      std::lock_guard lock(state_->mutex);
-      targets.reserve(state_->subscribers.size());
-      for (const auto& [id, continuation] : state_->subscribers) targets.push_back(continuation);
-    }
-    for (const auto& continuation : targets) continuation.yield(activity);
+    subscribers_.broadcast(activity);
   }
   signals_->post(CrossProcessSignal::automationActivityChanged);
 }
@@ -75,11 +58,8 @@ AutomationActivity AutomationEntries::activity() const { return store_->load(); 
 AsyncStream<AutomationActivity> AutomationEntries::activityUpdates() {
   auto [stream, continuation] =
       AsyncStream<AutomationActivity>::make(BufferingPolicy::bufferingNewest(1));
-  const UUID id = UUID::random();
-  {
-    std::lock_guard lock(state_->mutex);
-    state_->subscribers.insert_or_assign(id, continuation);
-  }
+  std::stop_source observing;
+  subscribers_.add(continuation, [observing]() mutable { observing.request_stop(); });
   // Observe before the first read: a call the other program records while
   // the store is read is then followed by a fresh read, never lost.
   auto observation = signals_->observe(CrossProcessSignal::automationActivityChanged);
@@ -88,45 +68,24 @@ AsyncStream<AutomationActivity> AutomationEntries::activityUpdates() {
     continuation.yield(store_->load());
   }
 
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  // An init-capture: clang 14 cannot capture a structured binding by name.
-  std::jthread thread([store = store_, delivery = delivery_, continuation = continuation, done,
-                       observation = std::move(observation)](std::stop_token stop) mutable {
-    while (!stop.stop_requested()) {
-      std::optional<CrossProcessSignalPort::Element> element;
-      try {
-        element = observation.next(stop);
-      } catch (const CancellationError&) {
-        break;
-      }
-      if (!element || stop.stop_requested()) break;
-      std::lock_guard lock(*delivery);
-      continuation.yield(store->load());
-    }
-    done->store(true);
-  });
-  auto stopSource = thread.get_stop_source();
-  {
-    std::lock_guard lock(observersMutex_);
-    // Threads whose observation ended are joined here rather than piling up.
-    std::erase_if(observers_, [](const Observer& observer) { return observer.done->load(); });
-    observers_.push_back(Observer{std::move(thread), done});
-  }
-
-  std::weak_ptr<State> weakState = state_;
-  continuation.onTermination([weakState, id, stopSource]() mutable {
-    stopSource.request_stop();
-    auto state = weakState.lock();
-    if (!state) return;
-    AsyncStream<AutomationActivity>::Continuation removed;
-    {
-      std::lock_guard lock(state->mutex);
-      auto found = state->subscribers.find(id);
-      if (found == state->subscribers.end()) return;
-      removed = std::move(found->second);
-      state->subscribers.erase(found);
-    }
-  });
+  observers_.start(
+      // An init-capture: clang 14 cannot capture a structured binding by name.
+      [store = store_, delivery = delivery_, continuation = continuation,
+       observation = std::make_shared<AsyncStream<CrossProcessSignalPort::Element>>(
+           std::move(observation))](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+          std::optional<CrossProcessSignalPort::Element> element;
+          try {
+            element = observation->next(stop);
+          } catch (const CancellationError&) {
+            break;
+          }
+          if (!element || stop.stop_requested()) break;
+          std::lock_guard lock(*delivery);
+          continuation.yield(store->load());
+        }
+      },
+      observing);
   return std::move(stream);
 }
 

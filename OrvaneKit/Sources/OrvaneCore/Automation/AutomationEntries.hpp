@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -8,8 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "OrvaneCore/Automation/AutomationActivity.hpp"
@@ -26,6 +23,8 @@
 #include "OrvaneCore/Automation/MCPClientRegistryPort.hpp"
 #include "OrvaneCore/Automation/MCPServerLaunch.hpp"
 #include "OrvaneCore/Concurrency/AsyncStream.hpp"
+#include "OrvaneCore/Concurrency/OwnedThreads.hpp"
+#include "OrvaneCore/Concurrency/Subscribers.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {
@@ -49,7 +48,6 @@ class AutomationEntries final {
                     std::shared_ptr<CommandLineToolInstallerPort> installer,
                     std::shared_ptr<MCPClientRegistryPort> registry, AutomationRoute route,
                     Now now);
-  ~AutomationEntries();
   AutomationEntries(const AutomationEntries&) = delete;
   AutomationEntries& operator=(const AutomationEntries&) = delete;
 
@@ -97,11 +95,6 @@ class AutomationEntries final {
   struct State {
     std::mutex mutex;
     ControlEndpointStatus endpoint = ControlEndpointStatus::off();
-    std::unordered_map<UUID, AsyncStream<AutomationActivity>::Continuation> subscribers;
-  };
-  struct Observer {
-    std::jthread thread;
-    std::shared_ptr<std::atomic<bool>> done;
   };
 
   std::shared_ptr<AutomationPreferencesPort> preferences_;
@@ -115,8 +108,9 @@ class AutomationEntries final {
   // Held from each read or record of the activity to the yields it feeds, so
   // that no subscriber is handed an older activity after a newer one.
   std::shared_ptr<std::mutex> delivery_;
-  std::mutex observersMutex_;
-  std::vector<Observer> observers_;
+  Subscribers<AutomationActivity> subscribers_;
+  // Last, so that the observers stop before the subscribers' streams end.
+  OwnedThreads observers_;
 };
 
 }  // namespace orvane

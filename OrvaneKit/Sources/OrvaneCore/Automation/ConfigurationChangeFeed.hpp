@@ -1,13 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <mutex>
-#include <unordered_map>
 
 #include "OrvaneCore/Automation/ExternalConfigurationChange.hpp"
 #include "OrvaneCore/Concurrency/AsyncStream.hpp"
-#include "OrvaneCore/Support/UUID.hpp"
+#include "OrvaneCore/Concurrency/Subscribers.hpp"
 
 namespace orvane {
 
@@ -24,7 +21,7 @@ class ConfigurationChangeFeed final {
   // A subscriber that has this many changes waiting loses the oldest.
   static constexpr std::size_t kBufferedChanges = 8;
 
-  ConfigurationChangeFeed();
+  ConfigurationChangeFeed() = default;
   ConfigurationChangeFeed(const ConfigurationChangeFeed&) = delete;
   ConfigurationChangeFeed& operator=(const ConfigurationChangeFeed&) = delete;
 
@@ -38,12 +35,7 @@ class ConfigurationChangeFeed final {
   std::size_t subscriberCount() const;
 
  private:
-  struct State {
-    mutable std::mutex mutex;
-    std::unordered_map<UUID, AsyncStream<ExternalConfigurationChange>::Continuation> subscribers;
-  };
-
-  std::shared_ptr<State> state_;
+  Subscribers<ExternalConfigurationChange> subscribers_;
 };
 
 }  // namespace orvane

@@ -1,7 +1,5 @@
 #include "OrvaneCore/Automation/CoreServices.hpp"
 
-#include <thread>
-
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/ConfigurationIntent.hpp"
@@ -11,31 +9,35 @@ namespace orvane {
 
 CoreServices::CoreServices(std::shared_ptr<KeyboardDiscoveryPort> discovery,
                            std::shared_ptr<ReportChannelProvider> channels,
-                           std::shared_ptr<DeviceLockPort> lock, Diagnostics diagnostics)
+                           std::shared_ptr<FirmwareCatalogPort> catalog,
+                           std::shared_ptr<FirmwareDownloadPort> downloader,
+                           FirmwareFlasher::Timeouts timeouts, std::shared_ptr<DeviceLockPort> lock,
+                           Diagnostics diagnostics, FirmwareUpdateService::Clock clock)
     : sightings_(std::make_shared<KeyboardSightings>()),
       channels_(std::make_shared<ExclusiveChannelProvider>(
           std::move(channels), std::make_shared<ExclusiveChannelProvider::Gate>(), std::move(lock),
           diagnostics)),
+      inspector_(channels_, diagnostics),
       configurator_(channels_, diagnostics),
       writer_(std::make_shared<KeyboardConfigurationWriter>(configurator_)),
+      firmware_(std::move(catalog), std::move(downloader), channels_, discovery, timeouts,
+                diagnostics, std::move(clock)),
       discovery_(std::move(discovery)),
-      diagnostics_(std::move(diagnostics)) {}
+      diagnostics_(std::move(diagnostics)),
+      relays_(std::make_shared<OwnedThreads>()) {}
 
 AsyncStream<std::vector<KeyboardSummary>> CoreServices::keyboardUpdates() const {
   using List = std::vector<KeyboardSummary>;
   auto [stream, continuation] = AsyncStream<List>::make(BufferingPolicy::bufferingNewest(1));
-  // The relay is a thread of its own, not of the caller, carrying the
-  // caller's task context (trace context and origin) with a stop token that
-  // the stream's end requests. It holds the stream's continuation, so it is
-  // detached: the stream's end stops it, and it holds only shared references.
-  auto stopSource = std::make_shared<std::stop_source>();
+  // The relay carries the caller's task context (trace context and origin)
+  // with the relay's own stop token, which the stream's end requests.
   TaskContext context = TaskContext::capture();
-  context.stopToken = stopSource->get_token();
   auto updates = std::make_shared<AsyncStream<List>>(discovery_->updates());
   // An init-capture: clang 14 cannot capture a structured binding by name.
-  std::thread(context.bind([updates, writer = writer_, sightings = sightings_,
-                            continuation = continuation] {
-    const std::stop_token stop = TaskContext::current().stopToken;
+  auto stopSource = relays_->start([context, updates, writer = writer_, sightings = sightings_,
+                                    continuation = continuation](std::stop_token stop) mutable {
+    context.stopToken = stop;
+    TaskContext::Scope scope(context);
     while (true) {
       std::optional<List> list;
       try {
@@ -51,25 +53,31 @@ AsyncStream<std::vector<KeyboardSummary>> CoreServices::keyboardUpdates() const 
       continuation.yield(std::move(*list));
     }
     continuation.finish();
-  })).detach();
-  continuation.onTermination([stopSource] { stopSource->request_stop(); });
+  });
+  continuation.onTermination([stopSource]() mutable { stopSource.request_stop(); });
   return std::move(stream);
 }
 
-KeyboardAutomation CoreServices::makeAutomation(
-    KeyboardReads reads, PresetLibrary presets,
-    std::optional<KeyboardAutomation::FirmwareActivityView> activity,
-    std::shared_ptr<ConfigurationChangeFeed> feed, std::shared_ptr<CrossProcessSignalPort> signals,
-    KeyboardAutomation::Timing timing, KeyboardAutomation::Clock clock) const {
+KeyboardAutomation CoreServices::makeAutomation(PresetLibrary presets,
+                                                std::shared_ptr<const FirmwareActivity> activity,
+                                                std::shared_ptr<ConfigurationChangeFeed> feed,
+                                                std::shared_ptr<CrossProcessSignalPort> signals,
+                                                KeyboardAutomation::Timing timing,
+                                                KeyboardAutomation::Clock clock) const {
   auto writer = writer_;
+  const KeyboardInspector inspector = inspector_;
+  std::optional<KeyboardAutomation::FirmwareActivityView> activityView;
+  if (activity) activityView = KeyboardAutomation::FirmwareActivityView::of(std::move(activity));
   return KeyboardAutomation(
-      discovery_, std::move(reads.snapshot), std::move(reads.battery),
-      std::move(reads.configuration),
+      discovery_,
+      [inspector](const KeyboardSummary& keyboard) { return inspector.snapshot(keyboard); },
+      [inspector](const KeyboardSummary& keyboard) { return inspector.battery(keyboard); },
+      [inspector](const KeyboardSummary& keyboard) { return inspector.configuration(keyboard); },
       [writer](const ConfigurationIntent& intent, const KeyboardSummary& keyboard) {
         return writer->apply(intent, keyboard);
       },
       [presets] { return presets.list(); }, std::move(feed), std::move(signals),
-      std::move(activity), sightings_, timing, std::move(clock));
+      std::move(activityView), sightings_, timing, std::move(clock));
 }
 
 ProfileConfig CoreServices::updateProfile(int index, const ProfilePatch& patch,

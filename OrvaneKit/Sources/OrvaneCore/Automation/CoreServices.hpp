@@ -9,16 +9,23 @@
 #include "OrvaneCore/Automation/KeyboardAutomation.hpp"
 #include "OrvaneCore/Automation/PresetLibrary.hpp"
 #include "OrvaneCore/Concurrency/AsyncStream.hpp"
+#include "OrvaneCore/Concurrency/OwnedThreads.hpp"
 #include "OrvaneCore/DeviceState/ProfileConfig.hpp"
 #include "OrvaneCore/Diagnostics/Diagnostics.hpp"
 #include "OrvaneCore/Domain/KeyboardDiscoveryPort.hpp"
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
 #include "OrvaneCore/Domain/ProfilePatch.hpp"
 #include "OrvaneCore/Domain/ReportChannelProvider.hpp"
+#include "OrvaneCore/Firmware/FirmwareActivity.hpp"
+#include "OrvaneCore/Firmware/FirmwareCatalogPort.hpp"
+#include "OrvaneCore/Firmware/FirmwareDownloadPort.hpp"
+#include "OrvaneCore/Firmware/FirmwareFlasher.hpp"
+#include "OrvaneCore/Firmware/FirmwareUpdateService.hpp"
 #include "OrvaneCore/Protocol/DeviceLockPort.hpp"
 #include "OrvaneCore/Protocol/ExclusiveChannelProvider.hpp"
 #include "OrvaneCore/Protocol/KeyboardConfigurationWriter.hpp"
 #include "OrvaneCore/Protocol/KeyboardConfigurator.hpp"
+#include "OrvaneCore/Protocol/KeyboardInspector.hpp"
 #include "OrvaneCore/Protocol/KeyboardSightings.hpp"
 
 namespace orvane {
@@ -33,22 +40,20 @@ namespace orvane {
 // Copies share the writer, the sightings, the gate and the ports.
 class CoreServices {
  public:
-  // The reads keyboard automation makes: one full vendor read, the battery,
-  // the configuration, each over the bundle's exclusive provider.
-  struct KeyboardReads {
-    KeyboardAutomation::Snapshot snapshot;
-    KeyboardAutomation::ReadBattery battery;
-    KeyboardAutomation::Read configuration;
-  };
-
-  // Builds the gate, the exclusive provider over `channels` and `lock`, the
-  // configurator and the writer. Starts nothing.
+  // Builds the sightings, the gate, the exclusive provider over `channels`
+  // and `lock`, and over it the inspector, the configurator, the writer and
+  // the firmware update service. Starts nothing.
   CoreServices(std::shared_ptr<KeyboardDiscoveryPort> discovery,
                std::shared_ptr<ReportChannelProvider> channels,
-               std::shared_ptr<DeviceLockPort> lock, Diagnostics diagnostics);
+               std::shared_ptr<FirmwareCatalogPort> catalog,
+               std::shared_ptr<FirmwareDownloadPort> downloader, FirmwareFlasher::Timeouts timeouts,
+               std::shared_ptr<DeviceLockPort> lock, Diagnostics diagnostics,
+               FirmwareUpdateService::Clock clock);
 
+  const KeyboardInspector& inspector() const { return inspector_; }
   const KeyboardConfigurator& configurator() const { return configurator_; }
   const std::shared_ptr<KeyboardConfigurationWriter>& writer() const { return writer_; }
+  const FirmwareUpdateService& firmware() const { return firmware_; }
   const std::shared_ptr<KeyboardDiscoveryPort>& discovery() const { return discovery_; }
   const std::shared_ptr<KeyboardSightings>& sightings() const { return sightings_; }
   // The exclusive provider every service of the bundle opens channels through.
@@ -58,18 +63,19 @@ class CoreServices {
   // A new stream of the keyboard lists (newest one buffered) with a relay
   // thread of its own: each list from discovery is recorded in the
   // sightings, handed to the writer, then to the stream. The relay stops when
-  // the stream ends or discovery's stream does.
+  // the stream ends or discovery's stream does; the last copy of the bundle
+  // stops and joins the relays still running.
   AsyncStream<std::vector<KeyboardSummary>> keyboardUpdates() const;
 
-  // Keyboard automation over the bundle: its discovery and sightings, `reads`
-  // for status, battery and configuration, the writer for every change and
-  // the library's stored presets.
-  KeyboardAutomation makeAutomation(
-      KeyboardReads reads, PresetLibrary presets,
-      std::optional<KeyboardAutomation::FirmwareActivityView> activity,
-      std::shared_ptr<ConfigurationChangeFeed> feed,
-      std::shared_ptr<CrossProcessSignalPort> signals, KeyboardAutomation::Timing timing,
-      KeyboardAutomation::Clock clock) const;
+  // Keyboard automation over the bundle: its discovery and sightings, the
+  // inspector's reads, the writer for every change and the library's stored
+  // presets. The tool, which does no firmware work, passes no activity.
+  KeyboardAutomation makeAutomation(PresetLibrary presets,
+                                    std::shared_ptr<const FirmwareActivity> activity,
+                                    std::shared_ptr<ConfigurationChangeFeed> feed,
+                                    std::shared_ptr<CrossProcessSignalPort> signals,
+                                    KeyboardAutomation::Timing timing,
+                                    KeyboardAutomation::Clock clock) const;
 
   // Writes the patch to profile `index` through the writer and returns the
   // block read back; OrvaneError::writeNotApplied("配置档读回缺失") when the
@@ -80,10 +86,14 @@ class CoreServices {
  private:
   std::shared_ptr<KeyboardSightings> sightings_;
   std::shared_ptr<ExclusiveChannelProvider> channels_;
+  KeyboardInspector inspector_;
   KeyboardConfigurator configurator_;
   std::shared_ptr<KeyboardConfigurationWriter> writer_;
+  FirmwareUpdateService firmware_;
   std::shared_ptr<KeyboardDiscoveryPort> discovery_;
   Diagnostics diagnostics_;
+  // Shared by the copies: the last one stops and joins the relays.
+  std::shared_ptr<OwnedThreads> relays_;
 };
 
 }  // namespace orvane

@@ -8,8 +8,8 @@
 #include "AutomationFakes.hpp"
 #include "OrvaneCore/Automation/ProfilePresetStore.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Firmware/UnavailableFirmwareCatalog.hpp"
 #include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
-#include "OrvaneCore/Protocol/VendorSession.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -36,44 +36,16 @@ class CoreServicesTest : public ::testing::Test {
   std::shared_ptr<FakeKeyboardChannelProvider> provider =
       std::make_shared<FakeKeyboardChannelProvider>();
   std::shared_ptr<FakeDiscovery> discovery = std::make_shared<FakeDiscovery>();
-  CoreServices services{discovery, provider, std::make_shared<ProcessLocalDeviceLock>(),
-                        Diagnostics::disabled()};
-
-  // The reads over the bundle's exclusive provider.
-  CoreServices::KeyboardReads reads() {
-    auto channels = services.channels();
-    auto withSession = [channels](const KeyboardSummary& keyboard, auto work) {
-      const auto& row = *KeyboardModel::findRow(keyboard.id.vendorID, keyboard.id.productID);
-      auto channel =
-          channels->openChannel(keyboard.id, row.vendorUsagePage, row.vendorReportID, {});
-      VendorSession session(channel, row.vendorReportID, 2s, Diagnostics::disabled());
-      try {
-        auto result = work(session, row);
-        channel->close();
-        return result;
-      } catch (const std::exception&) {
-        channel->close();
-        throw;
-      }
-    };
-    return {
-        [withSession](const KeyboardSummary& keyboard) {
-          return withSession(keyboard, [](const VendorSession& session, const KeyboardModel& row) {
-            return session.snapshot(row.profileCount, row.isWireless);
-          });
-        },
-        [withSession](const KeyboardSummary& keyboard) {
-          return withSession(keyboard, [](const VendorSession& session, const KeyboardModel&) {
-            return session.readBattery();
-          });
-        },
-        [withSession](const KeyboardSummary& keyboard) {
-          return withSession(keyboard, [](const VendorSession& session, const KeyboardModel& row) {
-            return session.readConfiguration(row.profileCount);
-          });
-        },
-    };
-  }
+  std::shared_ptr<UnavailableFirmwareCatalog> catalog =
+      std::make_shared<UnavailableFirmwareCatalog>();
+  CoreServices services{discovery,
+                        provider,
+                        catalog,
+                        catalog,
+                        {2s, 15s, 5s, 30s},
+                        std::make_shared<ProcessLocalDeviceLock>(),
+                        Diagnostics::disabled(),
+                        FirmwareUpdateService::Clock::continuous()};
 
   void waitForReaders(int count) {
     for (int i = 0; i < 5000 && discovery->liveUpdates() != count; ++i) {
@@ -101,7 +73,7 @@ TEST_F(CoreServicesTest, ReadModifyVerifyThroughAutomation) {
   auto feed = std::make_shared<ConfigurationChangeFeed>();
   auto signals = std::make_shared<FakeSignals>();
   FakeClock clock;
-  auto automation = services.makeAutomation(reads(), library, std::nullopt, feed, signals,
+  auto automation = services.makeAutomation(library, nullptr, feed, signals,
                                             KeyboardAutomation::Timing::standard(), clock.clock());
   auto changes = feed->changes();
 
@@ -194,4 +166,27 @@ TEST_F(CoreServicesTest, DiscoveryEndingEndsTheStream) {
   waitForReaders(1);
   discovery->finishUpdates();
   EXPECT_FALSE(updates.next());
+}
+
+TEST_F(CoreServicesTest, TheLastCopyOfTheBundleStopsItsRelays) {
+  auto updates = services.keyboardUpdates();
+  waitForReaders(1);
+  {
+    // Copies share the relays: only the last one stops them.
+    const CoreServices copy = services;
+    (void)copy;
+  }
+  EXPECT_EQ(discovery->liveUpdates(), 1);
+  services = CoreServices(discovery, provider, catalog, catalog, {2s, 15s, 5s, 30s},
+                          std::make_shared<ProcessLocalDeviceLock>(), Diagnostics::disabled(),
+                          FirmwareUpdateService::Clock::continuous());
+  waitForReaders(0);
+  EXPECT_FALSE(updates.next());
+}
+
+TEST_F(CoreServicesTest, ARefusingCatalogFailsOnlyTheFirmwareService) {
+  const auto keyboard = keyboardAt(kTarok, 1);
+  provider->add(keyboard.id);
+  EXPECT_EQ(services.inspector().battery(keyboard).percent, 87);
+  EXPECT_THROW(services.firmware().latestRelease(KeyboardModel::tarok75(), {}), OrvaneError);
 }

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <stop_token>
+
+#include "OrvaneCore/Concurrency/CancellationError.hpp"
+#include "OrvaneCore/CustomFirmware/CustomFirmwareError.hpp"
+#include "OrvaneCore/CustomFirmware/CustomFirmwareService.hpp"
+#include "OrvaneCore/CustomFirmware/InstalledFirmware.hpp"
+#include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Firmware/FirmwareUpdateService.hpp"
+#include "OrvaneCore/Protocol/ExclusiveChannelProvider.hpp"
+#include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
+#include "OrvaneSimulation/SimulatedCustomFirmware.hpp"
+#include "OrvaneSimulation/SimulatedFirmwareDefinitions.hpp"
+#include "OrvaneSimulation/SimulatedKeyboardHub.hpp"
+#include "OrvaneSimulation/SimulatedStockCatalog.hpp"
+#include "SimulationTestSupport.hpp"
+
+namespace orvane {
+namespace {
+
+using namespace orvane::testing;
+using namespace std::chrono_literals;
+
+class InMemoryVariantStore final : public FirmwareVariantStore {
+ public:
+  std::vector<FirmwareVariant> variants() override {
+    std::lock_guard lock(mutex_);
+    std::vector<FirmwareVariant> list;
+    for (const auto& [id, variant] : variants_) list.push_back(variant);
+    return list;
+  }
+  void save(const FirmwareVariant& variant) override {
+    std::lock_guard lock(mutex_);
+    variants_.insert_or_assign(variant.id, variant);
+  }
+  void remove(const UUID& id) override {
+    std::lock_guard lock(mutex_);
+    variants_.erase(id);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<UUID, FirmwareVariant> variants_;
+};
+
+class InMemoryFlashLog final : public FirmwareFlashLog {
+ public:
+  std::vector<FirmwareFlashRecord> records() override {
+    std::lock_guard lock(mutex_);
+    return records_;
+  }
+  void append(const FirmwareFlashRecord& record) override {
+    std::lock_guard lock(mutex_);
+    records_.insert(records_.begin(), record);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<FirmwareFlashRecord> records_;
+};
+
+// The custom-firmware lab over the simulated hub as the application wires it
+// in simulation: the stock catalog over the scenario model's catalog, the
+// simulated definitions, and the update service behind gate and lease.
+struct Lab {
+  std::shared_ptr<SimulatedKeyboardHub> hub;
+  std::shared_ptr<ExclusiveChannelProvider> channels;
+  std::shared_ptr<SimulatedStockCatalog> catalog;
+  std::shared_ptr<InMemoryVariantStore> variantStore = std::make_shared<InMemoryVariantStore>();
+  std::shared_ptr<InMemoryFlashLog> flashLog = std::make_shared<InMemoryFlashLog>();
+  FirmwareUpdateService firmware;
+  CustomFirmwareService service;
+  FirmwareDefinition definition;
+  KeyboardSummary keyboard;
+
+  static SimulatedKeyboardScenario scenario(std::chrono::nanoseconds rebootDelay) {
+    auto scenario = parseSimulationScenario("customfw");
+    scenario.rebootDelay = rebootDelay;
+    return scenario;
+  }
+
+  explicit Lab(std::chrono::nanoseconds rebootDelay = 30ms)
+      : hub(makeHub(scenario(rebootDelay))),
+        channels(std::make_shared<ExclusiveChannelProvider>(
+            hub, std::make_shared<ExclusiveChannelProvider::Gate>(),
+            std::make_shared<ProcessLocalDeviceLock>(), Diagnostics::disabled())),
+        catalog(std::make_shared<SimulatedStockCatalog>(
+            SimulatedFirmwareCatalog(hub->scenario().model, 0x0118))),
+        firmware(catalog, catalog, channels, hub, {2s, 2s, 2s, 2s}, Diagnostics::disabled(),
+                 FirmwareUpdateService::Clock::continuous()),
+        service(firmware, std::make_shared<SimulatedFirmwareDefinitions>(), variantStore, flashLog,
+                [] { return std::chrono::system_clock::now(); }),
+        keyboard(hub->keyboards().at(0)) {
+    const auto loaded = service.loadDefinitions();
+    EXPECT_TRUE(loaded.rejected.empty());
+    definition = loaded.definitionsFor(*keyboard.modelRow()).at(0);
+  }
+
+  std::vector<FirmwareDefinition> definitions() const { return {definition}; }
+
+  InstalledFirmware installed() const {
+    return InstalledFirmware::identify(hub->firmwareCRC(), definitions(), service.variants(),
+                                       service.flashRecords());
+  }
+
+  // Flashes and returns once the keyboard has gone away for its restart (or,
+  // should this thread have been slow, is already back with the new image):
+  // right after the flash it still answers with its old firmware for a
+  // moment. The list stream keeps only the newest list, so both are checked.
+  FlashOutcome flashUntilRestart(const CustomFirmwareInstall& install) {
+    auto updates = hub->updates();
+    const auto outcome = service.flash(install, keyboard, [](const FlashProgress&) {}, {});
+    while (!updates.next().value().empty() && hub->firmwareCRC() != install.crc()) {
+    }
+    return outcome;
+  }
+
+  FirmwareVariant savedVariant(const FirmwarePackage& stock) {
+    auto variant = service.createVariant("  F 区固定 ", definition, std::nullopt);
+    variant.selections = {{"frow.fixed", "on"}, {"mac.f7", "play-pause"}, {"mac.f9", "stock"}};
+    return service.saveVariant(variant, definition, stock);
+  }
+};
+
+TEST(CustomFirmwareOnSimulation, InstallAVariantAndRestoreStock) {
+  Lab lab;
+  // The keyboard runs the example's stock firmware.
+  EXPECT_EQ(lab.installed(), InstalledFirmware{InstalledFirmware::Stock{lab.definition.id}});
+  const auto stock = lab.service.stockPackage(lab.definition, {});
+  EXPECT_EQ(std::get<FirmwarePackage::Source::Catalog>(stock.source.value).release.name(),
+            "QV_TAROK75_WIRELESS_0117");
+  const auto before = lab.firmware.deviceFirmware(lab.keyboard.id, stock, {});
+  EXPECT_EQ(before.crc, SimulatedCustomFirmware::stockCRC);
+  EXPECT_EQ(before.version, 0x0117u);
+
+  const auto variant = lab.savedVariant(stock);
+  EXPECT_EQ(variant.name, "F 区固定");
+  EXPECT_EQ(variant.selections,
+            (FirmwareSelections{{"frow.fixed", "on"}, {"mac.f7", "play-pause"}}));
+  ASSERT_TRUE(variant.builtCRC);
+  EXPECT_NE(*variant.builtCRC, SimulatedCustomFirmware::stockCRC);
+
+  const auto install = lab.service.prepareInstall(variant, lab.definition, stock);
+  EXPECT_EQ(install.crc(), *variant.builtCRC);
+  EXPECT_EQ(install.package.image.firmware.size(), SimulatedCustomFirmware::stockImage().size());
+  EXPECT_NE(lab.flashUntilRestart(install), FlashOutcome::unconfirmed);
+
+  const auto verified = lab.service.verify(install, lab.keyboard.id, 5s, 5ms, {});
+  EXPECT_TRUE(verified.recorded());
+  EXPECT_EQ(verified.status.crc, install.crc());
+  EXPECT_EQ(verified.status.version, 0x0117u);
+  EXPECT_EQ(lab.hub->firmwareCRC(), install.crc());
+  EXPECT_EQ(lab.installed(),
+            (InstalledFirmware{InstalledFirmware::Variant{variant.id, lab.definition.id}}));
+  auto records = lab.service.flashRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].keyboard, lab.keyboard.id);
+  EXPECT_EQ(records[0].definitionID, "simulated-tarok75-0117");
+  EXPECT_EQ(records[0].crc, install.crc());
+  EXPECT_EQ(records[0].variantID, variant.id);
+  EXPECT_EQ(records[0].variantName, "F 区固定");
+  EXPECT_EQ(records[0].selections, variant.selections);
+
+  // Restoring writes the stock package itself back.
+  const auto restore = lab.service.prepareInstall(std::nullopt, lab.definition, stock);
+  EXPECT_EQ(restore.crc(), SimulatedCustomFirmware::stockCRC);
+  lab.flashUntilRestart(restore);
+  const auto restored = lab.service.verify(restore, lab.keyboard.id, 5s, 5ms, {});
+  EXPECT_TRUE(restored.recorded());
+  EXPECT_EQ(restored.status.crc, SimulatedCustomFirmware::stockCRC);
+  EXPECT_EQ(lab.installed(), InstalledFirmware{InstalledFirmware::Stock{lab.definition.id}});
+  records = lab.service.flashRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].crc, SimulatedCustomFirmware::stockCRC);
+  EXPECT_FALSE(records[0].variantID);
+  EXPECT_TRUE(records[0].selections.empty());
+  EXPECT_EQ(lab.service.variants().at(0).builtCRC, variant.builtCRC);
+}
+
+TEST(CustomFirmwareOnSimulation, KeyboardThatDoesNotComeBack) {
+  // The restart outlasts the wait; the hub cancels it when it goes away.
+  Lab lab(std::chrono::hours(1));
+  const auto stock = lab.service.stockPackage(lab.definition, {});
+  const auto install = lab.service.prepareInstall(lab.savedVariant(stock), lab.definition, stock);
+  lab.flashUntilRestart(install);
+  try {
+    lab.service.verify(install, lab.keyboard.id, 50ms, 5ms, {});
+    ADD_FAILURE() << "the keyboard never came back";
+  } catch (const OrvaneError& error) {
+    EXPECT_EQ(error, OrvaneError::timeout("设备未重新连接"));
+  }
+  EXPECT_TRUE(lab.service.flashRecords().empty());
+}
+
+// An install that did not take: the keyboard answers with its old firmware.
+TEST(CustomFirmwareOnSimulation, KeyboardStillOnStockFailsVerification) {
+  Lab lab;
+  const auto stock = lab.service.stockPackage(lab.definition, {});
+  const auto variant = lab.savedVariant(stock);
+  const auto install = lab.service.prepareInstall(variant, lab.definition, stock);
+  try {
+    lab.service.verify(install, lab.keyboard.id, 5s, 5ms, {});
+    ADD_FAILURE() << "the keyboard runs the stock image";
+  } catch (const CustomFirmwareError& error) {
+    EXPECT_EQ(error.value, CustomFirmwareError::Case(CustomFirmwareError::VerificationMismatch{
+                               install.crc(), SimulatedCustomFirmware::stockCRC}));
+  }
+  EXPECT_TRUE(lab.service.flashRecords().empty());
+  EXPECT_EQ(lab.installed(), InstalledFirmware{InstalledFirmware::Stock{lab.definition.id}});
+}
+
+// Cancelling halfway through the transfer leaves the keyboard on its stock
+// firmware, ready for another attempt.
+TEST(CustomFirmwareOnSimulation, CancelledFlashThenRetry) {
+  Lab lab;
+  const auto stock = lab.service.stockPackage(lab.definition, {});
+  const auto install = lab.service.prepareInstall(lab.savedVariant(stock), lab.definition, stock);
+  std::stop_source source;
+  const auto cancelHalfway = [&](const FlashProgress& progress) {
+    const auto* step = std::get_if<FlashProgress::Transferred>(&progress.value);
+    if (step && step->percent >= 50) source.request_stop();
+  };
+  EXPECT_THROW(lab.service.flash(install, lab.keyboard, cancelHalfway, source.get_token()),
+               CancellationError);
+  EXPECT_EQ(lab.hub->firmwareCRC(), SimulatedCustomFirmware::stockCRC);
+  ASSERT_EQ(lab.hub->keyboards().size(), 1u);
+  EXPECT_EQ(lab.firmware.deviceFirmware(lab.keyboard.id, stock, {}).crc,
+            SimulatedCustomFirmware::stockCRC);
+
+  lab.flashUntilRestart(install);
+  EXPECT_EQ(lab.service.verify(install, lab.keyboard.id, 5s, 5ms, {}).status.crc, install.crc());
+  EXPECT_EQ(lab.service.flashRecords().size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvane
