@@ -1,20 +1,21 @@
 # make test:          install what is missing, build, run every test, then the
 #                     same tests under the sanitizers and a short run of every
-#                     fuzz target.
+#                     fuzz target (FUZZ_SMOKE_SECONDS each).
+# make test-normal:   build/ and its tests only.
 # make test-sanitize: the tests built with clang and ASan + UBSan (build-sanitize/).
-# make fuzz:          every fuzz target for FUZZ_SECONDS each (build-fuzz/).
+# make fuzz:          every fuzz target for FUZZ_SECONDS each, FUZZ_JOBS at a time
+#                     (built in build-sanitize/ too, under build-sanitize/fuzz/).
 # make run:           install what is missing, build, run the main job in simulation.
 BUILD_DIR ?= build
 SANITIZE_DIR := build-sanitize
-FUZZ_DIR := build-fuzz
+FUZZ_DIR := $(SANITIZE_DIR)/fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 3
 FUZZ_JOBS ?= $(JOBS)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
-FUZZ_CXX ?= clang++-14
 
-.PHONY: all setup configure build test test-sanitize fuzz-build fuzz fuzz-smoke run format clean
+.PHONY: all setup configure build test test-normal test-sanitize sanitize-configure fuzz-build fuzz fuzz-smoke run format clean
 
 all: build
 
@@ -29,22 +30,23 @@ configure: setup $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+test: test-normal test-sanitize fuzz-smoke
+
+test-normal: build
 	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 600
 
-$(SANITIZE_DIR)/CMakeCache.txt:
-	cmake --preset sanitize -G "$(GENERATOR)"
+# Configures the sanitize build when it is missing or predates the fuzz
+# targets in it.
+sanitize-configure: setup
+	@grep -qs '^ORVANE_BUILD_FUZZERS:BOOL=ON' $(SANITIZE_DIR)/CMakeCache.txt || \
+	  cmake --preset sanitize -G "$(GENERATOR)"
 
-test-sanitize: setup $(SANITIZE_DIR)/CMakeCache.txt
+test-sanitize: sanitize-configure
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
-$(FUZZ_DIR)/CMakeCache.txt:
-	cmake -S fuzz -B $(FUZZ_DIR) -G "$(GENERATOR)" -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only"
-
-fuzz-build: setup $(FUZZ_DIR)/CMakeCache.txt
-	cmake --build $(FUZZ_DIR) -j $(JOBS)
+fuzz-build: sanitize-configure
+	cmake --build --preset sanitize -j $(JOBS) --target fuzzers
 
 fuzz-smoke: fuzz-build
 	fuzz/run $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS) $(JOBS)
@@ -59,4 +61,4 @@ format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -23,6 +23,10 @@ function(orvane_module name)
   target_include_directories(${name} PUBLIC ${ORVANE_KIT_DIR}/Sources)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   orvane_warnings(${name})
+  if(ORVANE_BUILD_FUZZERS)
+    # Coverage for the fuzzers, so that they see inside the parsers.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # orvane_module_tests(NAME DEPS ... [WRAPPER program]): builds Tests/<NAME>Tests

@@ -69,7 +69,8 @@ AsyncStream<AutomationActivity> AutomationEntries::activityUpdates() {
   }
 
   observers_.start(
-      [store = store_, delivery = delivery_, continuation,
+      // An init-capture: clang 14 cannot capture a structured binding by name.
+      [store = store_, delivery = delivery_, continuation = continuation,
        observation = std::make_shared<AsyncStream<CrossProcessSignalPort::Element>>(
            std::move(observation))](std::stop_token stop) {
         while (!stop.stop_requested()) {

@@ -33,8 +33,9 @@ AsyncStream<std::vector<KeyboardSummary>> CoreServices::keyboardUpdates() const 
   // with the relay's own stop token, which the stream's end requests.
   TaskContext context = TaskContext::capture();
   auto updates = std::make_shared<AsyncStream<List>>(discovery_->updates());
+  // An init-capture: clang 14 cannot capture a structured binding by name.
   auto stopSource = relays_->start([context, updates, writer = writer_, sightings = sightings_,
-                                    continuation](std::stop_token stop) mutable {
+                                    continuation = continuation](std::stop_token stop) mutable {
     context.stopToken = stop;
     TaskContext::Scope scope(context);
     while (true) {

@@ -19,6 +19,8 @@ using Issues = std::vector<DefinitionIssue>;
 using I = DefinitionIssue;
 
 // The smallest valid definition: an image of 256 bytes, one group, no options.
+// Arrays are spelt Json::array({...}): a braced list holding one Json is a
+// copy of it for clang and a one-element array for g++.
 Json baseDocument() {
   return Json::parse(R"({
     "schema": 1, "id": "def", "name": "Def",
@@ -166,128 +168,143 @@ TEST(DefinitionValidation, EachFixtureShowsItsIssue) {
        {I::duplicateID("g")}},
       {"repeated palette",
        [](Json& d) {
-         d["palettes"] = {palette("p", {}), palette("p", {})};
+         d["palettes"] = Json::array({palette("p", {}), palette("p", {})});
        },
        {I::duplicateID("p")}},
       {"unreadable palette item",
        [](Json& d) {
-         d["palettes"] = {palette("p", {{"x", "ABC"}})};
+         d["palettes"] = Json::array({palette("p", {{"x", "ABC"}})});
        },
        {I::invalidHex("palettes.p.x")}},
       {"repeated option",
        [](Json& d) {
-         d["options"] = {valuesOption("o", {value("a", {})}), valuesOption("o", {value("a", {})})};
+         d["options"] = Json::array(
+             {valuesOption("o", {value("a", {})}), valuesOption("o", {value("a", {})})});
        },
        {I::duplicateID("o")}},
       {"unknown group",
-       [](Json& d) { d["options"] = {valuesOption("o", {value("a", {})}, "nope")}; },
+       [](Json& d) { d["options"] = Json::array({valuesOption("o", {value("a", {})}, "nope")}); },
        {I::unknownGroup("o", "nope")}},
       {"stability in the wrong case",
        [](Json& d) {
          auto option = valuesOption("o", {});  // would also be noValues: never examined
          option["stability"] = "Verified";
          option["slot"] = {{"offset", 1}, {"original", "00"}, {"palette", "none"}};
-         d["options"] = {option};
+         d["options"] = Json::array({option});
        },
        {I::malformed("option o: stability Verified")}},
       {"values and slot",
        [](Json& d) {
          auto option = valuesOption("o", {value("a", {})});
          option["slot"] = {{"offset", 64}, {"original", "00"}, {"palette", "p"}};
-         d["options"] = {option};
+         d["options"] = Json::array({option});
        },
        {I::malformed("option o needs exactly one of values / slot")}},
       {"neither values nor slot",
        [](Json& d) {
-         d["options"] = {{{"id", "o"}, {"group", "g"}, {"name", "O"}}};
+         d["options"] = Json::array({{{"id", "o"}, {"group", "g"}, {"name", "O"}}});
        },
        {I::malformed("option o needs exactly one of values / slot")}},
-      {"no values", [](Json& d) { d["options"] = {valuesOption("o", {})}; }, {I::noValues("o")}},
+      {"no values",
+       [](Json& d) { d["options"] = Json::array({valuesOption("o", {})}); },
+       {I::noValues("o")}},
       {"a value named stock",
-       [](Json& d) { d["options"] = {valuesOption("o", {value("stock", {})})}; },
+       [](Json& d) { d["options"] = Json::array({valuesOption("o", {value("stock", {})})}); },
        {I::duplicateID("o.stock")}},
       {"repeated value",
        [](Json& d) {
-         d["options"] = {valuesOption("o", {value("a", {}), value("a", {})})};
+         d["options"] = Json::array({valuesOption("o", {value("a", {}), value("a", {})})});
        },
        {I::duplicateID("o.a")}},
       {"unreadable offset",
-       [](Json& d) { d["options"] = {valuesOption("o", {value("v", {edit("xyz", "00", "01")})})}; },
+       [](Json& d) {
+         d["options"] = Json::array({valuesOption("o", {value("v", {edit("xyz", "00", "01")})})});
+       },
        {I::invalidHex("options.o.v")}},
       {"unreadable replacement",
-       [](Json& d) { d["options"] = {valuesOption("o", {value("v", {edit(64, "00", "0")})})}; },
+       [](Json& d) {
+         d["options"] = Json::array({valuesOption("o", {value("v", {edit(64, "00", "0")})})});
+       },
        {I::invalidHex("options.o.v")}},
       {"edit lengths differ",
-       [](Json& d) { d["options"] = {valuesOption("o", {value("v", {edit(64, "00", "0102")})})}; },
+       [](Json& d) {
+         d["options"] = Json::array({valuesOption("o", {value("v", {edit(64, "00", "0102")})})});
+       },
        {I::lengthMismatch("o", "v")}},
       {"empty edit",
-       [](Json& d) { d["options"] = {valuesOption("o", {value("v", {edit(64, "", "")})})}; },
+       [](Json& d) {
+         d["options"] = Json::array({valuesOption("o", {value("v", {edit(64, "", "")})})});
+       },
        {I::lengthMismatch("o", "v")}},
       {"unknown palette",
-       [](Json& d) { d["options"] = {slotOption("o", 64, "00", "q")}; },
+       [](Json& d) { d["options"] = Json::array({slotOption("o", 64, "00", "q")}); },
        {I::unknownPalette("o", "q")}},
       {"slot without palettes at all",
-       [](Json& d) { d["options"] = {slotOption("o", 64, "00", "p")}; },
+       [](Json& d) { d["options"] = Json::array({slotOption("o", 64, "00", "p")}); },
        {I::unknownPalette("o", "p")}},
       {"empty slot original",
        [](Json& d) {
-         d["palettes"] = {palette("p", {})};
-         d["options"] = {slotOption("o", 64, "", "p")};
+         d["palettes"] = Json::array({palette("p", {})});
+         d["options"] = Json::array({slotOption("o", 64, "", "p")});
        },
        {I::invalidHex("options.o.slot")}},
       {"palette item of another length",
        [](Json& d) {
-         d["palettes"] = {palette("p", {{"a", "0102"}})};
-         d["options"] = {slotOption("o", 64, "00", "p")};
+         d["palettes"] = Json::array({palette("p", {{"a", "0102"}})});
+         d["options"] = Json::array({slotOption("o", 64, "00", "p")});
        },
        {I::lengthMismatch("o", "a")}},
       {"palette item named like the stock value",
        [](Json& d) {
-         d["palettes"] = {palette("p", {{"stock", "01"}, {"stock", "02"}})};
-         d["options"] = {slotOption("o", 64, "00", "p")};
+         d["palettes"] = Json::array({palette("p", {{"stock", "01"}, {"stock", "02"}})});
+         d["options"] = Json::array({slotOption("o", 64, "00", "p")});
        },
        {I::duplicateID("o.stock")}},
       {"edit past the end",
        [](Json& d) {
-         d["options"] = {valuesOption("o", {value("v", {edit(254, "00000000", "01010101")})})};
+         d["options"] =
+             Json::array({valuesOption("o", {value("v", {edit(254, "00000000", "01010101")})})});
        },
        {I::outOfRange("o", 254)}},
       {"edit before the start",
-       [](Json& d) { d["options"] = {valuesOption("o", {value("v", {edit("-1", "00", "01")})})}; },
+       [](Json& d) {
+         d["options"] = Json::array({valuesOption("o", {value("v", {edit("-1", "00", "01")})})});
+       },
        {I::outOfRange("o", -1)}},
       {"edit whose end overflows",
        [](Json& d) {
-         d["options"] = {
-             valuesOption("o", {value("v", {edit("7FFFFFFFFFFFFFFF", "0000", "0101")})})};
+         d["options"] = Json::array(
+             {valuesOption("o", {value("v", {edit("7FFFFFFFFFFFFFFF", "0000", "0101")})})});
        },
        {I::outOfRange("o", INT64_MAX)}},
       {"edit in the header",
        [](Json& d) {
-         d["options"] = {valuesOption("o", {value("v", {edit(47, "0000", "0101")})})};
+         d["options"] = Json::array({valuesOption("o", {value("v", {edit(47, "0000", "0101")})})});
        },
        {I::protectedRange("o", 47)}},
       {"edit on the CRC",
        [](Json& d) {
-         d["options"] = {valuesOption("o", {value("v", {edit(251, "0000", "0101")})})};
+         d["options"] = Json::array({valuesOption("o", {value("v", {edit(251, "0000", "0101")})})});
        },
        {I::protectedRange("o", 251)}},
       {"edits of one value overlap",
        [](Json& d) {
-         d["options"] = {valuesOption("o", {value("v", {edit("0x100", "00000000", "01010101"),
-                                                        edit(0x102, "0000", "0202")})})};
+         d["options"] = Json::array({valuesOption(
+             "o",
+             {value("v", {edit("0x100", "00000000", "01010101"), edit(0x102, "0000", "0202")})})});
          d["firmware"]["size"] = 1024;
        },
        {I::overlap("o", "o", 258)}},
       {"a later option edits an earlier one's bytes",
        [](Json& d) {
-         d["options"] = {valuesOption("a", {value("v", {edit(64, "0000", "0101")})}),
-                         valuesOption("b", {value("w", {edit(65, "00", "02")})})};
+         d["options"] = Json::array({valuesOption("a", {value("v", {edit(64, "0000", "0101")})}),
+                                     valuesOption("b", {value("w", {edit(65, "00", "02")})})});
        },
        {I::overlap("b", "a", 65)}},
       {"schema 2 hides every other problem",
        [](Json& d) {
          d["schema"] = 2;
-         d["options"] = {valuesOption("o", {})};
+         d["options"] = Json::array({valuesOption("o", {})});
        },
        {I::unsupportedSchema(2)}},
   };
@@ -308,7 +325,8 @@ TEST(DefinitionValidation, DocumentsThatDecodeIntoNothingAreMalformed) {
       {"fractional scalar", [](Json& d) { d["firmware"]["crc32"] = 1.5; }},
       {"edits not an array",
        [](Json& d) {
-         d["options"] = {valuesOption("o", {{{"id", "v"}, {"name", "V"}, {"edits", 1}}})};
+         d["options"] =
+             Json::array({valuesOption("o", {{{"id", "v"}, {"name", "V"}, {"edits", 1}}})});
        }},
   };
   for (const auto& [name, change] : cases) {
@@ -336,11 +354,11 @@ TEST(DefinitionValidation, ReportsEveryIssueInCheckOrder) {
   document["firmware"]["size"] = 1024;
   document["firmware"]["vendorID"] = "zz";
   document["groups"].push_back({{"id", "g"}, {"name", "again"}});
-  document["palettes"] = {palette("p", {{"bad", "1"}})};
-  document["options"] = {
+  document["palettes"] = Json::array({palette("p", {{"bad", "1"}})});
+  document["options"] = Json::array({
       valuesOption("o", {value("v", {edit(10, "00", "01")})}, "missing"),
       valuesOption("n", {}),
-  };
+  });
   // The fingerprint is invalid, so the edit at 10 reports no range issue.
   EXPECT_EQ(issuesOf(document), (Issues{I::invalidHex("firmware.vendorID"), I::duplicateID("g"),
                                         I::invalidHex("palettes.p.bad"),
@@ -355,16 +373,17 @@ TEST(DefinitionValidation, BoundariesThatPass) {
       {"crc32 all ones", [](Json& d) { d["firmware"]["crc32"] = 4294967295; }},
       {"edit right after the header",
        [](Json& d) {
-         d["options"] = {valuesOption("o", {value("v", {edit(48, "0000", "0101")})})};
+         d["options"] = Json::array({valuesOption("o", {value("v", {edit(48, "0000", "0101")})})});
        }},
       {"edit right before the CRC",
        [](Json& d) {
-         d["options"] = {valuesOption("o", {value("v", {edit(248, "00000000", "01010101")})})};
+         d["options"] =
+             Json::array({valuesOption("o", {value("v", {edit(248, "00000000", "01010101")})})});
        }},
       {"two values of one option on the same bytes",
        [](Json& d) {
-         d["options"] = {valuesOption(
-             "o", {value("a", {edit(64, "00", "01")}), value("b", {edit(64, "00", "02")})})};
+         d["options"] = Json::array({valuesOption(
+             "o", {value("a", {edit(64, "00", "01")}), value("b", {edit(64, "00", "02")})})});
        }},
       {"unknown keys and null optionals",
        [](Json& d) {
@@ -374,9 +393,10 @@ TEST(DefinitionValidation, BoundariesThatPass) {
          option["stability"] = nullptr;
          option["slot"] = nullptr;
          option["comment"] = "x";
-         d["options"] = {option};
+         d["options"] = Json::array({option});
        }},
-      {"empty identifiers", [](Json& d) { d["options"] = {valuesOption("", {value("", {})})}; }},
+      {"empty identifiers",
+       [](Json& d) { d["options"] = Json::array({valuesOption("", {value("", {})})}); }},
   };
   for (const auto& [name, change] : cases) {
     Json document = baseDocument();
@@ -386,11 +406,14 @@ TEST(DefinitionValidation, BoundariesThatPass) {
   // An edit right before the CRC, read literally: 4 bytes at 248 pass.
   Json document = baseDocument();
   document["firmware"]["size"] = 65536;
-  document["options"] = {valuesOption("o", {value("v", {edit(65528, "00000000", "01010101")})})};
+  document["options"] =
+      Json::array({valuesOption("o", {value("v", {edit(65528, "00000000", "01010101")})})});
   EXPECT_EQ(issuesOf(document), Issues{});
-  document["options"] = {valuesOption("o", {value("v", {edit(65529, "00000000", "01010101")})})};
+  document["options"] =
+      Json::array({valuesOption("o", {value("v", {edit(65529, "00000000", "01010101")})})});
   EXPECT_EQ(issuesOf(document), (Issues{I::protectedRange("o", 65529)}));
-  document["options"] = {valuesOption("o", {value("v", {edit(65534, "00000000", "01010101")})})};
+  document["options"] =
+      Json::array({valuesOption("o", {value("v", {edit(65534, "00000000", "01010101")})})});
   EXPECT_EQ(issuesOf(document), (Issues{I::outOfRange("o", 65534)}));
 }
 
@@ -398,7 +421,8 @@ TEST(DefinitionValidation, ScalarFormsDenoteTheSameOffset) {
   for (Json offset : {Json(256), Json("0x100"), Json("100")}) {
     Json document = baseDocument();
     document["firmware"]["size"] = 1024;
-    document["options"] = {valuesOption("o", {value("v", {edit(offset, "00", "01")})})};
+    document["options"] =
+        Json::array({valuesOption("o", {value("v", {edit(offset, "00", "01")})})});
     auto definition = DefinitionFile::parse(documentBytes(document), "x");
     EXPECT_EQ(definition.options[0].values[1].edits[0].offset, 256) << offset.dump();
   }
@@ -406,8 +430,9 @@ TEST(DefinitionValidation, ScalarFormsDenoteTheSameOffset) {
 
 TEST(DefinitionValidation, ADroppedPaletteItemIsReportedOnceForEverySlot) {
   Json document = baseDocument();
-  document["palettes"] = {palette("p", {{"a", "00"}, {"bad", "0"}, {"b", "01"}})};
-  document["options"] = {slotOption("s1", 64, "00", "p"), slotOption("s2", 80, "00", "p")};
+  document["palettes"] = Json::array({palette("p", {{"a", "00"}, {"bad", "0"}, {"b", "01"}})});
+  document["options"] =
+      Json::array({slotOption("s1", 64, "00", "p"), slotOption("s2", 80, "00", "p")});
   EXPECT_EQ(issuesOf(document), (Issues{I::invalidHex("palettes.p.bad")}));
 }
 
@@ -423,7 +448,7 @@ TEST(DefinitionValidation, APaletteExpandedBeyondTheEditBudgetIsRefused) {
   }
   Json document = baseDocument();
   document["firmware"]["size"] = 2097152;
-  document["palettes"] = {palette("p", items)};
+  document["palettes"] = Json::array({palette("p", items)});
   for (int s = 0; s < 40; ++s) {
     document["options"].push_back(
         slotOption("s" + std::to_string(s), 64 + 64 * s, std::string(128, '0'), "p"));
@@ -506,8 +531,9 @@ TEST(DefinitionParsing, ACompleteDefinitionBecomesItsModel) {
 
 TEST(DefinitionParsing, SlotStockValueComesFromTheLastMatchingItem) {
   Json document = baseDocument();
-  document["palettes"] = {palette("p", {{"first", "00"}, {"x", "01"}, {"last", "00"}})};
-  document["options"] = {slotOption("s", 64, "00", "p")};
+  document["palettes"] =
+      Json::array({palette("p", {{"first", "00"}, {"x", "01"}, {"last", "00"}})});
+  document["options"] = Json::array({slotOption("s", 64, "00", "p")});
   auto definition = DefinitionFile::parse(documentBytes(document), "x");
   const auto& values = definition.options[0].values;
   ASSERT_EQ(values.size(), 2u);
@@ -516,7 +542,7 @@ TEST(DefinitionParsing, SlotStockValueComesFromTheLastMatchingItem) {
   EXPECT_EQ(values[1].id, "x");
 
   // Without an item holding the stock bytes, the stock value is implicit.
-  document["palettes"] = {palette("p", {})};
+  document["palettes"] = Json::array({palette("p", {})});
   definition = DefinitionFile::parse(documentBytes(document), "x");
   EXPECT_EQ(definition.options[0].values,
             (std::vector<OptionValue>{OptionValue{"stock", "", true, {}}}));
