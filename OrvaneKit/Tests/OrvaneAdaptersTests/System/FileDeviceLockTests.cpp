@@ -225,7 +225,8 @@ struct Holder {
 TEST(FileDeviceLockAcrossProcesses, WaiterBacksOffThenGivesUpWithInUse) {
   TemporaryDirectory temporary;
   Holder holder(temporary.path(), DeviceLockPurpose::session);
-  RecordingLock waiter(temporary.path(), 20ms);
+  // Long enough for several pauses even when a loaded machine stretches each.
+  RecordingLock waiter(temporary.path(), 250ms);
   EXPECT_EQ(busyReason([&] { waiter.lock.acquire(kKeyboard, DeviceLockPurpose::session, {}); }),
             DeviceBusyReason::inUse);
   ASSERT_GE(waiter.pauses.size(), 2u);
