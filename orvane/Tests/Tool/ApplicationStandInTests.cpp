@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "OrvaneControl/ControlClient.hpp"
+#include "OrvaneControl/ControlResult.hpp"
+#include "OrvaneControl/ControlSocketServer.hpp"
+#include "OrvaneControlService/ControlService.hpp"
+#include "OrvaneCore/Automation/AutomationEntries.hpp"
+#include "OrvaneCore/Automation/ConfigurationChangeFeed.hpp"
+#include "OrvaneCore/Automation/CoreServices.hpp"
+#include "OrvaneCore/Automation/NoCommandLineToolInstaller.hpp"
+#include "OrvaneCore/Automation/NoMCPClientRegistry.hpp"
+#include "OrvaneCore/Automation/PresetLibrary.hpp"
+#include "OrvaneCore/Automation/ProcessLocalSignals.hpp"
+#include "OrvaneCore/Automation/ProfilePresetStore.hpp"
+#include "OrvaneCore/Firmware/FirmwareActivity.hpp"
+#include "OrvaneCore/Firmware/FirmwareUpdateService.hpp"
+#include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
+#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneSimulation/InMemoryAutomationActivity.hpp"
+#include "OrvaneSimulation/InMemoryAutomationPreferences.hpp"
+#include "OrvaneSimulation/SimulatedFirmwareCatalog.hpp"
+#include "OrvaneSimulation/SimulatedKeyboardHub.hpp"
+#include "OrvaneSimulation/SimulatedStockCatalog.hpp"
+#include "ToolTestSupport.hpp"
+
+// The built tool against a stand-in for the running application: the control
+// service over a simulated keyboard in this process, serving its socket, so
+// that every command takes the application's route.
+namespace orvane {
+namespace {
+
+using testing::isolatedEnvironment;
+using testing::runBinary;
+using testing::TemporaryDirectory;
+
+bool contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+// Presets in memory, in the order saved.
+class PresetShelf final : public ProfilePresetStore {
+ public:
+  std::vector<ProfilePreset> list() override {
+    std::lock_guard lock(mutex_);
+    return presets_;
+  }
+  void save(const ProfilePreset& preset) override {
+    std::lock_guard lock(mutex_);
+    std::erase_if(presets_, [&](const ProfilePreset& p) { return p.id == preset.id; });
+    presets_.push_back(preset);
+  }
+  void remove(const UUID& id) override {
+    std::lock_guard lock(mutex_);
+    std::erase_if(presets_, [&](const ProfilePreset& p) { return p.id == id; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<ProfilePreset> presets_;
+};
+
+// What the application runs behind its socket: keyboard services and
+// automation over the simulated hub, the control service, its socket server.
+class ApplicationStandIn {
+ public:
+  explicit ApplicationStandIn(const std::string& socket)
+      : socket_(socket),
+        hub(SimulatedKeyboardHub::make({}, Diagnostics::disabled())),
+        catalog_(std::make_shared<SimulatedStockCatalog>(
+            SimulatedFirmwareCatalog(KeyboardModel::tarok75(), 0x0118))),
+        core_(hub, hub, catalog_, catalog_,
+              {std::chrono::seconds(2), std::chrono::seconds(2), std::chrono::seconds(2),
+               std::chrono::seconds(2)},
+              lock_, Diagnostics::disabled(), FirmwareUpdateService::Clock::continuous()),
+        entries_(std::make_shared<AutomationEntries>(
+            preferences_, activity_, std::make_shared<ProcessLocalSignals>(),
+            std::make_shared<NoCommandLineToolInstaller>(), std::make_shared<NoMCPClientRegistry>(),
+            AutomationRoute::viaApp, [] { return std::chrono::system_clock::time_point{}; })),
+        service_(makeAutomation(), entries_, "1.4.0", "140"),
+        server_(socket, service_.socketHandler()) {
+    server_.start();
+  }
+
+  ProfilePreset addPreset(std::string name, ProfileSettings settings) {
+    ProfilePreset preset(UUID::random(), std::move(name),
+                         std::chrono::sys_seconds(std::chrono::seconds(1'767'225'600)),
+                         std::nullopt, settings);
+    presets->save(preset);
+    return preset;
+  }
+
+  // The keyboard's state as the application itself sees it.
+  ControlStatus status() const {
+    ControlClient client(socket_, std::chrono::seconds(10), std::string("cli"));
+    const auto response = client.request(ControlMethod::status, std::nullopt);
+    if (!response.ok || !response.result || !response.result->status) {
+      throw std::runtime_error("the stand-in gave no status");
+    }
+    return *response.result->status;
+  }
+
+  ControlProfile profile(std::int64_t number) const {
+    for (const auto& profile : status().profiles.value_or(std::vector<ControlProfile>{})) {
+      if (profile.profile == number) return profile;
+    }
+    throw std::runtime_error("no such profile");
+  }
+
+ private:
+  KeyboardAutomation makeAutomation() const {
+    return core_.makeAutomation(
+        PresetLibrary(presets, [] { return std::chrono::system_clock::now(); }), firmware_, feed_,
+        std::make_shared<ProcessLocalSignals>(), KeyboardAutomation::Timing{},
+        KeyboardAutomation::continuousClock());
+  }
+
+  std::string socket_;
+
+ public:
+  std::shared_ptr<SimulatedKeyboardHub> hub;
+  std::shared_ptr<PresetShelf> presets = std::make_shared<PresetShelf>();
+
+ private:
+  std::shared_ptr<ProcessLocalDeviceLock> lock_ = std::make_shared<ProcessLocalDeviceLock>();
+  std::shared_ptr<SimulatedStockCatalog> catalog_;
+  CoreServices core_;
+  std::shared_ptr<ConfigurationChangeFeed> feed_ = std::make_shared<ConfigurationChangeFeed>();
+  std::shared_ptr<FirmwareActivity> firmware_ = std::make_shared<FirmwareActivity>(lock_);
+  std::shared_ptr<InMemoryAutomationPreferences> preferences_ =
+      std::make_shared<InMemoryAutomationPreferences>();
+  std::shared_ptr<InMemoryAutomationActivity> activity_ =
+      std::make_shared<InMemoryAutomationActivity>();
+  std::shared_ptr<AutomationEntries> entries_;
+  ControlService service_;
+  ControlSocketServer server_;
+};
+
+// A socket file that nobody listens on: bound, never listened to, closed.
+void leaveRefusingSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.data(), path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+std::vector<std::string> with(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+TEST(ApplicationStandInTest, EverySubcommandAnswersThroughTheApplication) {
+  TemporaryDirectory directory;
+  const std::string socket = directory.file("app.sock");
+  ApplicationStandIn app(socket);
+  ProfileSettings night;
+  night.effect = 1;
+  night.brightness = 2;
+  night.speed = 2;
+  const auto preset = app.addPreset("夜间", night);
+  // The tool's own simulated keyboard is a different one (wireless, 15%
+  // battery): an answer from it would show.
+  const auto environment = isolatedEnvironment(directory.path(), "wireless");
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> text;  // in standard output
+    std::vector<std::string> json;  // in standard output with --json
+  };
+  const Case cases[] = {
+      {{"status"},
+       {"ORVANE QV TAROK 75 · 电量 95%（充电中）", "\n* 配置 2："},
+       {"\"activeProfile\" : 2", "\"summary\" : "}},
+      {{"keyboards"},
+       {"046A:01E2@03100000  ORVANE QV TAROK 75  USB  固件 0.1.1.7\n"},
+       {"\"id\" : \"046A:01E2@03100000\""}},
+      {{"battery"}, {"95%"}, {"95"}},
+      {{"effects"}, {"ORVANE QV TAROK 75 的灯效：\n  ", "（Breathing）"}, {"\"Breathing\""}},
+      {{"presets"},
+       {"夜间  任何型号  " + preset.id.description() + "\n"},
+       {"\"name\" : \"夜间\"", preset.id.description()}},
+      {{"version"},
+       {"）· ORVANE Ruzezuv 1.4.0 (140)，App 协议 v1\n"},
+       {"\"app\" : \"1.4.0\"", "\"build\" : \"140\""}},
+      {{"doctor"},
+       {"路径：经由 ORVANE Ruzezuv\n", "\nORVANE Ruzezuv 1.4.0 (140)，协议 v1\n",
+        "socket：" + socket + "\n"},
+       {"\"route\" : \"viaApp\"", "1.4.0"}},
+  };
+  for (const auto& c : cases) {
+    const auto text = runBinary(with(c.arguments, {"--socket", socket}), environment);
+    EXPECT_EQ(text.status, 0) << c.arguments[0] << "\n" << text.error;
+    EXPECT_EQ(text.error, "") << c.arguments[0];
+    for (const auto& piece : c.text) {
+      EXPECT_TRUE(contains(text.output, piece)) << c.arguments[0] << " lacks " << piece << "\n"
+                                                << text.output;
+    }
+    const auto json = runBinary(with(c.arguments, {"--json", "--socket", socket}), environment);
+    EXPECT_EQ(json.status, 0) << c.arguments[0] << " --json\n" << json.error;
+    EXPECT_EQ(json.error, "") << c.arguments[0];
+    EXPECT_NO_THROW(parseJson(json.output)) << c.arguments[0] << "\n" << json.output;
+    for (const auto& piece : c.json) {
+      EXPECT_TRUE(contains(json.output, piece))
+          << c.arguments[0] << " --json lacks " << piece << "\n"
+          << json.output;
+    }
+  }
+}
+
+TEST(ApplicationStandInTest, ChangesLandOnTheApplicationsKeyboard) {
+  TemporaryDirectory directory;
+  const std::string socket = directory.file("app.sock");
+  ApplicationStandIn app(socket);
+  ProfileSettings night;
+  night.effect = 1;
+  night.brightness = 2;
+  night.speed = 2;
+  app.addPreset("夜间", night);
+  const auto environment = isolatedEnvironment(directory.path(), "tarok75");
+  const auto writes = app.hub->writeCount();
+
+  const auto profile = runBinary({"profile", "1", "--socket", socket}, environment);
+  EXPECT_EQ(profile.status, 0) << profile.error;
+  EXPECT_EQ(app.status().activeProfile, 1);
+  const auto profileJson = runBinary({"profile", "3", "--json", "--socket", socket}, environment);
+  EXPECT_EQ(profileJson.status, 0) << profileJson.error;
+  EXPECT_TRUE(contains(profileJson.output, "\"message\" : ")) << profileJson.output;
+  EXPECT_EQ(app.status().activeProfile, 3);
+
+  const auto set =
+      runBinary({"set", "--brightness", "低", "--effect", "呼吸", "-p", "1", "--socket", socket},
+                environment);
+  EXPECT_EQ(set.status, 0) << set.error;
+  EXPECT_TRUE(contains(set.output, "配置 1")) << set.output;
+  EXPECT_EQ(app.profile(1).effect, "呼吸");
+  EXPECT_EQ(app.profile(1).brightness, 1);
+  const auto setJson =
+      runBinary({"set", "--speed", "5", "-p", "1", "--json", "--socket", socket}, environment);
+  EXPECT_EQ(setJson.status, 0) << setJson.error;
+  EXPECT_NO_THROW(parseJson(setJson.output)) << setJson.output;
+  EXPECT_EQ(app.profile(1).speed, 5);
+
+  const auto apply =
+      runBinary({"preset", "apply", "夜间", "-p", "2", "--socket", socket}, environment);
+  EXPECT_EQ(apply.status, 0) << apply.error;
+  EXPECT_EQ(app.profile(2).brightness, 2);
+  EXPECT_EQ(app.profile(2).speed, 3);
+  const auto applyJson =
+      runBinary({"preset", "apply", "夜间", "--json", "--socket", socket}, environment);
+  EXPECT_EQ(applyJson.status, 0) << applyJson.error;
+  EXPECT_NO_THROW(parseJson(applyJson.output)) << applyJson.output;
+  EXPECT_GT(app.hub->writeCount(), writes);
+}
+
+// The ways the tool finds the application: the default socket of its data
+// directory, the socket variable, and the empty explicit socket that names none.
+TEST(ApplicationStandInTest, FindsTheApplicationWhereTheEnvironmentPointsOnly) {
+  TemporaryDirectory directory;
+  const auto environment = isolatedEnvironment(directory.path(), "wireless");
+  std::filesystem::create_directories(directory.path() / "simulation");
+  const std::string defaultSocket = (directory.path() / "simulation" / "control.sock").string();
+  ApplicationStandIn app(defaultSocket);
+
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"battery"}, {"battery", "--no-launch"}, {"battery", "--via-app"}}) {
+    const auto run = runBinary(arguments, environment);
+    EXPECT_EQ(run.status, 0) << arguments.back() << "\n" << run.error;
+    EXPECT_TRUE(contains(run.output, "95%（充电中）")) << arguments.back() << "\n" << run.output;
+  }
+
+  auto elsewhere = isolatedEnvironment(directory.path() / "other", "wireless");
+  elsewhere["ORVANE_CONTROL_SOCKET"] = defaultSocket;
+  const auto viaVariable = runBinary({"version"}, elsewhere);
+  EXPECT_EQ(viaVariable.status, 0) << viaVariable.error;
+  EXPECT_TRUE(contains(viaVariable.output, "ORVANE Ruzezuv 1.4.0 (140)")) << viaVariable.output;
+
+  // The empty text is a socket of its own: neither the application on the
+  // default socket nor the keyboard itself is tried.
+  const auto writes = app.hub->writeCount();
+  const auto empty = runBinary({"profile", "1", "--socket", ""}, environment);
+  EXPECT_EQ(empty.status, 3) << empty.output << empty.error;
+  EXPECT_EQ(empty.error, "错误：ORVANE Ruzezuv 没有运行（socket：）\n");
+  EXPECT_EQ(app.hub->writeCount(), writes);
+  EXPECT_EQ(app.status().activeProfile, 2);
+  EXPECT_FALSE(std::filesystem::exists(directory.path() / "simulation" / "simulated-keyboard.bin"));
+}
+
+TEST(ApplicationStandInTest, ExitStatuses) {
+  TemporaryDirectory directory;
+  const std::string socket = directory.file("app.sock");
+  ApplicationStandIn app(socket);
+  const std::string refusing = directory.file("refusing.sock");
+  leaveRefusingSocket(refusing);
+  const std::string regular = directory.file("regular");
+  std::ofstream(regular) << "not a socket";
+  const std::string tooLong = directory.file(std::string(120, 'x') + ".sock");
+  const auto environment = isolatedEnvironment(directory.path(), "tarok75");
+
+  struct Case {
+    std::string name;
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> output;  // contained
+    std::vector<std::string> error;   // contained
+  };
+  const Case cases[] = {
+      {"success", {"battery", "--socket", socket}, 0, {"95%"}, {}},
+      {"not a socket",
+       {"status", "--socket", regular},
+       1,
+       {},
+       {"错误：" + regular + " 不是 socket，而是被别的文件占用"}},
+      {"not a socket json",
+       {"status", "--json", "--socket", regular},
+       1,
+       {"\"code\" : \"clientError\""},
+       {}},
+      {"path too long", {"battery", "--socket", tooLong}, 1, {}, {"错误：socket 路径过长："}},
+      {"doctor finds no application",
+       {"doctor", "--socket", refusing},
+       1,
+       {"路径：经由 ORVANE Ruzezuv\n", "问题：ORVANE Ruzezuv 没有运行（socket：" + refusing},
+       {}},
+      {"unknown option",
+       {"status", "--bogus", "--socket", socket},
+       2,
+       {},
+       {"--bogus", "Usage: orvane status"}},
+      {"bad integer",
+       {"profile", "zwei", "--socket", socket},
+       2,
+       {},
+       {"zwei", "Usage: orvane profile"}},
+      {"bad integer option",
+       {"set", "--speed", "3.5", "--socket", socket},
+       2,
+       {},
+       {"3.5", "Usage: orvane set"}},
+      {"refused socket",
+       {"status", "--socket", refusing},
+       3,
+       {},
+       {"错误：ORVANE Ruzezuv 没有运行（socket：" + refusing + "）\n"}},
+      {"refused socket json",
+       {"keyboards", "--json", "--socket", refusing},
+       3,
+       {"\"code\" : \"appUnavailable\""},
+       {}},
+      {"no launch and no application",
+       {"status", "--no-launch"},
+       3,
+       {},
+       {"错误：ORVANE Ruzezuv 没有运行\n"}},
+      {"unknown preset", {"preset", "apply", "没有这个", "--socket", socket}, 4, {}, {"错误："}},
+      {"unknown preset json",
+       {"preset", "apply", "没有这个", "--json", "--socket", socket},
+       4,
+       {"\"code\" : \"presetNotFound\""},
+       {}},
+      {"speed out of range", {"set", "--speed", "9", "--socket", socket}, 4, {}, {"错误："}},
+      {"profile out of range", {"profile", "4", "--socket", socket}, 4, {}, {"错误："}},
+  };
+  for (const auto& c : cases) {
+    const auto run = runBinary(c.arguments, environment);
+    EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.output << run.error;
+    for (const auto& piece : c.output) {
+      EXPECT_TRUE(contains(run.output, piece)) << c.name << " lacks " << piece << "\n"
+                                               << run.output;
+    }
+    for (const auto& piece : c.error) {
+      EXPECT_TRUE(contains(run.error, piece)) << c.name << " lacks " << piece << "\n" << run.error;
+    }
+    if (c.error.empty()) {
+      EXPECT_EQ(run.error, "") << c.name;
+    }
+    if (c.output.empty()) {
+      EXPECT_EQ(run.output, "") << c.name;
+    }
+  }
+  EXPECT_EQ(app.status().activeProfile, 2);
+}
+
+}  // namespace
+}  // namespace orvane
