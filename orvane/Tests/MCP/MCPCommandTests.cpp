@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../Tool/ApplicationStandIn.hpp"
 #include "ChildProcess.hpp"
 #include "Direct/ToolVersion.hpp"
+#include "OrvaneAdapters/System/FileProfilePresetStore.hpp"
 #include "OrvaneControl/ControlSocketServer.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
@@ -222,6 +224,68 @@ TEST(MCPCommand, EachCallProbesForTheApplicationAnew) {
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].method, ControlMethod::battery);
   EXPECT_EQ(received[0].client, std::optional<std::string>("mcp"));
+}
+
+// Every tool with valid arguments, on the tool's own simulated keyboard and
+// through a running application (a stand-in serving the default socket).
+TEST(MCPCommand, EveryToolOnBothRoutes) {
+  struct ToolCall {
+    const char* tool;
+    Json arguments;
+  };
+  const std::vector<ToolCall> calls = {
+      {"list_keyboards", Json::object()},
+      {"get_status", Json::object()},
+      {"get_battery", Json::object()},
+      {"list_lighting_effects", Json::object()},
+      {"list_presets", Json::object()},
+      {"switch_profile", {{"profile", 3}}},
+      {"set_lighting", {{"brightness", 2}, {"speed", 4}, {"color", "#FF7200"}}},
+      {"set_sleep_timers", {{"sleep_seconds", 120}, {"deep_sleep_minutes", 20}}},
+      {"apply_preset", {{"preset", "夜间"}, {"profile", 1}}},
+  };
+  ProfileSettings night;
+  night.effect = 1;
+  night.brightness = 1;
+  for (const bool viaApp : {false, true}) {
+    SCOPED_TRACE(viaApp ? "via the application" : "direct");
+    TemporaryDirectory home;
+    std::filesystem::create_directories(home.path() / "data");
+    std::unique_ptr<testing::ApplicationStandIn> app;
+    if (viaApp) {
+      app = std::make_unique<testing::ApplicationStandIn>(
+          (home.path() / "data" / "control.sock").string());
+      app->addPreset("夜间", night);
+    } else {
+      FileProfilePresetStore(home.path() / "presets", Diagnostics::disabled())
+          .save(ProfilePreset(UUID::random(), "夜间",
+                              std::chrono::sys_seconds(std::chrono::seconds(1'767'225'600)),
+                              std::nullopt, night));
+    }
+    MCPSession session({viaApp ? "--no-launch" : "--direct"}, home,
+                       [&](testing::Environment& environment) {
+                         environment["ORVANE_PRESET_DIR"] = (home.path() / "presets").string();
+                       });
+    session.initialize();
+    for (const auto& call : calls) {
+      const Json result = session.call(call.tool, call.arguments);
+      EXPECT_FALSE(result.contains("isError")) << call.tool << ": " << result.dump();
+      EXPECT_TRUE(result.contains("structuredContent")) << call.tool << ": " << result.dump();
+    }
+    if (app) {
+      // The writes reached the application's keyboard.
+      EXPECT_EQ(app->status().activeProfile, 3);
+      const auto active = app->profile(3);
+      EXPECT_EQ(active.brightness, 2);
+      EXPECT_EQ(active.speed, 4);
+      EXPECT_EQ(active.color, "#FF7200");
+      EXPECT_EQ(active.sleepSeconds, 120);
+      EXPECT_EQ(active.deepSleepMinutes, 20);
+      EXPECT_EQ(app->profile(1).brightness, 1);
+    }
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(session.errorOutput(), "");
+  }
 }
 
 TEST(MCPCommand, ConflictingOptionsAreRefusedBeforeServing) {
