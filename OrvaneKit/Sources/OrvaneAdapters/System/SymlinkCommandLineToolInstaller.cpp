@@ -269,11 +269,7 @@ void SymlinkCommandLineToolInstaller::runWithAuthorization(
   throw AutomationSetupError::io(std::string(trimmedText(outcome.errorOutput)));
 }
 
-void SymlinkCommandLineToolInstaller::install() {
-  if (!bundledTool_) throw AutomationSetupError::noCommandLineTool();
-  const auto link = linkPath();
-  const auto found = classify(link);
-  if (found.is<CommandLineToolStatus::LinkedToBundledTool>()) return;
+void SymlinkCommandLineToolInstaller::refuseForeign(const CommandLineToolStatus& found) {
   if (auto standalone = found.as<CommandLineToolStatus::Standalone>()) {
     throw AutomationSetupError::standaloneToolInstalled(standalone->path);
   }
@@ -282,6 +278,14 @@ void SymlinkCommandLineToolInstaller::install() {
       throw AutomationSetupError::foreignTool(other->path);
     }
   }
+}
+
+void SymlinkCommandLineToolInstaller::install() {
+  if (!bundledTool_) throw AutomationSetupError::noCommandLineTool();
+  const auto link = linkPath();
+  const auto found = classify(link);
+  if (found.is<CommandLineToolStatus::LinkedToBundledTool>()) return;
+  refuseForeign(found);
 
   if (writable_(installDirectory_)) {
     try {
@@ -309,14 +313,7 @@ void SymlinkCommandLineToolInstaller::uninstall() {
   const auto link = linkPath();
   const auto found = classify(link);
   if (found.is<CommandLineToolStatus::NotInstalled>()) return;
-  if (auto standalone = found.as<CommandLineToolStatus::Standalone>()) {
-    throw AutomationSetupError::standaloneToolInstalled(standalone->path);
-  }
-  if (auto other = found.as<CommandLineToolStatus::Other>()) {
-    if (!isCopyOfThisApplicationsTool(other->target)) {
-      throw AutomationSetupError::foreignTool(other->path);
-    }
-  }
+  refuseForeign(found);
   if (writable_(installDirectory_)) {
     removeItem(link);
     return;

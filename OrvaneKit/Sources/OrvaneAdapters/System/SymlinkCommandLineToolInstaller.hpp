@@ -105,6 +105,9 @@ class SymlinkCommandLineToolInstaller final : public CommandLineToolInstallerPor
  private:
   std::filesystem::path linkPath() const { return installDirectory_ / kLinkName; }
   void runWithAuthorization(const std::vector<std::string>& argv) const;
+  // Refuses to touch what stands at the link when it is not this
+  // application's tool: a standalone tool, or a link to anything else.
+  static void refuseForeign(const CommandLineToolStatus& found);
 
   std::optional<std::string> bundledTool_;
   std::filesystem::path installDirectory_;

@@ -44,20 +44,7 @@ bool profileInRange(std::int64_t profile, const KeyboardModel& model) {
 
 KeyboardAutomation::Timing KeyboardAutomation::Timing::standard() { return {3s, 300ms, 100ms}; }
 
-KeyboardAutomation::Clock KeyboardAutomation::continuousClock() {
-  return [](std::chrono::nanoseconds delay, const std::stop_token& stop) {
-    checkCancellation(stop);
-    if (delay <= delay.zero()) return;
-    // The wait itself runs on the steady clock; waking, it checks the
-    // continuous one, which has gone further when the computer slept.
-    const auto target = ContinuousClock::now() + delay;
-    while (true) {
-      const auto now = ContinuousClock::now();
-      if (now >= target) return;
-      sleepFor(target - now, stop);
-    }
-  };
-}
+KeyboardAutomation::Clock KeyboardAutomation::continuousClock() { return sleepForContinuous; }
 
 KeyboardAutomation::KeyboardAutomation(
     std::shared_ptr<KeyboardDiscoveryPort> discovery, Snapshot snapshot, ReadBattery readBattery,

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
+#include "OrvaneCore/Concurrency/ContinuousClock.hpp"
 
 namespace orvane {
 
@@ -15,6 +16,19 @@ void sleepUntil(Deadline deadline, const std::stop_token& stop) {
   std::unique_lock lock(mutex);
   if (waitOn(condition, lock, stop, deadline, [] { return false; }) == WaitOutcome::cancelled) {
     throw CancellationError{};
+  }
+}
+
+void sleepForContinuous(std::chrono::nanoseconds delay, const std::stop_token& stop) {
+  checkCancellation(stop);
+  if (delay <= delay.zero()) return;
+  // The wait itself runs on the steady clock; waking, it checks the
+  // continuous one, which has gone further when the computer slept.
+  const auto target = ContinuousClock::now() + delay;
+  while (true) {
+    const auto now = ContinuousClock::now();
+    if (now >= target) return;
+    sleepFor(target - now, stop);
   }
 }
 

@@ -18,4 +18,8 @@ void sleepFor(std::chrono::duration<Rep, Period> delay, const std::stop_token& s
   sleepUntil(Deadline::after(delay), stop);
 }
 
+// Blocks for `delay` measured on the continuous clock, which keeps counting
+// while the computer is suspended; cancellation as for sleepFor.
+void sleepForContinuous(std::chrono::nanoseconds delay, const std::stop_token& stop);
+
 }  // namespace orvane

@@ -11,18 +11,6 @@ namespace orvane {
 
 namespace {
 
-DiagnosticOutcome transferOutcome(FlashOutcome outcome) {
-  switch (outcome) {
-    case FlashOutcome::confirmed:
-      return DiagnosticOutcome::success;
-    case FlashOutcome::deviceRebooted:
-      return DiagnosticOutcome::deviceRebooted;
-    case FlashOutcome::unconfirmed:
-      return DiagnosticOutcome::unconfirmed;
-  }
-  return DiagnosticOutcome::unconfirmed;
-}
-
 std::shared_ptr<HIDReportChannel> requireChannel(std::shared_ptr<HIDReportChannel> channel) {
   if (!channel) throw std::invalid_argument("FirmwareFlasher needs an open channel");
   return channel;
@@ -66,9 +54,11 @@ DeviceFirmwareStatus FirmwareFlasher::readVersion(std::stop_token stop) const {
 
 FlashOutcome FirmwareFlasher::flash(const UpdaterImage& image, const Progress& progress,
                                     std::stop_token stop) const {
-  return diagnostics_.trace(DiagnosticOperation::otaTransfer, currentDiagnosticOriginOrBackground(),
-                            DiagnosticMetrics{.bytes = image.firmware.size()}, transferOutcome,
-                            [&] { return transfer(image, progress, stop); });
+  return diagnostics_.trace(
+      DiagnosticOperation::otaTransfer, currentDiagnosticOriginOrBackground(),
+      DiagnosticMetrics{.bytes = image.firmware.size()},
+      [](FlashOutcome outcome) { return diagnosticOutcome(outcome); },
+      [&] { return transfer(image, progress, stop); });
 }
 
 FlashOutcome FirmwareFlasher::transfer(const UpdaterImage& image, const Progress& progress,
@@ -123,9 +113,10 @@ FlashOutcome FirmwareFlasher::transfer(const UpdaterImage& image, const Progress
 
   report(progress, FlashProgress::verifying());
 
-  return diagnostics_.trace(DiagnosticOperation::otaResult, currentDiagnosticOriginOrBackground(),
-                            DiagnosticMetrics{}, transferOutcome,
-                            [&] { return awaitResult(stop); });
+  return diagnostics_.trace(
+      DiagnosticOperation::otaResult, currentDiagnosticOriginOrBackground(), DiagnosticMetrics{},
+      [](FlashOutcome outcome) { return diagnosticOutcome(outcome); },
+      [&] { return awaitResult(stop); });
 }
 
 FlashOutcome FirmwareFlasher::awaitResult(const std::stop_token& stop) const {

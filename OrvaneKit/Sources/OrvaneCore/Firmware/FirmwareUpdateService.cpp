@@ -18,18 +18,6 @@ namespace orvane {
 
 namespace {
 
-DiagnosticOutcome flashOutcome(FlashOutcome outcome) {
-  switch (outcome) {
-    case FlashOutcome::confirmed:
-      return DiagnosticOutcome::success;
-    case FlashOutcome::deviceRebooted:
-      return DiagnosticOutcome::deviceRebooted;
-    case FlashOutcome::unconfirmed:
-      return DiagnosticOutcome::unconfirmed;
-  }
-  return DiagnosticOutcome::unconfirmed;
-}
-
 DiagnosticMetrics byteCount(std::size_t count) {
   return DiagnosticMetrics{.bytes = static_cast<std::uint64_t>(count)};
 }
@@ -39,18 +27,7 @@ DiagnosticMetrics byteCount(std::size_t count) {
 FirmwareUpdateService::Clock FirmwareUpdateService::Clock::continuous() {
   return Clock{
       [] { return ContinuousClock::now().time_since_epoch(); },
-      [](std::chrono::nanoseconds delay, const std::stop_token& stop) {
-        checkCancellation(stop);
-        if (delay <= delay.zero()) return;
-        // The wait itself runs on the steady clock; waking, it checks the
-        // continuous one, which has gone further when the computer slept.
-        const auto target = ContinuousClock::now() + delay;
-        while (true) {
-          const auto now = ContinuousClock::now();
-          if (now >= target) return;
-          sleepFor(target - now, stop);
-        }
-      },
+      sleepForContinuous,
   };
 }
 
@@ -127,7 +104,8 @@ FlashOutcome FirmwareUpdateService::flash(const KeyboardSummary& keyboard,
                                           std::stop_token stop) const {
   return diagnostics_.trace(
       DiagnosticOperation::firmwareFlash, currentDiagnosticOriginOrBackground(),
-      DiagnosticMetrics{}, flashOutcome, [&] {
+      DiagnosticMetrics{}, [](FlashOutcome outcome) { return diagnosticOutcome(outcome); },
+      [&] {
         auto reasons = package.incompatibilities(keyboard);
         if (!reasons.empty()) throw OrvaneError::incompatibleFirmware(std::move(reasons));
         const UpdaterImage& image = package.image;

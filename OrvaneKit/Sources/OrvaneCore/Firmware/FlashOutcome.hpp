@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "OrvaneCore/Diagnostics/DiagnosticOutcome.hpp"
+
 namespace orvane {
 
 // How a flash ended.
@@ -25,6 +27,19 @@ constexpr std::string_view toString(FlashOutcome outcome) noexcept {
       return "unconfirmed";
   }
   return "unconfirmed";
+}
+
+// How a flash that ended this way is traced.
+constexpr DiagnosticOutcome diagnosticOutcome(FlashOutcome outcome) noexcept {
+  switch (outcome) {
+    case FlashOutcome::confirmed:
+      return DiagnosticOutcome::success;
+    case FlashOutcome::deviceRebooted:
+      return DiagnosticOutcome::deviceRebooted;
+    case FlashOutcome::unconfirmed:
+      return DiagnosticOutcome::unconfirmed;
+  }
+  return DiagnosticOutcome::unconfirmed;
 }
 
 }  // namespace orvane
