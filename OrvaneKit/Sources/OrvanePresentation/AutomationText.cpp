@@ -4,23 +4,11 @@
 #include <vector>
 
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
+#include "OrvaneCore/Support/Joined.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
 #include "OrvanePresentation/LightingText.hpp"
 
 namespace orvane::AutomationText {
-
-namespace {
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string plusOne(std::int64_t value) {
   if (value == std::numeric_limits<std::int64_t>::max()) return "9223372036854775808";

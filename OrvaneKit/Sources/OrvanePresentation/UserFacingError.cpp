@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "OrvaneCore/Support/Joined.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvanePresentation/AutomationText.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
@@ -21,15 +22,6 @@ std::string format4(const char* pattern, unsigned a, unsigned b, unsigned c, uns
   char text[256];
   std::snprintf(text, sizeof text, pattern, a, b, c, d);
   return text;
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
 }
 
 // The two firmware-busy texts are one text.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "OrvaneCore/Support/Joined.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
 
 namespace orvane {
@@ -171,15 +172,6 @@ std::vector<ToolParameter> makeParameters(MCPTool::Kind kind) {
       return {shared.preset, optionalProfile(), shared.keyboard};
   }
   return {};
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string text;
-  for (std::size_t index = 0; index < parts.size(); ++index) {
-    if (index > 0) text += separator;
-    text += parts[index];
-  }
-  return text;
 }
 
 const Json* argument(std::string_view name, const Json& arguments) {

@@ -2,22 +2,10 @@
 
 #include <vector>
 
+#include "OrvaneCore/Support/Joined.hpp"
 #include "Support/PlainText.hpp"
 
 namespace orvane::ResultText {
-
-namespace {
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string text;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) text += separator;
-    text += parts[i];
-  }
-  return text;
-}
-
-}  // namespace
 
 std::string message(const ControlResult& result) {
   return result.message ? plainLines(*result.message) : "完成";
