@@ -15,12 +15,17 @@ FUZZ_SMOKE_SECONDS ?= 3
 FUZZ_JOBS ?= $(JOBS)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: all setup configure build test test-normal test-sanitize sanitize-configure fuzz-build fuzz fuzz-smoke run format clean
+.PHONY: all setup mcp-sdk configure build test test-normal test-sanitize sanitize-configure fuzz-build fuzz fuzz-smoke run format clean
 
 all: build
 
 setup:
 	@scripts/setup
+
+# The MCP SDK for the interoperability test, fetched here in the setup step
+# so that no test reaches the network itself.
+mcp-sdk: setup
+	@scripts/setup-mcp-sdk
 
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -32,7 +37,7 @@ build: configure
 
 test: test-normal test-sanitize fuzz-smoke
 
-test-normal: build
+test-normal: build mcp-sdk
 	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 600
 
 # Configures the sanitize build when it is missing or predates the fuzz
@@ -41,7 +46,7 @@ sanitize-configure: setup
 	@grep -qs '^ORVANE_BUILD_FUZZERS:BOOL=ON' $(SANITIZE_DIR)/CMakeCache.txt || \
 	  cmake --preset sanitize -G "$(GENERATOR)"
 
-test-sanitize: sanitize-configure
+test-sanitize: sanitize-configure mcp-sdk
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
