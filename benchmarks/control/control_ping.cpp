@@ -4,7 +4,6 @@
 // is what the protocol's coding, threads and checks cost per round trip.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,24 +18,20 @@
 #include "OrvaneControl/ControlCoding.hpp"
 #include "OrvaneControl/ControlRequest.hpp"
 #include "OrvaneControl/ControlSocketServer.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace {
 
 using namespace orvane;
-
-std::string temporaryDirectory() {
-  char pattern[] = "/tmp/orvane-bench-XXXXXX";
-  if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 const std::string kRequestLine = ControlCoding::encode(ControlRequest(1, ControlMethod::ping));
 const std::string kResponseLine =
     ControlCoding::encode(ControlResponse::success(1, ControlResult{}));
 
 void controlPing(benchmark::State& state) {
-  const std::string directory = temporaryDirectory();
-  const std::string path = directory + "/control.sock";
+  const orvane::testing::TemporaryDirectory directory(
+      orvane::testing::TemporaryDirectory::kSocketBase);
+  const std::string path = directory.file("control.sock");
   {
     ControlSocketServer server(
         path,
@@ -51,7 +46,6 @@ void controlPing(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
   }
-  std::filesystem::remove_all(directory);
 }
 
 // Reads until a newline has arrived; false when the peer closed.
@@ -67,8 +61,9 @@ bool readLine(int fd, char* buffer, std::size_t size) {
 }
 
 void rawEcho(benchmark::State& state) {
-  const std::string directory = temporaryDirectory();
-  const std::string path = directory + "/echo.sock";
+  const orvane::testing::TemporaryDirectory directory(
+      orvane::testing::TemporaryDirectory::kSocketBase);
+  const std::string path = directory.file("echo.sock");
   {
     SocketDescriptor listener = UnixSocket::openStreamSocket();
     auto address = UnixSocket::address(path);
@@ -103,7 +98,6 @@ void rawEcho(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     client.reset();  // ends the echo thread
   }
-  std::filesystem::remove_all(directory);
 }
 
 BENCHMARK(controlPing)->UseRealTime();

@@ -11,8 +11,8 @@
 
 namespace orvane {
 
-SimulatedKeyboards SimulatedKeyboards::named(
-    std::string_view keyword, const SharedLocations& locations) {
+SimulatedKeyboards SimulatedKeyboards::named(std::string_view keyword,
+                                             const SharedLocations& locations) {
   SimulatedKeyboardScenario scenario = parseSimulationScenario(keyword);
   scenario.sharedState = locations.simulatedStateFile();
   return {std::move(scenario)};

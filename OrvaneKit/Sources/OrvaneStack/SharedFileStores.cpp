@@ -12,7 +12,8 @@ SharedFileStores SharedFileStores::at(const SharedLocations& locations,
       .lock = std::make_shared<FileDeviceLock>(locations.locksDirectory(), kLockWait),
       .signals = std::make_shared<InotifySignal>(UserDirectories::signals(locations, environment),
                                                  locations.signalNamespace()),
-      .presets = std::make_shared<FileProfilePresetStore>(locations.presetsDirectory(), diagnostics),
+      .presets =
+          std::make_shared<FileProfilePresetStore>(locations.presetsDirectory(), diagnostics),
       .automationPreferences = std::make_shared<SharedAutomationPreferences>(JsonFilePreferences(
           UserDirectories::preferences(environment), locations.preferencesDomain())),
       .activity = std::make_shared<FileAutomationActivityStore>(locations.activityFile()),

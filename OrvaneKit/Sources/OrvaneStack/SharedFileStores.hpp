@@ -31,7 +31,8 @@ struct SharedFileStores {
   // The stores of `locations`; the signal and preference directories come
   // from `environment` (UserDirectories).
   static SharedFileStores at(const SharedLocations& locations,
-                             const EnvironmentVariables& environment, const Diagnostics& diagnostics);
+                             const EnvironmentVariables& environment,
+                             const Diagnostics& diagnostics);
 };
 
 }  // namespace orvane

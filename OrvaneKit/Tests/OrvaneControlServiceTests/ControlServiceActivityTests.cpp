@@ -93,7 +93,7 @@ TEST(ServiceActivity, ACancelledRequestIsRecordedAsFailedAndNotAnswered) {
   stack.presets->onList = [] { throw CancellationError{}; };
   std::vector<ControlResponse> sent;
   EXPECT_THROW(stack.service().respond(ControlRequest(4, ControlMethod::presets),
-                                     [&](const ControlResponse& r) { sent.push_back(r); }),
+                                       [&](const ControlResponse& r) { sent.push_back(r); }),
                CancellationError);
   EXPECT_TRUE(sent.empty());
   const auto activity = stack.entries()->activity();
@@ -106,7 +106,7 @@ TEST(ServiceActivity, AnyOtherErrorOfAServiceIsAnInternalError) {
   stack.presets->onList = [] { throw std::runtime_error("disk on fire"); };
   std::vector<ControlResponse> sent;
   stack.service().respond(ControlRequest(4, ControlMethod::presets),
-                        [&](const ControlResponse& r) { sent.push_back(r); });
+                          [&](const ControlResponse& r) { sent.push_back(r); });
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], ControlResponse::failure(4, ControlFailure("internalError", "disk on fire")));
 }

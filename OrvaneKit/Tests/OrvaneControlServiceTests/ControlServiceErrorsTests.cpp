@@ -47,7 +47,8 @@ class ServiceErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ServiceErrors, AreAnsweredWithTheirCode) {
   const auto& c = GetParam();
-  ApplicationStandIn stack(ApplicationStandIn::Options{.scenario = parseSimulationScenario(c.scenario)});
+  ApplicationStandIn stack(
+      ApplicationStandIn::Options{.scenario = parseSimulationScenario(c.scenario)});
   c.setup(stack);
   const auto response = stack.ask(c.method, c.params(stack));
   ASSERT_FALSE(response.ok);
@@ -174,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Errors, ServiceErrors, ::testing::ValuesIn(kErrorCases)
                          });
 
 TEST(ServiceErrorsDetails, AmbiguousKeyboardListsTheCandidates) {
-  ApplicationStandIn stack(ApplicationStandIn::Options{.scenario = parseSimulationScenario("dual")});
+  ApplicationStandIn stack(
+      ApplicationStandIn::Options{.scenario = parseSimulationScenario("dual")});
   const auto response = stack.ask(ControlMethod::status);
   ASSERT_FALSE(response.ok);
   EXPECT_EQ(response.error->code, "ambiguousKeyboard");

@@ -113,7 +113,8 @@ const std::vector<MethodCase> kMethodCases = {
        BatteryStatus battery;
        battery.percent = 95;
        battery.charging = BatteryCharging::charging();
-       EXPECT_EQ(r.message, AutomationText::batterySummary(stack.hub()->keyboards().at(0), battery));
+       EXPECT_EQ(r.message,
+                 AutomationText::batterySummary(stack.hub()->keyboards().at(0), battery));
      }},
     {"effects",
      ControlMethod::effects,
@@ -195,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, ServiceMethods, ::testing::ValuesIn(kMethodCas
                          });
 
 TEST(ServiceMethodsLists, NothingToListIsAnEmptyList) {
-  ApplicationStandIn stack(ApplicationStandIn::Options{.scenario = parseSimulationScenario("empty")});
+  ApplicationStandIn stack(
+      ApplicationStandIn::Options{.scenario = parseSimulationScenario("empty")});
   for (auto method : {ControlMethod::keyboards, ControlMethod::presets}) {
     const auto response = stack.ask(method);
     ASSERT_TRUE(response.ok);
@@ -221,7 +223,8 @@ TEST(ServiceMethodsLists, PresetModelNamesTheMakersModelWithItsProductID) {
 }
 
 TEST(ServiceMethodsLists, AWiredModelsStatusHasNoBattery) {
-  ApplicationStandIn stack(ApplicationStandIn::Options{.scenario = parseSimulationScenario("qv30s")});
+  ApplicationStandIn stack(
+      ApplicationStandIn::Options{.scenario = parseSimulationScenario("qv30s")});
   const auto response = stack.ask(ControlMethod::status);
   ASSERT_TRUE(response.ok);
   EXPECT_FALSE(response.result->status->battery);

@@ -13,27 +13,17 @@
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneControl/ControlCoding.hpp"
 #include "OrvaneControl/ControlSocketServer.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 #include "SocketTestSupport.hpp"
 
 namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::eventually;
 using testing::LineReader;
 using testing::TemporaryDirectory;
 using StartError = ControlSocketServer::StartError;
-
-// Waits for a condition that another thread makes true; the limit only keeps
-// a broken build from hanging.
-template <class Predicate>
-bool eventually(Predicate predicate) {
-  const auto limit = std::chrono::steady_clock::now() + 10s;
-  while (!predicate()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 // Stands in for the control service:
 // - ping and version answer at once;
@@ -142,7 +132,7 @@ bool pings(const std::string& path) {
 }
 
 struct Fixture {
-  TemporaryDirectory directory;
+  TemporaryDirectory directory{TemporaryDirectory::kSocketBase};
   std::string path = directory.file("control.sock");
   StubService service;
 };
@@ -150,7 +140,7 @@ struct Fixture {
 // --- starting and stopping ---------------------------------------------------
 
 TEST(ControlSocketServerTest, ServesWithOwnerOnlyPermissions) {
-  TemporaryDirectory directory;
+  TemporaryDirectory directory{TemporaryDirectory::kSocketBase};
   const std::string path = directory.file("a/b/control.sock");
   StubService service;
   ControlSocketServer server(path, service.handler());
@@ -172,7 +162,7 @@ TEST(ControlSocketServerTest, ServesWithOwnerOnlyPermissions) {
 }
 
 TEST(ControlSocketServerTest, PathTooLongCreatesNothing) {
-  TemporaryDirectory directory;
+  TemporaryDirectory directory{TemporaryDirectory::kSocketBase};
   std::string path = directory.file("new/");
   path += std::string(104 - path.size(), 'a');
   ASSERT_EQ(path.size(), 104u);
@@ -192,7 +182,7 @@ TEST(ControlSocketServerTest, SomethingElseAtThePathIsLeftAlone) {
   ControlSocketServer first(live.path, live.service.handler());
   first.start();
 
-  TemporaryDirectory directory;
+  TemporaryDirectory directory{TemporaryDirectory::kSocketBase};
   const std::string regular = directory.file("file");
   std::ofstream(regular) << "keep";
   const std::string link = directory.file("link");
@@ -357,7 +347,7 @@ TEST(ControlSocketServerTest, PeerOfAnotherUserGetsNoByte) {
 
 TEST(ControlSocketServerTest, ClientsAreServedConcurrently) {
   constexpr int kClients = 4;
-  TemporaryDirectory directory;
+  TemporaryDirectory directory{TemporaryDirectory::kSocketBase};
   const std::string path = directory.file("control.sock");
   StubService service(kClients);
   ControlSocketServer server(path, service.handler());

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -134,8 +133,8 @@ TEST(KeyboardStackTest, AdmitSeesTheAccessStatusOfTheHIDSide) {
     std::string scenario;
     InputMonitoringStatus expected;
   };
-  for (const Case& c : {Case{"", InputMonitoringStatus::granted},
-                        Case{"denied", InputMonitoringStatus::denied}}) {
+  for (const Case& c :
+       {Case{"", InputMonitoringStatus::granted}, Case{"denied", InputMonitoringStatus::denied}}) {
     Ports ports;
     auto settings = ports.settings(parseSimulationScenario(c.scenario));
     std::optional<InputMonitoringStatus> seen;

@@ -62,9 +62,9 @@ TEST(SharedFileStoresTest, EachStoreWritesAtTheSharedLocations) {
     EXPECT_EQ(stores.activity->file(), root / data / "automation-activity.json") << c.name;
     stores.signals->post(CrossProcessSignal::configurationChanged);
     stores.automationPreferences->setEnabled(AutomationEntry::mcp, false);
-    stores.presets->save(ProfilePreset(UUID::random(), "p",
-                                       std::chrono::sys_seconds(std::chrono::seconds(1'767'225'600)),
-                                       std::nullopt, ProfileSettings{}));
+    stores.presets->save(ProfilePreset(
+        UUID::random(), "p", std::chrono::sys_seconds(std::chrono::seconds(1'767'225'600)),
+        std::nullopt, ProfileSettings{}));
     const auto files = filesBelow(root.path());
     EXPECT_EQ(files.size(), 3u) << c.name;
     for (const auto& [directory, prefix] :

@@ -82,17 +82,16 @@ void ApplicationStandIn::holdFirmwareUpdate() {
   std::promise<void> started;
   auto begun = started.get_future();
   update_ = std::jthread([this, started = std::move(started)](std::stop_token stop) mutable {
-    firmware->withFirmwareUpdate(
-        SimulatedKeyboardHub::primaryKeyboardID,
-        [&] {
-          started.set_value();
-          std::mutex mutex;
-          std::condition_variable_any condition;
-          std::unique_lock hold(mutex);
-          condition.wait(hold, stop, [] { return false; });
-          return 0;
-        },
-        {});
+    firmware->withFirmwareUpdate(SimulatedKeyboardHub::primaryKeyboardID,
+                                 [&] {
+                                   started.set_value();
+                                   std::mutex mutex;
+                                   std::condition_variable_any condition;
+                                   std::unique_lock hold(mutex);
+                                   condition.wait(hold, stop, [] { return false; });
+                                   return 0;
+                                 },
+                                 {});
   });
   begun.wait();
 }

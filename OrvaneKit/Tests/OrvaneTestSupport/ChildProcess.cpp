@@ -58,7 +58,8 @@ struct Pipe {
 };
 
 // Spawns `arguments` with the file actions given and returns its process ID.
-pid_t spawn(std::vector<std::string> arguments, const std::optional<EnvironmentVariables>& environment,
+pid_t spawn(std::vector<std::string> arguments,
+            const std::optional<EnvironmentVariables>& environment,
             posix_spawn_file_actions_t& actions) {
   if (arguments.empty()) throw std::runtime_error("no program to run");
   SpawnVectors vectors(arguments, environment);
@@ -123,8 +124,8 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, Options options)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
   if (errorFile_) {
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile_->c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile_->c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
   }
   pid_ = spawn(std::move(arguments), options.environment, actions);
   if (options.pipes) {
@@ -135,8 +136,8 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, Options options)
 
 ChildProcess::ChildProcess(std::vector<std::string> arguments, EnvironmentVariables environment,
                            std::filesystem::path errorFile)
-    : ChildProcess(std::move(arguments),
-                   Options{.environment = std::move(environment), .errorFile = std::move(errorFile)}) {}
+    : ChildProcess(std::move(arguments), Options{.environment = std::move(environment),
+                                                 .errorFile = std::move(errorFile)}) {}
 
 ChildProcess::~ChildProcess() {
   closeInput();
@@ -227,7 +228,8 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
 
   // Both streams at once, so that a child filling one never waits on the other.
   ProgramRun run;
-  std::array<pollfd, 2> streams{pollfd{output.ends[0], POLLIN, 0}, pollfd{error.ends[0], POLLIN, 0}};
+  std::array<pollfd, 2> streams{pollfd{output.ends[0], POLLIN, 0},
+                                pollfd{error.ends[0], POLLIN, 0}};
   std::array<std::string*, 2> into{&run.output, &run.error};
   int open = 2;
   while (open > 0) {

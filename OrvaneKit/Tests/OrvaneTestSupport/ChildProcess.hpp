@@ -22,9 +22,9 @@ class ChildProcess {
  public:
   struct Options {
     // Exactly this environment; none: this process's.
-    std::optional<EnvironmentVariables> environment;
+    std::optional<EnvironmentVariables> environment{};
     // Where its standard error goes; none: this process's standard error.
-    std::optional<std::filesystem::path> errorFile;
+    std::optional<std::filesystem::path> errorFile{};
     // Standard input and output through pipes; otherwise on /dev/null.
     bool pipes = true;
   };

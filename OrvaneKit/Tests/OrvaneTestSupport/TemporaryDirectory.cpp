@@ -23,11 +23,13 @@ void unlock(const std::filesystem::path& directory) {
 
 }  // namespace
 
-TemporaryDirectory::TemporaryDirectory() : TemporaryDirectory(std::filesystem::temp_directory_path()) {}
+TemporaryDirectory::TemporaryDirectory()
+    : TemporaryDirectory(std::filesystem::temp_directory_path()) {}
 
 TemporaryDirectory::TemporaryDirectory(const std::filesystem::path& base) {
   std::string pattern = (base / "orvane-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed in " + base.string());
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed in " + base.string());
   path_ = pattern;
 }
 

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <iterator>
-#include <thread>
 
+#include "OrvaneTestSupport/Eventually.hpp"
+#include "OrvaneTestSupport/FileContents.hpp"
 #include "Output/CLIError.hpp"
 #include "Route/AppLauncher.hpp"
 #include "ToolTestSupport.hpp"
@@ -14,11 +14,6 @@ namespace orvane {
 namespace {
 
 using testing::TemporaryDirectory;
-
-std::string read(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 TEST(AppLauncherTest, StartsTheApplicationBesideTheTool) {
   TemporaryDirectory directory;
@@ -38,10 +33,8 @@ TEST(AppLauncherTest, StartsTheApplicationBesideTheTool) {
 
   AppLauncher::launch(directory.path() / "orvane");
   // The application runs on its own; wait (bounded) for its record.
-  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(read(record), "--background\nleader\n/dev/null\n/dev/null\n/dev/null\n");
+  EXPECT_TRUE(testing::eventually([&] { return std::filesystem::exists(record); }));
+  EXPECT_EQ(testing::readFile(record), "--background\nleader\n/dev/null\n/dev/null\n/dev/null\n");
 }
 
 TEST(AppLauncherTest, MissingApplication) {

@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -14,6 +10,7 @@
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneControl/ControlResult.hpp"
 #include "OrvaneTestSupport/ApplicationStandIn.hpp"
+#include "OrvaneTestSupport/StaleSocket.hpp"
 #include "ToolTestSupport.hpp"
 
 // The built tool against a stand-in for the running application: the control
@@ -29,18 +26,6 @@ using testing::TemporaryDirectory;
 
 bool contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
-}
-
-// A socket file that nobody listens on: bound, never listened to, closed.
-void leaveRefusingSocket(const std::string& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, path.data(), path.size());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ::close(fd);
 }
 
 std::vector<std::string> with(std::vector<std::string> arguments,
@@ -190,7 +175,7 @@ TEST(ApplicationStandInTest, ExitStatuses) {
   const std::string socket = directory.file("app.sock");
   ApplicationStandIn app({.socket = socket});
   const std::string refusing = directory.file("refusing.sock");
-  leaveRefusingSocket(refusing);
+  testing::leaveStaleSocket(refusing);
   const std::string regular = directory.file("regular");
   std::ofstream(regular) << "not a socket";
   const std::string tooLong = directory.file(std::string(120, 'x') + ".sock");

@@ -11,7 +11,8 @@ namespace orvane {
 // dependency the composition root (or a test) left unimplemented was called,
 // an action reached a store that has finished. Tests install a reporter that
 // fails the running test; the application's default writes to standard error.
-using IssueReporter = std::function<void(std::string_view message, const std::source_location& location)>;
+using IssueReporter =
+    std::function<void(std::string_view message, const std::source_location& location)>;
 
 // Reports through the installed reporter. Safe from any thread: effects call
 // dependencies on worker threads.

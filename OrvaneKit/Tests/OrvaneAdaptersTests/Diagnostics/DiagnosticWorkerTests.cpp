@@ -8,6 +8,7 @@
 #include <stop_token>
 
 #include "OrvaneAdapters/Diagnostics/DiagnosticWorker.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 
 using namespace orvane;
 
@@ -160,7 +161,7 @@ TEST(DiagnosticWorker, OnFinishRunsWhenTheQueueIsDestroyedFirst) {
           *q, 60.0, [&] { ++finished; }, [](DiagnosticCancellation&) {}, std::stop_token{});
     });
     // Wait until the run has been queued behind the blocker.
-    while (queue->pendingCount() == 0) std::this_thread::yield();
+    ASSERT_TRUE(orvane::testing::eventually([&] { return queue->pendingCount() > 0; }));
     blocker->release();
     queue.reset();
     blocker.reset();

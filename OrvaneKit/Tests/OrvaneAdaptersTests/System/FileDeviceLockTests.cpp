@@ -103,8 +103,8 @@ TEST(FileDeviceLockInProcess, FirstAcquireCreatesTheDirectoryAndAnEmptyPrivateFi
   auto lease = lock.acquire(kKeyboard, DeviceLockPurpose::session, {});
   const auto file = directory / "046A-00C1-00140000.lock";
   ASSERT_TRUE(std::filesystem::is_regular_file(file));
-  EXPECT_EQ(testing::modeOf(file), 0600u);
-  EXPECT_EQ(testing::readText(file), "");
+  EXPECT_EQ(testing::fileMode(file), 0600u);
+  EXPECT_EQ(testing::readFile(file), "");
   lease->release();
   EXPECT_TRUE(std::filesystem::exists(file)) << "lock files are never deleted";
 }
@@ -128,10 +128,10 @@ TEST(FileDeviceLockInProcess, FirmwareLeaseMarksTheFileWhileItLasts) {
   const auto file = lock.lockFile(kKeyboard);
   auto session = lock.acquire(kKeyboard, DeviceLockPurpose::session, {});
   auto update = lock.acquire(kKeyboard, DeviceLockPurpose::firmwareUpdate, {});
-  EXPECT_EQ(testing::readText(file), "firmwareUpdate");
+  EXPECT_EQ(testing::readFile(file), "firmwareUpdate");
   EXPECT_EQ(probe(temporary.path()), updatingFirmware);
   update->release();
-  EXPECT_EQ(testing::readText(file), "");
+  EXPECT_EQ(testing::readFile(file), "");
   EXPECT_EQ(probe(temporary.path()), inUse);
   session->release();
   EXPECT_EQ(probe(temporary.path()), acquired);
@@ -250,7 +250,7 @@ TEST(FileDeviceLockAcrossProcesses, WaiterGetsTheLockOnceTheHolderLetsGo) {
                       });
   auto lease = lock.acquire(kKeyboard, DeviceLockPurpose::session, {});
   EXPECT_TRUE(asked);
-  EXPECT_EQ(testing::readText(lock.lockFile(kKeyboard)), "");
+  EXPECT_EQ(testing::readFile(lock.lockFile(kKeyboard)), "");
 }
 
 TEST(FileDeviceLockAcrossProcesses, FirmwareMarkerFailsAWaiterAtOnce) {
@@ -311,10 +311,10 @@ TEST(FileDeviceLockAcrossProcesses, DeadHoldersMarkerIsIgnoredAndRewritten) {
     ASSERT_EQ(holder.wait(), 0);
   }
   RecordingLock waiter(temporary.path(), 60s);
-  ASSERT_EQ(testing::readText(waiter.lock.lockFile(kKeyboard)), "firmwareUpdate");
+  ASSERT_EQ(testing::readFile(waiter.lock.lockFile(kKeyboard)), "firmwareUpdate");
   auto lease = waiter.lock.acquire(kKeyboard, DeviceLockPurpose::session, {});
   EXPECT_TRUE(waiter.pauses.empty());
-  EXPECT_EQ(testing::readText(waiter.lock.lockFile(kKeyboard)), "");
+  EXPECT_EQ(testing::readFile(waiter.lock.lockFile(kKeyboard)), "");
 }
 
 TEST(FileDeviceLockAcrossProcesses, StopDuringAPauseCancels) {

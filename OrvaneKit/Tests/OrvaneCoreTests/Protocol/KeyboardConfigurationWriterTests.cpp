@@ -19,7 +19,7 @@
 #include "OrvaneCore/Protocol/ExclusiveChannelProvider.hpp"
 #include "OrvaneCore/Protocol/KeyboardConfigurationWriter.hpp"
 #include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
-#include "Protocol/ExclusivityTestSupport.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 #include "Support/FakeKeyboardChannel.hpp"
 
 using namespace orvane;
