@@ -3,11 +3,14 @@
 #                     fuzz target (FUZZ_SMOKE_SECONDS each).
 # make test-normal:   build/ and its tests only.
 # make test-sanitize: the tests built with clang and ASan + UBSan (build-sanitize/).
+# make test-tsan:     the tests built with clang and ThreadSanitizer (build-tsan/);
+#                     not part of make test.
 # make fuzz:          every fuzz target for FUZZ_SECONDS each, FUZZ_JOBS at a time
 #                     (built in build-sanitize/ too, under build-sanitize/fuzz/).
 # make run:           install what is missing, build, run the main job in simulation.
 BUILD_DIR ?= build
 SANITIZE_DIR := build-sanitize
+TSAN_DIR := build-tsan
 FUZZ_DIR := $(SANITIZE_DIR)/fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -15,7 +18,7 @@ FUZZ_SMOKE_SECONDS ?= 3
 FUZZ_JOBS ?= $(JOBS)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: all setup mcp-sdk configure build test test-normal test-sanitize sanitize-configure fuzz-build fuzz fuzz-smoke run format clean
+.PHONY: all setup mcp-sdk configure build test test-normal test-sanitize sanitize-configure test-tsan tsan-configure fuzz-build fuzz fuzz-smoke run format clean
 
 all: build
 
@@ -50,6 +53,13 @@ test-sanitize: sanitize-configure mcp-sdk
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
+tsan-configure: setup
+	@test -f $(TSAN_DIR)/CMakeCache.txt || cmake --preset tsan -G "$(GENERATOR)"
+
+test-tsan: tsan-configure mcp-sdk
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
+
 fuzz-build: sanitize-configure
 	cmake --build --preset sanitize -j $(JOBS) --target fuzzers
 
@@ -66,4 +76,4 @@ format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "OrvaneControl/ControlProtocol.hpp"
@@ -67,16 +66,13 @@ TEST(SharedFileStoresTest, EachStoreWritesAtTheSharedLocations) {
         std::nullopt, ProfileSettings{}));
     const auto files = filesBelow(root.path());
     EXPECT_EQ(files.size(), 3u) << c.name;
-    for (const auto& [directory, prefix] :
-         {std::pair{c.signals, locations.signalNamespace() + ".configurationChanged"},
-          std::pair{std::string("config/OrvaneRuzezuv"), c.domain + ".json"},
-          std::pair{data + "/Presets", std::string()}}) {
+    for (const std::string& start :
+         {c.signals + "/" + locations.signalNamespace() + ".configurationChanged",
+          "config/OrvaneRuzezuv/" + c.domain + ".json", data + "/Presets/"}) {
       EXPECT_NE(std::find_if(files.begin(), files.end(),
-                             [&](const std::string& file) {
-                               return file.rfind(directory + "/" + prefix, 0) == 0;
-                             }),
+                             [&](const std::string& file) { return file.rfind(start, 0) == 0; }),
                 files.end())
-          << c.name << ": nothing in " << directory;
+          << c.name << ": no " << start;
     }
     // Each program reads what the other wrote.
     EXPECT_FALSE(SharedFileStores::at(locations, environment, Diagnostics::disabled())

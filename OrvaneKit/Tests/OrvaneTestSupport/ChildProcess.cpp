@@ -36,6 +36,14 @@ struct SpawnVectors {
     argv.push_back(nullptr);
     if (environment) {
       for (const auto& [name, value] : *environment) environmentTexts.push_back(name + "=" + value);
+      // A program built with the sanitizers runs under the test's options
+      // (suppressions, exit codes), whatever environment the test chose.
+      for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        const char* value = std::getenv(name);
+        if (value && !environment->contains(name)) {
+          environmentTexts.push_back(std::string(name) + "=" + value);
+        }
+      }
       for (auto& text : environmentTexts) envp.push_back(text.data());
       envp.push_back(nullptr);
     }

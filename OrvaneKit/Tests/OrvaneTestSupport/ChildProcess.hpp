@@ -21,7 +21,8 @@ std::optional<std::filesystem::path> findOnPath(const std::string& program);
 class ChildProcess {
  public:
   struct Options {
-    // Exactly this environment; none: this process's.
+    // This environment (with this process's sanitizer options); none: this
+    // process's.
     std::optional<EnvironmentVariables> environment{};
     // Where its standard error goes; none: this process's standard error.
     std::optional<std::filesystem::path> errorFile{};
@@ -31,7 +32,7 @@ class ChildProcess {
 
   // Throws std::runtime_error when the program cannot be started.
   ChildProcess(std::vector<std::string> arguments, Options options);
-  // In exactly `environment`, standard error to `errorFile`.
+  // In `environment`, standard error to `errorFile`.
   ChildProcess(std::vector<std::string> arguments, EnvironmentVariables environment,
                std::filesystem::path errorFile);
   ~ChildProcess();
@@ -75,8 +76,9 @@ struct ProgramRun {
   std::string error;
 };
 
-// Runs a program to its end with standard input on /dev/null, in exactly
-// `environment` (none: this process's). Throws std::runtime_error when it
+// Runs a program to its end with standard input on /dev/null, in
+// `environment` with this process's sanitizer options (none: this
+// process's environment). Throws std::runtime_error when it
 // cannot be started.
 ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const std::optional<EnvironmentVariables>& environment = std::nullopt);
