@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "OrvaneAdapters/Support/AtomicFile.hpp"
+#include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
 
 namespace orvane {
@@ -408,7 +409,7 @@ DiagnosticJournalWriter::AppendResult DiagnosticJournalWriter::appendBody(
 
 DiagnosticJournalSnapshot DiagnosticJournalWriter::readSnapshot(
     DiagnosticRange range, std::uint64_t cutoff, std::uint64_t dropped,
-    const DiagnosticCancellation& cancellation) {
+    const std::stop_token& stop) {
   if (!initialized_) prepare();
   const bool currentRun = range == DiagnosticRange::currentRun;
   auto window = diagnosticRangeWindow(range);
@@ -425,7 +426,7 @@ DiagnosticJournalSnapshot DiagnosticJournalWriter::readSnapshot(
 
   auto segments = listSegments();
   for (auto segment = segments.rbegin(); segment != segments.rend(); ++segment) {
-    cancellation.check();
+    checkCancellation(stop);
     if (!currentRun && segment->modified < since) continue;
     if (segment->size > limits_.segmentBytes) {
       snapshot.truncated = true;
@@ -452,7 +453,7 @@ DiagnosticJournalSnapshot DiagnosticJournalWriter::readSnapshot(
     }
     // The last line first: of two copies of one record, the later one wins.
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-      cancellation.check();
+      checkCancellation(stop);
       auto record = DiagnosticRecord::decodeLine(*line);
       if (!record) {
         snapshot.recoveredLines += 1;
