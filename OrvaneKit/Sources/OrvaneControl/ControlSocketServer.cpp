@@ -263,9 +263,9 @@ void ControlSocketServer::Loop::readFrom(const std::shared_ptr<Connection>& conn
     bool overflow = allAfter > options.maxBufferedBytes;
     {
       std::lock_guard lock(connection->mutex);
-      overflow = overflow || connection->lines.size() + output.lines.size() > kMaxWaitingLines ||
-                 connection->waitingBytes + lineBytes + pending >
-                     options.maxBufferedBytesPerConnection;
+      overflow =
+          overflow || connection->lines.size() + output.lines.size() > kMaxWaitingLines ||
+          connection->waitingBytes + lineBytes + pending > options.maxBufferedBytesPerConnection;
       if (!overflow) {
         for (auto& line : output.lines) connection->lines.push_back(std::move(line));
         connection->waitingBytes += lineBytes;
@@ -399,7 +399,8 @@ void ControlSocketServer::Loop::work(const std::shared_ptr<Connection>& connecti
     more = !connection->closed.load() && (connection->overLong || !connection->lines.empty());
     if (!more) connection->scheduled = false;
   }
-  if (more) pool.submit([this, connection](std::stop_token) { work(connection); }, connection->stop);
+  if (more)
+    pool.submit([this, connection](std::stop_token) { work(connection); }, connection->stop);
 }
 
 void ControlSocketServer::Loop::handleLine(const std::shared_ptr<Connection>& connection,

@@ -93,8 +93,7 @@ void DrainingTransport::pump(std::stop_token stop) {
   AsyncStream<MCPInboundLine>& inbound = inner_.receive();
   try {
     while (auto line = inbound.next(stop)) {
-      const auto parsed =
-          line->overlong ? std::nullopt : MCPMessageLine::parse(line->data);
+      const auto parsed = line->overlong ? std::nullopt : MCPMessageLine::parse(line->data);
       if (parsed) {
         if (auto reply = missingToolNameReply(*parsed)) {
           try {

@@ -99,7 +99,8 @@ std::optional<MCPMessageLine> MCPMessageLine::parse(std::string_view line) {
   bool changed = false;
   for (const Json* message : parsed->messages()) {
     const Json* params = messageMember(*message, "params");
-    for (const Json* id : {messageMember(*message, "id"), params ? messageMember(*params, "requestId") : nullptr}) {
+    for (const Json* id :
+         {messageMember(*message, "id"), params ? messageMember(*params, "requestId") : nullptr}) {
       changed = changed || (id && id->is_number_float());
     }
   }

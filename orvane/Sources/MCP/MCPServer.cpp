@@ -124,8 +124,8 @@ void MCPServer::handleLine(const MCPInboundLine& line) {
       deliver(mcpErrorResponse(noId, MCPError(MCPError::invalidRequest, "empty batch")));
       return;
     }
-    auto batch = std::make_shared<BatchReply>(
-        message.size(), [this](const std::string& reply) { deliver(reply); });
+    auto batch = std::make_shared<BatchReply>(message.size(),
+                                              [this](const std::string& reply) { deliver(reply); });
     for (const Json& element : message) {
       handleMessage(*parsed, element, [batch](std::optional<std::string> response) {
         batch->complete(std::move(response));
@@ -178,8 +178,8 @@ void MCPServer::handleMessage(const MCPMessageLine& line, const Json& message,
   handleRequest(*id, name, params ? *params : kNoParams, respond);
 }
 
-void MCPServer::handleRequest(const MCPRequestID& id, const std::string& method,
-                              const Json& params, const Respond& respond) {
+void MCPServer::handleRequest(const MCPRequestID& id, const std::string& method, const Json& params,
+                              const Respond& respond) {
   if (method == "tools/call") {
     startToolCall(id, params, respond);
     return;

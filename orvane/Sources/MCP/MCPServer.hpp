@@ -59,8 +59,7 @@ class MCPServer {
   // The most calls that run at once.
   static constexpr std::size_t kMaxCalls = 16;
 
-  MCPServer(MCPServerIdentity identity, MCPToolHandlers handlers,
-            std::size_t maxCalls = kMaxCalls);
+  MCPServer(MCPServerIdentity identity, MCPToolHandlers handlers, std::size_t maxCalls = kMaxCalls);
   ~MCPServer();
   MCPServer(const MCPServer&) = delete;
   MCPServer& operator=(const MCPServer&) = delete;

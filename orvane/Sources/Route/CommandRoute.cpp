@@ -23,7 +23,8 @@ const std::shared_ptr<LocalControl>& CommandRoute::direct() const {
   return std::get<std::shared_ptr<LocalControl>>(target);
 }
 
-ControlResult CommandRoute::perform(ControlMethod method, const std::optional<ControlParams>& params,
+ControlResult CommandRoute::perform(ControlMethod method,
+                                    const std::optional<ControlParams>& params,
                                     std::stop_token stop) const {
   if (isDirect()) {
     return resultOf(direct()->perform(ControlRequest(1, method, params, client), std::move(stop)));

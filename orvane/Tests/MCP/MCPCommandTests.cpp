@@ -314,9 +314,9 @@ TEST(MCPCommand, ClosedOutputEndsTheServerWithStatusZero) {
 class HungApplication {
  public:
   explicit HungApplication(const std::string& socket)
-      : server_(socket, [this](const ControlRequest& request,
-                               const ControlSocketServer::Respond& respond,
-                               std::stop_token stop) { handle(request, respond, stop); }) {
+      : server_(socket,
+                [this](const ControlRequest& request, const ControlSocketServer::Respond& respond,
+                       std::stop_token stop) { handle(request, respond, stop); }) {
     server_.start();
   }
 
@@ -347,14 +347,13 @@ class HungApplication {
 };
 
 std::string toolCall(int id, const std::string& tool) {
-  return writeJson(Json{
-      {"jsonrpc", "2.0"}, {"id", id}, {"method", "tools/call"}, {"params", {{"name", tool}}}});
+  return writeJson(
+      Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", "tools/call"}, {"params", {{"name", tool}}}});
 }
 
 std::string cancellation(int id) {
-  return writeJson(Json{{"jsonrpc", "2.0"},
-                        {"method", "notifications/cancelled"},
-                        {"params", {{"requestId", id}}}});
+  return writeJson(Json{
+      {"jsonrpc", "2.0"}, {"method", "notifications/cancelled"}, {"params", {{"requestId", id}}}});
 }
 
 TEST(MCPCommand, CallsCancelledOnAHungApplicationHoldNeitherTheNextCallNorTheExit) {

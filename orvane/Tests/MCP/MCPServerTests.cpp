@@ -298,8 +298,9 @@ TEST(MCPServer, CancelledCallsThatRunOnDoNotQueueTheNextCall) {
   for (int id = 1; id <= 4; ++id) inner.feed(cancellation(id));
   inner.feed(toolCall(5, "t"));
   const auto sent = inner.waitForSent(1, 10s);
-  EXPECT_EQ(parsedLines(sent),
-            std::vector<Json>{parseJson(R"({"jsonrpc":"2.0","id":5,"result":{"echo":{"name":"t"}}})")});
+  EXPECT_EQ(
+      parsedLines(sent),
+      std::vector<Json>{parseJson(R"({"jsonrpc":"2.0","id":5,"result":{"echo":{"name":"t"}}})")});
   handlers.release();
   inner.endInput();
   server.waitUntilCompleted();

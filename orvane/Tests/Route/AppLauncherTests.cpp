@@ -88,7 +88,8 @@ TEST(AppLauncherTest, MissingApplication) {
     AppLauncher::launch(directory.path() / "orvane");
     FAIL() << "launched";
   } catch (const CLIError& error) {
-    EXPECT_EQ(error, CLIError::appUnavailable("无法启动 ORVANE Ruzezuv：" + systemErrorText(EACCES)));
+    EXPECT_EQ(error,
+              CLIError::appUnavailable("无法启动 ORVANE Ruzezuv：" + systemErrorText(EACCES)));
   }
   EXPECT_EQ(AppLauncher::applicationPath(std::filesystem::path("/usr/lib/orvane-ruzezuv/orvane")),
             std::filesystem::path("/usr/lib/orvane-ruzezuv/OrvaneRuzezuv"));

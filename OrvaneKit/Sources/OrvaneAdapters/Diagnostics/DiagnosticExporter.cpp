@@ -320,9 +320,8 @@ DiagnosticExport DiagnosticExporter::buildBundle(const Packaging& packaging, std
     for (const auto& entry : entries) manifest.files.push_back(describe(entry));
     entries.push_back({"manifest.json", encoder.encode(Json(manifest))});
 
-    const auto bytes =
-        StoredZipWriter::write(entries, location, configuration_.exportBytes,
-                               [&stop] { return stop.stop_requested(); });
+    const auto bytes = StoredZipWriter::write(entries, location, configuration_.exportBytes,
+                                              [&stop] { return stop.stop_requested(); });
     trimExports(location);
     checkCancellation(stop);
     return DiagnosticExport{id,      location,
@@ -439,7 +438,9 @@ void DiagnosticExporter::save(const DiagnosticExport& bundle, const fs::path& de
   try {
     DiagnosticWorker::run(
         *queue_, configuration_.exportTimeout, {},
-        [this, bundle, destination](std::stop_token stop) { copyBundle(bundle, destination, stop); },
+        [this, bundle, destination](std::stop_token stop) {
+          copyBundle(bundle, destination, stop);
+        },
         stop);
   } catch (const DiagnosticExportError&) {
     throw;

@@ -196,14 +196,13 @@ DiagnosticJournalSnapshot DiagnosticJournal::snapshot(DiagnosticRange range,
         std::lock_guard lock(busyMutex_);
         snapshotBusy_ = false;
       },
-      [this, range, cutoff](std::stop_token stop) {
-        return snapshotBody(range, cutoff, stop);
-      },
+      [this, range, cutoff](std::stop_token stop) { return snapshotBody(range, cutoff, stop); },
       stop);
 }
 
-DiagnosticJournalSnapshot DiagnosticJournal::snapshotBody(
-    DiagnosticRange range, std::uint64_t cutoff, const std::stop_token& stop) {
+DiagnosticJournalSnapshot DiagnosticJournal::snapshotBody(DiagnosticRange range,
+                                                          std::uint64_t cutoff,
+                                                          const std::stop_token& stop) {
   checkCancellation(stop);
   flushPending();
   std::uint64_t dropped = 0;

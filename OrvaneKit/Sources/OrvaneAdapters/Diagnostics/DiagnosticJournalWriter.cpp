@@ -407,9 +407,10 @@ DiagnosticJournalWriter::AppendResult DiagnosticJournalWriter::appendBody(
   return result;
 }
 
-DiagnosticJournalSnapshot DiagnosticJournalWriter::readSnapshot(
-    DiagnosticRange range, std::uint64_t cutoff, std::uint64_t dropped,
-    const std::stop_token& stop) {
+DiagnosticJournalSnapshot DiagnosticJournalWriter::readSnapshot(DiagnosticRange range,
+                                                                std::uint64_t cutoff,
+                                                                std::uint64_t dropped,
+                                                                const std::stop_token& stop) {
   if (!initialized_) prepare();
   const bool currentRun = range == DiagnosticRange::currentRun;
   auto window = diagnosticRangeWindow(range);

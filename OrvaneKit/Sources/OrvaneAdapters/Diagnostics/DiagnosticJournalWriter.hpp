@@ -86,8 +86,7 @@ class DiagnosticJournalWriter {
   // line bytes. `dropped` is passed through. Checks `stop` before each
   // segment and each line (CancellationError).
   DiagnosticJournalSnapshot readSnapshot(DiagnosticRange range, std::uint64_t cutoff,
-                                         std::uint64_t dropped,
-                                         const std::stop_token& stop);
+                                         std::uint64_t dropped, const std::stop_token& stop);
 
   // What the writer knows, for the journal and for tests.
   const std::optional<Coverage>& coverage() const { return coverage_; }

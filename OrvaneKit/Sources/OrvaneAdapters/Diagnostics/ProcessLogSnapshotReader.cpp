@@ -54,8 +54,7 @@ SystemLogSnapshot ProcessLogSnapshotReader::snapshot(std::chrono::system_clock::
           busy_ = false;
         },
         [this, since, runID, cutoff](std::stop_token stop) {
-          return readEntries(since, runID, cutoff,
-                             [&stop] { return stop.stop_requested(); });
+          return readEntries(since, runID, cutoff, [&stop] { return stop.stop_requested(); });
         },
         stop);
   } catch (const CancellationError&) {

@@ -24,8 +24,7 @@ bool WorkerPool::submit(Task task, std::stop_source stop) {
     // Tasks already waiting take the idle threads and the threads still to
     // be started first; what is left over must fit the queue.
     const std::size_t free = idle_ + (maxThreads - live_);
-    const bool fits =
-        queue_.size() < free || queue_.size() - free < options_.maxQueued;
+    const bool fits = queue_.size() < free || queue_.size() - free < options_.maxQueued;
     if (!stopping_ && item->task && fits) {
       queue_.push_back(std::move(*item));
       item.reset();

@@ -288,7 +288,8 @@ TEST(DiagnosticJournalWriter, ReadsCoverageLeftByAnEarlierRun) {
     writeFile(fixture.directory / "coverage.json", c.contents);
     auto writer = fixture.make();
     std::stop_source cancellation;
-    auto snapshot = writer->readSnapshot(DiagnosticRange::currentRun, 0, 0, cancellation.get_token());
+    auto snapshot =
+        writer->readSnapshot(DiagnosticRange::currentRun, 0, 0, cancellation.get_token());
     EXPECT_EQ(writer->coverage().has_value(), c.read) << c.name;
     EXPECT_EQ(snapshot.truncated, c.read) << c.name;  // it names this very run
     if (c.read) {
@@ -412,7 +413,8 @@ TEST(DiagnosticJournalWriter, SnapshotLimitsKeepTheNewestLines) {
     auto writer = fixture.make();
     writer->append(fixture.batch(1, 5));
     std::stop_source cancellation;
-    auto snapshot = writer->readSnapshot(DiagnosticRange::currentRun, 5, 0, cancellation.get_token());
+    auto snapshot =
+        writer->readSnapshot(DiagnosticRange::currentRun, 5, 0, cancellation.get_token());
     EXPECT_EQ(snapshot.records.size(), c.kept) << c.name;
     EXPECT_EQ(snapshot.truncated, c.kept < 5) << c.name;
     EXPECT_EQ(snapshot.records.back().sequence, 5u) << c.name;
@@ -429,5 +431,6 @@ TEST(DiagnosticJournalWriter, SnapshotSkipsOversizedSegmentsAndStopsOnCancellati
   EXPECT_TRUE(snapshot.records.empty());
   EXPECT_TRUE(snapshot.truncated);
   cancellation.request_stop();
-  EXPECT_THROW(writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation.get_token()), CancellationError);
+  EXPECT_THROW(writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation.get_token()),
+               CancellationError);
 }

@@ -64,17 +64,16 @@ TEST(DiagnosticWorker, ReturnsTheValueAfterOnFinishHasRun) {
 TEST(DiagnosticWorker, PassesTheWorksOwnErrorThrough) {
   SerialQueue queue("test.worker");
   int finished = 0;
-  EXPECT_THROW(DiagnosticWorker::run(
-                   queue, 5s, [&] { ++finished; },
-                   [](std::stop_token) -> int { throw std::runtime_error("disk"); },
-                   std::stop_token{}),
-               std::runtime_error);
-  EXPECT_EQ(finished, 1);
   EXPECT_THROW(
       DiagnosticWorker::run(
-          queue, 5s, {}, [](std::stop_token) { throw DiagnosticExportError::storage(); },
-          std::stop_token{}),
-      DiagnosticExportError);
+          queue, 5s, [&] { ++finished; },
+          [](std::stop_token) -> int { throw std::runtime_error("disk"); }, std::stop_token{}),
+      std::runtime_error);
+  EXPECT_EQ(finished, 1);
+  EXPECT_THROW(DiagnosticWorker::run(
+                   queue, 5s, {}, [](std::stop_token) { throw DiagnosticExportError::storage(); },
+                   std::stop_token{}),
+               DiagnosticExportError);
 }
 
 TEST(DiagnosticWorker, TimesOutWhileQueuedAndSkipsTheWork) {
@@ -84,8 +83,7 @@ TEST(DiagnosticWorker, TimesOutWhileQueuedAndSkipsTheWork) {
   std::atomic<bool> called = false;
   try {
     DiagnosticWorker::run(
-        queue, 0s, [&] { ++finished; }, [&](std::stop_token) { called = true; },
-        std::stop_token{});
+        queue, 0s, [&] { ++finished; }, [&](std::stop_token) { called = true; }, std::stop_token{});
     FAIL() << "no time-out";
   } catch (const DiagnosticExportError& error) {
     EXPECT_EQ(error.value, timeoutCase());
@@ -193,7 +191,8 @@ TEST(DiagnosticWorker, OddTimeouts) {
     SerialQueue queue("test.worker");
     QueueBlocker blocker(queue);
     try {
-      DiagnosticWorker::run(queue, passed, {}, [](std::stop_token) {}, std::stop_token{});
+      DiagnosticWorker::run(
+          queue, passed, {}, [](std::stop_token) {}, std::stop_token{});
       ADD_FAILURE() << "no time-out for " << passed.count();
     } catch (const DiagnosticExportError& error) {
       EXPECT_EQ(error.value, timeoutCase());

@@ -63,7 +63,8 @@ class Gate {
   bool released_ = false;
 };
 
-WorkerPool::Options options(std::size_t maxThreads, std::size_t maxQueued = WorkerPool::unboundedQueue,
+WorkerPool::Options options(std::size_t maxThreads,
+                            std::size_t maxQueued = WorkerPool::unboundedQueue,
                             std::chrono::milliseconds idle = 10s) {
   return WorkerPool::Options{"test.pool", maxThreads, maxQueued, idle};
 }
@@ -149,8 +150,8 @@ TEST(WorkerPool, ShutdownStopsRunningTasksDropsWaitingOnesAndJoins) {
   gate.waitUntilEntered(1);
   std::stop_source waiting;
   auto held = std::make_shared<int>(0);
-  ASSERT_TRUE(pool->submit([held](std::stop_token) { ADD_FAILURE() << "dropped task ran"; },
-                           waiting));
+  ASSERT_TRUE(
+      pool->submit([held](std::stop_token) { ADD_FAILURE() << "dropped task ran"; }, waiting));
   pool.reset();
   gate.waitUntilLeft(1);
   EXPECT_TRUE(waiting.stop_requested());
