@@ -102,30 +102,20 @@ class Effect {
   template <class... Effects>
     requires(std::same_as<std::remove_cvref_t<Effects>, Effect> && ...)
   static Effect merge(Effects&&... effects) {
-    std::vector<Effect> list;
-    list.reserve(sizeof...(Effects));
-    (list.push_back(std::forward<Effects>(effects)), ...);
-    return merge(std::move(list));
+    return merge(listOf(std::forward<Effects>(effects)...));
   }
   static Effect merge(std::vector<Effect> effects) {
-    std::erase_if(effects, [](const Effect& effect) { return effect.isNone(); });
-    if (effects.empty()) return Effect{};
-    if (effects.size() == 1) return std::move(effects.front());
+    if (auto single = withoutNone(effects)) return std::move(*single);
     return Effect{Node{MergeNode{std::move(effects)}}};
   }
 
   template <class... Effects>
     requires(std::same_as<std::remove_cvref_t<Effects>, Effect> && ...)
   static Effect concatenate(Effects&&... effects) {
-    std::vector<Effect> list;
-    list.reserve(sizeof...(Effects));
-    (list.push_back(std::forward<Effects>(effects)), ...);
-    return concatenate(std::move(list));
+    return concatenate(listOf(std::forward<Effects>(effects)...));
   }
   static Effect concatenate(std::vector<Effect> effects) {
-    std::erase_if(effects, [](const Effect& effect) { return effect.isNone(); });
-    if (effects.empty()) return Effect{};
-    if (effects.size() == 1) return std::move(effects.front());
+    if (auto single = withoutNone(effects)) return std::move(*single);
     return Effect{Node{ConcatenateNode{std::move(effects), {}}}};
   }
 
@@ -149,6 +139,23 @@ class Effect {
  private:
   template <class>
   friend class Effect;
+
+  template <class... Effects>
+  static std::vector<Effect> listOf(Effects&&... effects) {
+    std::vector<Effect> list;
+    list.reserve(sizeof...(Effects));
+    (list.push_back(std::forward<Effects>(effects)), ...);
+    return list;
+  }
+
+  // Drops the parts that do nothing; when at most one is left, that one (or
+  // none) is the whole effect.
+  static std::optional<Effect> withoutNone(std::vector<Effect>& effects) {
+    std::erase_if(effects, [](const Effect& effect) { return effect.isNone(); });
+    if (effects.empty()) return Effect{};
+    if (effects.size() == 1) return std::move(effects.front());
+    return std::nullopt;
+  }
 
   static EffectPath within(EffectPath path, const std::optional<EffectScope>& scope) {
     if (scope) path.insert(path.begin(), *scope);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <source_location>
+#include "OrvaneFeatures/Support/SourceLocation.hpp"
 #include <string>
 #include <string_view>
 
@@ -11,12 +11,12 @@ namespace orvane {
 // dependency the composition root (or a test) left unimplemented was called,
 // an action reached a store that has finished. Tests install a reporter that
 // fails the running test; the application's default writes to standard error.
-using IssueReporter = std::function<void(std::string_view message, const std::source_location& location)>;
+using IssueReporter = std::function<void(std::string_view message, const SourceLocation& location)>;
 
 // Reports through the installed reporter. Safe from any thread: effects call
 // dependencies on worker threads.
 void reportIssue(std::string_view message,
-                 const std::source_location& location = std::source_location::current());
+                 const SourceLocation& location = SourceLocation::current());
 
 // Installs a reporter for its lifetime and restores the previous one after.
 // Reporters are process-wide (effects report from their own threads), so

@@ -179,11 +179,14 @@ class StoreCore final : public ViewStore<typename F::State, typename F::Action> 
 
   void process(Action action, const Groups& groups, ActionOrigin origin) {
     Effect<Action> effect;
-    {
+    if (processed_ || observers_.count() > 0) {
       const State before = state_;
       effect = feature_.reduce(state_, action);
       if (processed_) processed_(action, origin, before);
       if (!(before == state_)) observers_.notify();
+    } else {
+      // Nobody looks: no copy of the state to compare with.
+      effect = feature_.reduce(state_, action);
     }
     if (effect.isNone()) return;
     Context context{groups, labelEffects_ ? describeAction(action) : std::string{}};

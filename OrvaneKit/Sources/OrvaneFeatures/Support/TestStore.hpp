@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <source_location>
+#include "OrvaneFeatures/Support/SourceLocation.hpp"
 #include <sstream>
 #include <string>
 #include <utility>
@@ -93,7 +93,7 @@ class TestStore {
   };
 
   TestStore(State initial, F feature, Options options = {},
-            std::source_location location = std::source_location::current())
+            SourceLocation location = SourceLocation::current())
       : timeout_(options.timeout),
         clock_(std::move(options.clock)),
         location_(location),
@@ -125,7 +125,7 @@ class TestStore {
   TestStore& operator=(const TestStore&) = delete;
 
   TaskHandle send(Action action, Change change = {},
-                  std::source_location location = std::source_location::current()) {
+                  SourceLocation location = SourceLocation::current()) {
     const std::string description = describeAction(action);
     if (!received_.empty()) {
       reportIssue("Must receive " + std::to_string(received_.size()) +
@@ -141,18 +141,18 @@ class TestStore {
   }
 
   template <class Case>
-  void receive(Change change = {}, std::source_location location = std::source_location::current()) {
+  void receive(Change change = {}, SourceLocation location = SourceLocation::current()) {
     receiveMatching<Case>([](const Case&) { return true; }, change, location);
   }
 
   template <class Case, class Predicate>
     requires std::predicate<Predicate&, const Case&>
   void receive(Predicate matches, Change change = {},
-               std::source_location location = std::source_location::current()) {
+               SourceLocation location = SourceLocation::current()) {
     receiveMatching<Case>(matches, change, location);
   }
 
-  void finish(std::source_location location = std::source_location::current()) {
+  void finish(SourceLocation location = SourceLocation::current()) {
     finished_ = true;
     const Deadline deadline = Deadline::after(timeout_);
     // Until nothing runs and nothing waits for the main thread: a run stays
@@ -189,7 +189,7 @@ class TestStore {
 
   template <class Case, class Predicate>
   void receiveMatching(Predicate matches, const Change& change,
-                       const std::source_location& location) {
+                       const SourceLocation& location) {
     if (!awaitDelivery()) {
       reportIssue("Expected to receive " + readableTypeName<Case>() + ", but nothing arrived within " +
                       std::to_string(timeout_.count()) + " ms",
@@ -224,7 +224,7 @@ class TestStore {
   }
 
   void expect(const std::string& action, State expected, const State& actual, const Change& change,
-              const std::source_location& location) {
+              const SourceLocation& location) {
     if (change) change(expected);
     if (expected == actual) return;
     reportIssue(stateMismatchReport(action, describeValue(expected), describeValue(actual)),
@@ -241,7 +241,7 @@ class TestStore {
 
   const std::chrono::milliseconds timeout_;
   const std::shared_ptr<TestClock> clock_;
-  const std::source_location location_;
+  const SourceLocation location_;
   // Before the store, so that it is still there while the store shuts down.
   ManualMainThread main_;
   std::shared_ptr<detail::StoreCore<F>> core_;

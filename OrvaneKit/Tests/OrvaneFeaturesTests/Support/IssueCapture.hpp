@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
-#include <source_location>
+#include "OrvaneFeatures/Support/SourceLocation.hpp"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +20,7 @@ namespace orvane::testing {
 class FailOnIssues {
  public:
   FailOnIssues()
-      : scope_([](std::string_view message, const std::source_location& location) {
+      : scope_([](std::string_view message, const SourceLocation& location) {
           ADD_FAILURE_AT(location.file_name(), static_cast<int>(location.line())) << message;
         }) {}
 
@@ -34,7 +34,7 @@ class CapturedIssues {
  public:
   CapturedIssues()
       : state_(std::make_shared<State>()),
-        scope_([state = state_](std::string_view message, const std::source_location&) {
+        scope_([state = state_](std::string_view message, const SourceLocation&) {
           std::lock_guard lock(state->mutex);
           state->messages.emplace_back(message);
         }) {}
