@@ -7,20 +7,17 @@
 // the main thread. A feature, as its developer writes it:
 //
 //   struct CounterFeature {
+//     struct ResetConfirmed { friend bool operator==(ResetConfirmed, ResetConfirmed) = default; };
 //     struct State {
 //       int count = 0;
-//       std::string note;
 //       std::optional<AlertState<ResetConfirmed>> alert;
 //       friend bool operator==(const State&, const State&) = default;
 //     };
-//     struct ResetConfirmed { friend bool operator==(ResetConfirmed, ResetConfirmed) = default; };
 //     struct Load {};
 //     struct Loaded { Result<int> count; };
 //     struct Alert { PresentationAction<ResetConfirmed> action; };
 //     using Action = std::variant<BindingAction<State>, Load, Loaded, Alert>;
 //     enum class CancelID { load };
-//
-//     explicit CounterFeature(std::shared_ptr<const Dependencies> dependencies);
 //
 //     Effect<Action> reduce(State& state, const Action& action) {
 //       return combine(state, action, bindingReducer<State>(),
@@ -30,7 +27,7 @@
 //     Effect<Action> core(State& state, const Action& action) {
 //       if (std::holds_alternative<Load>(action)) {
 //         return Effect<Action>::run(
-//             [client = dependencies_->counterClient](Send<Action> send, std::stop_token stop) {
+//             [client = dependencies->counterClient](Send<Action> send, std::stop_token stop) {
 //               send(Loaded{resultOf([&] { return client.count(stop); })});
 //             },
 //             {.id = CancelID::load, .cancelInFlight = true});
@@ -38,8 +35,13 @@
 //       if (const auto* loaded = std::get_if<Loaded>(&action)) {
 //         if (const int* count = std::get_if<int>(&loaded->count)) state.count = *count;
 //       }
+//       if (const auto* alert = std::get_if<Alert>(&action);
+//           alert && std::holds_alternative<ResetConfirmed>(alert->action)) {
+//         state.count = 0;  // the alert is already cleared
+//       }
 //       return {};
 //     }
+//     std::shared_ptr<const Dependencies> dependencies;  // given by whoever builds the store
 //   };
 //
 // - Reducers run on the main thread, one action at a time, and only change the
