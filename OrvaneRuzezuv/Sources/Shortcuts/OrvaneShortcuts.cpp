@@ -1,5 +1,7 @@
 #include "Shortcuts/OrvaneShortcuts.hpp"
 
+#include "Shortcuts/ShortcutArgumentError.hpp"
+
 namespace orvane {
 
 std::string AppShortcutPhrase::text(std::string_view applicationName,
@@ -84,6 +86,18 @@ const AppShortcut* find(std::string_view name) {
     if (shortcut.name == name) return &shortcut;
   }
   return nullptr;
+}
+
+const AppShortcut& runnable(std::string_view name) {
+  const AppShortcut* shortcut = find(name);
+  if (!shortcut) {
+    throw ShortcutArgumentError("name", "没有名为「" + std::string(name) + "」的快捷指令");
+  }
+  if (!shortcut->isParameterless()) {
+    throw ShortcutArgumentError(
+        "name", "快捷指令「" + shortcut->shortTitle + "」需要先填写参数，不能直接运行");
+  }
+  return *shortcut;
 }
 
 }  // namespace OrvaneShortcuts

@@ -58,6 +58,10 @@ const std::vector<AppShortcut>& appShortcuts();
 // The shortcut of that name, else null.
 const AppShortcut* find(std::string_view name);
 
+// The shortcut of that name when it runs without asking anything: what a
+// desktop action may start. ShortcutArgumentError otherwise.
+const AppShortcut& runnable(std::string_view name);
+
 }  // namespace OrvaneShortcuts
 
 }  // namespace orvane

@@ -212,15 +212,8 @@ std::vector<PresetEntity> ShortcutCommands::searchPresets(std::string_view text)
 // MARK: App shortcuts
 
 std::string ShortcutCommands::runAppShortcut(std::string_view name) const {
-  const AppShortcut* shortcut = OrvaneShortcuts::find(name);
-  if (!shortcut) {
-    throw ShortcutArgumentError("name", "没有名为「" + std::string(name) + "」的快捷指令");
-  }
-  if (!shortcut->isParameterless()) {
-    throw ShortcutArgumentError(
-        "name", "快捷指令「" + shortcut->shortTitle + "」需要先填写参数，不能直接运行");
-  }
-  switch (shortcut->action) {
+  const AppShortcut& shortcut = OrvaneShortcuts::runnable(name);
+  switch (shortcut.action) {
     case A::getKeyboardStatus:
       return GetKeyboardStatusIntent{std::nullopt, automation_}.perform().dialog;
     case A::getBattery:
