@@ -101,10 +101,7 @@ TEST(KeyboardEntityQuery, ListingFailureKeepsIdentifiersButFailsSuggestions) {
 
 TEST(KeyboardEntityQuery, CancelledListingStillAnswersIdentifiers) {
   // Discovery waits for a keyboard while it settles; a stopped task gives up.
-  ShortcutTestStack stack(
-      testing::noKeyboard(),
-      KeyboardAutomation::Timing{std::chrono::seconds(3), std::chrono::milliseconds(1),
-                                 std::chrono::milliseconds(1)});
+  ShortcutTestStack stack(testing::noKeyboard(), testing::pacedDiscovery());
   std::stop_source stop;
   stop.request_stop();
   TaskContext::StopScope scope(stop.get_token());

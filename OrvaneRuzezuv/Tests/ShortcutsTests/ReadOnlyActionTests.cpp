@@ -12,6 +12,7 @@
 #include "Shortcuts/GetKeyboardStatusIntent.hpp"
 #include "Shortcuts/IntentFailure.hpp"
 #include "Shortcuts/KeyboardStatusEntity.hpp"
+#include "Shortcuts/TurnOffBacklightIntent.hpp"
 #include "Support/ShortcutTestStack.hpp"
 
 namespace orvane {
@@ -242,17 +243,16 @@ TEST(ReadOnlyActions, Refusals) {
   }
 }
 
-TEST(ReadOnlyActions, CancelledRunStaysCancelled) {
-  ShortcutTestStack stack(
-      testing::noKeyboard(),
-      KeyboardAutomation::Timing{std::chrono::seconds(3), std::chrono::milliseconds(1),
-                                 std::chrono::milliseconds(1)});
+TEST(ReadOnlyActions, CancelledRunsStayCancelled) {
+  ShortcutTestStack stack(testing::noKeyboard(), testing::pacedDiscovery());
   std::stop_source stop;
   stop.request_stop();
   TaskContext::StopScope scope(stop.get_token());
   EXPECT_THROW((GetKeyboardStatusIntent{std::nullopt, stack.dependency()}.perform()),
                CancellationError);
   EXPECT_THROW((GetBatteryIntent{std::nullopt, stack.dependency()}.perform()), CancellationError);
+  EXPECT_THROW((TurnOffBacklightIntent{std::nullopt, std::nullopt, stack.dependency()}.perform()),
+               CancellationError);
 }
 
 TEST(ReadOnlyActions, NoRegisteredAutomationIsAFailure) {

@@ -73,6 +73,12 @@ inline SimulatedKeyboardScenario keyboardOf(std::uint16_t productID) {
   return scenario;
 }
 
+// Discovery that waits up to three seconds for a keyboard, polling every
+// millisecond: with nothing attached, a stopped task gives up at once.
+inline KeyboardAutomation::Timing pacedDiscovery() {
+  return {std::chrono::seconds(3), std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
+}
+
 // Keyboard automation over the simulated hub and the core services, as the
 // application's composition root builds it, registered with a shortcut
 // dependency manager of its own. Every shortcut test builds its keyboards
