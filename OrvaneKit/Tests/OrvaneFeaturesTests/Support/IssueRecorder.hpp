@@ -1,7 +1,6 @@
 #pragma once
 
 #include <mutex>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,7 +15,7 @@ namespace orvane::testing {
 class IssueRecorder {
  public:
   IssueRecorder()
-      : scope_([this](std::string_view message, const std::source_location&) {
+      : scope_([this](std::string_view message, const SourceLocation&) {
           std::lock_guard lock(mutex_);
           issues_.emplace_back(message);
         }) {}
