@@ -49,7 +49,8 @@ using PresentationAction = std::variant<AlertDismissed, ButtonAction>;
 // What a view sends when `button` is pressed.
 template <class ButtonAction>
 PresentationAction<ButtonAction> pressed(const AlertButton<ButtonAction>& button) {
-  if (button.action) return PresentationAction<ButtonAction>{std::in_place_index<1>, *button.action};
+  if (button.action)
+    return PresentationAction<ButtonAction>{std::in_place_index<1>, *button.action};
   return PresentationAction<ButtonAction>{std::in_place_index<0>};
 }
 
@@ -60,8 +61,9 @@ PresentationAction<ButtonAction> pressed(const AlertButton<ButtonAction>& button
 // second press before the first was processed) and is dropped unseen.
 template <auto AlertField, class Case, class Reducer>
 auto presentingAlert(Reducer reducer) {
-  return [reducer = std::move(reducer)](auto& state, const auto& action) mutable
-         -> Effect<std::remove_cvref_t<decltype(action)>> {
+  return [reducer = std::move(reducer)](
+             auto& state,
+             const auto& action) mutable -> Effect<std::remove_cvref_t<decltype(action)>> {
     if (std::holds_alternative<Case>(action)) {
       auto& alert = state.*AlertField;
       if (!alert) return {};

@@ -26,7 +26,7 @@ class BindingAction {
   BindingAction() = default;
 
   template <class Value, class Given>
-    requires std::constructible_from<Value, Given&&> && std::equality_comparable<Value>
+  requires std::constructible_from<Value, Given&&> && std::equality_comparable<Value>
   static BindingAction set(Value State::*field, Given&& value) {
     return BindingAction(
         std::make_shared<const FieldChange<Value>>(field, Value(std::forward<Given>(value))));

@@ -20,17 +20,17 @@ class CancellationID {
  public:
   // Implicit, so that a feature passes its enumerator where an ID is asked for.
   template <class E>
-    requires std::is_enum_v<E>
-  CancellationID(E value)  // NOLINT(google-explicit-constructor)
+  requires std::is_enum_v<E> CancellationID(E value)  // NOLINT(google-explicit-constructor)
       : type_(typeid(E)),
         hash_(static_cast<std::size_t>(static_cast<std::underlying_type_t<E>>(value))) {}
 
   template <class T>
-    requires(!std::is_enum_v<T> && !std::same_as<T, CancellationID> &&
-             std::equality_comparable<T> &&
-             requires(const T& value) { std::hash<T>{}(value); })
-  CancellationID(const T& value)  // NOLINT(google-explicit-constructor)
-      : type_(typeid(T)), hash_(std::hash<T>{}(value)), value_(std::make_shared<Holder<T>>(value)) {}
+  requires(!std::is_enum_v<T> && !std::same_as<T, CancellationID> && std::equality_comparable<T> &&
+           requires(const T& value) { std::hash<T>{}(value); })
+      CancellationID(const T& value)  // NOLINT(google-explicit-constructor)
+      : type_(typeid(T)),
+        hash_(std::hash<T>{}(value)),
+        value_(std::make_shared<Holder<T>>(value)) {}
 
   std::size_t hash() const { return hash_ ^ type_.hash_code(); }
 

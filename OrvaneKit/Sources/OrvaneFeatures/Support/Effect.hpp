@@ -87,7 +87,8 @@ class Effect {
   static Effect send(Action action) { return Effect{Node{SendNode{std::move(action), {}}}}; }
 
   static Effect run(Body body, RunOptions options = {}) {
-    return Effect{Node{RunNode{std::move(body), std::move(options.id), options.cancelInFlight, {}}}};
+    return Effect{
+        Node{RunNode{std::move(body), std::move(options.id), options.cancelInFlight, {}}}};
   }
 
   static Effect cancel(CancellationID id) { return Effect{Node{CancelNode{std::move(id), {}}}}; }
@@ -100,8 +101,8 @@ class Effect {
   }
 
   template <class... Effects>
-    requires(std::same_as<std::remove_cvref_t<Effects>, Effect> && ...)
-  static Effect merge(Effects&&... effects) {
+  requires(std::same_as<std::remove_cvref_t<Effects>, Effect>&&...) static Effect
+      merge(Effects&&... effects) {
     return merge(listOf(std::forward<Effects>(effects)...));
   }
   static Effect merge(std::vector<Effect> effects) {
@@ -110,8 +111,8 @@ class Effect {
   }
 
   template <class... Effects>
-    requires(std::same_as<std::remove_cvref_t<Effects>, Effect> && ...)
-  static Effect concatenate(Effects&&... effects) {
+  requires(std::same_as<std::remove_cvref_t<Effects>, Effect>&&...) static Effect
+      concatenate(Effects&&... effects) {
     return concatenate(listOf(std::forward<Effects>(effects)...));
   }
   static Effect concatenate(std::vector<Effect> effects) {
@@ -173,16 +174,17 @@ class Effect {
     }
     if (auto* run = std::get_if<RunNode>(&node)) {
       auto body = [body = std::move(run->body), f](Send<Target> send, std::stop_token stop) {
-        body(Send<Action>([send = std::move(send), f](Action action) { send((*f)(std::move(action))); }),
+        body(Send<Action>(
+                 [send = std::move(send), f](Action action) { send((*f)(std::move(action))); }),
              std::move(stop));
       };
-      return Mapped{typename Mapped::Node{typename Mapped::RunNode{
-          std::move(body), std::move(run->id), run->cancelInFlight,
-          within(std::move(run->path), scope)}}};
+      return Mapped{typename Mapped::Node{
+          typename Mapped::RunNode{std::move(body), std::move(run->id), run->cancelInFlight,
+                                   within(std::move(run->path), scope)}}};
     }
     if (auto* cancel = std::get_if<CancelNode>(&node)) {
-      return Mapped{typename Mapped::Node{
-          typename Mapped::CancelNode{std::move(cancel->id), within(std::move(cancel->path), scope)}}};
+      return Mapped{typename Mapped::Node{typename Mapped::CancelNode{
+          std::move(cancel->id), within(std::move(cancel->path), scope)}}};
     }
     if (auto* end = std::get_if<EndInstanceNode>(&node)) {
       return Mapped{typename Mapped::Node{typename Mapped::EndInstanceNode{end->instance}}};
@@ -190,7 +192,8 @@ class Effect {
     if (auto* merge = std::get_if<MergeNode>(&node)) {
       std::vector<Mapped> effects;
       effects.reserve(merge->effects.size());
-      for (auto& child : merge->effects) effects.push_back(mapNode<Target>(std::move(child), f, scope));
+      for (auto& child : merge->effects)
+        effects.push_back(mapNode<Target>(std::move(child), f, scope));
       return Mapped{typename Mapped::Node{typename Mapped::MergeNode{std::move(effects)}}};
     }
     if (auto* sequence = std::get_if<ConcatenateNode>(&node)) {

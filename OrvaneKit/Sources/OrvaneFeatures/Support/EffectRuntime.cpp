@@ -62,8 +62,8 @@ bool EffectRuntime::startRun(RunSpec spec, std::function<void(std::stop_token)> 
   TaskContext context = TaskContext::capture();
   context.stopToken = token;
   try {
-    executor_->execute([this, number, token, context = std::move(context),
-                        body = std::move(body), ended = std::move(observer.ended)]() mutable {
+    executor_->execute([this, number, token, context = std::move(context), body = std::move(body),
+                        ended = std::move(observer.ended)]() mutable {
       if (!token.stop_requested()) {
         TaskContext::Scope scope(context);
         try {
@@ -71,8 +71,9 @@ bool EffectRuntime::startRun(RunSpec spec, std::function<void(std::stop_token)> 
         } catch (const CancellationError&) {
           // Cancelled: the ordinary way for a body to give up.
         } catch (const std::exception& error) {
-          reportIssue(std::string("An effect ended with an error that it did not send as an action: ") +
-                      error.what());
+          reportIssue(
+              std::string("An effect ended with an error that it did not send as an action: ") +
+              error.what());
         }
       }
       // The body's captures (client copies) go before the run counts as ended.
@@ -132,8 +133,8 @@ std::optional<EffectRuntime::Sequence> EffectRuntime::beginSequence(EffectPath p
   if (shutDown_ || isEndedLocked(path)) return std::nullopt;
   const std::uint64_t number = nextEntry_++;
   std::stop_source stop;
-  entries_.emplace(number, Entry{std::move(path), std::nullopt, std::move(groups), stop, {},
-                                 std::move(label)});
+  entries_.emplace(
+      number, Entry{std::move(path), std::nullopt, std::move(groups), stop, {}, std::move(label)});
   return Sequence{number, stop.get_token()};
 }
 

@@ -1,11 +1,32 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
-#include "OrvaneFeatures/Support/SourceLocation.hpp"
 #include <string>
 #include <string_view>
 
 namespace orvane {
+
+// Where an issue was reported from. The project's own, as the sanitizer
+// build's clang cannot provide the standard one with this standard library;
+// the compiler builtins it rests on exist in both compilers.
+class SourceLocation {
+ public:
+  static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                          std::uint_least32_t line = __builtin_LINE()) noexcept {
+    return SourceLocation(file, line);
+  }
+
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr std::uint_least32_t line() const noexcept { return line_; }
+
+ private:
+  constexpr SourceLocation(const char* file, std::uint_least32_t line) noexcept
+      : file_(file), line_(line) {}
+
+  const char* file_;
+  std::uint_least32_t line_;
+};
 
 // A fault in how the application is wired, not a failure a user can cause: a
 // dependency the composition root (or a test) left unimplemented was called,

@@ -21,7 +21,8 @@ Observation ObserverList::add(std::function<void()> callback) {
   {
     std::lock_guard lock(registry_->mutex);
     id = registry_->nextID++;
-    registry_->callbacks.emplace(id, std::make_shared<const std::function<void()>>(std::move(callback)));
+    registry_->callbacks.emplace(
+        id, std::make_shared<const std::function<void()>>(std::move(callback)));
   }
   return Observation([weakRegistry = std::weak_ptr<Registry>(registry_), id] {
     auto registry = weakRegistry.lock();

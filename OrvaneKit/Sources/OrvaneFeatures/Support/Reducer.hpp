@@ -34,13 +34,14 @@ Effect<Action> combine(State& state, const Action& action, Reducers&&... reducer
 // the parent feature, used within its reduce).
 template <auto Field, class Case, class Child>
 auto scope(Child& child) {
-  return [&child](auto& state, const auto& action) -> Effect<std::remove_cvref_t<decltype(action)>> {
-    using ParentAction = std::remove_cvref_t<decltype(action)>;
-    const Case* carried = std::get_if<Case>(&action);
-    if (carried == nullptr) return {};
-    return child.reduce(state.*Field, carried->action)
-        .map(&scoping::embed<ParentAction, Case>, EffectScope::of<Case>());
-  };
+  return
+      [&child](auto& state, const auto& action) -> Effect<std::remove_cvref_t<decltype(action)>> {
+        using ParentAction = std::remove_cvref_t<decltype(action)>;
+        const Case* carried = std::get_if<Case>(&action);
+        if (carried == nullptr) return {};
+        return child.reduce(state.*Field, carried->action)
+            .map(&scoping::embed<ParentAction, Case>, EffectScope::of<Case>());
+      };
 }
 
 // The optional child `child` (an OptionalChild on `Field`, actions in `Case`)
@@ -54,8 +55,9 @@ auto scope(Child& child) {
 //   action is not started.
 template <auto Field, class Case, class Child, class Parent>
 auto ifLet(Child& child, Parent parent) {
-  return [&child, parent = std::move(parent)](auto& state, const auto& action) mutable
-         -> Effect<std::remove_cvref_t<decltype(action)>> {
+  return [&child, parent = std::move(parent)](
+             auto& state,
+             const auto& action) mutable -> Effect<std::remove_cvref_t<decltype(action)>> {
     using ParentAction = std::remove_cvref_t<decltype(action)>;
     auto& slot = state.*Field;
     const std::uint64_t before = slot.instance();

@@ -22,8 +22,9 @@ namespace orvane {
 class Error {
  public:
   template <class E>
-    requires std::derived_from<E, std::exception>
-  explicit Error(E error) : message_(messageOf(error)), exception_(std::make_exception_ptr(std::move(error))) {}
+  requires std::derived_from<E, std::exception>
+  explicit Error(E error)
+      : message_(messageOf(error)), exception_(std::make_exception_ptr(std::move(error))) {}
 
   // The exception being handled; call it in its catch block (outside one,
   // only the message of `handled` is kept).
@@ -68,7 +69,8 @@ using Result = std::variant<T, Error>;
 template <class F>
 auto resultOf(F&& operation) {
   using Value = std::invoke_result_t<F&&>;
-  using Stored = std::conditional_t<std::is_void_v<Value>, std::monostate, std::remove_cvref_t<Value>>;
+  using Stored =
+      std::conditional_t<std::is_void_v<Value>, std::monostate, std::remove_cvref_t<Value>>;
   try {
     if constexpr (std::is_void_v<Value>) {
       std::invoke(std::forward<F>(operation));

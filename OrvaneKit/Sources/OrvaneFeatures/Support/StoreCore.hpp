@@ -27,13 +27,11 @@ namespace orvane {
 
 // A feature: its State (a value with ==), its Action and its reducer.
 template <class F>
-concept Feature = std::equality_comparable<typename F::State> &&
-                  std::copyable<typename F::State> && std::copyable<typename F::Action> &&
-                  requires(F& feature, typename F::State& state, const typename F::Action& action) {
-                    {
-                      feature.reduce(state, action)
-                    } -> std::same_as<Effect<typename F::Action>>;
-                  };
+concept Feature = std::equality_comparable<typename F::State> && std::copyable<typename F::State> &&
+    std::copyable<typename F::Action> &&
+    requires(F& feature, typename F::State& state, const typename F::Action& action) {
+  { feature.reduce(state, action) } -> std::same_as<Effect<typename F::Action>>;
+};
 
 namespace detail {
 

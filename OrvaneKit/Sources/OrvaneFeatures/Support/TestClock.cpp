@@ -24,7 +24,8 @@ void TestClock::sleep(Duration duration, std::stop_token stop) const {
   std::unique_lock lock(mutex_);
   checkCancellation(stop);
   const Instant* timeline = timelineLocked(stop);
-  const Instant deadline = (timeline != nullptr ? *timeline : now_) + std::max(duration, Duration::zero());
+  const Instant deadline =
+      (timeline != nullptr ? *timeline : now_) + std::max(duration, Duration::zero());
   ++sleepers_;
   changed_.notify_all();
   const bool due = changed_.wait(lock, stop, [&] { return now_ >= deadline; });

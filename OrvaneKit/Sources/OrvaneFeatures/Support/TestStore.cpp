@@ -30,9 +30,9 @@ std::string lineDifference(std::string_view expected, std::string_view actual) {
   std::vector<std::size_t> common(rows * columns, 0);
   for (std::size_t i = left.size(); i-- > 0;) {
     for (std::size_t j = right.size(); j-- > 0;) {
-      common[i * columns + j] = left[i] == right[j]
-                                    ? common[(i + 1) * columns + j + 1] + 1
-                                    : std::max(common[(i + 1) * columns + j], common[i * columns + j + 1]);
+      common[i * columns + j] = left[i] == right[j] ? common[(i + 1) * columns + j + 1] + 1
+                                                    : std::max(common[(i + 1) * columns + j],
+                                                               common[i * columns + j + 1]);
     }
   }
   std::string out;
@@ -63,8 +63,7 @@ std::string stateMismatchReport(const std::string& action,
                                 const std::optional<std::string>& actual) {
   std::string report = "The state after " + action + " differs from the expected state";
   if (!expected || !actual) {
-    return report +
-           " (give the state to_json or operator<< to see how)";
+    return report + " (give the state to_json or operator<< to see how)";
   }
   return report + " (-: expected, +: actual):\n" + lineDifference(*expected, *actual);
 }

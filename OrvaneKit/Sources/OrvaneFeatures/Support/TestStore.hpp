@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include "OrvaneFeatures/Support/SourceLocation.hpp"
 #include <sstream>
 #include <string>
 #include <utility>
@@ -29,11 +28,11 @@ namespace orvane {
 // dependent lookup) or what operator<< writes; none when it has neither.
 template <class T>
 std::optional<std::string> describeValue(const T& value) {
-  if constexpr (requires(Json& json) { to_json(json, value); }) {
+  if constexpr (requires(Json & json) { to_json(json, value); }) {
     Json json;
     to_json(json, value);
     return json.dump(2);
-  } else if constexpr (requires(std::ostream& stream) { stream << value; }) {
+  } else if constexpr (requires(std::ostream & stream) { stream << value; }) {
     std::ostringstream stream;
     stream << value;
     return stream.str();
@@ -146,7 +145,7 @@ class TestStore {
   }
 
   template <class Case, class Predicate>
-    requires std::predicate<Predicate&, const Case&>
+  requires std::predicate<Predicate&, const Case&>
   void receive(Predicate matches, Change change = {},
                SourceLocation location = SourceLocation::current()) {
     receiveMatching<Case>(matches, change, location);
@@ -163,9 +162,9 @@ class TestStore {
       if (!main_.waitForWork(deadline)) break;
     }
     if (!received_.empty()) {
-      reportIssue(std::to_string(received_.size()) +
-                      " delivered action(s) were not received: " + pending(),
-                  location);
+      reportIssue(
+          std::to_string(received_.size()) + " delivered action(s) were not received: " + pending(),
+          location);
       received_.clear();
     }
     if (auto running = core_->runtime().runningLabels(); !running.empty()) {
@@ -188,11 +187,10 @@ class TestStore {
   };
 
   template <class Case, class Predicate>
-  void receiveMatching(Predicate matches, const Change& change,
-                       const SourceLocation& location) {
+  void receiveMatching(Predicate matches, const Change& change, const SourceLocation& location) {
     if (!awaitDelivery()) {
-      reportIssue("Expected to receive " + readableTypeName<Case>() + ", but nothing arrived within " +
-                      std::to_string(timeout_.count()) + " ms",
+      reportIssue("Expected to receive " + readableTypeName<Case>() +
+                      ", but nothing arrived within " + std::to_string(timeout_.count()) + " ms",
                   location);
       return;
     }
@@ -201,8 +199,9 @@ class TestStore {
     const std::string description = describeAction(next.action);
     const Case* chosen = std::get_if<Case>(&next.action);
     if (chosen == nullptr) {
-      reportIssue("Expected to receive " + readableTypeName<Case>() + ", but received " + description,
-                  location);
+      reportIssue(
+          "Expected to receive " + readableTypeName<Case>() + ", but received " + description,
+          location);
       return;
     }
     if (!matches(*chosen)) {

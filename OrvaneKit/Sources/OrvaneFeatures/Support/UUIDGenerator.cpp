@@ -5,8 +5,6 @@
 #include <memory>
 #include <utility>
 
-#include "OrvaneFeatures/Support/Unimplemented.hpp"
-
 namespace orvane {
 
 UUIDGenerator::UUIDGenerator(std::function<UUID()> generate) : generate_(std::move(generate)) {}
@@ -31,13 +29,6 @@ UUIDGenerator UUIDGenerator::incrementing() {
 
 UUIDGenerator UUIDGenerator::constant(UUID value) {
   return UUIDGenerator([value] { return value; });
-}
-
-UUIDGenerator UUIDGenerator::unimplemented() {
-  return UUIDGenerator([] {
-    reportUnimplemented("UUIDGenerator", "generate");
-    return UUID{};
-  });
 }
 
 }  // namespace orvane

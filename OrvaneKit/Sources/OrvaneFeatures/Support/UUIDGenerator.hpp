@@ -6,8 +6,9 @@
 
 namespace orvane {
 
-// Where features take new identifiers from (`uuid`): a request identifier, a
-// preset's identity. Tests make them predictable. Safe to call from any thread.
+// Where features take new identifiers from (the container's `uuid`, which it
+// converts to): a request identifier, a preset's identity. Tests make them
+// predictable. Safe to call from any thread.
 class UUIDGenerator {
  public:
   explicit UUIDGenerator(std::function<UUID()> generate);
@@ -21,9 +22,6 @@ class UUIDGenerator {
   static UUIDGenerator incrementing();
   // Always `value`.
   static UUIDGenerator constant(UUID value);
-  // Reports "Unimplemented: 'UUIDGenerator.generate'" on every call and
-  // answers the nil UUID.
-  static UUIDGenerator unimplemented();
 
  private:
   std::function<UUID()> generate_;

@@ -48,8 +48,8 @@ class ViewStore : public std::enable_shared_from_this<ViewStore<State, Action>> 
   // dropped, so that a page on its way out never acts on the next keyboard's
   // page. Build a new one for the new instance.
   template <auto Field, class Case>
-  std::shared_ptr<ViewStore<typename scoping::FieldType<Field>::value_type,
-                            scoping::CaseAction<Case>>>
+  std::shared_ptr<
+      ViewStore<typename scoping::FieldType<Field>::value_type, scoping::CaseAction<Case>>>
   scopeIfPresent();
 };
 

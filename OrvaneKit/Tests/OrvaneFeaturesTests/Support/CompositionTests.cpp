@@ -51,7 +51,8 @@ TEST_F(CompositionTest, ANewInstanceKeepsItsOwnEffectsApartFromTheOldOnesAndFrom
   ASSERT_TRUE(probe->waitFor("cancelled 1"));
   // The same ID with cancel-in-flight, in the new instance: neither the
   // sibling's job nor anything else is touched.
-  store.send(P::Page{J::Start{2, 6, true}}, [](P::State& state) { state.log.push_back("page has 0"); });
+  store.send(P::Page{J::Start{2, 6, true}},
+             [](P::State& state) { state.log.push_back("page has 0"); });
   clock->advance(6s);
   store.receive<P::Page>([](P::State& state) {
     state.page->log = {"done 2"};
@@ -76,8 +77,9 @@ TEST_F(CompositionTest, AnOptionalChildReducesItsActionBeforeTheParentAndOnlyWhi
 TEST_F(CompositionTest, ChildEffectsComeBackWrappedInTheirCase) {
   TestStore<P> store(P::State{}, parent(), parentOptions());
   store.send(P::Right{J::Burst{}});
-  store.receive<P::Right>([](const P::Right& right) { return std::holds_alternative<J::Note>(right.action); },
-                          [](P::State& state) { state.right.log = {"a"}; });
+  store.receive<P::Right>(
+      [](const P::Right& right) { return std::holds_alternative<J::Note>(right.action); },
+      [](P::State& state) { state.right.log = {"a"}; });
   store.receive<P::Right>();
   store.receive<P::Right>([](P::State& state) { state.right.log.push_back("b"); });
   store.receive<P::Right>([](P::State& state) { state.right.log.push_back("c"); });

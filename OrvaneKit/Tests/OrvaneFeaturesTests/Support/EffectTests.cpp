@@ -158,8 +158,9 @@ TEST_F(EffectTest, BodiesRunInATaskContextWithTheirStopTokenAndTheirStartersTrac
     store.send(J::Inspect{});
   }
   store.receive<J::Note>(note("bound"), [](J::State& state) { state.log = {"bound"}; });
-  store.receive<J::Note>(note(trace.traceID.description()),
-                         [&](J::State& state) { state.log.push_back(trace.traceID.description()); });
+  store.receive<J::Note>(note(trace.traceID.description()), [&](J::State& state) {
+    state.log.push_back(trace.traceID.description());
+  });
   store.finish();
 }
 
@@ -178,13 +179,13 @@ TEST_F(EffectTest, APollTicksOncePerSecondOfTheClockWithoutLosingATick) {
 }
 
 TEST_F(EffectTest, AnErrorABodyDoesNotSendIsReported) {
-  CapturedIssues issues;
+  IssueRecorder issues;
   {
     TestStore<J> store(J::State{}, jobs(), jobsOptions());
     store.send(J::Fail{});
     store.finish();
   }
-  EXPECT_EQ(issues.count("did not send as an action: boom"), 1u);
+  EXPECT_EQ(countContaining(issues.take(), "did not send as an action: boom"), 1u);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <thread>
 
 #include "OrvaneFeatures/Support/EffectWorkerPool.hpp"
-#include "Support/IssueCapture.hpp"
+#include "Support/FailOnIssues.hpp"
+#include "Support/IssueRecorder.hpp"
 
 namespace orvane::testing {
 namespace {
@@ -59,7 +60,7 @@ TEST(EffectWorkerPool, LongBlockingItemsDoNotStarveTheOnesAfterThem) {
 }
 
 TEST(EffectWorkerPool, AtItsBoundWorkWaitsForAFreeThreadAndThatIsReported) {
-  CapturedIssues issues;
+  IssueRecorder issues;
   Blockers blockers;
   {
     EffectWorkerPool pool(EffectWorkerPool::Limits{.maxThreads = 2, .idleTimeout = 10s});
@@ -69,7 +70,7 @@ TEST(EffectWorkerPool, AtItsBoundWorkWaitsForAFreeThreadAndThatIsReported) {
     blockers.release();
     EXPECT_TRUE(blockers.waitFinished(3));
   }
-  EXPECT_EQ(issues.count("effect threads is busy"), 1u);
+  EXPECT_EQ(countContaining(issues.take(), "effect threads is busy"), 1u);
 }
 
 TEST(EffectWorkerPool, IdleThreadsRetire) {

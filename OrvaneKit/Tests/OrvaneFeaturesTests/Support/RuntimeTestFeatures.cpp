@@ -63,8 +63,8 @@ Effect<JobsFeature::Action> JobsFeature::reduce(State& state, const Action& acti
   return std::visit(
       Overloaded{
           [&](const Start& start) {
-            auto body = sleepingJob<Action>(clock_, probe_, std::to_string(start.job), start.seconds,
-                                            Done{start.job});
+            auto body = sleepingJob<Action>(clock_, probe_, std::to_string(start.job),
+                                            start.seconds, Done{start.job});
             if (!start.named) return E::run(std::move(body));
             return E::run(std::move(body),
                           {.id = CancelID::job, .cancelInFlight = start.cancelInFlight});
@@ -78,7 +78,9 @@ Effect<JobsFeature::Action> JobsFeature::reduce(State& state, const Action& acti
             state.log.push_back(note.text);
             return E::none();
           },
-          [&](const Burst&) { return E::merge(E::send(Note{"a"}), E::send(Nested{}), E::send(Note{"c"})); },
+          [&](const Burst&) {
+            return E::merge(E::send(Note{"a"}), E::send(Nested{}), E::send(Note{"c"}));
+          },
           [&](const Nested&) { return E::send(Note{"b"}); },
           [&](const Chain&) {
             return E::concatenate(
@@ -133,10 +135,11 @@ AlertState<ParentFeature::Confirm> ParentFeature::confirmation() {
 }
 
 Effect<ParentFeature::Action> ParentFeature::reduce(State& state, const Action& action) {
-  return combine(state, action, bindingReducer<State>(), scope<&State::left, Left>(jobs_),
-                 scope<&State::right, Right>(jobs_),
-                 presentingAlert<&State::alert, Alert>(ifLet<&State::page, Page>(
-                     jobs_, [this](State& inner, const Action& current) { return own(inner, current); })));
+  return combine(
+      state, action, bindingReducer<State>(), scope<&State::left, Left>(jobs_),
+      scope<&State::right, Right>(jobs_),
+      presentingAlert<&State::alert, Alert>(ifLet<&State::page, Page>(
+          jobs_, [this](State& inner, const Action& current) { return own(inner, current); })));
 }
 
 Effect<ParentFeature::Action> ParentFeature::own(State& state, const Action& action) {

@@ -6,7 +6,8 @@
 
 #include "OrvaneFeatures/Support/TestClock.hpp"
 #include "OrvaneFeatures/Support/TestStore.hpp"
-#include "Support/IssueCapture.hpp"
+#include "Support/FailOnIssues.hpp"
+#include "Support/IssueRecorder.hpp"
 #include "Support/RuntimeTestFeatures.hpp"
 
 namespace orvane::testing {

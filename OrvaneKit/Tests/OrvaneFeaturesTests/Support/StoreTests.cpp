@@ -113,18 +113,20 @@ TEST_F(StoreTest, ShuttingDownCancelsAndWaitsForEffectsAndRefusesActions) {
   EXPECT_TRUE(probe->contains("cancelled 1"));  // the body had returned
   EXPECT_FALSE(view->isPresent());
 
-  CapturedIssues issues;
+  IssueRecorder issues;
   view->send(J::Note{"late"});
-  EXPECT_EQ(issues.count("An action reached a store that has shut down: testing::JobsFeature::Note"),
-            1u);
+  EXPECT_EQ(
+      countContaining(issues.take(),
+                      "An action reached a store that has shut down: testing::JobsFeature::Note"),
+      1u);
   main.runAll();
   EXPECT_TRUE(store.state().log.empty());
 }
 
 TEST_F(StoreTest, AnActionSentOffTheMainThreadIsReportedAndProcessedOnIt) {
-  CapturedIssues issues;
+  IssueRecorder issues;
   std::thread([&] { store.send(J::Note{"x"}); }).join();
-  EXPECT_EQ(issues.count("off its main thread"), 1u);
+  EXPECT_EQ(countContaining(issues.take(), "off its main thread"), 1u);
   EXPECT_TRUE(store.state().log.empty());
   main.runAll();
   EXPECT_EQ(store.state().log, std::vector<std::string>{"x"});

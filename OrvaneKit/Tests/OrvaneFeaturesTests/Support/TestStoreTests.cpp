@@ -25,13 +25,13 @@ class TestStoreTest : public RuntimeTest {
 };
 
 TEST_F(TestStoreTest, AnUnstatedOrWrongChangeIsReportedWithBothStates) {
-  CapturedIssues issues;
+  IssueRecorder issues;
   {
     TestStore<J> store(J::State{}, jobs(), jobsOptions());
     store.send(J::Note{"x"});
     store.send(J::Note{"y"}, [](J::State& state) { state.log = {"x", "z"}; });
   }
-  const auto reported = issues.messages();
+  const auto reported = issues.take();
   ASSERT_EQ(reported.size(), 2u);
   EXPECT_TRUE(has(reported, "The state after testing::JobsFeature::Note differs"));
   // The state has JSON: the differing lines are marked.
@@ -41,51 +41,57 @@ TEST_F(TestStoreTest, AnUnstatedOrWrongChangeIsReportedWithBothStates) {
 }
 
 TEST_F(TestStoreTest, AStateWithoutADescriptionIsStillReportedAsDifferent) {
-  CapturedIssues issues;
+  IssueRecorder issues;
   {
     TestStore<P> store(P::State{}, parent(), parentOptions());
     store.send(P::Left{J::Note{"x"}});
   }
-  EXPECT_EQ(issues.count("The state after testing::ParentFeature::Left(testing::JobsFeature::Note) "
-                         "differs from the expected state (give the state to_json"),
-            1u);
+  EXPECT_EQ(
+      countContaining(issues.take(),
+                      "The state after testing::ParentFeature::Left(testing::JobsFeature::Note) "
+                      "differs from the expected state (give the state to_json"),
+      1u);
 }
 
 TEST_F(TestStoreTest, ADeliveredActionThatIsNotReceivedIsReported) {
-  CapturedIssues issues;
+  IssueRecorder issues;
   {
     TestStore<J> store(J::State{}, jobs(), jobsOptions());
     store.send(J::Start{1, 0});
     store.finish();
   }
-  EXPECT_EQ(issues.count("1 delivered action(s) were not received: testing::JobsFeature::Done"), 1u);
-  EXPECT_EQ(issues.messages().size(), 1u);
+  const auto reported = issues.take();
+  EXPECT_EQ(countContaining(reported,
+                            "1 delivered action(s) were not received: testing::JobsFeature::Done"),
+            1u);
+  EXPECT_EQ(reported.size(), 1u);
 }
 
 TEST_F(TestStoreTest, TheDestructorFinishesWhenTheTestDidNot) {
-  CapturedIssues issues;
+  IssueRecorder issues;
   {
     TestStore<J> store(J::State{}, jobs(), jobsOptions());
     store.send(J::Burst{});
   }
-  EXPECT_EQ(issues.count("4 delivered action(s) were not received"), 1u);
+  EXPECT_EQ(countContaining(issues.take(), "4 delivered action(s) were not received"), 1u);
 }
 
 TEST_F(TestStoreTest, AnEffectStillRunningAtTheEndIsReportedAndThenCancelled) {
-  CapturedIssues issues;
+  IssueRecorder issues;
   {
     TestStore<J> store(J::State{}, jobs(), shortOptions());
     store.send(J::Start{1, 60});
     store.finish();
   }
-  EXPECT_EQ(issues.count("1 effect(s) still running at the end of the test, started by: "
-                         "testing::JobsFeature::Start"),
+  EXPECT_EQ(countContaining(issues.take(),
+                            "1 effect(s) still running at the end of the test, started by: "
+                            "testing::JobsFeature::Start"),
             1u);
   EXPECT_TRUE(probe->contains("cancelled 1"));
 }
 
 TEST_F(TestStoreTest, AReceiveThatDoesNotMatchIsReported) {
-  CapturedIssues issues;
+  IssueRecorder issues;
   {
     TestStore<J> store(J::State{}, jobs(), shortOptions());
     store.send(J::Burst{});
@@ -95,16 +101,17 @@ TEST_F(TestStoreTest, AReceiveThatDoesNotMatchIsReported) {
     store.receive<J::Note>([](J::State& state) { state.log = {"a", "b", "c"}; });
     store.receive<J::Done>();  // nothing else comes
   }
-  const auto reported = issues.messages();
+  const auto reported = issues.take();
   ASSERT_EQ(reported.size(), 3u);
-  EXPECT_TRUE(has(reported, "Expected to receive testing::JobsFeature::Nested, but received "
-                            "testing::JobsFeature::Note"));
+  EXPECT_TRUE(has(reported,
+                  "Expected to receive testing::JobsFeature::Nested, but received "
+                  "testing::JobsFeature::Note"));
   EXPECT_TRUE(has(reported, "Received testing::JobsFeature::Note, which does not match"));
   EXPECT_TRUE(has(reported, "Expected to receive testing::JobsFeature::Done, but nothing arrived"));
 }
 
 TEST_F(TestStoreTest, SendingBeforeReceivingWhatWasDeliveredIsReported) {
-  CapturedIssues issues;
+  IssueRecorder issues;
   {
     TestStore<J> store(J::State{}, jobs(), jobsOptions());
     store.send(J::Nested{});
@@ -112,10 +119,13 @@ TEST_F(TestStoreTest, SendingBeforeReceivingWhatWasDeliveredIsReported) {
     store.send(J::Note{"x"}, [](J::State& state) { state.log = {"b", "x"}; });
     store.finish();
   }
-  EXPECT_EQ(issues.count("Must receive 1 delivered action(s) before sending testing::JobsFeature::Note: "
-                         "testing::JobsFeature::Note"),
+  const auto reported = issues.take();
+  EXPECT_EQ(countContaining(
+                reported,
+                "Must receive 1 delivered action(s) before sending testing::JobsFeature::Note: "
+                "testing::JobsFeature::Note"),
             1u);
-  EXPECT_EQ(issues.messages().size(), 1u);
+  EXPECT_EQ(reported.size(), 1u);
 }
 
 }  // namespace

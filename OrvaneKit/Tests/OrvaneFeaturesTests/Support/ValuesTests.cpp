@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -15,7 +16,6 @@
 #include "OrvaneFeatures/Support/Result.hpp"
 #include "OrvaneFeatures/Support/UUIDGenerator.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
-#include "Support/IssueCapture.hpp"
 #include "Support/RuntimeTestFeatures.hpp"
 
 namespace orvane::testing {
@@ -76,14 +76,13 @@ TEST(UUIDGenerator, IncrementingCountsFromZeroAndCopiesShareTheCount) {
   EXPECT_EQ(uuid().description(), "00000000-0000-0000-0000-000000000100");
 }
 
-TEST(Generators, UnimplementedOnesReportTheirName) {
-  CapturedIssues issues;
-  EXPECT_EQ(DateGenerator::unimplemented()(), DateGenerator::Date{});
-  EXPECT_EQ(UUIDGenerator::unimplemented()(), UUID{});
-  EXPECT_EQ(issues.count("Unimplemented: 'DateGenerator.now'"), 1u);
-  EXPECT_EQ(issues.count("Unimplemented: 'UUIDGenerator.generate'"), 1u);
-  const DateGenerator::Date date{std::chrono::seconds(1'772'352'942)};
-  EXPECT_EQ(DateGenerator::constant(date).now(), date);
+TEST(Generators, FitTheContainersMembers) {
+  const std::chrono::sys_seconds date{std::chrono::seconds(1'772'352'942)};
+  const std::function<std::chrono::sys_seconds()> now = DateGenerator::constant(date);
+  EXPECT_EQ(now(), date);
+  const std::function<UUID()> uuid = UUIDGenerator::incrementing();
+  EXPECT_EQ(uuid(), UUID{});
+  EXPECT_NE(UUIDGenerator::live()(), UUIDGenerator::live()());
 }
 
 TEST(BindingAction, EqualWhenItSetsTheSameFieldToAnEqualValue) {
@@ -109,7 +108,8 @@ TEST(OptionalChild, AnInstanceIsKeptOutOfEqualityButTellsBuiltStatesApart) {
   page = JobsFeature::State{"K", {"edited in place"}};
   EXPECT_NE(page.instance(), edited);
   EXPECT_NE(page.instance(), 0u);
-  EXPECT_EQ(page, (OptionalChild<JobsFeature::State>(JobsFeature::State{"K", {"edited in place"}})));
+  EXPECT_EQ(page,
+            (OptionalChild<JobsFeature::State>(JobsFeature::State{"K", {"edited in place"}})));
   page.reset();
   EXPECT_EQ(page.instance(), 0u);
   EXPECT_EQ(page, std::nullopt);
