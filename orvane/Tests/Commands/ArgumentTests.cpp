@@ -165,6 +165,8 @@ TEST(RootCommandTest, HelpVersionAndArgumentErrors) {
       {"preset missing", {"preset", "apply"}, 2, "", "Usage: orvane preset apply"},
       {"preset group alone shows its help", {"preset"}, 0, "apply", ""},
       {"subcommand help hides --socket", {"status", "--help"}, 0, "--no-launch", ""},
+      {"--socket without its value is named", {"status", "--socket"}, 2, "", "--socket: 1 required"},
+      {"--keyboard without its value is named", {"status", "-k"}, 2, "", "--keyboard: 1 required"},
   };
   FakeService service = succeeding();
   for (const auto& c : cases) {
