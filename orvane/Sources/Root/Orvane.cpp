@@ -135,7 +135,7 @@ int runOrvane(const std::vector<std::string>& arguments, const ToolContext& cont
     printError(error, false, false, context.output, context.error);
     return error.exitCode();
   } catch (const std::exception& error) {
-    context.error << std::string("错误：") + plainLines(error.what()) + "\n" << std::flush;
+    context.error << std::string("错误：") + plainText(error.what()) + "\n" << std::flush;
     return 1;
   }
 }
