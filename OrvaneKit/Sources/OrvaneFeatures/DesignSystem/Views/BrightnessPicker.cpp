@@ -1,0 +1,29 @@
+#include "OrvaneFeatures/DesignSystem/Views/BrightnessPicker.hpp"
+
+#include "OrvanePresentation/LightingText.hpp"
+
+namespace orvane {
+
+namespace {
+
+QStringList levelNames() {
+  QStringList names;
+  for (const auto name : LightingText::brightnessNames) {
+    names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  }
+  return names;
+}
+
+}  // namespace
+
+BrightnessPicker::BrightnessPicker(std::string_view id, QWidget* parent) : SegmentedPicker(levelNames(), parent) {
+  setObjectName(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
+  setAccessibleName(QStringLiteral("亮度"));
+  connect(this, &SegmentedPicker::segmentChosen, this, &BrightnessPicker::brightnessChosen);
+}
+
+void BrightnessPicker::setValue(std::int64_t value) {
+  setSelectedIndex(value >= 0 && value < count() ? static_cast<int>(value) : -1);
+}
+
+}  // namespace orvane

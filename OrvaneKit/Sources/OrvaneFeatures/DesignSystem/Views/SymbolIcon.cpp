@@ -1,0 +1,148 @@
+#include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QIconEngine>
+#include <QImage>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+#include <cmath>
+#include <memory>
+
+// The resource initialiser of the bundled drawings; the views library is
+// static, so nothing would pull the compiled resource in otherwise.
+static void initSymbolResources() { Q_INIT_RESOURCE(Symbols); }
+
+namespace orvane::SymbolIcon {
+
+namespace {
+
+const QString kDirectory = QStringLiteral(":/orvane/symbols/");
+const QString kFallback = QStringLiteral("fallback");
+
+void ensureResources() {
+  static const bool initialised = [] {
+    initSymbolResources();
+    return true;
+  }();
+  (void)initialised;
+}
+
+QString path(const QString& name) { return kDirectory + name + QStringLiteral(".svg"); }
+
+// The renderer of a name, or of the fallback for a name without a drawing.
+// Widgets draw on the GUI thread only, so the cache needs no lock.
+QSvgRenderer& renderer(std::string_view name) {
+  ensureResources();
+  static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
+  QString key = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  if (!QFile::exists(path(key))) key = kFallback;
+  auto found = cache.find(key);
+  if (found == cache.end()) {
+    found = cache.insert(key, std::make_shared<QSvgRenderer>(path(key)));
+  }
+  return **found;
+}
+
+// Renders the drawing at `pixels` and turns it into one colour: ink keeps its
+// coverage, white knockouts become transparent.
+QImage tinted(std::string_view name, int pixels, const QColor& color) {
+  QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer(name).render(&painter, QRectF(0, 0, pixels, pixels));
+  }
+  const QRgb ink = color.rgba();
+  const int inkAlpha = qAlpha(ink);
+  for (int y = 0; y < pixels; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < pixels; ++x) {
+      const QRgb pixel = line[x];
+      // Premultiplied: a white knockout over ink has red == alpha.
+      const int coverage = qMax(0, qAlpha(pixel) - qRed(pixel)) * inkAlpha / 255;
+      line[x] = qPremultiply(qRgba(qRed(ink), qGreen(ink), qBlue(ink), coverage));
+    }
+  }
+  return image;
+}
+
+class TintedIconEngine : public QIconEngine {
+ public:
+  TintedIconEngine(QString name, QColor color) : name_(std::move(name)), color_(std::move(color)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    QColor color = color_;
+    if (mode == QIcon::Disabled) color.setAlphaF(color.alphaF() * 0.4f);
+    SymbolIcon::paint(*painter, rect, name_.toStdString(), color);
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap result(size);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    paint(&painter, QRect(QPoint(), size), mode, state);
+    return result;
+  }
+
+  QIconEngine* clone() const override { return new TintedIconEngine(name_, color_); }
+
+ private:
+  QString name_;
+  QColor color_;
+};
+
+}  // namespace
+
+bool has(std::string_view name) {
+  ensureResources();
+  return QFile::exists(path(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))));
+}
+
+QStringList names() {
+  ensureResources();
+  QStringList result;
+  for (const auto& file : QDir(kDirectory).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name)) {
+    const QString name = file.chopped(4);
+    if (name != kFallback) result << name;
+  }
+  return result;
+}
+
+QPixmap pixmap(std::string_view name, double size, const QColor& color, double devicePixelRatio) {
+  const int pixels = qMax(1, qRound(size * devicePixelRatio));
+  const QString key = QStringLiteral("orvane.symbol:%1:%2:%3")
+                          .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())))
+                          .arg(pixels)
+                          .arg(color.rgba(), 8, 16, QLatin1Char('0'));
+  QPixmap result;
+  if (!QPixmapCache::find(key, &result)) {
+    result = QPixmap::fromImage(tinted(name, pixels, color));
+    QPixmapCache::insert(key, result);
+  }
+  result.setDevicePixelRatio(devicePixelRatio);
+  return result;
+}
+
+void paint(QPainter& painter, const QRectF& rect, std::string_view name, const QColor& color) {
+  const double side = qMin(rect.width(), rect.height());
+  if (side <= 0) return;
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  // Scale from the painter's transform too, so that a scaled drawing stays sharp.
+  const double scale = qMax(1.0, qMax(std::abs(painter.transform().m11()), std::abs(painter.transform().m22())));
+  const QRectF target(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+  const QPixmap image = pixmap(name, side, color, ratio * scale);
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(target, image, QRectF(QPointF(0, 0), QSizeF(image.size())));
+  painter.restore();
+}
+
+QIcon icon(std::string_view name, const QColor& color) {
+  return QIcon(new TintedIconEngine(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), color));
+}
+
+}  // namespace orvane::SymbolIcon

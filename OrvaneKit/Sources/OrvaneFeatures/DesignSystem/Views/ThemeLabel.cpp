@@ -1,0 +1,60 @@
+#include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+
+#include <QEvent>
+#include <QGuiApplication>
+
+#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+
+namespace orvane {
+
+ThemeLabel::ThemeLabel(QWidget* parent) : ThemeLabel(QString(), TextStyle::body, ViewColor::primary(), parent) {}
+
+ThemeLabel::ThemeLabel(const QString& text, TextStyle style, ViewColor color, QWidget* parent)
+    : QLabel(parent), color_(color) {
+  setTextFormat(Qt::PlainText);
+  setTextInteractionFlags(Qt::NoTextInteraction);
+  setFont(orvane::font(style));
+  QLabel::setText(text);
+  applyColor();
+}
+
+void ThemeLabel::setText(std::string_view text) {
+  QLabel::setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void ThemeLabel::setTextStyle(TextStyle style, QFont::Weight weight) { setFont(orvane::font(style, weight)); }
+
+void ThemeLabel::setTextStyle(TextStyle style) { setFont(orvane::font(style)); }
+
+void ThemeLabel::setColor(const ViewColor& color) {
+  if (color == color_) return;
+  color_ = color;
+  applyColor();
+}
+
+void ThemeLabel::setSelectable(bool selectable) {
+  setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+  setCursor(selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
+}
+
+void ThemeLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) applyColor();
+}
+
+void ThemeLabel::applyColor() {
+  // Resolved against what the label inherits: its own text colour is the
+  // result, so reading it back would fade a secondary colour twice. Only the
+  // text roles are set, so the window colour keeps following the parent.
+  const QPalette inherited = parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
+  const QColor resolved = qColor(color_, inherited);
+  if (palette().color(QPalette::WindowText) == resolved) return;
+  QPalette own = palette();
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    own.setColor(group, QPalette::WindowText, resolved);
+    own.setColor(group, QPalette::Text, resolved);
+  }
+  setPalette(own);
+}
+
+}  // namespace orvane
