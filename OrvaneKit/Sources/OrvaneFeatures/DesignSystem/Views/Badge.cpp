@@ -19,7 +19,7 @@ constexpr double kSpacing = 4;
 QFont badgeFont() { return orvane::font(TextStyle::caption2, QFont::DemiBold); }
 
 // The symbol at the small scale beside caption-2 text.
-double symbolSize() { return pixelSize(TextStyle::caption2) * 0.9; }
+double symbolSize() { return pixelSize(TextStyle::caption2) * 1.1; }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "OrvaneFeatures/DesignSystem/AccessibilityText.hpp"
 #include "OrvaneFeatures/DesignSystem/ColorChooserModel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 
@@ -27,10 +28,10 @@ QColor ledQColor(const LEDColor& color) { return QColor(color.r, color.g, color.
 
 // A round swatch button: the random-colour swatch (a colour wheel) or one
 // palette colour. Checkable for assistive technologies, never by a click.
-class Swatch : public QAbstractButton {
+class Swatch : public KeyboardFocus<QAbstractButton> {
  public:
   Swatch(std::optional<LEDColor> color, double diameter, QWidget* parent)
-      : QAbstractButton(parent), color_(color), diameter_(diameter) {
+      : KeyboardFocus(parent), color_(color), diameter_(diameter) {
     setCheckable(true);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
@@ -71,7 +72,7 @@ class Swatch : public QAbstractButton {
       painter.setBrush(Qt::NoBrush);
       const double ring = diameter_ / 2 + kRingReach - 1;
       painter.drawEllipse(centre, ring, ring);
-    } else if (hasFocus()) {
+    } else if (showsFocusRing()) {
       QColor focus = qColor(Theme::accent, this);
       focus.setAlphaF(0.5f);
       painter.setPen(QPen(focus, 2));
@@ -87,9 +88,9 @@ class Swatch : public QAbstractButton {
 };
 
 // The colour well: a framed sample of the fixed colour.
-class ColorWell : public QAbstractButton {
+class ColorWell : public KeyboardFocus<QAbstractButton> {
  public:
-  ColorWell(double height, QWidget* parent) : QAbstractButton(parent) {
+  ColorWell(double height, QWidget* parent) : KeyboardFocus(parent) {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(qCeil(kWellWidth), qCeil(height));
@@ -113,7 +114,7 @@ class ColorWell : public QAbstractButton {
     painter.setPen(QPen(qColor(ViewColor(LabelColor::primary, 0.15), this), 0.5));
     painter.setBrush(ledQColor(color_));
     painter.drawRoundedRect(frame.adjusted(3.5, 3.5, -3.5, -3.5), 3, 3);
-    if (hasFocus() || isDown()) {
+    if (showsFocusRing() || isDown()) {
       QColor focus = qColor(Theme::accent, look);
       focus.setAlphaF(0.5f);
       painter.setPen(QPen(focus, 2));

@@ -34,7 +34,11 @@ DetailRow::DetailRow(std::string_view title, QWidget* value, std::optional<std::
   title_->setWordWrap(true);
   layout->addWidget(title_, 0, Qt::AlignTop | Qt::AlignLeft);
   value_->setParent(this);
-  value_->setSizePolicy(QSizePolicy::Expanding, value_->sizePolicy().verticalPolicy());
+  // Only the horizontal policy changes: a wrapping text keeps its
+  // height-for-width flag.
+  QSizePolicy policy = value_->sizePolicy();
+  policy.setHorizontalPolicy(QSizePolicy::Expanding);
+  value_->setSizePolicy(policy);
   layout->addWidget(value_, 1, Qt::AlignTop);
   setTitle(title);
   applyAccessibility();

@@ -10,6 +10,7 @@
 #include "OrvaneFeatures/DesignSystem/AccessibilityText.hpp"
 #include "OrvaneFeatures/DesignSystem/EffectGridModel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
 
@@ -19,9 +20,9 @@ namespace {
 
 // One tile. Checkable so that assistive technologies read "selected", but a
 // click never changes the check itself: the grid's owner decides.
-class EffectTile : public QAbstractButton {
+class EffectTile : public KeyboardFocus<QAbstractButton> {
  public:
-  EffectTile(bool compact, QWidget* parent) : QAbstractButton(parent), compact_(compact) {
+  EffectTile(bool compact, QWidget* parent) : KeyboardFocus(parent), compact_(compact) {
     setCheckable(true);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
@@ -68,7 +69,7 @@ class EffectTile : public QAbstractButton {
       painter.setBrush(QColor(0, 0, 0, 18));
       painter.drawRoundedRect(tile, 10, 10);
     }
-    if (hasFocus()) {
+    if (showsFocusRing()) {
       QColor ring = qColor(Theme::accent, this);
       ring.setAlphaF(0.5f);
       painter.setPen(QPen(ring, 2));

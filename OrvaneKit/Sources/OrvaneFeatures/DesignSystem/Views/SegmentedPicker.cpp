@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "OrvaneFeatures/DesignSystem/AccessibilityText.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
 
@@ -19,9 +20,9 @@ constexpr int kSegmentPadding = 14;
 
 QFont segmentFont() { return orvane::font(TextStyle::callout); }
 
-class Segment : public QAbstractButton {
+class Segment : public KeyboardFocus<QAbstractButton> {
  public:
-  explicit Segment(QWidget* parent) : QAbstractButton(parent) {
+  explicit Segment(QWidget* parent) : KeyboardFocus(parent) {
     setCheckable(true);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
@@ -47,7 +48,7 @@ class Segment : public QAbstractButton {
       painter.setBrush(QColor(0, 0, 0, 16));
       painter.drawRoundedRect(area, kRadius - 1.5, kRadius - 1.5);
     }
-    if (hasFocus()) {
+    if (showsFocusRing()) {
       QColor ring = qColor(Theme::accent, look);
       ring.setAlphaF(0.5f);
       painter.setPen(QPen(ring, 1.5));

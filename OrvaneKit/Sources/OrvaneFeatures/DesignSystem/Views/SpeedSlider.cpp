@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
 namespace orvane {
@@ -23,9 +24,10 @@ constexpr double kTrack = 4;
 // A slider drawn the way the rest of the design looks: a thin rounded track
 // filled up to the knob, tick marks at the steps, a round white knob. A
 // press anywhere on it jumps to the nearest step.
-class SteppedSlider : public QSlider {
+class SteppedSlider : public KeyboardFocus<QSlider> {
  public:
-  explicit SteppedSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+  explicit SteppedSlider(QWidget* parent) : KeyboardFocus(parent) {
+    setOrientation(Qt::Horizontal);
     setRange(0, 4);
     setSingleStep(1);
     setPageStep(1);
@@ -87,7 +89,7 @@ class SteppedSlider : public QSlider {
     painter.setBrush(look == Appearance::dark ? qColor(0xD9D5D2) : qColor(0xFFFFFF));
     painter.setPen(QPen(QColor(0, 0, 0, look == Appearance::dark ? 60 : 30), 0.5));
     painter.drawEllipse(knob);
-    if (hasFocus()) {
+    if (showsFocusRing()) {
       QColor ring = qColor(Theme::accent, look);
       ring.setAlphaF(0.5f);
       painter.setPen(QPen(ring, 2));

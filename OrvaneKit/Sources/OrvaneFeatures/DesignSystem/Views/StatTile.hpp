@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "OrvaneFeatures/DesignSystem/Views/CardBackground.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 
 namespace orvane {
 
 class SymbolLabel;
-class ThemeLabel;
 
 // A small card with a labelled value: the title with its symbol (caption,
 // semibold, secondary; the symbol in Theme::accent), the value, free space

@@ -10,6 +10,7 @@
 #include <QSvgRenderer>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 // The resource initialiser of the bundled drawings; the views library is
 // static, so nothing would pull the compiled resource in otherwise.
@@ -58,13 +59,29 @@ QImage tinted(std::string_view name, int pixels, const QColor& color) {
   }
   const QRgb ink = color.rgba();
   const int inkAlpha = qAlpha(ink);
+  std::vector<int> coverage(static_cast<std::size_t>(pixels) * static_cast<std::size_t>(pixels));
+  for (int y = 0; y < pixels; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < pixels; ++x) {
+      // Premultiplied: a white knockout over ink has red == alpha.
+      coverage[static_cast<std::size_t>(y * pixels + x)] = qMax(0, qAlpha(line[x]) - qRed(line[x]));
+    }
+  }
+  // Strokes drawn for 24 pixels grow faint when small: below that, spread
+  // each stroke by part of a pixel, the way small type is drawn heavier.
+  const double spread = qBound(0.0, (20.0 - pixels) / 16.0, 0.45);
+  auto at = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= pixels || y >= pixels ? 0 : coverage[static_cast<std::size_t>(y * pixels + x)];
+  };
   for (int y = 0; y < pixels; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < pixels; ++x) {
-      const QRgb pixel = line[x];
-      // Premultiplied: a white knockout over ink has red == alpha.
-      const int coverage = qMax(0, qAlpha(pixel) - qRed(pixel)) * inkAlpha / 255;
-      line[x] = qPremultiply(qRgba(qRed(ink), qGreen(ink), qBlue(ink), coverage));
+      int value = at(x, y);
+      if (spread > 0) {
+        const int neighbours = qMax(qMax(at(x - 1, y), at(x + 1, y)), qMax(at(x, y - 1), at(x, y + 1)));
+        value = qMax(value, static_cast<int>(neighbours * spread));
+      }
+      line[x] = qPremultiply(qRgba(qRed(ink), qGreen(ink), qBlue(ink), value * inkAlpha / 255));
     }
   }
   return image;
@@ -109,6 +126,7 @@ QStringList names() {
     const QString name = file.chopped(4);
     if (name != kFallback) result << name;
   }
+  result.sort();
   return result;
 }
 
@@ -130,11 +148,14 @@ QPixmap pixmap(std::string_view name, double size, const QColor& color, double d
 void paint(QPainter& painter, const QRectF& rect, std::string_view name, const QColor& color) {
   const double side = qMin(rect.width(), rect.height());
   if (side <= 0) return;
-  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  // Scale from the painter's transform too, so that a scaled drawing stays sharp.
-  const double scale = qMax(1.0, qMax(std::abs(painter.transform().m11()), std::abs(painter.transform().m22())));
+  // Device pixels per point where the symbol lands: the device transform
+  // carries the screen's ratio and any scaling, also when a widget is
+  // rendered into an image of another ratio.
+  const QTransform device = painter.deviceTransform();
+  const double deviceRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const double scale = qMax(qMax(1.0, deviceRatio), std::hypot(device.m11(), device.m12()));
   const QRectF target(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
-  const QPixmap image = pixmap(name, side, color, ratio * scale);
+  const QPixmap image = pixmap(name, side, color, scale);
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawPixmap(target, image, QRectF(QPointF(0, 0), QSizeF(image.size())));

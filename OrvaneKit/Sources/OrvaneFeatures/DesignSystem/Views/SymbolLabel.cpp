@@ -58,7 +58,7 @@ void SymbolLabel::applySymbolSize() {
   // A symbol as tall as the text's capital letters plus a little, like a
   // glyph of the same font.
   const double textSize = text_->font().pixelSize();
-  symbol_->setSymbolSize(std::round(textSize * (small_ ? 0.8 : 1.1)));
+  symbol_->setSymbolSize(std::round(textSize * (small_ ? 0.9 : 1.25)));
 }
 
 }  // namespace orvane

@@ -13,6 +13,9 @@ ThemeLabel::ThemeLabel(const QString& text, TextStyle style, ViewColor color, QW
     : QLabel(parent), color_(color) {
   setTextFormat(Qt::PlainText);
   setTextInteractionFlags(Qt::NoTextInteraction);
+  // Wrapped or not, a text starts at its top-left corner when it is given
+  // more room than it needs (the platform label centres it vertically).
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setFont(orvane::font(style));
   QLabel::setText(text);
   applyColor();

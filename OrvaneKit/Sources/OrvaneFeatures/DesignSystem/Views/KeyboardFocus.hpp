@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFocusEvent>
+
+namespace orvane {
+
+// A control that shows a focus ring only when the keyboard brought the focus
+// to it (Tab, Backtab, a shortcut), not when a click or a newly shown window
+// did: a mouse user never sees a ring, a keyboard user always does.
+template <class Base>
+class KeyboardFocus : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  bool showsFocusRing() const { return fromKeyboard_ && this->hasFocus(); }
+
+  void focusInEvent(QFocusEvent* event) override {
+    const auto reason = event->reason();
+    fromKeyboard_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    Base::focusInEvent(event);
+  }
+
+  void focusOutEvent(QFocusEvent* event) override {
+    fromKeyboard_ = false;
+    Base::focusOutEvent(event);
+  }
+
+ private:
+  bool fromKeyboard_ = false;
+};
+
+}  // namespace orvane
