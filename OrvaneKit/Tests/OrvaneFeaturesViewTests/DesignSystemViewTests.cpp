@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QLabel>
 #include <cmath>
 #include <limits>
@@ -11,10 +13,12 @@
 #include "OrvaneFeatures/DesignSystem/Views/KeycapGlyph.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/RingGauge.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/StatTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/StepIndicator.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ValueLabel.hpp"
@@ -353,6 +357,47 @@ TEST(ThemeLabel, SecondaryTextIsResolvedOnceAfterEveryPaletteChange) {
     const QColor expected = qColor(ViewColor::secondary(), themePalette(look));
     EXPECT_EQ(label->palette().color(QPalette::WindowText), expected) << static_cast<int>(look);
   }
+}
+
+TEST(ThemeButton, TitleIsPlainTextAndClicksReport) {
+  Stage stage(300);
+  auto* button = stage.add(new ThemeButton("R&D 键盘", ThemeButton::Style::prominent));
+  button->setObjectName(QStringLiteral("info.goFirmware"));
+  stage.layOut();
+  QSignalSpy clicked(button, &QPushButton::clicked);
+  click(find(&stage, QStringLiteral("info.goFirmware")));
+  EXPECT_EQ(clicked.count(), 1);
+  EXPECT_EQ(button->accessibleName(), QStringLiteral("R&D 键盘"));
+  EXPECT_TRUE(button->text().isEmpty()) << "no mnemonic from a device's name";
+  EXPECT_TRUE(button->shortcut().isEmpty());
+
+  const int plain = button->sizeHint().width();
+  button->setSymbol(std::string("chevron.right"), true);
+  EXPECT_GT(button->sizeHint().width(), plain);
+  button->setEnabled(false);
+  click(button);
+  EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(ScrollPage, CentresAColumnOfAtMostItsWidth) {
+  ScrollPage page(880);
+  auto* first = new QLabel(QStringLiteral("first"));
+  auto* second = new QLabel(QStringLiteral("second"));
+  page.addSection(first);
+  page.addSection(second);
+  page.resize(1200, 400);
+  page.show();
+  QApplication::processEvents();
+  EXPECT_EQ(page.columnWidget()->width(), 880);
+  const int left = page.columnWidget()->mapTo(&page, QPoint(0, 0)).x();
+  EXPECT_NEAR(left, (1200 - 880) / 2, 1);
+  EXPECT_EQ(first->geometry().topLeft(), QPoint(28, 20));
+  EXPECT_EQ(second->geometry().top(), first->geometry().bottom() + 1 + 16);
+  EXPECT_EQ(first->width(), 880 - 56);
+
+  page.resize(600, 400);
+  QApplication::processEvents();
+  EXPECT_NEAR(page.columnWidget()->width(), 600, 2) << "narrower windows: the whole width";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
 #include <QPushButton>
 
 #include <cmath>
@@ -24,12 +26,14 @@
 #include "OrvaneFeatures/DesignSystem/Views/LitKeyboard.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/RingGauge.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SpeedSlider.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/StatTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/StepIndicator.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ValueLabel.hpp"
@@ -131,6 +135,34 @@ TEST(Screenshots, BadgesAndNotes) {
   stage.add(new Note(NoteTone::accent, "自定义固件是实验功能：写入前请确认型号与原厂镜像一致，出现问题时可以随时恢复原厂固件。",
                      std::string("flask")));
   writeScreenshots(&stage, QStringLiteral("design-badges-notes"));
+}
+
+TEST(Screenshots, Buttons) {
+  Stage stage(720);
+  for (const auto size : {ThemeButton::Size::small, ThemeButton::Size::regular, ThemeButton::Size::large}) {
+    auto* prominent = new ThemeButton("写入键盘", ThemeButton::Style::prominent);
+    prominent->setControlSize(size);
+    auto* next = new ThemeButton("前往升级", ThemeButton::Style::prominent);
+    next->setSymbol(std::string("chevron.right"), true);
+    next->setControlSize(size);
+    auto* bordered = new ThemeButton("放弃修改", ThemeButton::Style::bordered);
+    bordered->setControlSize(size);
+    auto* refresh = new ThemeButton("刷新", ThemeButton::Style::bordered);
+    refresh->setSymbol(std::string("arrow.clockwise"));
+    refresh->setControlSize(size);
+    auto* destructive = new ThemeButton("删除", ThemeButton::Style::destructive);
+    destructive->setControlSize(size);
+    auto* link = new ThemeButton("在「灯光与配置档」中切换", ThemeButton::Style::link);
+    link->setControlSize(size);
+    stage.add(row({prominent, next, bordered, refresh, destructive, link}));
+  }
+  auto* disabledProminent = new ThemeButton("写入键盘", ThemeButton::Style::prominent);
+  disabledProminent->setEnabled(false);
+  auto* disabledBordered = new ThemeButton("导出", ThemeButton::Style::bordered);
+  disabledBordered->setSymbol(std::string("square.and.arrow.up"));
+  disabledBordered->setEnabled(false);
+  stage.add(row({disabledProminent, disabledBordered, caption("disabled")}));
+  writeScreenshots(&stage, QStringLiteral("design-buttons"));
 }
 
 TEST(Screenshots, TilesAndGauges) {
@@ -293,6 +325,99 @@ TEST(Screenshots, LitKeyboard) {
   auto* empty = stage.add(new LitKeyboard(KeyboardLayout("empty", std::vector<KeyCap>{}), {std::nullopt, 4}));
   empty->setFixedHeight(60);
   writeScreenshots(&stage, QStringLiteral("design-lit-keyboard"));
+}
+
+// The components together, the way a keyboard's overview page arranges them.
+TEST(Screenshots, SamplePage) {
+  ScrollPage page(880);
+  page.resize(900, 900);
+
+  struct Header : CardBackground {
+    Header() : CardBackground(14) {
+      auto* preview = new QWidget;
+      preview->setFixedHeight(220);
+      auto* previewLayout = new QVBoxLayout(preview);
+      previewLayout->setContentsMargins(40, 18, 40, 18);
+      previewLayout->addWidget(new LitKeyboard(KeyboardLayout::tarok75(), {std::nullopt, 3}));
+      addContent(preview);
+      auto* title = new QWidget;
+      auto* row = new QHBoxLayout(title);
+      row->setContentsMargins(18, 14, 18, 14);
+      row->setSpacing(14);
+      auto* texts = new QVBoxLayout;
+      texts->setSpacing(3);
+      auto* name = new ThemeLabel(QStringLiteral("QV TAROK 75"), TextStyle::title2);
+      name->setTextStyle(TextStyle::title2, QFont::Bold);
+      texts->addWidget(name);
+      texts->addWidget(caption("ORVANE · 序列号 A1B2C3 · 读取于 14:05"));
+      row->addLayout(texts, 1);
+      row->addWidget(new Badge("已连接", BadgeTone::success, std::string("circle.fill")));
+      row->addWidget(new Badge("有线 USB", BadgeTone::neutral, std::string("cable.connector")));
+      addContent(title);
+      previewArea = preview;
+    }
+    void paintEvent(QPaintEvent* event) override {
+      CardBackground::paintEvent(event);
+      QPainter painter(this);
+      painter.setRenderHint(QPainter::Antialiasing);
+      QPainterPath clip;
+      clip.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -1), 14, 14);
+      painter.setClipPath(clip);
+      QRadialGradient glow(QPointF(width() / 2.0, 0), 520);
+      glow.setColorAt(0, QColor(0x3A, 0x2A, 0x30));
+      glow.setColorAt(1, QColor(0x16, 0x14, 0x13));
+      painter.fillRect(previewArea->geometry(), glow);
+    }
+    QWidget* previewArea = nullptr;
+  };
+  page.addSection(new Header);
+  page.addSection(new Note(NoteTone::warning, "刷新失败：键盘没有响应（超时 2 秒）"));
+
+  auto* tiles = new QWidget;
+  auto* grid = new QHBoxLayout(tiles);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(12);
+  auto* battery = new QWidget;
+  auto* batteryRow = new QHBoxLayout(battery);
+  batteryRow->setContentsMargins(0, 0, 0, 0);
+  batteryRow->setSpacing(12);
+  auto* ring = new RingGauge(0.19, Theme::danger, 4);
+  ring->setFixedSize(40, 40);
+  batteryRow->addWidget(ring);
+  auto* percent = new ValueLabel("19", " %");
+  percent->setValueStyle(TextStyle::title, QFont::Bold);
+  batteryRow->addWidget(percent, 1);
+  grid->addWidget(new StatTile("电量", "battery.75percent", battery, new SymbolLabel("未充电", "battery.75percent", TextStyle::caption, ViewColor::secondary())));
+  grid->addWidget(new StatTile("配置档", "square.stack.3d.down.right", new ValueLabel("配置 2", " / 3"), StatTile::footerLabel("在「灯光与配置档」中切换")));
+  grid->addWidget(new StatTile("灯效", "lightbulb.led", StatTile::valueLabel("光谱"), StatTile::footerLabel("随机颜色 · 亮度 高 · 速度 3 / 5")));
+  page.addSection(tiles);
+
+  auto* update = new CardBackground(14, 14);
+  auto* updateRow = new QHBoxLayout;
+  updateRow->setSpacing(14);
+  updateRow->addWidget(new IconTile("arrow.down.circle.fill", Theme::accent, Theme::accentSoft, 36));
+  auto* updateTexts = new QVBoxLayout;
+  updateTexts->setSpacing(2);
+  updateTexts->addWidget(new ThemeLabel(QStringLiteral("有新固件 V1.1.7"), TextStyle::headline));
+  updateTexts->addWidget(caption("当前 0.1.1.6 · 来自 ORVANE 官方升级目录，刷写前会校验 MD5 与 CRC"));
+  updateRow->addLayout(updateTexts, 1);
+  auto* go = new ThemeButton("前往升级", ThemeButton::Style::prominent);
+  go->setSymbol(std::string("chevron.right"), true);
+  updateRow->addWidget(go);
+  update->contentLayout()->addLayout(updateRow);
+  page.addSection(update);
+
+  auto* title = new ThemeLabel(QStringLiteral("设备"), TextStyle::headline);
+  title->setContentsMargins(0, 6, 0, 0);
+  page.addSection(title);
+  auto* rows = new GroupedRows;
+  rows->addRow(new DetailRow("型号", "QV TAROK 75", std::string("info.model")));
+  rows->addRow(new DetailRow("VID / PID", "046A / 01E2", std::string("info.vidpid")));
+  rows->addRow(new DetailRow("连接", "有线 USB"));
+  page.addSection(rows);
+  page.addSection(new StepIndicator({"下载固件", "确认", "刷写", "校验"}, 1));
+
+  writeScreenshots(&page, QStringLiteral("design-sample-page"));
 }
 
 }  // namespace

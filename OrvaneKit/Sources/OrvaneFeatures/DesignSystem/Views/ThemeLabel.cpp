@@ -42,7 +42,15 @@ void ThemeLabel::setSelectable(bool selectable) {
 
 void ThemeLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) applyColor();
+  switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::ParentChange:
+      applyColor();
+      break;
+    default:
+      break;
+  }
 }
 
 void ThemeLabel::applyColor() {
