@@ -26,7 +26,7 @@ TEST(Theme, WindowColorsBelowHalfLightnessAreDark) {
            {Theme::background.dark, Appearance::dark},
            {0x808080, Appearance::light},  // lightness exactly 128
            {0x7F7F7F, Appearance::dark},
-           {0xFF0000, Appearance::dark},   // saturated red is half light: (255 + 0) / 2
+           {0xFF0000, Appearance::dark},  // saturated red is half light: (255 + 0) / 2
            {0xFFFF80, Appearance::light},
            {0x000000, Appearance::dark},
        }) {
@@ -136,7 +136,8 @@ TEST(ColorChooserModel, PickedComponentsAreClampedAndRoundedHalfAwayFromZero) {
            {nan, 0, 0, std::nullopt},
            {0, 0, nan, std::nullopt},
        }) {
-    EXPECT_EQ(ColorChooserModel::ledColor(red, green, blue), expected) << red << ' ' << green << ' ' << blue;
+    EXPECT_EQ(ColorChooserModel::ledColor(red, green, blue), expected)
+        << red << ' ' << green << ' ' << blue;
   }
 }
 

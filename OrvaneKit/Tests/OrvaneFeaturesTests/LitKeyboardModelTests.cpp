@@ -12,7 +12,8 @@ namespace {
 
 using namespace LitKeyboardModel;
 
-KeyCap key(std::int64_t id, double x, double y, double width = 18, double height = 18, std::string label = "") {
+KeyCap key(std::int64_t id, double x, double y, double width = 18, double height = 18,
+           std::string label = "") {
   KeyCap cap;
   cap.id = id;
   cap.label = std::move(label);
@@ -31,7 +32,8 @@ TEST(LitKeyboardModel, FitCentresThePlateKeepingItsProportions) {
     double layoutWidth, layoutHeight, canvasWidth, canvasHeight;
     Fit expected;
   };
-  for (const auto& [layoutWidth, layoutHeight, canvasWidth, canvasHeight, expected] : std::vector<Case>{
+  for (const auto& [layoutWidth, layoutHeight, canvasWidth, canvasHeight, expected] :
+       std::vector<Case>{
            // Plate 124 × 74 in a wide canvas: height decides, centred horizontally.
            {100, 50, 248, 74, {124, 74, 1, 62, 0}},
            // In a tall canvas: width decides, centred vertically.
@@ -134,10 +136,20 @@ TEST(LitKeyboardModel, LegendsCountUserPerceivedCharacters) {
            {"  Tab\t", Legend{"Tab", 7}},
            {"Caps Lock", Legend{"Caps Lock", 6}},
            {"中文键", Legend{"中文键", 7}},
-           {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",  // one family emoji
+           {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",  // one
+                                                                                         // family
+                                                                                         // emoji
             Legend{"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 7}},
-           {"e\xCC\x81" "abc", Legend{"e\xCC\x81" "abc", 6}},  // é as two scalars is one character
-           {"e\xCC\x81" "ab", Legend{"e\xCC\x81" "ab", 7}},
+           {"e\xCC\x81"
+            "abc",
+            Legend{"e\xCC\x81"
+                   "abc",
+                   6}},  // é as two scalars is one character
+           {"e\xCC\x81"
+            "ab",
+            Legend{"e\xCC\x81"
+                   "ab",
+                   7}},
        }) {
     EXPECT_EQ(LitKeyboardModel::legend(key(1, 0, 0, 18, 18, label)), legend) << '"' << label << '"';
   }

@@ -1,7 +1,7 @@
 #include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QLabel>
 #include <cmath>
 #include <limits>
 
@@ -52,8 +52,10 @@ TEST(ThemeColors, AppearanceFollowsThePaletteWindow) {
   palette.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
   EXPECT_EQ(appearance(palette), Appearance::light);
 
-  EXPECT_EQ(qColor(ViewColor(Theme::accent), themePalette(Appearance::dark)), QColor(0xFF, 0x5A, 0x76));
-  EXPECT_NEAR(qColor(ViewColor(Theme::brand, 0.25), themePalette(Appearance::light)).alphaF(), 0.25, 0.01);
+  EXPECT_EQ(qColor(ViewColor(Theme::accent), themePalette(Appearance::dark)),
+            QColor(0xFF, 0x5A, 0x76));
+  EXPECT_NEAR(qColor(ViewColor(Theme::brand, 0.25), themePalette(Appearance::light)).alphaF(), 0.25,
+              0.01);
   const QColor secondary = qColor(ViewColor::secondary(), themePalette(Appearance::light));
   EXPECT_LT(secondary.alpha(), 255);
   EXPECT_EQ(secondary.rgb(), themePalette(Appearance::light).color(QPalette::WindowText).rgb());
@@ -102,7 +104,8 @@ TEST(Card, HeaderHoldsTitleSubtitleAndAccessory) {
   card->setSubtitle(std::nullopt);
   stage.layOut();
   EXPECT_FALSE(card->subtitleLabel()->isVisible());
-  EXPECT_EQ(accessory->geometry().right(), card->width() - 16 - 1) << "the accessory stays trailing";
+  EXPECT_EQ(accessory->geometry().right(), card->width() - 16 - 1)
+      << "the accessory stays trailing";
 }
 
 TEST(GroupedRows, DividersStandBetweenShownRowsOnly) {
@@ -136,7 +139,8 @@ TEST(GroupedRows, DividersStandBetweenShownRowsOnly) {
 }
 
 TEST(DetailRow, IdentifierAndSummaryGoToTheValue) {
-  DetailRow summarised("VID / PID", "0x046A / 0x01E2", std::string("info.vidpid"), std::string("厂商 046A 产品 01E2"));
+  DetailRow summarised("VID / PID", "0x046A / 0x01E2", std::string("info.vidpid"),
+                       std::string("厂商 046A 产品 01E2"));
   auto* value = find(&summarised, QStringLiteral("info.vidpid"));
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(value->accessibleName(), QStringLiteral("厂商 046A 产品 01E2"));
@@ -146,20 +150,24 @@ TEST(DetailRow, IdentifierAndSummaryGoToTheValue) {
   EXPECT_EQ(label->textFormat(), Qt::PlainText);
 
   DetailRow plain("型号", "QV TAROK 75", std::string("info.model"));
-  EXPECT_EQ(find(&plain, QStringLiteral("info.model"))->accessibleName(), QStringLiteral("QV TAROK 75"));
+  EXPECT_EQ(find(&plain, QStringLiteral("info.model"))->accessibleName(),
+            QStringLiteral("QV TAROK 75"));
   plain.setValueText("QV 83");
   EXPECT_EQ(find(&plain, QStringLiteral("info.model"))->accessibleName(), QStringLiteral("QV 83"));
 
-  DetailRow anonymous("连接", "<b>USB</b>", std::nullopt, std::string("ignored without an identifier"));
+  DetailRow anonymous("连接", "<b>USB</b>", std::nullopt,
+                      std::string("ignored without an identifier"));
   EXPECT_TRUE(objectNames(&anonymous).isEmpty());
   EXPECT_TRUE(anonymous.value()->accessibleName().isEmpty());
-  EXPECT_EQ(qobject_cast<QLabel*>(anonymous.value())->textFormat(), Qt::PlainText) << "device text is never markup";
+  EXPECT_EQ(qobject_cast<QLabel*>(anonymous.value())->textFormat(), Qt::PlainText)
+      << "device text is never markup";
 }
 
 TEST(Badge, ToneColoursFollowThePalette) {
   Stage stage(300);
   auto* badge = stage.add(new Badge("有线 USB", BadgeTone::neutral));
-  auto* withSymbol = stage.add(new Badge("有线 USB", BadgeTone::neutral, std::string("cable.connector")));
+  auto* withSymbol =
+      stage.add(new Badge("有线 USB", BadgeTone::neutral, std::string("cable.connector")));
   stage.layOut();
   EXPECT_EQ(badge->accessibleName(), QStringLiteral("有线 USB"));
   EXPECT_GT(withSymbol->sizeHint().width(), badge->sizeHint().width());
@@ -168,7 +176,8 @@ TEST(Badge, ToneColoursFollowThePalette) {
 
   for (const auto look : {Appearance::light, Appearance::dark}) {
     const auto shot = shoot(stage, badge, look);
-    EXPECT_TRUE(near(shot.at(4, badge->height() / 2.0), token(Theme::neutralFill, look))) << static_cast<int>(look);
+    EXPECT_TRUE(near(shot.at(4, badge->height() / 2.0), token(Theme::neutralFill, look)))
+        << static_cast<int>(look);
   }
   badge->setTone(BadgeTone::success);
   const auto shot = shoot(stage, badge, Appearance::dark);
@@ -178,7 +187,8 @@ TEST(Badge, ToneColoursFollowThePalette) {
 TEST(Note, ToneGivesSymbolFillAndBorder) {
   Stage stage(420);
   auto* warning = stage.add(new Note(NoteTone::warning, "刷新失败：<i>超时</i>"));
-  auto* info = stage.add(new Note(NoteTone::info, "2.4G / 蓝牙下只读取接收器的基础信息。", std::string("antenna.radiowaves.left.and.right")));
+  auto* info = stage.add(new Note(NoteTone::info, "2.4G / 蓝牙下只读取接收器的基础信息。",
+                                  std::string("antenna.radiowaves.left.and.right")));
   auto* accent = stage.add(new Note(NoteTone::accent, "实验功能"));
   stage.layOut();
   EXPECT_EQ(warning->symbolView()->symbol(), "exclamationmark.triangle.fill");
@@ -188,19 +198,25 @@ TEST(Note, ToneGivesSymbolFillAndBorder) {
   EXPECT_EQ(qobject_cast<QLabel*>(warning->content())->textFormat(), Qt::PlainText);
 
   const auto shot = shoot(stage, warning, Appearance::light);
-  EXPECT_TRUE(near(shot.at(warning->width() / 2.0, 4), token(Theme::warningSoft, Appearance::light)));
+  EXPECT_TRUE(
+      near(shot.at(warning->width() / 2.0, 4), token(Theme::warningSoft, Appearance::light)));
   // The hairline border of a warning note is drawn; an info note has none.
   const auto infoShot = shoot(stage, info, Appearance::light);
-  EXPECT_TRUE(near(infoShot.at(info->width() / 2.0, 0), token(Theme::infoSoft, Appearance::light), 6));
-  EXPECT_FALSE(near(shot.at(warning->width() / 2.0, 0), token(Theme::warningSoft, Appearance::light), 6));
+  EXPECT_TRUE(
+      near(infoShot.at(info->width() / 2.0, 0), token(Theme::infoSoft, Appearance::light), 6));
+  EXPECT_FALSE(
+      near(shot.at(warning->width() / 2.0, 0), token(Theme::warningSoft, Appearance::light), 6));
 }
 
 TEST(Note, LongTextWrapsOverTheFullWidth) {
   Stage stage(300);
-  auto* note = stage.add(new Note(NoteTone::info, "把 .orvanefw 定义文件放进定义文件夹后，这里会列出它能为这个型号提供的全部定制选项。"));
+  auto* note = stage.add(new Note(
+      NoteTone::info,
+      "把 .orvanefw 定义文件放进定义文件夹后，这里会列出它能为这个型号提供的全部定制选项。"));
   stage.layOut();
   const auto* text = note->content();
-  EXPECT_GT(text->height(), 2 * QFontMetrics(text->font()).height() - 2) << "wraps onto several lines";
+  EXPECT_GT(text->height(), 2 * QFontMetrics(text->font()).height() - 2)
+      << "wraps onto several lines";
   EXPECT_EQ(text->geometry().right(), note->width() - 14 - 1);
 }
 
@@ -239,7 +255,8 @@ TEST(RingGauge, DrawsTheClampedFractionFromTheTop) {
     EXPECT_EQ(near(shot.at(20 + diagonal, 20 - diagonal), tint, 30), topRight) << fraction;
     EXPECT_EQ(near(shot.at(20 - diagonal, 20 + diagonal), tint, 30), bottomLeft) << fraction;
     if (!bottomLeft) {
-      EXPECT_TRUE(near(shot.at(20 - diagonal, 20 + diagonal), token(Theme::neutralFill, Appearance::light), 30))
+      EXPECT_TRUE(near(shot.at(20 - diagonal, 20 + diagonal),
+                       token(Theme::neutralFill, Appearance::light), 30))
           << "the track shows where the arc does not";
     }
   }
@@ -296,12 +313,14 @@ TEST(StepIndicator, ConnectorsTakeTheFreeWidthAndShowProgress) {
   std::vector<QColor> connectors;
   for (int x = 0; x < steps->width(); ++x) {
     const QColor colour = shot.at(x, middle);
-    if (near(colour, token(Theme::success, Appearance::light), 20) || near(colour, token(Theme::border, Appearance::light), 6)) {
+    if (near(colour, token(Theme::success, Appearance::light), 20) ||
+        near(colour, token(Theme::border, Appearance::light), 6)) {
       if (connectors.empty() || !near(connectors.back(), colour, 20)) connectors.push_back(colour);
     }
   }
   ASSERT_GE(connectors.size(), 2u);
-  EXPECT_TRUE(near(connectors.back(), token(Theme::border, Appearance::light), 6)) << "the last connector is not reached";
+  EXPECT_TRUE(near(connectors.back(), token(Theme::border, Appearance::light), 6))
+      << "the last connector is not reached";
 }
 
 TEST(KeycapGlyph, DrawsFromTheTopLeftAtTheSmallerSide) {
@@ -351,7 +370,8 @@ TEST(SymbolLabel, TextIsTheAccessibleName) {
 
 TEST(ThemeLabel, SecondaryTextIsResolvedOnceAfterEveryPaletteChange) {
   Stage stage(200);
-  auto* label = stage.add(new ThemeLabel(QStringLiteral("次要"), TextStyle::caption, ViewColor::secondary()));
+  auto* label =
+      stage.add(new ThemeLabel(QStringLiteral("次要"), TextStyle::caption, ViewColor::secondary()));
   for (const auto look : {Appearance::dark, Appearance::light, Appearance::dark}) {
     stage.setAppearance(look);
     const QColor expected = qColor(ViewColor::secondary(), themePalette(look));

@@ -25,7 +25,8 @@ std::vector<EffectOption> options(std::size_t count, std::uint8_t selected) {
   for (std::size_t index = 0; index < count; ++index) {
     const auto& effect = effects[index % effects.size()];
     const auto code = static_cast<std::uint8_t>(index);
-    result.push_back({code, effect.name, EffectOption::symbolFor(effect.englishName), code == selected});
+    result.push_back(
+        {code, effect.name, EffectOption::symbolFor(effect.englishName), code == selected});
   }
   return result;
 }
@@ -132,35 +133,44 @@ TEST(ColorChooser, IdentifiersForEveryPart) {
   ColorChooser withPicker(true, "config.color");
   EXPECT_EQ(objectNames(&withPicker),
             (QStringList{"config.color.picker", "config.color.random", "config.color.summary",
-                         "config.color.swatch.0099FF", "config.color.swatch.00D70F", "config.color.swatch.3153FF",
-                         "config.color.swatch.5E01D2", "config.color.swatch.EE00F1", "config.color.swatch.FF0000",
-                         "config.color.swatch.FF008A", "config.color.swatch.FF7200", "config.color.swatch.FFF005",
-                         "config.color.swatch.FFFFFF"}));
+                         "config.color.swatch.0099FF", "config.color.swatch.00D70F",
+                         "config.color.swatch.3153FF", "config.color.swatch.5E01D2",
+                         "config.color.swatch.EE00F1", "config.color.swatch.FF0000",
+                         "config.color.swatch.FF008A", "config.color.swatch.FF7200",
+                         "config.color.swatch.FFF005", "config.color.swatch.FFFFFF"}));
   ColorChooser withoutPicker(false, "menubar.color");
   EXPECT_TRUE(findAll(&withoutPicker, QStringLiteral("menubar.color.picker")).isEmpty());
-  EXPECT_EQ(find(&withoutPicker, QStringLiteral("menubar.color.swatch.FF0000"))->toolTip(), QStringLiteral("#FF0000"));
-  EXPECT_EQ(find(&withoutPicker, QStringLiteral("menubar.color.random"))->accessibleName(), QStringLiteral("随机颜色"));
+  EXPECT_EQ(find(&withoutPicker, QStringLiteral("menubar.color.swatch.FF0000"))->toolTip(),
+            QStringLiteral("#FF0000"));
+  EXPECT_EQ(find(&withoutPicker, QStringLiteral("menubar.color.random"))->accessibleName(),
+            QStringLiteral("随机颜色"));
 }
 
 TEST(ColorChooser, RandomColourRingsOnlyTheRandomSwatch) {
   ColorChooser chooser(true, "config.color");
   chooser.setState(LEDColor{0xFF, 0x00, 0x00}, true);
   EXPECT_TRUE(find<QAbstractButton>(&chooser, QStringLiteral("config.color.random"))->isChecked());
-  EXPECT_EQ(find(&chooser, QStringLiteral("config.color.random"))->accessibleDescription(), QStringLiteral("已选中"));
-  EXPECT_FALSE(find<QAbstractButton>(&chooser, QStringLiteral("config.color.swatch.FF0000"))->isChecked())
+  EXPECT_EQ(find(&chooser, QStringLiteral("config.color.random"))->accessibleDescription(),
+            QStringLiteral("已选中"));
+  EXPECT_FALSE(
+      find<QAbstractButton>(&chooser, QStringLiteral("config.color.swatch.FF0000"))->isChecked())
       << "not even the swatch equal to the colour";
-  EXPECT_EQ(find<QLabel>(&chooser, QStringLiteral("config.color.summary"))->text(), QStringLiteral("随机颜色"));
+  EXPECT_EQ(find<QLabel>(&chooser, QStringLiteral("config.color.summary"))->text(),
+            QStringLiteral("随机颜色"));
 
   chooser.setState(LEDColor{0xFF, 0x00, 0x00}, false);
   EXPECT_FALSE(find<QAbstractButton>(&chooser, QStringLiteral("config.color.random"))->isChecked());
-  EXPECT_TRUE(find<QAbstractButton>(&chooser, QStringLiteral("config.color.swatch.FF0000"))->isChecked());
-  EXPECT_EQ(find<QLabel>(&chooser, QStringLiteral("config.color.summary"))->text(), QStringLiteral("固定颜色 #FF0000"));
+  EXPECT_TRUE(
+      find<QAbstractButton>(&chooser, QStringLiteral("config.color.swatch.FF0000"))->isChecked());
+  EXPECT_EQ(find<QLabel>(&chooser, QStringLiteral("config.color.summary"))->text(),
+            QStringLiteral("固定颜色 #FF0000"));
 
   chooser.setState(LEDColor{0x12, 0x34, 0x56}, false);
   for (auto* swatch : chooser.findChildren<QAbstractButton*>()) {
     EXPECT_FALSE(swatch->isChecked()) << swatch->objectName().toStdString();
   }
-  EXPECT_EQ(find<QLabel>(&chooser, QStringLiteral("config.color.summary"))->text(), QStringLiteral("固定颜色 #123456"));
+  EXPECT_EQ(find<QLabel>(&chooser, QStringLiteral("config.color.summary"))->text(),
+            QStringLiteral("固定颜色 #123456"));
 }
 
 TEST(ColorChooser, ClicksReportChoicesWithoutChangingTheShownState) {
@@ -174,7 +184,8 @@ TEST(ColorChooser, ClicksReportChoicesWithoutChangingTheShownState) {
   click(find(chooser, QStringLiteral("menubar.color.swatch.FF7200")));
   ASSERT_EQ(colors.count(), 1);
   EXPECT_EQ(colors.takeFirst().at(0).value<LEDColor>(), (LEDColor{0xFF, 0x72, 0x00}));
-  EXPECT_TRUE(find<QAbstractButton>(chooser, QStringLiteral("menubar.color.swatch.FFFFFF"))->isChecked());
+  EXPECT_TRUE(
+      find<QAbstractButton>(chooser, QStringLiteral("menubar.color.swatch.FFFFFF"))->isChecked());
 
   click(find(chooser, QStringLiteral("menubar.color.swatch.FFFFFF")));
   EXPECT_EQ(colors.count(), 1) << "the current colour reports again";
@@ -220,7 +231,8 @@ TEST(ColorChooser, PickerOpensADialogWithoutOpacityAndReportsThePick) {
   auto* dialog = chooser->openDialog();
   ASSERT_NE(dialog, nullptr) << "opened without a nested event loop";
   EXPECT_FALSE(dialog->testOption(QColorDialog::ShowAlphaChannel));
-  EXPECT_EQ(dialog->currentColor(), QColor(0x00, 0x99, 0xFF)) << "shows the fixed colour also under random colour";
+  EXPECT_EQ(dialog->currentColor(), QColor(0x00, 0x99, 0xFF))
+      << "shows the fixed colour also under random colour";
   dialog->setCurrentColor(QColor::fromRgbF(0.5f, 0.25f, 1.0f));
   dialog->accept();
   ASSERT_EQ(colors.count(), 1);
@@ -250,7 +262,8 @@ TEST(SpeedSlider, ShowsTheValueAndReportsPositionsItDoesNotKeep) {
 
   // An owner that takes the value shows it.
   chosen.clear();
-  QObject::connect(speed, &SpeedSlider::speedChosen, speed, [speed](int level) { speed->setValue(level); });
+  QObject::connect(speed, &SpeedSlider::speedChosen, speed,
+                   [speed](int level) { speed->setValue(level); });
   clickAt(slider, QPoint(2, slider->height() / 2));
   ASSERT_GE(chosen.count(), 1);
   EXPECT_EQ(chosen.last().at(0).toInt(), 0);
@@ -308,7 +321,8 @@ TEST(BrightnessPicker, SegmentsAreTheBrightnessNames) {
   EXPECT_NEAR(picker->segment(0)->width(), picker->segment(4)->width(), 1);
 
   picker->setValue(9);
-  for (int index = 0; index < picker->count(); ++index) EXPECT_FALSE(picker->segment(index)->isChecked());
+  for (int index = 0; index < picker->count(); ++index)
+    EXPECT_FALSE(picker->segment(index)->isChecked());
 
   picker->setEnabled(false);
   click(picker->segment(1));

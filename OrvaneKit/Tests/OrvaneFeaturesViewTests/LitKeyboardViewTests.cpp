@@ -8,20 +8,12 @@ namespace {
 
 using namespace viewtest;
 
-KeyCap key(std::int64_t id, double x, double y, double width, double height, std::string label) {
-  KeyCap cap;
-  cap.id = id;
-  cap.label = std::move(label);
-  cap.x = x;
-  cap.y = y;
-  cap.width = width;
-  cap.height = height;
-  return cap;
-}
-
 // Two 40-point keys side by side, a gap of 20 between them: the gap shows
 // the plate, or the glow that spreads into it.
-KeyboardLayout twoKeys() { return KeyboardLayout("two", {key(1, 0, 0, 40, 40, "A"), key(2, 60, 0, 40, 40, "B")}); }
+KeyboardLayout twoKeys() {
+  return KeyboardLayout("two", {KeyCap{1, "A", std::nullopt, 0, 0, 40, 40},
+                                KeyCap{2, "B", std::nullopt, 60, 0, 40, 40}});
+}
 
 const QColor kPlate(0x12, 0x11, 0x10);
 
@@ -69,7 +61,7 @@ TEST(LitKeyboard, GlowLightsTheGapsOnlyWhenTheLightIsOn) {
 
 TEST(LitKeyboard, LegendsAreLitOrGrey) {
   // A large canvas so that the legend has whole pixels: scale 4.
-  const KeyboardLayout layout("one", {key(1, 0, 0, 40, 40, "W")});
+  const KeyboardLayout layout("one", {KeyCap{1, "W", std::nullopt, 0, 0, 40, 40}});
   const auto legendColours = [&](LitKeyboard::Lighting lighting) {
     const QImage image = draw(layout, lighting, QSize(64 * 4, 64 * 4));
     // The legend's box around the key's centre, above the keycap's face.
@@ -97,8 +89,9 @@ TEST(LitKeyboard, LegendsAreLitOrGrey) {
 }
 
 TEST(LitKeyboard, KnobKeysDrawOneKnobAndNoKeycaps) {
-  const KeyboardLayout layout("knob", {key(122, 0, 0, 27, 30, "-"), key(124, 29, 0, 27, 30, "M"),
-                                       key(123, 58, 0, 27, 30, "+")});
+  const KeyboardLayout layout("knob", {KeyCap{122, "-", std::nullopt, 0, 0, 27, 30},
+                                       KeyCap{124, "M", std::nullopt, 29, 0, 27, 30},
+                                       KeyCap{123, "+", std::nullopt, 58, 0, 27, 30}});
   const QImage image = draw(layout, {LEDColor{255, 255, 255}, 4}, QSize(109, 54));
   // Centre (42.5, 15) in key coordinates, the outer circle 30 across.
   const QPointF centre(12 + 42.5, 12 + 15);
@@ -109,7 +102,8 @@ TEST(LitKeyboard, KnobKeysDrawOneKnobAndNoKeycaps) {
 }
 
 TEST(LitKeyboard, AnEmptyLayoutDrawsOnlyThePlate) {
-  const QImage image = draw(KeyboardLayout("empty", std::vector<KeyCap>{}), {std::nullopt, 4}, QSize(48, 48));
+  const QImage image =
+      draw(KeyboardLayout("empty", std::vector<KeyCap>{}), {std::nullopt, 4}, QSize(48, 48));
   EXPECT_TRUE(near(pixel(image, 24, 24), kPlate));
   EXPECT_TRUE(near(pixel(image, 24, 2), kPlate));
 }

@@ -5,8 +5,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <QPushButton>
+#include <QRadialGradient>
 
 #include <cmath>
 #include <limits>
@@ -54,12 +54,16 @@ QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 10, bool str
   return container;
 }
 
-ThemeLabel* caption(const char* text) { return new ThemeLabel(QString::fromUtf8(text), TextStyle::caption, ViewColor::secondary()); }
+ThemeLabel* caption(const char* text) {
+  return new ThemeLabel(QString::fromUtf8(text), TextStyle::caption, ViewColor::secondary());
+}
 
-std::vector<EffectOption> options(const std::vector<LightingEffect>& effects, std::uint8_t selected) {
+std::vector<EffectOption> options(const std::vector<LightingEffect>& effects,
+                                  std::uint8_t selected) {
   std::vector<EffectOption> result;
   for (const auto& effect : effects) {
-    result.push_back({effect.rawValue, effect.name, EffectOption::symbolFor(effect.englishName), effect.rawValue == selected});
+    result.push_back({effect.rawValue, effect.name, EffectOption::symbolFor(effect.englishName),
+                      effect.rawValue == selected});
   }
   return result;
 }
@@ -86,7 +90,9 @@ TEST(Screenshots, Symbols) {
   auto* row = new QHBoxLayout(unknown);
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(new SymbolView("no.such.symbol", 20, ViewColor::secondary()));
-  row->addWidget(new ThemeLabel(QStringLiteral("(unknown name)"), TextStyle::caption2, ViewColor::secondary()), 1);
+  row->addWidget(
+      new ThemeLabel(QStringLiteral("(unknown name)"), TextStyle::caption2, ViewColor::secondary()),
+      1);
   grid->addWidget(unknown, static_cast<int>(names.size()) / 3 + 1, 0);
   writeScreenshots(&stage, QStringLiteral("design-symbols"));
 }
@@ -98,7 +104,8 @@ TEST(Screenshots, SymbolsLarge) {
   grid->setSpacing(14);
   const auto names = SymbolIcon::names();
   for (int index = 0; index < names.size(); ++index) {
-    grid->addWidget(new SymbolView(names[index].toStdString(), 44, ViewColor::primary()), index / 12, index % 12);
+    grid->addWidget(new SymbolView(names[index].toStdString(), 44, ViewColor::primary()),
+                    index / 12, index % 12);
   }
   writeScreenshots(&stage, QStringLiteral("design-symbols-large"));
 }
@@ -107,18 +114,23 @@ TEST(Screenshots, CardsAndRows) {
   Stage stage(560);
   auto* card = stage.add(new Card("灯效", std::string("「自定义」使用键盘内保存的逐键颜色")));
   card->setAccessory(new Badge("已修改", BadgeTone::warning));
-  card->addBody(new ThemeLabel(QStringLiteral("卡片内容：A card body in the body style, 正文文字。"), TextStyle::body));
+  card->addBody(new ThemeLabel(
+      QStringLiteral("卡片内容：A card body in the body style, 正文文字。"), TextStyle::body));
   auto* plain = stage.add(new Card("按键事件"));
   plain->addBody(caption("没有副标题，也没有附件。"));
 
   stage.add(new ThemeLabel(QStringLiteral("设备"), TextStyle::headline));
   auto* rows = stage.add(new GroupedRows);
   rows->addRow(new DetailRow("型号", "QV TAROK 75", std::string("info.model")));
-  rows->addRow(new DetailRow("VID / PID", "0x046A / 0x01E2", std::string("info.vidpid"), std::string("厂商 046A 产品 01E2")));
+  rows->addRow(new DetailRow("VID / PID", "0x046A / 0x01E2", std::string("info.vidpid"),
+                             std::string("厂商 046A 产品 01E2")));
   rows->addRow(new DetailRow("连接", "有线 USB · 位置 03100000"));
-  rows->addRow(new DetailRow("固件说明", "这是一段很长的说明文字，用来检查数值一栏在较窄的宽度下能否正确换行，而不是被截断。"));
+  rows->addRow(new DetailRow(
+      "固件说明",
+      "这是一段很长的说明文字，用来检查数值一栏在较窄的宽度下能否正确换行，而不是被截断。"));
   auto* flush = stage.add(new CardBackground(10));
-  flush->addContent(new ThemeLabel(QStringLiteral("CardBackground without padding: flush with the edges"), TextStyle::caption));
+  flush->addContent(new ThemeLabel(
+      QStringLiteral("CardBackground without padding: flush with the edges"), TextStyle::caption));
   writeScreenshots(&stage, QStringLiteral("design-cards"));
 }
 
@@ -130,16 +142,20 @@ TEST(Screenshots, BadgesAndNotes) {
                  new Badge("实验", BadgeTone::warning), new Badge("新", BadgeTone::accent),
                  new Badge("信息", BadgeTone::info, std::string("info.circle"))},
                 6));
-  stage.add(new Note(NoteTone::warning, "刷新失败：键盘没有响应（超时 2 秒）。请重新插拔 USB 线后再试。"));
+  stage.add(new Note(NoteTone::warning,
+                     "刷新失败：键盘没有响应（超时 2 秒）。请重新插拔 USB 线后再试。"));
   stage.add(new Note(NoteTone::info, "2.4G / 蓝牙下只读取接收器的基础信息。"));
-  stage.add(new Note(NoteTone::accent, "自定义固件是实验功能：写入前请确认型号与原厂镜像一致，出现问题时可以随时恢复原厂固件。",
-                     std::string("flask")));
+  stage.add(new Note(
+      NoteTone::accent,
+      "自定义固件是实验功能：写入前请确认型号与原厂镜像一致，出现问题时可以随时恢复原厂固件。",
+      std::string("flask")));
   writeScreenshots(&stage, QStringLiteral("design-badges-notes"));
 }
 
 TEST(Screenshots, Buttons) {
   Stage stage(720);
-  for (const auto size : {ThemeButton::Size::small, ThemeButton::Size::regular, ThemeButton::Size::large}) {
+  for (const auto size :
+       {ThemeButton::Size::small, ThemeButton::Size::regular, ThemeButton::Size::large}) {
     auto* prominent = new ThemeButton("写入键盘", ThemeButton::Style::prominent);
     prominent->setControlSize(size);
     auto* next = new ThemeButton("前往升级", ThemeButton::Style::prominent);
@@ -186,20 +202,25 @@ TEST(Screenshots, TilesAndGauges) {
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(12);
   grid->addWidget(new StatTile("电量", "battery.100percent.bolt", battery, charging));
-  grid->addWidget(new StatTile("配置档", "square.stack.3d.down.right", new ValueLabel("配置 1", " / 3"),
+  grid->addWidget(new StatTile("配置档", "square.stack.3d.down.right",
+                               new ValueLabel("配置 1", " / 3"),
                                StatTile::footerLabel("在「灯光与配置档」中切换")));
   grid->addWidget(new StatTile("灯效", "lightbulb.led", StatTile::valueLabel("霓虹"),
                                StatTile::footerLabel("随机颜色 · 亮度 中 · 速度 5 / 5")));
-  grid->addWidget(new StatTile("休眠", "moon.zzz", StatTile::valueLabel("10 分钟"), StatTile::footerLabel("深度休眠 30 分钟")));
+  grid->addWidget(new StatTile("休眠", "moon.zzz", StatTile::valueLabel("10 分钟"),
+                               StatTile::footerLabel("深度休眠 30 分钟")));
   stage.add(tiles);
 
   auto* gauges = new QWidget;
   auto* gaugeRow = new QHBoxLayout(gauges);
   gaugeRow->setContentsMargins(0, 0, 0, 0);
   gaugeRow->setSpacing(16);
-  for (const double fraction : {-0.5, 0.19, 0.25, 0.57, 1.7, std::numeric_limits<double>::quiet_NaN()}) {
-    auto* gauge = new RingGauge(fraction, fraction < 0.2 ? Theme::danger : Theme::success, 4,
-                                std::isnan(fraction) ? std::optional<std::string>() : std::to_string(static_cast<int>(std::lround(fraction * 100))));
+  for (const double fraction :
+       {-0.5, 0.19, 0.25, 0.57, 1.7, std::numeric_limits<double>::quiet_NaN()}) {
+    auto* gauge = new RingGauge(
+        fraction, fraction < 0.2 ? Theme::danger : Theme::success, 4,
+        std::isnan(fraction) ? std::optional<std::string>()
+                             : std::to_string(static_cast<int>(std::lround(fraction * 100))));
     gauge->setFixedSize(38, 38);
     gaugeRow->addWidget(gauge);
   }
@@ -255,7 +276,8 @@ TEST(Screenshots, StepsAndGlyphs) {
 TEST(Screenshots, LightingControlsOfTheEditor) {
   Stage stage(720);
   auto* effects = stage.add(new Card("灯效", std::string("「自定义」使用键盘内保存的逐键颜色")));
-  auto* dirty = new SymbolLabel("灯效已修改，尚未写入键盘", "circle.fill", TextStyle::caption, Theme::warning);
+  auto* dirty = new SymbolLabel("灯效已修改，尚未写入键盘", "circle.fill", TextStyle::caption,
+                                Theme::warning);
   dirty->setSmallSymbol(true);
   effects->addBody(dirty);
   effects->bodyLayout()->addSpacing(10);
@@ -278,7 +300,10 @@ TEST(Screenshots, LightingControlsOfTheEditor) {
   form->addWidget(caption("亮度"), 0, 0, Qt::AlignVCenter);
   form->addWidget(brightness, 0, 1, Qt::AlignLeft);
   form->addWidget(caption("速度"), 1, 0, Qt::AlignVCenter);
-  form->addWidget(row({speed, new ThemeLabel(QStringLiteral("4 / 5"), TextStyle::body, ViewColor::secondary())}, 12), 1, 1);
+  form->addWidget(
+      row({speed, new ThemeLabel(QStringLiteral("4 / 5"), TextStyle::body, ViewColor::secondary())},
+          12),
+      1, 1);
   form->addWidget(caption("颜色"), 2, 0, Qt::AlignTop);
   form->addWidget(chooser, 2, 1, Qt::AlignLeft);
   form->setColumnStretch(1, 1);
@@ -317,12 +342,15 @@ TEST(Screenshots, LitKeyboard) {
     const KeyboardLayout* layout;
     LitKeyboard::Lighting lighting;
   };
-  for (const auto& sample : {Sample{&rgb, {LEDColor{0xFF, 0x00, 0x8A}, 4}}, Sample{&knob, {std::nullopt, 2}},
-                             Sample{&rgb, {LEDColor{0x00, 0x99, 0xFF}, 1}}, Sample{&knob, {LEDColor{0xFF, 0x72, 0x00}, 0}}}) {
+  for (const auto& sample :
+       {Sample{&rgb, {LEDColor{0xFF, 0x00, 0x8A}, 4}}, Sample{&knob, {std::nullopt, 2}},
+        Sample{&rgb, {LEDColor{0x00, 0x99, 0xFF}, 1}},
+        Sample{&knob, {LEDColor{0xFF, 0x72, 0x00}, 0}}}) {
     auto* preview = stage.add(new LitKeyboard(*sample.layout, sample.lighting));
     preview->setFixedHeight(220);
   }
-  auto* empty = stage.add(new LitKeyboard(KeyboardLayout("empty", std::vector<KeyCap>{}), {std::nullopt, 4}));
+  auto* empty =
+      stage.add(new LitKeyboard(KeyboardLayout("empty", std::vector<KeyCap>{}), {std::nullopt, 4}));
   empty->setFixedHeight(60);
   writeScreenshots(&stage, QStringLiteral("design-lit-keyboard"));
 }
@@ -387,19 +415,26 @@ TEST(Screenshots, SamplePage) {
   auto* percent = new ValueLabel("19", " %");
   percent->setValueStyle(TextStyle::title, QFont::Bold);
   batteryRow->addWidget(percent, 1);
-  grid->addWidget(new StatTile("电量", "battery.75percent", battery, new SymbolLabel("未充电", "battery.75percent", TextStyle::caption, ViewColor::secondary())));
-  grid->addWidget(new StatTile("配置档", "square.stack.3d.down.right", new ValueLabel("配置 2", " / 3"), StatTile::footerLabel("在「灯光与配置档」中切换")));
-  grid->addWidget(new StatTile("灯效", "lightbulb.led", StatTile::valueLabel("光谱"), StatTile::footerLabel("随机颜色 · 亮度 高 · 速度 3 / 5")));
+  grid->addWidget(new StatTile(
+      "电量", "battery.75percent", battery,
+      new SymbolLabel("未充电", "battery.75percent", TextStyle::caption, ViewColor::secondary())));
+  grid->addWidget(new StatTile("配置档", "square.stack.3d.down.right",
+                               new ValueLabel("配置 2", " / 3"),
+                               StatTile::footerLabel("在「灯光与配置档」中切换")));
+  grid->addWidget(new StatTile("灯效", "lightbulb.led", StatTile::valueLabel("光谱"),
+                               StatTile::footerLabel("随机颜色 · 亮度 高 · 速度 3 / 5")));
   page.addSection(tiles);
 
   auto* update = new CardBackground(14, 14);
   auto* updateRow = new QHBoxLayout;
   updateRow->setSpacing(14);
-  updateRow->addWidget(new IconTile("arrow.down.circle.fill", Theme::accent, Theme::accentSoft, 36));
+  updateRow->addWidget(
+      new IconTile("arrow.down.circle.fill", Theme::accent, Theme::accentSoft, 36));
   auto* updateTexts = new QVBoxLayout;
   updateTexts->setSpacing(2);
   updateTexts->addWidget(new ThemeLabel(QStringLiteral("有新固件 V1.1.7"), TextStyle::headline));
-  updateTexts->addWidget(caption("当前 0.1.1.6 · 来自 ORVANE 官方升级目录，刷写前会校验 MD5 与 CRC"));
+  updateTexts->addWidget(
+      caption("当前 0.1.1.6 · 来自 ORVANE 官方升级目录，刷写前会校验 MD5 与 CRC"));
   updateRow->addLayout(updateTexts, 1);
   auto* go = new ThemeButton("前往升级", ThemeButton::Style::prominent);
   go->setSymbol(std::string("chevron.right"), true);

@@ -100,7 +100,8 @@ void Stage::setAppearance(Appearance appearance) {
 void Stage::layOut() {
   if (!isVisible()) show();
   stack_->activate();
-  const int height = stack_->hasHeightForWidth() ? stack_->totalHeightForWidth(width_) : stack_->totalSizeHint().height();
+  const int height = stack_->hasHeightForWidth() ? stack_->totalHeightForWidth(width_)
+                                                 : stack_->totalSizeHint().height();
   resize(width_, std::max(height, stack_->totalMinimumSize().height()));
   stack_->activate();
   QApplication::processEvents();
@@ -134,7 +135,8 @@ QStringList writeScreenshots(QWidget* window, const QString& name) {
   for (const auto look : {Appearance::dark, Appearance::light}) {
     const QImage image = render(window, look, 2.0);
     const QString path =
-        directory + QLatin1Char('/') + name + (look == Appearance::light ? QLatin1String("-light.png") : QLatin1String("-dark.png"));
+        directory + QLatin1Char('/') + name +
+        (look == Appearance::light ? QLatin1String("-light.png") : QLatin1String("-dark.png"));
     EXPECT_TRUE(image.save(path)) << path.toStdString();
     paths << path;
   }

@@ -21,8 +21,12 @@
 class QVBoxLayout;
 
 // Readable failure messages for Qt values.
-inline void PrintTo(const QColor& color, std::ostream* out) { *out << color.name(QColor::HexArgb).toStdString(); }
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QColor& color, std::ostream* out) {
+  *out << color.name(QColor::HexArgb).toStdString();
+}
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace orvane::viewtest {
 
@@ -39,7 +43,9 @@ T* find(QWidget* root, const QString& name) {
     return nullptr;
   }
   auto* typed = qobject_cast<T*>(found.front());
-  if (!typed) ADD_FAILURE() << "\"" << name.toStdString() << "\" is a " << found.front()->metaObject()->className();
+  if (!typed)
+    ADD_FAILURE() << "\"" << name.toStdString() << "\" is a "
+                  << found.front()->metaObject()->className();
   return typed;
 }
 

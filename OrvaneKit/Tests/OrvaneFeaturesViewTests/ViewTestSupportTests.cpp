@@ -21,8 +21,10 @@ TEST(ViewTestSupport, FindsOneWidgetByItsIdentifier) {
   button->setAccessibleName(QStringLiteral("重新读取设备信息"));
   EXPECT_EQ(findByAccessibleName(&root, QStringLiteral("重新读取设备信息")), button);
 
-  EXPECT_NONFATAL_FAILURE(find(&root, QStringLiteral("info.missing")), "0 widgets named \"info.missing\"");
-  EXPECT_NONFATAL_FAILURE(find<QLineEdit>(&root, QStringLiteral("info.refresh")), "is a QPushButton");
+  EXPECT_NONFATAL_FAILURE(find(&root, QStringLiteral("info.missing")),
+                          "0 widgets named \"info.missing\"");
+  EXPECT_NONFATAL_FAILURE(find<QLineEdit>(&root, QStringLiteral("info.refresh")),
+                          "is a QPushButton");
   auto* twin = new QPushButton(&root);
   twin->setObjectName(QStringLiteral("info.refresh"));
   EXPECT_NONFATAL_FAILURE(find(&root, QStringLiteral("info.refresh")), "2 widgets named");

@@ -8,6 +8,8 @@ namespace orvane::AccessibilityText {
 // nothing.
 inline constexpr std::string_view selected = "已选中";
 
-constexpr std::string_view selectedValue(bool isSelected) { return isSelected ? selected : std::string_view{}; }
+constexpr std::string_view selectedValue(bool isSelected) {
+  return isSelected ? selected : std::string_view{};
+}
 
 }  // namespace orvane::AccessibilityText

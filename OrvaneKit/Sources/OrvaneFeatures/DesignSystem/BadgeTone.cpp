@@ -4,11 +4,16 @@ namespace orvane {
 
 BadgeToneColors badgeColors(BadgeTone tone) {
   switch (tone) {
-    case BadgeTone::accent: return {Theme::accent, Theme::accentSoft};
-    case BadgeTone::success: return {Theme::success, Theme::successSoft};
-    case BadgeTone::warning: return {Theme::warning, Theme::warningSoft};
-    case BadgeTone::neutral: return {ViewColor::secondary(), Theme::neutralFill};
-    case BadgeTone::info: return {Theme::info, Theme::infoSoft};
+    case BadgeTone::accent:
+      return {Theme::accent, Theme::accentSoft};
+    case BadgeTone::success:
+      return {Theme::success, Theme::successSoft};
+    case BadgeTone::warning:
+      return {Theme::warning, Theme::warningSoft};
+    case BadgeTone::neutral:
+      return {ViewColor::secondary(), Theme::neutralFill};
+    case BadgeTone::info:
+      return {Theme::info, Theme::infoSoft};
   }
   return {ViewColor::secondary(), Theme::neutralFill};
 }

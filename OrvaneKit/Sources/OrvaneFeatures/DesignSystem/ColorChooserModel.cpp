@@ -8,8 +8,9 @@ namespace orvane::ColorChooserModel {
 
 const std::vector<LEDColor>& swatches() {
   static const std::vector<LEDColor> palette = [] {
-    static constexpr std::array<std::string_view, 10> kTexts{
-        "FF0000", "FF7200", "FFF005", "00D70F", "0099FF", "3153FF", "5E01D2", "EE00F1", "FF008A", "FFFFFF"};
+    static constexpr std::array<std::string_view, 10> kTexts{"FF0000", "FF7200", "FFF005", "00D70F",
+                                                             "0099FF", "3153FF", "5E01D2", "EE00F1",
+                                                             "FF008A", "FFFFFF"};
     std::vector<LEDColor> colors;
     for (const auto text : kTexts) {
       if (const auto color = LEDColor::fromHex(text)) colors.push_back(*color);

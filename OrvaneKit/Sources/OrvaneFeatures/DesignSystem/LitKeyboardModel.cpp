@@ -24,7 +24,8 @@ Fit fit(double layoutWidth, double layoutHeight, double canvasWidth, double canv
   Fit result;
   result.plateWidth = layoutWidth + 2 * kMargin;
   result.plateHeight = layoutHeight + 2 * kMargin;
-  result.scale = std::max(0.0, std::min(canvasWidth / result.plateWidth, canvasHeight / result.plateHeight));
+  result.scale =
+      std::max(0.0, std::min(canvasWidth / result.plateWidth, canvasHeight / result.plateHeight));
   result.offsetX = (canvasWidth - result.plateWidth * result.scale) / 2;
   result.offsetY = (canvasHeight - result.plateHeight * result.scale) / 2;
   return result;
@@ -64,12 +65,18 @@ Rgb fromHsb(double hue, double saturation, double brightness) {
   const double q = v * (1 - saturation * f);
   const double t = v * (1 - saturation * (1 - f));
   switch (sector) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
+    case 0:
+      return {v, t, p};
+    case 1:
+      return {q, v, p};
+    case 2:
+      return {p, v, t};
+    case 3:
+      return {p, q, v};
+    case 4:
+      return {t, p, v};
+    default:
+      return {v, p, q};
   }
 }
 

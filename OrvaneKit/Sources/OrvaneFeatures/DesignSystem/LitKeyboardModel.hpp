@@ -33,10 +33,10 @@ inline constexpr double kMargin = 12;
 // Where the plate (the layout plus its margin) lands in a canvas: scaled
 // uniformly by `scale` and centred, its top-left corner at (offsetX, offsetY).
 struct Fit {
-  double plateWidth = 0;   // in layout points
+  double plateWidth = 0;  // in layout points
   double plateHeight = 0;
   double scale = 0;
-  double offsetX = 0;      // in canvas points
+  double offsetX = 0;  // in canvas points
   double offsetY = 0;
 
   friend bool operator==(const Fit&, const Fit&) = default;

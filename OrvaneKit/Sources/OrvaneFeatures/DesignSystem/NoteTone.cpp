@@ -5,7 +5,8 @@ namespace orvane {
 NoteToneStyle noteStyle(NoteTone tone) {
   switch (tone) {
     case NoteTone::warning:
-      return {"exclamationmark.triangle.fill", Theme::warning, Theme::warningSoft, Theme::warningBorder};
+      return {"exclamationmark.triangle.fill", Theme::warning, Theme::warningSoft,
+              Theme::warningBorder};
     case NoteTone::info:
       return {"info.circle", Theme::info, Theme::infoSoft, ViewColor::clear()};
     case NoteTone::accent:

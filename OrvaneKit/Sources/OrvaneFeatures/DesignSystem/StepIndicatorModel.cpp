@@ -14,12 +14,15 @@ StepIndicatorModel::Step StepIndicatorModel::step(std::size_t index) const {
   return index == at ? Step::current : Step::upcoming;
 }
 
-bool StepIndicatorModel::isConnectorReached(std::size_t index) const { return currentIndex() >= index; }
+bool StepIndicatorModel::isConnectorReached(std::size_t index) const {
+  return currentIndex() >= index;
+}
 
 std::string StepIndicatorModel::accessibilityLabel() const {
   const std::size_t at = currentIndex();
   if (at >= titles.size()) return "全部完成";
-  return "第 " + std::to_string(at + 1) + " 步，共 " + std::to_string(titles.size()) + " 步：" + titles[at];
+  return "第 " + std::to_string(at + 1) + " 步，共 " + std::to_string(titles.size()) + " 步：" +
+         titles[at];
 }
 
 }  // namespace orvane

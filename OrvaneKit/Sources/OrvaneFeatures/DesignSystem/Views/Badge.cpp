@@ -23,7 +23,8 @@ double symbolSize() { return pixelSize(TextStyle::caption2) * 1.1; }
 
 }  // namespace
 
-Badge::Badge(std::string_view text, Tone tone, std::optional<std::string> systemImage, QWidget* parent)
+Badge::Badge(std::string_view text, Tone tone, std::optional<std::string> systemImage,
+             QWidget* parent)
     : QWidget(parent), tone_(tone), systemImage_(std::move(systemImage)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setText(text);
@@ -77,12 +78,14 @@ void Badge::paintEvent(QPaintEvent*) {
   double x = (capsule.width() - (sizeHint().width() - 2 * kHorizontalPadding)) / 2;
   if (systemImage_) {
     const double side = symbolSize();
-    SymbolIcon::paint(painter, QRectF(x, (capsule.height() - side) / 2, side, side), *systemImage_, foreground);
+    SymbolIcon::paint(painter, QRectF(x, (capsule.height() - side) / 2, side, side), *systemImage_,
+                      foreground);
     x += side + kSpacing;
   }
   painter.setFont(textFont);
   painter.setPen(foreground);
-  painter.drawText(QRectF(x, 0, capsule.width() - x, capsule.height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+  painter.drawText(QRectF(x, 0, capsule.width() - x, capsule.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, text_);
 }
 
 }  // namespace orvane

@@ -16,7 +16,8 @@ QStringList levelNames() {
 
 }  // namespace
 
-BrightnessPicker::BrightnessPicker(std::string_view id, QWidget* parent) : SegmentedPicker(levelNames(), parent) {
+BrightnessPicker::BrightnessPicker(std::string_view id, QWidget* parent)
+    : SegmentedPicker(levelNames(), parent) {
   setObjectName(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
   setAccessibleName(QStringLiteral("亮度"));
   connect(this, &SegmentedPicker::segmentChosen, this, &BrightnessPicker::brightnessChosen);

@@ -35,8 +35,8 @@ void CardBackground::applyPadding() {
   content_->setContentsMargins(inset, inset, inset, inset + kShadowSpace);
 }
 
-void CardBackground::paintCard(QPainter& painter, const QRectF& rect, double radius, const QWidget* widget,
-                               double shadowOpacity) {
+void CardBackground::paintCard(QPainter& painter, const QRectF& rect, double radius,
+                               const QWidget* widget, double shadowOpacity) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
@@ -54,7 +54,8 @@ void CardBackground::paintCard(QPainter& painter, const QRectF& rect, double rad
   border.setJoinStyle(Qt::MiterJoin);
   painter.setPen(border);
   painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), radiusLimit - 0.25, radiusLimit - 0.25);
+  painter.drawRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), radiusLimit - 0.25,
+                          radiusLimit - 0.25);
   painter.restore();
 }
 

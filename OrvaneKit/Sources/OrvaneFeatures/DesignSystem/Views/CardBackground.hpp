@@ -17,7 +17,8 @@ class CardBackground : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CardBackground(double radius = 14, std::optional<double> padding = std::nullopt, QWidget* parent = nullptr);
+  explicit CardBackground(double radius = 14, std::optional<double> padding = std::nullopt,
+                          QWidget* parent = nullptr);
 
   QVBoxLayout* contentLayout() const { return content_; }
   // Adds one widget to the content, stretched to the card's width.

@@ -8,7 +8,7 @@
 
 #include "OrvaneFeatures/DesignSystem/AccessibilityText.hpp"
 #include "OrvaneFeatures/DesignSystem/ColorChooserModel.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ChoiceButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 
@@ -22,19 +22,18 @@ constexpr double kDividerHeight = 16;
 constexpr double kWellWidth = 40;
 constexpr double kRowSpacingBelow = 8;
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
+QString text(std::string_view value) {
+  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
 
 QColor ledQColor(const LEDColor& color) { return QColor(color.r, color.g, color.b); }
 
 // A round swatch button: the random-colour swatch (a colour wheel) or one
-// palette colour. Checkable for assistive technologies, never by a click.
-class Swatch : public KeyboardFocus<QAbstractButton> {
+// palette colour.
+class Swatch : public ChoiceButton {
  public:
   Swatch(std::optional<LEDColor> color, double diameter, QWidget* parent)
-      : KeyboardFocus(parent), color_(color), diameter_(diameter) {
-    setCheckable(true);
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
+      : ChoiceButton(parent), color_(color), diameter_(diameter) {
     const int side = qCeil(diameter_ + 2 * kRingReach + 1);
     setFixedSize(side, side);
   }
@@ -42,14 +41,13 @@ class Swatch : public KeyboardFocus<QAbstractButton> {
   double diameter() const { return diameter_; }
 
  protected:
-  void nextCheckState() override {}
-
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) painter.setOpacity(0.5);
     const QPointF centre = QRectF(rect()).center();
-    const QRectF circle(centre.x() - diameter_ / 2, centre.y() - diameter_ / 2, diameter_, diameter_);
+    const QRectF circle(centre.x() - diameter_ / 2, centre.y() - diameter_ / 2, diameter_,
+                        diameter_);
     painter.setPen(Qt::NoPen);
     if (color_) {
       painter.setBrush(ledQColor(*color_));
@@ -62,7 +60,8 @@ class Swatch : public KeyboardFocus<QAbstractButton> {
       // Qt's conical gradient runs counter-clockwise; the stops are listed
       // so that the colours run clockwise from three o'clock.
       QConicalGradient wheel(centre, 0);
-      const QColor stops[] = {Qt::red, QColor(0xFF, 0xCC, 0x00), Qt::green, Qt::cyan, Qt::blue, QColor(0xAF, 0x52, 0xDE), Qt::red};
+      const QColor stops[] = {Qt::red,  QColor(0xFF, 0xCC, 0x00), Qt::green, Qt::cyan,
+                              Qt::blue, QColor(0xAF, 0x52, 0xDE), Qt::red};
       for (int index = 0; index < 7; ++index) wheel.setColorAt(1.0 - index / 6.0, stops[index]);
       painter.setBrush(wheel);
       painter.drawEllipse(circle);
@@ -73,9 +72,7 @@ class Swatch : public KeyboardFocus<QAbstractButton> {
       const double ring = diameter_ / 2 + kRingReach - 1;
       painter.drawEllipse(centre, ring, ring);
     } else if (showsFocusRing()) {
-      QColor focus = qColor(Theme::accent, this);
-      focus.setAlphaF(0.5f);
-      painter.setPen(QPen(focus, 2));
+      painter.setPen(focusRingPen());
       painter.setBrush(Qt::NoBrush);
       const double ring = diameter_ / 2 + kRingReach - 1;
       painter.drawEllipse(centre, ring, ring);
@@ -115,9 +112,7 @@ class ColorWell : public KeyboardFocus<QAbstractButton> {
     painter.setBrush(ledQColor(color_));
     painter.drawRoundedRect(frame.adjusted(3.5, 3.5, -3.5, -3.5), 3, 3);
     if (showsFocusRing() || isDown()) {
-      QColor focus = qColor(Theme::accent, look);
-      focus.setAlphaF(0.5f);
-      painter.setPen(QPen(focus, 2));
+      painter.setPen(focusRingPen());
       painter.setBrush(Qt::NoBrush);
       painter.drawRoundedRect(frame, 6, 6);
     }
@@ -129,7 +124,9 @@ class ColorWell : public KeyboardFocus<QAbstractButton> {
 
 class VerticalDivider : public QWidget {
  public:
-  explicit VerticalDivider(QWidget* parent) : QWidget(parent) { setFixedSize(1, static_cast<int>(kDividerHeight)); }
+  explicit VerticalDivider(QWidget* parent) : QWidget(parent) {
+    setFixedSize(1, static_cast<int>(kDividerHeight));
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -145,7 +142,8 @@ ColorChooser::ColorChooser(bool showsPicker, std::string_view idPrefix, QWidget*
     : QWidget(parent),
       showsPicker_(showsPicker),
       idPrefix_(idPrefix),
-      random_swatch_(new Swatch(std::nullopt, ColorChooserModel::swatchDiameter(showsPicker), this)),
+      random_swatch_(
+          new Swatch(std::nullopt, ColorChooserModel::swatchDiameter(showsPicker), this)),
       divider_(new VerticalDivider(this)),
       summary_(new ThemeLabel(QString(), TextStyle::caption, ViewColor::secondary(), this)) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -213,7 +211,9 @@ void ColorChooser::refresh() {
   summary_->setAccessibleName(summary);
 }
 
-QColorDialog* ColorChooser::openDialog() const { return qobject_cast<QColorDialog*>(dialog_.data()); }
+QColorDialog* ColorChooser::openDialog() const {
+  return qobject_cast<QColorDialog*>(dialog_.data());
+}
 
 void ColorChooser::openPicker() {
   if (dialog_) {
@@ -246,10 +246,12 @@ QSize ColorChooser::sizeHint() const {
   const double step = diameter + spacing;
   const double reach = kRingReach + 0.5;
   // Random swatch, divider, ten swatches and the well, centre to centre.
-  double width = reach + diameter + spacing + 1 + spacing + static_cast<double>(swatches_.size()) * step - spacing + reach;
+  double width = reach + diameter + spacing + 1 + spacing +
+                 static_cast<double>(swatches_.size()) * step - spacing + reach;
   if (picker_) width += spacing + kWellWidth - reach;
   const double rowHeight = diameter + 2 * reach;
-  const double height = rowHeight + kRowSpacingBelow - 2 * reach + summary_->sizeHint().height() + reach;
+  const double height =
+      rowHeight + kRowSpacingBelow - 2 * reach + summary_->sizeHint().height() + reach;
   return {qCeil(width), qCeil(height)};
 }
 
@@ -277,7 +279,8 @@ void ColorChooser::layoutRow() {
   }
   if (picker_) place(picker_, x + kWellWidth / 2);
   const int summaryTop = qRound(reach + diameter + kRowSpacingBelow);
-  summary_->setGeometry(qRound(reach), summaryTop, qMax(0, width() - qRound(reach)), summary_->sizeHint().height());
+  summary_->setGeometry(qRound(reach), summaryTop, qMax(0, width() - qRound(reach)),
+                        summary_->sizeHint().height());
 }
 
 void ColorChooser::changeEvent(QEvent* event) {

@@ -23,7 +23,8 @@ class DetailRow : public QWidget {
   DetailRow(std::string_view title, QWidget* value, std::optional<std::string> id = std::nullopt,
             std::optional<std::string> summary = std::nullopt, QWidget* parent = nullptr);
   // A row whose value is a selectable, wrapping text.
-  DetailRow(std::string_view title, std::string_view value, std::optional<std::string> id = std::nullopt,
+  DetailRow(std::string_view title, std::string_view value,
+            std::optional<std::string> id = std::nullopt,
             std::optional<std::string> summary = std::nullopt, QWidget* parent = nullptr);
 
   void setTitle(std::string_view title);

@@ -9,8 +9,8 @@
 
 #include "OrvaneFeatures/DesignSystem/AccessibilityText.hpp"
 #include "OrvaneFeatures/DesignSystem/EffectGridModel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ChoiceButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
 
@@ -18,14 +18,10 @@ namespace orvane {
 
 namespace {
 
-// One tile. Checkable so that assistive technologies read "selected", but a
-// click never changes the check itself: the grid's owner decides.
-class EffectTile : public KeyboardFocus<QAbstractButton> {
+// One tile; the grid's owner decides which one is selected.
+class EffectTile : public ChoiceButton {
  public:
-  EffectTile(bool compact, QWidget* parent) : KeyboardFocus(parent), compact_(compact) {
-    setCheckable(true);
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
+  EffectTile(bool compact, QWidget* parent) : ChoiceButton(parent), compact_(compact) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setMinimumWidth(static_cast<int>(EffectGridModel::minimumColumnWidth));
     setFixedHeight(static_cast<int>(EffectGridModel::tileHeight(compact)));
@@ -36,7 +32,8 @@ class EffectTile : public KeyboardFocus<QAbstractButton> {
     setObjectName(QString::fromStdString(EffectGridModel::tileIdentifier(prefix, option.id)));
     setText(QString::fromStdString(option.name));
     setAccessibleName(text());
-    setAccessibleDescription(QString::fromUtf8(AccessibilityText::selectedValue(option.isSelected).data()));
+    setAccessibleDescription(
+        QString::fromUtf8(AccessibilityText::selectedValue(option.isSelected).data()));
     setChecked(option.isSelected);
     update();
   }
@@ -48,8 +45,6 @@ class EffectTile : public KeyboardFocus<QAbstractButton> {
   }
 
  protected:
-  void nextCheckState() override {}
-
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -70,9 +65,7 @@ class EffectTile : public KeyboardFocus<QAbstractButton> {
       painter.drawRoundedRect(tile, 10, 10);
     }
     if (showsFocusRing()) {
-      QColor ring = qColor(Theme::accent, this);
-      ring.setAlphaF(0.5f);
-      painter.setPen(QPen(ring, 2));
+      painter.setPen(focusRingPen());
       painter.setBrush(Qt::NoBrush);
       painter.drawRoundedRect(tile.adjusted(1, 1, -1, -1), 9, 9);
     }
@@ -87,9 +80,10 @@ class EffectTile : public KeyboardFocus<QAbstractButton> {
     // A symbol of the body (compact) or title-3 font.
     const double symbolSide = compact_ ? 16 : 20;
     SymbolIcon::paint(painter,
-                      QRectF(tile.center().x() - symbolSide / 2, top + (symbolFrame - symbolSide) / 2, symbolSide,
-                             symbolSide),
-                      option_.symbol, qColor(selected ? ViewColor(Theme::accent) : ViewColor::secondary(), this));
+                      QRectF(tile.center().x() - symbolSide / 2,
+                             top + (symbolFrame - symbolSide) / 2, symbolSide, symbolSide),
+                      option_.symbol,
+                      qColor(selected ? ViewColor(Theme::accent) : ViewColor::secondary(), this));
     painter.setFont(nameFont);
     painter.setPen(qColor(selected ? ViewColor(Theme::accent) : ViewColor::primary(), this));
     const QRectF nameRect(4, top + symbolFrame + spacing, tile.width() - 8, metrics.height());
@@ -100,7 +94,7 @@ class EffectTile : public KeyboardFocus<QAbstractButton> {
  private:
   QFont nameFont() const {
     return orvane::font(compact_ ? TextStyle::caption2 : TextStyle::caption,
-                option_.isSelected ? QFont::DemiBold : QFont::Normal);
+                        option_.isSelected ? QFont::DemiBold : QFont::Normal);
   }
 
   bool compact_;
@@ -109,8 +103,12 @@ class EffectTile : public KeyboardFocus<QAbstractButton> {
 
 }  // namespace
 
-EffectGrid::EffectGrid(std::int64_t columns, bool compact, std::string_view idPrefix, QWidget* parent)
-    : QWidget(parent), columns_(std::max<std::int64_t>(columns, 1)), compact_(compact), idPrefix_(idPrefix),
+EffectGrid::EffectGrid(std::int64_t columns, bool compact, std::string_view idPrefix,
+                       QWidget* parent)
+    : QWidget(parent),
+      columns_(std::max<std::int64_t>(columns, 1)),
+      compact_(compact),
+      idPrefix_(idPrefix),
       grid_(new QGridLayout(this)) {
   const int spacing = static_cast<int>(EffectGridModel::spacing(compact_));
   grid_->setContentsMargins(0, 0, 0, 0);
@@ -144,7 +142,8 @@ void EffectGrid::rebuild() {
     tile->present(options_[index], idPrefix_);
     connect(tile, &QAbstractButton::clicked, this, [this, tile] {
       // The tile's current option: tiles are updated in place.
-      const auto position = static_cast<std::size_t>(std::find(tiles_.begin(), tiles_.end(), tile) - tiles_.begin());
+      const auto position =
+          static_cast<std::size_t>(std::find(tiles_.begin(), tiles_.end(), tile) - tiles_.begin());
       if (position < options_.size()) emit effectSelected(options_[position].id);
     });
     const auto row = static_cast<int>(static_cast<std::int64_t>(index) / columns_);

@@ -23,7 +23,8 @@ class EffectGrid : public QWidget {
   Q_OBJECT
 
  public:
-  EffectGrid(std::int64_t columns, bool compact, std::string_view idPrefix, QWidget* parent = nullptr);
+  EffectGrid(std::int64_t columns, bool compact, std::string_view idPrefix,
+             QWidget* parent = nullptr);
 
   void setOptions(const std::vector<EffectOption>& options);
   const std::vector<EffectOption>& options() const { return options_; }

@@ -23,7 +23,8 @@ class RowDivider : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.fillRect(QRectF(kDividerInset, 0, width() - kDividerInset, 1), qColor(Theme::border, this));
+    painter.fillRect(QRectF(kDividerInset, 0, width() - kDividerInset, 1),
+                     qColor(Theme::border, this));
   }
 };
 
@@ -53,7 +54,8 @@ int GroupedRows::visibleDividerCount() const {
 }
 
 bool GroupedRows::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) updateDividers();
+  if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+    updateDividers();
   return CardBackground::eventFilter(watched, event);
 }
 

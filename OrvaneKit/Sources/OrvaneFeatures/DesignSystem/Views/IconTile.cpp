@@ -8,8 +8,13 @@
 
 namespace orvane {
 
-IconTile::IconTile(std::string_view systemImage, ViewColor tint, ViewColor background, double size, QWidget* parent)
-    : QWidget(parent), systemImage_(systemImage), tint_(tint), background_(background), size_(size) {
+IconTile::IconTile(std::string_view systemImage, ViewColor tint, ViewColor background, double size,
+                   QWidget* parent)
+    : QWidget(parent),
+      systemImage_(systemImage),
+      tint_(tint),
+      background_(background),
+      size_(size) {
   setFixedSize(sizeHint());
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -38,7 +43,8 @@ void IconTile::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(tile, radius, radius);
   // A symbol drawn at font size 0.46 × size fills about 1.1 times that.
   const double side = size_ * 0.46 * 1.1;
-  SymbolIcon::paint(painter, QRectF(tile.center().x() - side / 2, tile.center().y() - side / 2, side, side),
+  SymbolIcon::paint(painter,
+                    QRectF(tile.center().x() - side / 2, tile.center().y() - side / 2, side, side),
                     systemImage_, qColor(tint_, this));
 }
 

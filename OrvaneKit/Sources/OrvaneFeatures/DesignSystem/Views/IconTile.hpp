@@ -15,7 +15,8 @@ class IconTile : public QWidget {
   Q_OBJECT
 
  public:
-  IconTile(std::string_view systemImage, ViewColor tint, ViewColor background, double size, QWidget* parent = nullptr);
+  IconTile(std::string_view systemImage, ViewColor tint, ViewColor background, double size,
+           QWidget* parent = nullptr);
 
   void setSystemImage(std::string_view systemImage);
   void setColors(ViewColor tint, ViewColor background);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QFocusEvent>
+#include <QPen>
+
+#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
 namespace orvane {
 
@@ -15,9 +18,17 @@ class KeyboardFocus : public Base {
  protected:
   bool showsFocusRing() const { return fromKeyboard_ && this->hasFocus(); }
 
+  // The ring's pen: the accent colour, half transparent.
+  QPen focusRingPen(double width = 2) const {
+    QColor ring = qColor(Theme::accent, appearance(this));
+    ring.setAlphaF(0.5f);
+    return QPen(ring, width);
+  }
+
   void focusInEvent(QFocusEvent* event) override {
     const auto reason = event->reason();
-    fromKeyboard_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    fromKeyboard_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                    reason == Qt::ShortcutFocusReason;
     Base::focusInEvent(event);
   }
 

@@ -48,7 +48,8 @@ void KeycapGlyph::setColor(std::optional<ViewColor> color) {
   update();
 }
 
-void KeycapGlyph::draw(QPainter& painter, QPointF origin, double side, bool filled, const QColor& color) {
+void KeycapGlyph::draw(QPainter& painter, QPointF origin, double side, bool filled,
+                       const QColor& color) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(origin);

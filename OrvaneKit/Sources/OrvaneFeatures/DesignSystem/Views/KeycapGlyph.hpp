@@ -26,7 +26,8 @@ class KeycapGlyph : public QWidget {
 
   // Draws the glyph with its top-left corner at `origin`, `side` long, for
   // other drawings (the tray icon).
-  static void draw(QPainter& painter, QPointF origin, double side, bool filled, const QColor& color);
+  static void draw(QPainter& painter, QPointF origin, double side, bool filled,
+                   const QColor& color);
 
   QSize sizeHint() const override { return {18, 18}; }
 

@@ -19,7 +19,8 @@ constexpr double kGap = 3;       // between neighbouring keycaps
 constexpr double kGlowBlur = 5;  // in layout points
 
 QColor fromRgb(const LitKeyboardModel::Rgb& rgb) {
-  return QColor::fromRgbF(static_cast<float>(rgb.red), static_cast<float>(rgb.green), static_cast<float>(rgb.blue));
+  return QColor::fromRgbF(static_cast<float>(rgb.red), static_cast<float>(rgb.green),
+                          static_cast<float>(rgb.blue));
 }
 
 // One box-blur pass along rows (horizontal) or columns over premultiplied
@@ -102,8 +103,10 @@ int LitKeyboard::heightForWidth(int width) const {
 }
 
 QImage LitKeyboard::glow(const LitKeyboardModel::Fit& fit, double ratio) {
-  if (!glowCache_.isNull() && glowCacheSize_ == size() && glowCacheRatio_ == ratio) return glowCache_;
-  QImage image(qCeil(width() * ratio), qCeil(height() * ratio), QImage::Format_ARGB32_Premultiplied);
+  if (!glowCache_.isNull() && glowCacheSize_ == size() && glowCacheRatio_ == ratio)
+    return glowCache_;
+  QImage image(qCeil(width() * ratio), qCeil(height() * ratio),
+               QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   {
     QPainter painter(&image);
@@ -115,7 +118,8 @@ QImage LitKeyboard::glow(const LitKeyboardModel::Fit& fit, double ratio) {
     painter.setPen(Qt::NoPen);
     for (const auto& key : layout_.keys()) {
       if (LitKeyboardModel::isKnobKey(key)) continue;
-      painter.setBrush(fromRgb(LitKeyboardModel::litColor(lighting_, key, layout_.width(), layout_.height())));
+      painter.setBrush(
+          fromRgb(LitKeyboardModel::litColor(lighting_, key, layout_.width(), layout_.height())));
       painter.drawRoundedRect(QRectF(key.x, key.y, key.width - kGap, key.height - kGap), 5, 5);
     }
   }
@@ -172,17 +176,19 @@ void LitKeyboard::paintEvent(QPaintEvent*) {
     painter.setBrush(qColor(kKeyBody));
     painter.drawRoundedRect(body, 5, 5);
     painter.setBrush(qColor(kKeyFace));
-    painter.drawRoundedRect(QRectF(body.left() + 2.5, body.top() + 1.5, body.width() - 5, body.height() - 6.5), 4, 4);
+    painter.drawRoundedRect(
+        QRectF(body.left() + 2.5, body.top() + 1.5, body.width() - 5, body.height() - 6.5), 4, 4);
 
     const auto legend = LitKeyboardModel::legend(key);
     if (!legend) continue;
     legendFont.setPixelSize(static_cast<int>(legend->fontSize));
     painter.setFont(legendFont);
-    painter.setPen(opacity ? fromRgb(LitKeyboardModel::litColor(lighting_, key, layout_.width(), layout_.height()))
+    painter.setPen(opacity ? fromRgb(LitKeyboardModel::litColor(lighting_, key, layout_.width(),
+                                                                layout_.height()))
                            : qColor(kUnlitLegend));
     const QPointF centre(body.center().x(), body.center().y() - 1.5);
-    painter.drawText(QRectF(centre.x() - 100, centre.y() - 20, 200, 40), Qt::AlignCenter | Qt::TextDontClip,
-                     QString::fromStdString(legend->text));
+    painter.drawText(QRectF(centre.x() - 100, centre.y() - 20, 200, 40),
+                     Qt::AlignCenter | Qt::TextDontClip, QString::fromStdString(legend->text));
   }
 }
 

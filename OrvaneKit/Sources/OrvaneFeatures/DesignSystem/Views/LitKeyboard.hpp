@@ -22,7 +22,9 @@ class LitKeyboard : public QWidget {
 
  public:
   using Lighting = LitKeyboardModel::Lighting;
-  static const std::set<std::uint8_t>& multicolorEffects() { return LitKeyboardModel::multicolorEffects(); }
+  static const std::set<std::uint8_t>& multicolorEffects() {
+    return LitKeyboardModel::multicolorEffects();
+  }
 
   LitKeyboard(KeyboardLayout layout, Lighting lighting, QWidget* parent = nullptr);
 

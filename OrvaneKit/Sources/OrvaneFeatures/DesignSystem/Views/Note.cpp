@@ -2,8 +2,8 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
@@ -22,7 +22,8 @@ ThemeLabel* noteText(std::string_view text) {
 
 }  // namespace
 
-Note::Note(Tone tone, std::string_view text, std::optional<std::string> systemImage, QWidget* parent)
+Note::Note(Tone tone, std::string_view text, std::optional<std::string> systemImage,
+           QWidget* parent)
     : Note(tone, noteText(text), std::move(systemImage), parent) {}
 
 Note::Note(Tone tone, QWidget* content, std::optional<std::string> systemImage, QWidget* parent)

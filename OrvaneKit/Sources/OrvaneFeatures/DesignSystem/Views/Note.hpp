@@ -28,7 +28,8 @@ class Note : public QWidget {
   Note(Tone tone, std::string_view text, std::optional<std::string> systemImage = std::nullopt,
        QWidget* parent = nullptr);
   // A note around a content widget of the owner's.
-  Note(Tone tone, QWidget* content, std::optional<std::string> systemImage = std::nullopt, QWidget* parent = nullptr);
+  Note(Tone tone, QWidget* content, std::optional<std::string> systemImage = std::nullopt,
+       QWidget* parent = nullptr);
 
   void setTone(Tone tone);
   void setSystemImage(std::optional<std::string> systemImage);

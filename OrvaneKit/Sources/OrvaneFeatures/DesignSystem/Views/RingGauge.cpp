@@ -8,9 +8,13 @@
 
 namespace orvane {
 
-RingGauge::RingGauge(double fraction, ViewColor tint, double lineWidth, std::optional<std::string> label,
-                     QWidget* parent)
-    : QWidget(parent), fraction_(fraction), tint_(tint), lineWidth_(lineWidth), label_(std::move(label)) {
+RingGauge::RingGauge(double fraction, ViewColor tint, double lineWidth,
+                     std::optional<std::string> label, QWidget* parent)
+    : QWidget(parent),
+      fraction_(fraction),
+      tint_(tint),
+      lineWidth_(lineWidth),
+      label_(std::move(label)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -40,7 +44,8 @@ void RingGauge::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const double side = qMin(width(), height());
   const QRectF square((width() - side) / 2, (height() - side) / 2, side, side);
-  const QRectF ring = square.adjusted(lineWidth_ / 2, lineWidth_ / 2, -lineWidth_ / 2, -lineWidth_ / 2);
+  const QRectF ring =
+      square.adjusted(lineWidth_ / 2, lineWidth_ / 2, -lineWidth_ / 2, -lineWidth_ / 2);
 
   QPen track(qColor(Theme::neutralFill, this), lineWidth_, Qt::SolidLine, Qt::FlatCap);
   painter.setPen(track);

@@ -18,8 +18,8 @@ class RingGauge : public QWidget {
   Q_OBJECT
 
  public:
-  RingGauge(double fraction, ViewColor tint, double lineWidth, std::optional<std::string> label = std::nullopt,
-            QWidget* parent = nullptr);
+  RingGauge(double fraction, ViewColor tint, double lineWidth,
+            std::optional<std::string> label = std::nullopt, QWidget* parent = nullptr);
 
   void setFraction(double fraction);
   void setTint(ViewColor tint);

@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "OrvaneFeatures/DesignSystem/AccessibilityText.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ChoiceButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
 
@@ -20,17 +20,11 @@ constexpr int kSegmentPadding = 14;
 
 QFont segmentFont() { return orvane::font(TextStyle::callout); }
 
-class Segment : public KeyboardFocus<QAbstractButton> {
+class Segment : public ChoiceButton {
  public:
-  explicit Segment(QWidget* parent) : KeyboardFocus(parent) {
-    setCheckable(true);
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
+  using ChoiceButton::ChoiceButton;
 
  protected:
-  void nextCheckState() override {}
-
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -40,7 +34,8 @@ class Segment : public KeyboardFocus<QAbstractButton> {
       // The raised segment: a soft shadow under a light pill.
       painter.setPen(Qt::NoPen);
       painter.setBrush(QColor(0, 0, 0, look == Appearance::dark ? 70 : 26));
-      painter.drawRoundedRect(area.translated(0, 0.5).adjusted(-0.5, 0, 0.5, 0.5), kRadius - 1, kRadius - 1);
+      painter.drawRoundedRect(area.translated(0, 0.5).adjusted(-0.5, 0, 0.5, 0.5), kRadius - 1,
+                              kRadius - 1);
       painter.setBrush(look == Appearance::dark ? qColor(0x5A5653) : qColor(0xFFFFFF));
       painter.drawRoundedRect(area, kRadius - 1.5, kRadius - 1.5);
     } else if (isDown()) {
@@ -49,9 +44,7 @@ class Segment : public KeyboardFocus<QAbstractButton> {
       painter.drawRoundedRect(area, kRadius - 1.5, kRadius - 1.5);
     }
     if (showsFocusRing()) {
-      QColor ring = qColor(Theme::accent, look);
-      ring.setAlphaF(0.5f);
-      painter.setPen(QPen(ring, 1.5));
+      painter.setPen(focusRingPen(1.5));
       painter.setBrush(Qt::NoBrush);
       painter.drawRoundedRect(area, kRadius - 1.5, kRadius - 1.5);
     }
@@ -60,7 +53,8 @@ class Segment : public KeyboardFocus<QAbstractButton> {
     painter.setFont(textFont);
     painter.setPen(qColor(ViewColor::primary(), this));
     const QFontMetricsF metrics(textFont);
-    painter.drawText(area, Qt::AlignCenter, metrics.elidedText(text(), Qt::ElideRight, area.width() - 4));
+    painter.drawText(area, Qt::AlignCenter,
+                     metrics.elidedText(text(), Qt::ElideRight, area.width() - 4));
   }
 };
 
@@ -107,7 +101,8 @@ void SegmentedPicker::applySelection() {
     auto* segment = segments_[static_cast<std::size_t>(index)];
     const bool chosen = index == selected_;
     segment->setChecked(chosen);
-    segment->setAccessibleDescription(QString::fromUtf8(AccessibilityText::selectedValue(chosen).data()));
+    segment->setAccessibleDescription(
+        QString::fromUtf8(AccessibilityText::selectedValue(chosen).data()));
   }
   const auto* chosen = segment(selected_);
   setAccessibleDescription(chosen ? chosen->text() : QString());
@@ -117,14 +112,16 @@ void SegmentedPicker::applySelection() {
 QSize SegmentedPicker::sizeHint() const {
   const QFontMetricsF metrics(segmentFont());
   double widest = 0;
-  for (const auto* segment : segments_) widest = qMax(widest, metrics.horizontalAdvance(segment->text()));
+  for (const auto* segment : segments_)
+    widest = qMax(widest, metrics.horizontalAdvance(segment->text()));
   return {qRound(widest + kSegmentPadding * 2) * qMax(1, count()), kHeight};
 }
 
 QSize SegmentedPicker::minimumSizeHint() const {
   const QFontMetricsF metrics(segmentFont());
   double widest = 0;
-  for (const auto* segment : segments_) widest = qMax(widest, metrics.horizontalAdvance(segment->text()));
+  for (const auto* segment : segments_)
+    widest = qMax(widest, metrics.horizontalAdvance(segment->text()));
   return {qRound(widest + 10) * qMax(1, count()), kHeight};
 }
 

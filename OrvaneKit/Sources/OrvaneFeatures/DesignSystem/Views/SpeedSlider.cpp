@@ -10,8 +10,8 @@
 #include <QSlider>
 #include <QStyle>
 
-#include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
 namespace orvane {
@@ -70,11 +70,13 @@ class SteppedSlider : public KeyboardFocus<QSlider> {
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(qColor(Theme::neutralFill, look));
-    painter.drawRoundedRect(QRectF(left - kTrack / 2, middle - kTrack / 2, right - left + kTrack, kTrack), kTrack / 2,
-                            kTrack / 2);
+    painter.drawRoundedRect(
+        QRectF(left - kTrack / 2, middle - kTrack / 2, right - left + kTrack, kTrack), kTrack / 2,
+        kTrack / 2);
     painter.setBrush(qColor(Theme::accent, look));
-    painter.drawRoundedRect(QRectF(left - kTrack / 2, middle - kTrack / 2, knobX - left + kTrack, kTrack), kTrack / 2,
-                            kTrack / 2);
+    painter.drawRoundedRect(
+        QRectF(left - kTrack / 2, middle - kTrack / 2, knobX - left + kTrack, kTrack), kTrack / 2,
+        kTrack / 2);
     // Tick marks at the steps, under the track's ends and between.
     painter.setBrush(qColor(ViewColor(LabelColor::primary, 0.22), palette()));
     for (int step = minimum(); step <= maximum(); ++step) {
@@ -90,9 +92,7 @@ class SteppedSlider : public KeyboardFocus<QSlider> {
     painter.setPen(QPen(QColor(0, 0, 0, look == Appearance::dark ? 60 : 30), 0.5));
     painter.drawEllipse(knob);
     if (showsFocusRing()) {
-      QColor ring = qColor(Theme::accent, look);
-      ring.setAlphaF(0.5f);
-      painter.setPen(QPen(ring, 2));
+      painter.setPen(focusRingPen());
       painter.setBrush(Qt::NoBrush);
       painter.drawEllipse(knob.adjusted(-2, -2, 2, 2));
     }
@@ -115,13 +115,15 @@ class SteppedSlider : public KeyboardFocus<QSlider> {
 
 }  // namespace
 
-SpeedSlider::SpeedSlider(std::string_view id, QWidget* parent) : QWidget(parent), slider_(new SteppedSlider(this)) {
+SpeedSlider::SpeedSlider(std::string_view id, QWidget* parent)
+    : QWidget(parent), slider_(new SteppedSlider(this)) {
   slider_->setObjectName(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
   slider_->setAccessibleName(QStringLiteral("速度"));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
-  layout->addWidget(new SymbolView("tortoise", 17, ViewColor::secondary(), this), 0, Qt::AlignVCenter);
+  layout->addWidget(new SymbolView("tortoise", 17, ViewColor::secondary(), this), 0,
+                    Qt::AlignVCenter);
   layout->addWidget(slider_, 1, Qt::AlignVCenter);
   layout->addWidget(new SymbolView("hare", 17, ViewColor::secondary(), this), 0, Qt::AlignVCenter);
   connect(slider_, &QSlider::valueChanged, this, &SpeedSlider::userMoved);

@@ -15,10 +15,11 @@ constexpr int kFooterIndex = 3;
 
 }  // namespace
 
-StatTile::StatTile(std::string_view title, std::string_view systemImage, QWidget* value, QWidget* footer,
-                   QWidget* parent)
+StatTile::StatTile(std::string_view title, std::string_view systemImage, QWidget* value,
+                   QWidget* footer, QWidget* parent)
     : CardBackground(14, 14, parent),
-      title_(new SymbolLabel(title, systemImage, TextStyle::caption, ViewColor::secondary(), this)) {
+      title_(
+          new SymbolLabel(title, systemImage, TextStyle::caption, ViewColor::secondary(), this)) {
   setMinimumHeight(92);
   title_->setTextStyle(TextStyle::caption, QFont::DemiBold);
   title_->setSymbolColor(ViewColor(Theme::accent));

@@ -17,8 +17,8 @@ class StatTile : public CardBackground {
   Q_OBJECT
 
  public:
-  StatTile(std::string_view title, std::string_view systemImage, QWidget* value = nullptr, QWidget* footer = nullptr,
-           QWidget* parent = nullptr);
+  StatTile(std::string_view title, std::string_view systemImage, QWidget* value = nullptr,
+           QWidget* footer = nullptr, QWidget* parent = nullptr);
 
   void setTitle(std::string_view title);
   void setSystemImage(std::string_view systemImage);

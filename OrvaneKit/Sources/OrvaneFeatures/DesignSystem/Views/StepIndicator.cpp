@@ -18,7 +18,9 @@ constexpr double kSpacing = 8;
 constexpr double kMinimumConnector = 16;
 constexpr double kConnectorHeight = 1.5;
 
-QFont titleFont(bool current) { return orvane::font(TextStyle::caption, current ? QFont::DemiBold : QFont::Normal); }
+QFont titleFont(bool current) {
+  return orvane::font(TextStyle::caption, current ? QFont::DemiBold : QFont::Normal);
+}
 
 }  // namespace
 
@@ -48,7 +50,8 @@ void StepIndicator::changed() {
 
 double StepIndicator::titleWidth(std::size_t index) const {
   const bool current = model_.step(index) == StepIndicatorModel::Step::current;
-  return QFontMetricsF(titleFont(current)).horizontalAdvance(QString::fromStdString(model_.titles[index]));
+  return QFontMetricsF(titleFont(current))
+      .horizontalAdvance(QString::fromStdString(model_.titles[index]));
 }
 
 QSize StepIndicator::sizeHint() const {
@@ -70,7 +73,8 @@ void StepIndicator::paintEvent(QPaintEvent*) {
 
   // The connectors share whatever width the steps leave.
   const double free = qMax(0.0, static_cast<double>(width() - sizeHint().width()));
-  const double connector = count > 1 ? kMinimumConnector + free / static_cast<double>(count - 1) : 0;
+  const double connector =
+      count > 1 ? kMinimumConnector + free / static_cast<double>(count - 1) : 0;
   const double middle = height() / 2.0;
   const QColor white(Qt::white);
   const QColor secondary = qColor(ViewColor::secondary(), this);
@@ -81,7 +85,8 @@ void StepIndicator::paintEvent(QPaintEvent*) {
     if (index > 0) {
       x += kSpacing;
       painter.setPen(Qt::NoPen);
-      painter.setBrush(qColor(model_.isConnectorReached(index) ? Theme::success : Theme::border, this));
+      painter.setBrush(
+          qColor(model_.isConnectorReached(index) ? Theme::success : Theme::border, this));
       painter.drawRoundedRect(QRectF(x, middle - kConnectorHeight / 2, connector, kConnectorHeight),
                               kConnectorHeight / 2, kConnectorHeight / 2);
       x += connector + kSpacing;

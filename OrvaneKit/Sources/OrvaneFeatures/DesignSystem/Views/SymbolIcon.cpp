@@ -71,14 +71,17 @@ QImage tinted(std::string_view name, int pixels, const QColor& color) {
   // each stroke by part of a pixel, the way small type is drawn heavier.
   const double spread = qBound(0.0, (20.0 - pixels) / 16.0, 0.45);
   auto at = [&](int x, int y) {
-    return x < 0 || y < 0 || x >= pixels || y >= pixels ? 0 : coverage[static_cast<std::size_t>(y * pixels + x)];
+    return x < 0 || y < 0 || x >= pixels || y >= pixels
+               ? 0
+               : coverage[static_cast<std::size_t>(y * pixels + x)];
   };
   for (int y = 0; y < pixels; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < pixels; ++x) {
       int value = at(x, y);
       if (spread > 0) {
-        const int neighbours = qMax(qMax(at(x - 1, y), at(x + 1, y)), qMax(at(x, y - 1), at(x, y + 1)));
+        const int neighbours =
+            qMax(qMax(at(x - 1, y), at(x + 1, y)), qMax(at(x, y - 1), at(x, y + 1)));
         value = qMax(value, static_cast<int>(neighbours * spread));
       }
       line[x] = qPremultiply(qRgba(qRed(ink), qGreen(ink), qBlue(ink), value * inkAlpha / 255));
@@ -122,7 +125,8 @@ bool has(std::string_view name) {
 QStringList names() {
   ensureResources();
   QStringList result;
-  for (const auto& file : QDir(kDirectory).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name)) {
+  for (const auto& file :
+       QDir(kDirectory).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name)) {
     const QString name = file.chopped(4);
     if (name != kFallback) result << name;
   }
@@ -163,7 +167,8 @@ void paint(QPainter& painter, const QRectF& rect, std::string_view name, const Q
 }
 
 QIcon icon(std::string_view name, const QColor& color) {
-  return QIcon(new TintedIconEngine(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), color));
+  return QIcon(new TintedIconEngine(
+      QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), color));
 }
 
 }  // namespace orvane::SymbolIcon

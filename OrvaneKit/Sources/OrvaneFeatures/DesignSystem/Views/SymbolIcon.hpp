@@ -27,7 +27,8 @@ bool has(std::string_view name);
 QStringList names();
 
 // The symbol fitted into a square of `size` device-independent pixels.
-QPixmap pixmap(std::string_view name, double size, const QColor& color, double devicePixelRatio = 1.0);
+QPixmap pixmap(std::string_view name, double size, const QColor& color,
+               double devicePixelRatio = 1.0);
 // Draws the symbol centred in `rect` (fitted into the largest square inside it).
 void paint(QPainter& painter, const QRectF& rect, std::string_view name, const QColor& color);
 // An icon for buttons and menus, sharp at any size; its disabled form is faded.

@@ -7,8 +7,8 @@
 
 namespace orvane {
 
-SymbolLabel::SymbolLabel(std::string_view text, std::string_view symbol, TextStyle style, ViewColor color,
-                         QWidget* parent)
+SymbolLabel::SymbolLabel(std::string_view text, std::string_view symbol, TextStyle style,
+                         ViewColor color, QWidget* parent)
     : QWidget(parent),
       symbol_(new SymbolView(symbol, pixelSize(style), color, this)),
       text_(new ThemeLabel(QString(), style, color, this)),

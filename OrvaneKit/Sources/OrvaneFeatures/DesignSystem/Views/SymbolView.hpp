@@ -16,7 +16,8 @@ class SymbolView : public QWidget {
   Q_OBJECT
 
  public:
-  SymbolView(std::string_view symbol, double size, ViewColor color = ViewColor::primary(), QWidget* parent = nullptr);
+  SymbolView(std::string_view symbol, double size, ViewColor color = ViewColor::primary(),
+             QWidget* parent = nullptr);
 
   void setSymbol(std::string_view symbol);
   const std::string& symbol() const { return symbol_; }

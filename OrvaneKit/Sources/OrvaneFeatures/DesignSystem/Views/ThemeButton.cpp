@@ -1,6 +1,5 @@
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QtMath>
@@ -21,9 +20,12 @@ struct Metrics {
 
 Metrics metrics(ThemeButton::Size size) {
   switch (size) {
-    case ThemeButton::Size::small: return {22, 9, TextStyle::callout};
-    case ThemeButton::Size::regular: return {26, 12, TextStyle::body};
-    case ThemeButton::Size::large: return {32, 16, TextStyle::body};
+    case ThemeButton::Size::small:
+      return {22, 9, TextStyle::callout};
+    case ThemeButton::Size::regular:
+      return {26, 12, TextStyle::body};
+    case ThemeButton::Size::large:
+      return {32, 16, TextStyle::body};
   }
   return {26, 12, TextStyle::body};
 }
@@ -32,7 +34,8 @@ constexpr double kSymbolSpacing = 5;
 
 }  // namespace
 
-ThemeButton::ThemeButton(std::string_view title, Style style, QWidget* parent) : QPushButton(parent), style_(style) {
+ThemeButton::ThemeButton(std::string_view title, Style style, QWidget* parent)
+    : KeyboardFocus(parent), style_(style) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -80,17 +83,6 @@ QSize ThemeButton::sizeHint() const {
   return {qCeil(width) + 2 * padding, measure.height};
 }
 
-void ThemeButton::focusInEvent(QFocusEvent* event) {
-  const auto reason = event->reason();
-  keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-  QPushButton::focusInEvent(event);
-}
-
-void ThemeButton::focusOutEvent(QFocusEvent* event) {
-  keyboardFocus_ = false;
-  QPushButton::focusOutEvent(event);
-}
-
 void ThemeButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -107,7 +99,8 @@ void ThemeButton::paintEvent(QPaintEvent*) {
     case Style::destructive: {
       // White titles need a deep fill: the dark appearance's lighter red
       // is for text, so a destructive button keeps the light one.
-      QColor fill = style_ == Style::prominent ? qColor(Theme::brand, look) : qColor(Theme::danger.light);
+      QColor fill =
+          style_ == Style::prominent ? qColor(Theme::brand, look) : qColor(Theme::danger.light);
       if (!enabled) fill = qColor(Theme::neutralFill, look);
       if (pressed) fill = fill.darker(115);
       painter.setPen(Qt::NoPen);
@@ -135,10 +128,8 @@ void ThemeButton::paintEvent(QPaintEvent*) {
       if (pressed) titleColor = titleColor.darker(120);
       break;
   }
-  if (keyboardFocus_ && hasFocus()) {
-    QColor ring = qColor(Theme::accent, look);
-    ring.setAlphaF(0.5f);
-    painter.setPen(QPen(ring, 2));
+  if (showsFocusRing()) {
+    painter.setPen(focusRingPen());
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(frame.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
   }
@@ -157,7 +148,8 @@ void ThemeButton::paintEvent(QPaintEvent*) {
   if (symbol_ && !trailing_) drawSymbol();
   painter.setFont(font);
   painter.setPen(titleColor);
-  painter.drawText(QRectF(x, frame.top(), textWidth + 1, frame.height()), Qt::AlignLeft | Qt::AlignVCenter, title_);
+  painter.drawText(QRectF(x, frame.top(), textWidth + 1, frame.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, title_);
   x += textWidth + kSymbolSpacing;
   if (symbol_ && trailing_) drawSymbol();
 }

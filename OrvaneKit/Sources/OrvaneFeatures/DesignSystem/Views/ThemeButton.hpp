@@ -6,6 +6,8 @@
 
 #include <QPushButton>
 
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
+
 namespace orvane {
 
 // A push button in the design's looks, with an optional symbol before or
@@ -16,7 +18,7 @@ namespace orvane {
 // - link: no chrome, the title in Theme::accent.
 // The title is plain text; `&` shows as itself. Its accessible name is the
 // title.
-class ThemeButton : public QPushButton {
+class ThemeButton : public KeyboardFocus<QPushButton> {
   Q_OBJECT
 
  public:
@@ -38,8 +40,6 @@ class ThemeButton : public QPushButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   QFont titleFont() const;
@@ -50,7 +50,6 @@ class ThemeButton : public QPushButton {
   Size size_ = Size::regular;
   std::optional<std::string> symbol_;
   bool trailing_ = false;
-  bool keyboardFocus_ = false;
 };
 
 }  // namespace orvane

@@ -29,9 +29,12 @@ namespace {
 double labelOpacity(LabelColor label, Appearance appearance) {
   const bool dark = appearance == Appearance::dark;
   switch (label) {
-    case LabelColor::primary: return 1.0;
-    case LabelColor::secondary: return dark ? 0.60 : 0.56;
-    case LabelColor::tertiary: return dark ? 0.32 : 0.30;
+    case LabelColor::primary:
+      return 1.0;
+    case LabelColor::secondary:
+      return dark ? 0.60 : 0.56;
+    case LabelColor::tertiary:
+      return dark ? 0.32 : 0.30;
   }
   return 1.0;
 }
@@ -57,7 +60,8 @@ QLinearGradient brandGradient(const QRectF& rect) {
   QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
   const auto& stops = Theme::brandGradient;
   for (std::size_t index = 0; index < stops.size(); ++index) {
-    gradient.setColorAt(static_cast<double>(index) / static_cast<double>(stops.size() - 1), qColor(stops[index]));
+    gradient.setColorAt(static_cast<double>(index) / static_cast<double>(stops.size() - 1),
+                        qColor(stops[index]));
   }
   return gradient;
 }
@@ -87,7 +91,8 @@ QPalette themePalette(Appearance look) {
     palette.setColor(group, QPalette::Mid, border);
     palette.setColor(group, QPalette::Dark, dark ? qColor(0x121110) : qColor(0xBDB7B3));
     palette.setColor(group, QPalette::Shadow, qColor(0x000000, dark ? 0.6 : 0.25));
-    palette.setColor(group, QPalette::Highlight, disabled ? qColor(Theme::neutralFill, look) : qColor(Theme::brand, look));
+    palette.setColor(group, QPalette::Highlight,
+                     disabled ? qColor(Theme::neutralFill, look) : qColor(Theme::brand, look));
     palette.setColor(group, QPalette::HighlightedText, qColor(0xFFFFFF));
     palette.setColor(group, QPalette::Link, qColor(Theme::accent, look));
     palette.setColor(group, QPalette::LinkVisited, qColor(Theme::accent, look));

@@ -7,7 +7,8 @@
 
 namespace orvane {
 
-ThemeLabel::ThemeLabel(QWidget* parent) : ThemeLabel(QString(), TextStyle::body, ViewColor::primary(), parent) {}
+ThemeLabel::ThemeLabel(QWidget* parent)
+    : ThemeLabel(QString(), TextStyle::body, ViewColor::primary(), parent) {}
 
 ThemeLabel::ThemeLabel(const QString& text, TextStyle style, ViewColor color, QWidget* parent)
     : QLabel(parent), color_(color) {
@@ -25,7 +26,9 @@ void ThemeLabel::setText(std::string_view text) {
   QLabel::setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void ThemeLabel::setTextStyle(TextStyle style, QFont::Weight weight) { setFont(orvane::font(style, weight)); }
+void ThemeLabel::setTextStyle(TextStyle style, QFont::Weight weight) {
+  setFont(orvane::font(style, weight));
+}
 
 void ThemeLabel::setTextStyle(TextStyle style) { setFont(orvane::font(style)); }
 
@@ -57,7 +60,8 @@ void ThemeLabel::applyColor() {
   // Resolved against what the label inherits: its own text colour is the
   // result, so reading it back would fade a secondary colour twice. Only the
   // text roles are set, so the window colour keeps following the parent.
-  const QPalette inherited = parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
+  const QPalette inherited =
+      parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
   const QColor resolved = qColor(color_, inherited);
   if (palette().color(QPalette::WindowText) == resolved) return;
   QPalette own = palette();

@@ -17,7 +17,8 @@ class ThemeLabel : public QLabel {
 
  public:
   explicit ThemeLabel(QWidget* parent = nullptr);
-  ThemeLabel(const QString& text, TextStyle style, ViewColor color = ViewColor::primary(), QWidget* parent = nullptr);
+  ThemeLabel(const QString& text, TextStyle style, ViewColor color = ViewColor::primary(),
+             QWidget* parent = nullptr);
 
   void setText(std::string_view text);
   using QLabel::setText;

@@ -8,19 +8,30 @@ namespace orvane {
 
 double pixelSize(TextStyle style) {
   switch (style) {
-    case TextStyle::largeTitle: return 26;
-    case TextStyle::title: return 22;
-    case TextStyle::title2: return 17;
-    case TextStyle::title3: return 15;
-    case TextStyle::headline: return 13;
-    case TextStyle::body: return 13;
-    case TextStyle::callout: return 12;
-    case TextStyle::subheadline: return 11;
-    case TextStyle::footnote: return 10;
+    case TextStyle::largeTitle:
+      return 26;
+    case TextStyle::title:
+      return 22;
+    case TextStyle::title2:
+      return 17;
+    case TextStyle::title3:
+      return 15;
+    case TextStyle::headline:
+      return 13;
+    case TextStyle::body:
+      return 13;
+    case TextStyle::callout:
+      return 12;
+    case TextStyle::subheadline:
+      return 11;
+    case TextStyle::footnote:
+      return 10;
     // Chinese needs a pixel more than Latin text to stay legible at the
     // smallest sizes.
-    case TextStyle::caption: return 11;
-    case TextStyle::caption2: return 10;
+    case TextStyle::caption:
+      return 11;
+    case TextStyle::caption2:
+      return 10;
   }
   return 13;
 }
@@ -45,8 +56,8 @@ QFont font(TextStyle style, QFont::Weight weight) { return systemFont(pixelSize(
 QFont font(TextStyle style) { return font(style, defaultWeight(style)); }
 
 QString installApplicationFont() {
-  static const QStringList kPreferred{"Noto Sans CJK SC", "Source Han Sans SC", "Noto Sans SC", "WenQuanYi Micro Hei",
-                                      "Noto Sans", "DejaVu Sans"};
+  static const QStringList kPreferred{"Noto Sans CJK SC",    "Source Han Sans SC", "Noto Sans SC",
+                                      "WenQuanYi Micro Hei", "Noto Sans",          "DejaVu Sans"};
   const QStringList installed = QFontDatabase::families();
   QStringList chosen;
   for (const auto& family : kPreferred) {

@@ -7,7 +7,19 @@ namespace orvane {
 
 // The named text styles of the design, in pixels of the layout (1 point of
 // the design = 1 device-independent pixel).
-enum class TextStyle { largeTitle, title, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2 };
+enum class TextStyle {
+  largeTitle,
+  title,
+  title2,
+  title3,
+  headline,
+  body,
+  callout,
+  subheadline,
+  footnote,
+  caption,
+  caption2
+};
 
 // The application font at the style's size and weight. `weight` overrides
 // the style's own (headline is semibold, every other style regular).

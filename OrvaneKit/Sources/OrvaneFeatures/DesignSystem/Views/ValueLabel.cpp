@@ -10,7 +10,9 @@ namespace orvane {
 
 namespace {
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
+QString text(std::string_view value) {
+  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
 
 }  // namespace
 
@@ -52,7 +54,8 @@ void ValueLabel::changed() {
 QSize ValueLabel::sizeHint() const {
   const QFontMetricsF value(valueFont_);
   const QFontMetricsF suffix(suffixFont_);
-  const double width = value.horizontalAdvance(value_) + (suffix_.isEmpty() ? 0 : suffix.horizontalAdvance(suffix_));
+  const double width =
+      value.horizontalAdvance(value_) + (suffix_.isEmpty() ? 0 : suffix.horizontalAdvance(suffix_));
   const double ascent = qMax(value.ascent(), suffix.ascent());
   const double descent = qMax(value.descent(), suffix.descent());
   return {qCeil(width) + 1, qCeil(ascent + descent)};

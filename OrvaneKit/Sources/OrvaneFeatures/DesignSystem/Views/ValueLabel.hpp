@@ -16,13 +16,15 @@ class ValueLabel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ValueLabel(std::string_view value = {}, std::string_view suffix = {}, QWidget* parent = nullptr);
+  explicit ValueLabel(std::string_view value = {}, std::string_view suffix = {},
+                      QWidget* parent = nullptr);
 
   void setText(std::string_view value, std::string_view suffix = {});
   // The value's style (title 2, bold, primary by default).
   void setValueStyle(TextStyle style, QFont::Weight weight, ViewColor color = ViewColor::primary());
   // The suffix's style (callout, regular, secondary by default).
-  void setSuffixStyle(TextStyle style, QFont::Weight weight, ViewColor color = ViewColor::secondary());
+  void setSuffixStyle(TextStyle style, QFont::Weight weight,
+                      ViewColor color = ViewColor::secondary());
 
   const QString& value() const { return value_; }
   const QString& suffix() const { return suffix_; }
