@@ -1,4 +1,5 @@
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -31,7 +32,7 @@ Badge::Badge(std::string_view text, Tone tone, std::optional<std::string> system
 }
 
 void Badge::setText(std::string_view text) {
-  const QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QString value = qText(text);
   if (value == text_) return;
   text_ = value;
   setAccessibleName(text_);

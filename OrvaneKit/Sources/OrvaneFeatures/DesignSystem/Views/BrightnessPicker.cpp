@@ -1,4 +1,5 @@
 #include "OrvaneFeatures/DesignSystem/Views/BrightnessPicker.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 
 #include "OrvanePresentation/LightingText.hpp"
 
@@ -9,7 +10,7 @@ namespace {
 QStringList levelNames() {
   QStringList names;
   for (const auto name : LightingText::brightnessNames) {
-    names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    names << qText(name);
   }
   return names;
 }
@@ -18,7 +19,7 @@ QStringList levelNames() {
 
 BrightnessPicker::BrightnessPicker(std::string_view id, QWidget* parent)
     : SegmentedPicker(levelNames(), parent) {
-  setObjectName(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
+  setObjectName(qText(id));
   setAccessibleName(QStringLiteral("亮度"));
   connect(this, &SegmentedPicker::segmentChosen, this, &BrightnessPicker::brightnessChosen);
 }

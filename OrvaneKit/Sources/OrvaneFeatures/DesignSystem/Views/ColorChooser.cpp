@@ -1,4 +1,5 @@
 #include "OrvaneFeatures/DesignSystem/Views/ColorChooser.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -21,10 +22,6 @@ constexpr double kRingReach = 3.5;
 constexpr double kDividerHeight = 16;
 constexpr double kWellWidth = 40;
 constexpr double kRowSpacingBelow = 8;
-
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
 
 QColor ledQColor(const LEDColor& color) { return QColor(color.r, color.g, color.b); }
 
@@ -149,9 +146,9 @@ ColorChooser::ColorChooser(bool showsPicker, std::string_view idPrefix, QWidget*
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   const double diameter = ColorChooserModel::swatchDiameter(showsPicker_);
 
-  random_swatch_->setObjectName(text(ColorChooserModel::randomIdentifier(idPrefix_)));
-  random_swatch_->setToolTip(text(ColorChooserModel::randomTitle));
-  random_swatch_->setAccessibleName(text(ColorChooserModel::randomTitle));
+  random_swatch_->setObjectName(qText(ColorChooserModel::randomIdentifier(idPrefix_)));
+  random_swatch_->setToolTip(qText(ColorChooserModel::randomTitle));
+  random_swatch_->setAccessibleName(qText(ColorChooserModel::randomTitle));
   connect(random_swatch_, &QAbstractButton::clicked, this, [this] {
     emit randomChosen(true);
     refresh();
@@ -159,8 +156,8 @@ ColorChooser::ColorChooser(bool showsPicker, std::string_view idPrefix, QWidget*
 
   for (const auto& swatchColor : ColorChooserModel::swatches()) {
     auto* swatch = new Swatch(swatchColor, diameter, this);
-    const QString name = text(swatchColor.description());
-    swatch->setObjectName(text(ColorChooserModel::swatchIdentifier(idPrefix_, swatchColor)));
+    const QString name = qText(swatchColor.description());
+    swatch->setObjectName(qText(ColorChooserModel::swatchIdentifier(idPrefix_, swatchColor)));
     swatch->setToolTip(name);
     swatch->setAccessibleName(name);
     connect(swatch, &QAbstractButton::clicked, this, [this, swatchColor] {
@@ -172,14 +169,14 @@ ColorChooser::ColorChooser(bool showsPicker, std::string_view idPrefix, QWidget*
 
   if (showsPicker_) {
     auto* well = new ColorWell(diameter, this);
-    well->setObjectName(text(ColorChooserModel::pickerIdentifier(idPrefix_)));
-    well->setToolTip(text(ColorChooserModel::pickerTitle));
-    well->setAccessibleName(text(ColorChooserModel::pickerTitle));
+    well->setObjectName(qText(ColorChooserModel::pickerIdentifier(idPrefix_)));
+    well->setToolTip(qText(ColorChooserModel::pickerTitle));
+    well->setAccessibleName(qText(ColorChooserModel::pickerTitle));
     connect(well, &QAbstractButton::clicked, this, &ColorChooser::openPicker);
     picker_ = well;
   }
 
-  summary_->setObjectName(text(ColorChooserModel::summaryIdentifier(idPrefix_)));
+  summary_->setObjectName(qText(ColorChooserModel::summaryIdentifier(idPrefix_)));
   refresh();
   layoutRow();
 }
@@ -193,20 +190,20 @@ void ColorChooser::setState(const LEDColor& color, bool randomColor) {
 
 void ColorChooser::refresh() {
   random_swatch_->setChecked(random_);
-  random_swatch_->setAccessibleDescription(text(AccessibilityText::selectedValue(random_)));
+  random_swatch_->setAccessibleDescription(qText(AccessibilityText::selectedValue(random_)));
   const auto& palette = ColorChooserModel::swatches();
   for (std::size_t index = 0; index < swatches_.size(); ++index) {
     const bool selected = ColorChooserModel::isSwatchSelected(palette[index], color_, random_);
     swatches_[index]->setChecked(selected);
-    swatches_[index]->setAccessibleDescription(text(AccessibilityText::selectedValue(selected)));
+    swatches_[index]->setAccessibleDescription(qText(AccessibilityText::selectedValue(selected)));
     swatches_[index]->update();
   }
   random_swatch_->update();
   if (picker_) {
     static_cast<ColorWell*>(picker_)->setColor(color_);
-    picker_->setAccessibleDescription(text(color_.description()));
+    picker_->setAccessibleDescription(qText(color_.description()));
   }
-  const QString summary = text(ColorChooserModel::summary(color_, random_));
+  const QString summary = qText(ColorChooserModel::summary(color_, random_));
   summary_->setText(summary);
   summary_->setAccessibleName(summary);
 }
@@ -224,7 +221,7 @@ void ColorChooser::openPicker() {
   auto* dialog = new QColorDialog(ledQColor(color_), this);
   dialog_ = dialog;
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(text(ColorChooserModel::pickerTitle));
+  dialog->setWindowTitle(qText(ColorChooserModel::pickerTitle));
   dialog->setOption(QColorDialog::ShowAlphaChannel, false);
   connect(dialog, &QColorDialog::colorSelected, this, [this](const QColor& picked) {
     if (!picked.isValid()) return;

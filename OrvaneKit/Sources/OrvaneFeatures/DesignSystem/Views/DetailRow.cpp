@@ -1,4 +1,5 @@
 #include "OrvaneFeatures/DesignSystem/Views/DetailRow.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 
 #include <QHBoxLayout>
 
@@ -52,7 +53,7 @@ void DetailRow::setTitle(std::string_view title) { title_->setText(title); }
 
 void DetailRow::setValueText(std::string_view value) {
   if (auto* label = qobject_cast<QLabel*>(value_)) {
-    label->setText(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    label->setText(qText(value));
     applyAccessibility();
   }
 }

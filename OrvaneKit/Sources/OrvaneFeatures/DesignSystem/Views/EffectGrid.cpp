@@ -1,4 +1,5 @@
 #include "OrvaneFeatures/DesignSystem/Views/EffectGrid.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 
 #include <algorithm>
 
@@ -32,8 +33,7 @@ class EffectTile : public ChoiceButton {
     setObjectName(QString::fromStdString(EffectGridModel::tileIdentifier(prefix, option.id)));
     setText(QString::fromStdString(option.name));
     setAccessibleName(text());
-    setAccessibleDescription(
-        QString::fromUtf8(AccessibilityText::selectedValue(option.isSelected).data()));
+    setAccessibleDescription(qText(AccessibilityText::selectedValue(option.isSelected)));
     setChecked(option.isSelected);
     update();
   }

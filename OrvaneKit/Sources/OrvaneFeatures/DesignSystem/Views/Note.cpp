@@ -1,4 +1,5 @@
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -64,7 +65,7 @@ void Note::setSystemImage(std::optional<std::string> systemImage) {
 
 void Note::setText(std::string_view text) {
   if (auto* label = qobject_cast<QLabel*>(content_)) {
-    label->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    label->setText(qText(text));
     setAccessibleName(label->text());
   }
 }

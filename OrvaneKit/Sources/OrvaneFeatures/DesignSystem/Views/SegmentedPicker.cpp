@@ -1,4 +1,5 @@
 #include "OrvaneFeatures/DesignSystem/Views/SegmentedPicker.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -101,8 +102,7 @@ void SegmentedPicker::applySelection() {
     auto* segment = segments_[static_cast<std::size_t>(index)];
     const bool chosen = index == selected_;
     segment->setChecked(chosen);
-    segment->setAccessibleDescription(
-        QString::fromUtf8(AccessibilityText::selectedValue(chosen).data()));
+    segment->setAccessibleDescription(qText(AccessibilityText::selectedValue(chosen)));
   }
   const auto* chosen = segment(selected_);
   setAccessibleDescription(chosen ? chosen->text() : QString());

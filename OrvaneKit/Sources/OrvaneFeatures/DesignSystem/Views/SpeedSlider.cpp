@@ -1,4 +1,5 @@
 #include "OrvaneFeatures/DesignSystem/Views/SpeedSlider.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -117,7 +118,7 @@ class SteppedSlider : public KeyboardFocus<QSlider> {
 
 SpeedSlider::SpeedSlider(std::string_view id, QWidget* parent)
     : QWidget(parent), slider_(new SteppedSlider(this)) {
-  slider_->setObjectName(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
+  slider_->setObjectName(qText(id));
   slider_->setAccessibleName(QStringLiteral("速度"));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -1,4 +1,5 @@
 #include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ QString path(const QString& name) { return kDirectory + name + QStringLiteral(".
 QSvgRenderer& renderer(std::string_view name) {
   ensureResources();
   static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
-  QString key = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  QString key = qText(name);
   if (!QFile::exists(path(key))) key = kFallback;
   auto found = cache.find(key);
   if (found == cache.end()) {
@@ -119,7 +120,7 @@ class TintedIconEngine : public QIconEngine {
 
 bool has(std::string_view name) {
   ensureResources();
-  return QFile::exists(path(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))));
+  return QFile::exists(path(qText(name)));
 }
 
 QStringList names() {
@@ -137,7 +138,7 @@ QStringList names() {
 QPixmap pixmap(std::string_view name, double size, const QColor& color, double devicePixelRatio) {
   const int pixels = qMax(1, qRound(size * devicePixelRatio));
   const QString key = QStringLiteral("orvane.symbol:%1:%2:%3")
-                          .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())))
+                          .arg(qText(name))
                           .arg(pixels)
                           .arg(color.rgba(), 8, 16, QLatin1Char('0'));
   QPixmap result;
@@ -167,8 +168,7 @@ void paint(QPainter& painter, const QRectF& rect, std::string_view name, const Q
 }
 
 QIcon icon(std::string_view name, const QColor& color) {
-  return QIcon(new TintedIconEngine(
-      QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), color));
+  return QIcon(new TintedIconEngine(qText(name), color));
 }
 
 }  // namespace orvane::SymbolIcon

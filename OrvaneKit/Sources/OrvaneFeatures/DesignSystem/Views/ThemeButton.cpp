@@ -1,4 +1,5 @@
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -43,7 +44,7 @@ ThemeButton::ThemeButton(std::string_view title, Style style, QWidget* parent)
 }
 
 void ThemeButton::setTitle(std::string_view title) {
-  title_ = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+  title_ = qText(title);
   // The QPushButton text stays empty: a "&" in a device's name must not
   // become a mnemonic. Assistive technologies read the accessible name.
   setAccessibleName(title_);

@@ -1,4 +1,5 @@
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -22,9 +23,7 @@ ThemeLabel::ThemeLabel(const QString& text, TextStyle style, ViewColor color, QW
   applyColor();
 }
 
-void ThemeLabel::setText(std::string_view text) {
-  QLabel::setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-}
+void ThemeLabel::setText(std::string_view text) { QLabel::setText(qText(text)); }
 
 void ThemeLabel::setTextStyle(TextStyle style, QFont::Weight weight) {
   setFont(orvane::font(style, weight));

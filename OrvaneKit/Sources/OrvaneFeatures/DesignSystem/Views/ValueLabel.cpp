@@ -1,4 +1,5 @@
 #include "OrvaneFeatures/DesignSystem/Views/ValueLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -7,14 +8,6 @@
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
 namespace orvane {
-
-namespace {
-
-QString text(std::string_view value) {
-  return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-}  // namespace
 
 ValueLabel::ValueLabel(std::string_view value, std::string_view suffix, QWidget* parent)
     : QWidget(parent),
@@ -25,8 +18,8 @@ ValueLabel::ValueLabel(std::string_view value, std::string_view suffix, QWidget*
 }
 
 void ValueLabel::setText(std::string_view value, std::string_view suffix) {
-  const QString newValue = text(value);
-  const QString newSuffix = text(suffix);
+  const QString newValue = qText(value);
+  const QString newSuffix = qText(suffix);
   if (newValue == value_ && newSuffix == suffix_ && !accessibleName().isEmpty()) return;
   value_ = newValue;
   suffix_ = newSuffix;
