@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +13,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/IconTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/KeycapGlyph.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/RingGauge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/StatTile.hpp"
@@ -418,6 +420,17 @@ TEST(ScrollPage, CentresAColumnOfAtMostItsWidth) {
   page.resize(600, 400);
   QApplication::processEvents();
   EXPECT_NEAR(page.columnWidget()->width(), 600, 2) << "narrower windows: the whole width";
+}
+
+TEST(QtText, OutsideTextIsShownAsItStands) {
+  EXPECT_EQ(qText("键盘 <b>75</b>"), QStringLiteral("键盘 <b>75</b>"));
+  EXPECT_EQ(menuText("R&D 键盘"), QStringLiteral("R&&D 键盘"));
+  const QString tip = plainToolTip("<b>R&D</b>");
+  EXPECT_TRUE(Qt::mightBeRichText(tip));
+  EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;R&amp;D&lt;/b&gt;")));
+  QTextDocument document;
+  document.setHtml(tip);
+  EXPECT_EQ(document.toPlainText(), QStringLiteral("<b>R&D</b>"));
 }
 
 }  // namespace
