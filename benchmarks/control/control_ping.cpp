@@ -70,7 +70,7 @@ void rawEcho(benchmark::State& state) {
   const std::string directory = temporaryDirectory();
   const std::string path = directory + "/echo.sock";
   {
-    SocketDescriptor listener = UnixSocket::openStreamSocket();
+    FileDescriptor listener = UnixSocket::openStreamSocket();
     auto address = UnixSocket::address(path);
     if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address->address),
                address->length) != 0 ||
@@ -79,13 +79,13 @@ void rawEcho(benchmark::State& state) {
       return;
     }
     std::jthread echo([&listener] {
-      SocketDescriptor peer(::accept(listener.get(), nullptr, nullptr));
+      FileDescriptor peer(::accept(listener.get(), nullptr, nullptr));
       char buffer[4096];
       while (readLine(peer.get(), buffer, sizeof buffer)) {
         if (::send(peer.get(), kResponseLine.data(), kResponseLine.size(), MSG_NOSIGNAL) < 0) break;
       }
     });
-    SocketDescriptor client = UnixSocket::openStreamSocket();
+    FileDescriptor client = UnixSocket::openStreamSocket();
     if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address->address),
                   address->length) != 0) {
       state.SkipWithError("connect failed");

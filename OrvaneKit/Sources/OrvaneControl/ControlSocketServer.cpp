@@ -35,7 +35,7 @@ constexpr std::uint64_t kFirstConnectionTag = 2;
 // An eventfd that wakes the serving thread. Shared with the connections, so
 // that a respond function that outlives the server still signals a valid descriptor.
 struct Wake {
-  SocketDescriptor fd;
+  FileDescriptor fd;
   void signal() const {
     std::uint64_t one = 1;
     [[maybe_unused]] auto ignored = ::write(fd.get(), &one, sizeof one);
@@ -106,7 +106,7 @@ namespace {
 // One accepted peer. The serving thread alone reads it, changes its epoll
 // registration and closes it; writes come from any thread under writeMutex.
 struct Connection {
-  Connection(std::uint64_t tag, SocketDescriptor descriptor, std::shared_ptr<const Wake> wake,
+  Connection(std::uint64_t tag, FileDescriptor descriptor, std::shared_ptr<const Wake> wake,
              std::chrono::milliseconds writeTimeout)
       : tag(tag), fd(std::move(descriptor)), wake(std::move(wake)), writeTimeout(writeTimeout) {}
 
@@ -122,7 +122,7 @@ struct Connection {
   }
 
   const std::uint64_t tag;
-  SocketDescriptor fd;
+  FileDescriptor fd;
   const std::shared_ptr<const Wake> wake;
   const std::chrono::milliseconds writeTimeout;
   std::stop_source stop;  // requested on close: ends a running handler
@@ -235,8 +235,8 @@ struct ControlSocketServer::Loop {
 
   const Handler& handler;
   const Options& options;
-  SocketDescriptor listenFd;
-  SocketDescriptor epollFd;
+  FileDescriptor listenFd;
+  FileDescriptor epollFd;
   std::shared_ptr<Wake> wake = std::make_shared<Wake>();
   mutable std::mutex mapMutex;
   std::map<std::uint64_t, std::shared_ptr<Connection>> connections;
@@ -275,7 +275,7 @@ void ControlSocketServer::Loop::acceptAll() {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;  // EAGAIN: none waiting; anything else: try again at the next event
     }
-    SocketDescriptor descriptor(fd);
+    FileDescriptor descriptor(fd);
     // A peer of another user is closed unread and unanswered.
     if (!UnixSocket::peerAllowed(fd, options.peerCheck)) continue;
     const std::uint64_t tag = nextTag++;
@@ -478,7 +478,7 @@ void ControlSocketServer::start() {
   }
   makeParentDirectories(path_);
 
-  SocketDescriptor fd;
+  FileDescriptor fd;
   try {
     fd = UnixSocket::openStreamSocket();
   } catch (const UnixSocket::SystemError& error) {
@@ -501,9 +501,9 @@ void ControlSocketServer::start() {
 
   auto loop = std::make_shared<Loop>(handler_, options_);
   loop->listenFd = std::move(fd);
-  loop->epollFd = SocketDescriptor(::epoll_create1(EPOLL_CLOEXEC));
+  loop->epollFd = FileDescriptor(::epoll_create1(EPOLL_CLOEXEC));
   if (!loop->epollFd) throw E(E::System{"epoll_create1", errno});
-  loop->wake->fd = SocketDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  loop->wake->fd = FileDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!loop->wake->fd) throw E(E::System{"eventfd", errno});
   for (auto [descriptor, tag] :
        {std::pair{loop->listenFd.get(), kListenTag}, std::pair{loop->wake->fd.get(), kWakeTag}}) {

@@ -243,7 +243,7 @@ TEST(ControlSocketServerTest, SecondInstanceFindsTheFirstRunning) {
 TEST(ControlSocketServerTest, SlowLiveSocketIsNotTakenForStale) {
   Fixture fixture;
   // Something listens but never answers within the probe's wait.
-  SocketDescriptor listener = testing::listenRaw(fixture.path);
+  FileDescriptor listener = testing::listenRaw(fixture.path);
   ControlSocketServer::Options options;
   options.probeTimeout = 20ms;
   ControlSocketServer server(fixture.path, fixture.service.handler(), options);

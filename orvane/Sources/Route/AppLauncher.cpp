@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneControl/ControlProtocol.hpp"
+#include "OrvanePosix/Files.hpp"
 #include "Output/CLIError.hpp"
 
 extern char** environ;

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "OrvaneAdapters/HID/OwnedFd.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
 
 namespace orvane {
 
@@ -42,7 +42,7 @@ struct HidrawEventLoop::Core {
   struct Watch {
     int fd = -1;
     std::shared_ptr<FdHandler> handler;
-    OwnedFd owned;  // the timerfd of a timer; empty for the caller's descriptors
+    FileDescriptor owned;  // the timerfd of a timer; empty for the caller's descriptors
   };
 
   explicit Core(Diagnostics port) : diagnostics(std::move(port)) {
@@ -114,7 +114,7 @@ struct HidrawEventLoop::Core {
     }
   }
 
-  WatchID watch(int fd, std::uint32_t events, FdHandler handler, OwnedFd owned) {
+  WatchID watch(int fd, std::uint32_t events, FdHandler handler, FileDescriptor owned) {
     const WatchID id = nextWatch++;
     epoll_event event{};
     event.events = events;
@@ -166,8 +166,8 @@ struct HidrawEventLoop::Core {
   }
 
   Diagnostics diagnostics;
-  OwnedFd epoll;
-  OwnedFd wake;
+  FileDescriptor epoll;
+  FileDescriptor wake;
   std::atomic<std::thread::id> threadID{};
 
   std::mutex mutex;
@@ -213,14 +213,14 @@ void HidrawEventLoop::post(std::function<void()> body) {
 }
 
 HidrawEventLoop::WatchID HidrawEventLoop::watch(int fd, std::uint32_t events, FdHandler handler) {
-  return core_->watch(fd, events, std::move(handler), OwnedFd{});
+  return core_->watch(fd, events, std::move(handler), FileDescriptor{});
 }
 
 void HidrawEventLoop::unwatch(WatchID id) { core_->unwatch(id); }
 
 HidrawEventLoop::WatchID HidrawEventLoop::addTimer(std::chrono::nanoseconds delay,
                                                    std::function<void()> action) {
-  OwnedFd timer(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+  FileDescriptor timer(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
   if (!timer) throwErrno("timerfd_create");
   if (delay < std::chrono::nanoseconds(1)) delay = std::chrono::nanoseconds(1);  // 0 would disarm
   itimerspec setting{};

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "OrvaneAdapters/HID/HidrawEventLoop.hpp"
-#include "OrvaneAdapters/HID/OwnedFd.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCoreTests/Support/RecordingDiagnostics.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
 
 using namespace orvane;
 using namespace std::chrono_literals;
@@ -146,7 +146,7 @@ TEST(HidrawEventLoop, AThrowingBodyStillEndsItsExecutionSpanWithSuccess) {
 
 TEST(HidrawEventLoop, WatchedDescriptorsWakeTheirHandlerUntilUnwatched) {
   HidrawEventLoop loop("test.HID", Diagnostics::disabled());
-  OwnedFd event(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  FileDescriptor event(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   ASSERT_TRUE(event);
   std::promise<std::uint64_t> fired;
   auto id = loop.run([&] {
