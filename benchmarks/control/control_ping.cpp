@@ -92,7 +92,7 @@ class RawCase {
       throw std::runtime_error("listen failed");
     }
     echo_ = std::jthread([this] {
-      SocketDescriptor peer(::accept(listener_.get(), nullptr, nullptr));
+      FileDescriptor peer(::accept(listener_.get(), nullptr, nullptr));
       char buffer[4096];
       while (readLine(peer.get(), buffer, sizeof buffer)) {
         if (::send(peer.get(), kResponseLine.data(), kResponseLine.size(), MSG_NOSIGNAL) < 0) break;
@@ -115,8 +115,8 @@ class RawCase {
   }
 
  private:
-  SocketDescriptor listener_;
-  SocketDescriptor client_;
+  FileDescriptor listener_;
+  FileDescriptor client_;
   std::jthread echo_;
 };
 

@@ -93,7 +93,7 @@ namespace {
 // One accepted peer. The loop thread alone reads it, changes its watch and
 // closes it; writes come from any thread under writeMutex.
 struct Connection {
-  Connection(SocketDescriptor descriptor, std::chrono::milliseconds writeTimeout)
+  Connection(FileDescriptor descriptor, std::chrono::milliseconds writeTimeout)
       : fd(std::move(descriptor)), writeTimeout(writeTimeout) {}
 
   // Writes one whole line; a failure has the connection closed.
@@ -108,7 +108,7 @@ struct Connection {
     if (!closeRequested.exchange(true) && closeLater) closeLater();
   }
 
-  SocketDescriptor fd;
+  FileDescriptor fd;
   const std::chrono::milliseconds writeTimeout;
   std::function<void()> closeLater;  // set once, before the connection is shared
   std::stop_source stop;             // requested on close: ends a running handler
@@ -170,7 +170,7 @@ struct ControlSocketServer::Loop {
 
   const Handler& handler;
   const Options& options;
-  SocketDescriptor listenFd;
+  FileDescriptor listenFd;
   std::atomic<std::size_t> buffered{0};  // bytes received and not yet handled, all connections
   std::atomic<std::size_t> count{0};     // open connections
 
@@ -201,7 +201,7 @@ void ControlSocketServer::Loop::acceptAll() {
       if (errno != EAGAIN && errno != EWOULDBLOCK) pauseAccepting();
       return;
     }
-    SocketDescriptor descriptor(fd);
+    FileDescriptor descriptor(fd);
     // A peer of another user is closed unread and unanswered; so is one
     // beyond the connection bound.
     if (!UnixSocket::peerAllowed(fd, options.peerCheck)) continue;
@@ -461,7 +461,7 @@ void ControlSocketServer::start() {
   }
   makeParentDirectories(path_);
 
-  SocketDescriptor fd;
+  FileDescriptor fd;
   try {
     fd = UnixSocket::openStreamSocket();
   } catch (const UnixSocket::SystemError& error) {

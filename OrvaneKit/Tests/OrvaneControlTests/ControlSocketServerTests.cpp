@@ -282,7 +282,7 @@ TEST(ControlSocketServerTest, SecondInstanceFindsTheFirstRunning) {
 TEST(ControlSocketServerTest, SlowLiveSocketIsNotTakenForStale) {
   Fixture fixture;
   // Something listens but never answers within the probe's wait.
-  SocketDescriptor listener = testing::listenRaw(fixture.path);
+  FileDescriptor listener = testing::listenRaw(fixture.path);
   ControlSocketServer::Options options;
   options.probeTimeout = 20ms;
   ControlSocketServer server(fixture.path, fixture.service.handler(), options);
@@ -421,7 +421,7 @@ TEST(ControlSocketServerTest, WatchesLeaveRoomForRequests) {
   server.start();
   // Each watch holds its handler until its peer goes; more of them than the
   // old bound of sixteen handlers.
-  std::vector<SocketDescriptor> watchers;
+  std::vector<FileDescriptor> watchers;
   for (int index = 0; index < 17; ++index) {
     watchers.push_back(testing::connectRaw(fixture.path));
     testing::sendAll(watchers.back().get(), requestLine(1, ControlMethod::watch));
@@ -434,7 +434,7 @@ TEST(ControlSocketServerTest, RunningOutOfDescriptorsBacksOffInsteadOfSpinning) 
   Fixture fixture;
   ControlSocketServer server(fixture.path, fixture.service.handler());
   server.start();
-  SocketDescriptor peer = UnixSocket::openStreamSocket();
+  FileDescriptor peer = UnixSocket::openStreamSocket();
   const auto address = UnixSocket::address(fixture.path);
   {
     DescriptorExhaustion exhaustion;
@@ -456,7 +456,7 @@ TEST(ControlSocketServerTest, PeersBeyondTheConnectionBoundAreClosedAtOnce) {
   options.maxConnections = 2;
   ControlSocketServer server(fixture.path, fixture.service.handler(), options);
   server.start();
-  std::vector<SocketDescriptor> watchers;
+  std::vector<FileDescriptor> watchers;
   for (int index = 0; index < 2; ++index) {
     watchers.push_back(testing::connectRaw(fixture.path));
     testing::sendAll(watchers.back().get(), requestLine(1, ControlMethod::watch));

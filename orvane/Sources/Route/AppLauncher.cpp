@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneControl/ControlProtocol.hpp"
 #include "OrvaneCore/Concurrency/Sleep.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvanePosix/Files.hpp"
 #include "Output/CLIError.hpp"
 
 extern char** environ;

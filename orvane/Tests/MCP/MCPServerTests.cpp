@@ -143,6 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"{nope"},
             {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"}},
         ExchangeCase{
+            "BytesAfterANulAreAParseError",
+            {std::string(R"({"jsonrpc":"2.0","id":7,"method":"ping"})") + std::string("\0junk", 5)},
+            {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"}},
+        ExchangeCase{
             "WrongVersion",
             {R"({"jsonrpc":"1.0","id":5,"method":"ping"})"},
             {R"({"jsonrpc":"2.0","id":5,"error":{"code":-32600,"message":"Invalid Request"}})"}},

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <thread>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
+#include "OrvanePosix/Files.hpp"
 #include "Output/CLIError.hpp"
 #include "Route/AppLauncher.hpp"
 #include "ToolTestSupport.hpp"

@@ -18,6 +18,8 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
 #include "OrvaneCore/Support/Digest.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
+#include "OrvanePosix/WriteAll.hpp"
 
 namespace orvane {
 
@@ -31,32 +33,6 @@ constexpr std::string_view kSaveTemporaryPrefix = ".orvane-save-";
 
 [[noreturn]] void throwErrno(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
-}
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throwErrno("write saved diagnostic archive");
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
 }
 
 // A date that cannot be read counts as the most distant past.
@@ -467,7 +443,7 @@ void DiagnosticExporter::copyBundle(const DiagnosticExport& bundle, const fs::pa
   const fs::path temporary =
       parent / (std::string(kSaveTemporaryPrefix) + UUID::random().description());
 
-  Descriptor source(
+  FileDescriptor source(
       ::open((*folder / bundle.url.filename()).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (source.get() < 0) throwErrno("open diagnostic archive");
   struct stat info {};
@@ -479,7 +455,7 @@ void DiagnosticExporter::copyBundle(const DiagnosticExport& bundle, const fs::pa
     fs::remove(temporary, ignored);
   };
   {
-    Descriptor target(
+    FileDescriptor target(
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (target.get() < 0) throwErrno("create saved diagnostic archive");
     try {
@@ -491,7 +467,11 @@ void DiagnosticExporter::copyBundle(const DiagnosticExport& bundle, const fs::pa
           throwErrno("read diagnostic archive");
         }
         if (count == 0) break;
-        writeAll(target.get(), buffer.data(), static_cast<std::size_t>(count));
+        const int error = writeAll(
+            target.get(), std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+        if (error != 0) {
+          throw std::system_error(error, std::generic_category(), "write saved diagnostic archive");
+        }
       }
       if (::fsync(target.get()) != 0) throwErrno("write saved diagnostic archive");
     } catch (...) {

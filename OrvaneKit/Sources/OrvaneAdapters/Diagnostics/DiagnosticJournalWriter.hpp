@@ -14,8 +14,9 @@
 #include "OrvaneAdapters/Diagnostics/DiagnosticWallClock.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticClock.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticRange.hpp"
-#include "OrvaneCore/Support/UUID.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
 
 namespace orvane {
 
@@ -128,7 +129,7 @@ class DiagnosticJournalWriter {
   const DiagnosticWallClock wallClock_;
   const DiagnosticClock monotonic_;
 
-  int file_ = -1;
+  FileDescriptor file_;
   std::optional<std::filesystem::path> current_;
   std::int64_t size_ = 0;
   std::int64_t index_ = 0;
