@@ -20,7 +20,7 @@
 #include "OrvaneControl/ControlCoding.hpp"
 #include "OrvaneControl/LineBuffer.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
-#include "OrvaneCore/Concurrency/EventLoop.hpp"
+#include "OrvanePosix/EventLoop.hpp"
 #include "OrvaneCore/Concurrency/WorkerPool.hpp"
 
 namespace orvane {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "OrvaneAdapters/Diagnostics/DiagnosticTimer.hpp"
-#include "OrvaneCore/Concurrency/EventLoop.hpp"
+#include "OrvanePosix/EventLoop.hpp"
 
 namespace orvane {
 

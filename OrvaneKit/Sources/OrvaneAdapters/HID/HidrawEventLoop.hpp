@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "OrvaneCore/Concurrency/EventLoop.hpp"
+#include "OrvanePosix/EventLoop.hpp"
 #include "OrvaneCore/Diagnostics/Diagnostics.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 
@@ -16,7 +16,7 @@ namespace orvane {
 
 // The HID event loop: the one thread of the process on which all hidraw and
 // udev work runs. It plays the role the design gives a run-loop thread with
-// its perform-on-thread requests: the core's EventLoop, waiting on the udev
+// its perform-on-thread requests: an EventLoop, waiting on the udev
 // monitor, every open hidraw node and its timers. Posted work runs one block
 // at a time in posting order, traced as hidSchedule (the wait for the thread)
 // and hidExecution (the body), with the poster's trace context and origin

@@ -24,10 +24,12 @@ namespace orvane {
 // timer or posting work never needs a new descriptor, so a process that has
 // run out of them can still back off and retry.
 //
-// Posted blocks run in posting order, each under what the wrapper made of it
-// on the posting thread (by default: the poster's task context). Handlers and
-// timers run between blocks. A std::exception escaping a block, handler or
-// timer is dropped, so that the thread outlives it.
+// Posted blocks run in posting order, each as the wrapper made it on the
+// posting thread: a loop whose blocks need what travels with the poster's
+// task (its trace context, its origin) is given a wrapper that carries it, as
+// the HID thread's does. Handlers and timers run between blocks. A
+// std::exception escaping a block, handler or timer is dropped, so that the
+// thread outlives it.
 //
 // Destroying the loop ends the thread after the block, handler or timer that
 // runs; blocks still queued are dropped on the loop thread (run() then throws

@@ -1,4 +1,4 @@
-#include "OrvaneCore/Concurrency/EventLoop.hpp"
+#include "OrvanePosix/EventLoop.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/epoll.h>
@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "OrvaneCore/Concurrency/TaskContext.hpp"
 
 namespace orvane {
 namespace {
@@ -69,21 +68,22 @@ TEST(EventLoop, RunReturnsTheResultOrRethrowsAndTheLoopOutlivesFailures) {
   EXPECT_EQ(loop.run([&] { return loop.run([] { return 7; }) + 1; }), 8);
 }
 
-TEST(EventLoop, BlocksRunUnderThePostersTaskContextOrTheWrappersChoice) {
-  std::stop_source poster;
-  {
-    EventLoop loop("test.loop");
-    TaskContext::StopScope scope(poster.get_token());
-    EXPECT_TRUE(loop.run([] { return TaskContext::current().stopToken; }) == poster.get_token());
-  }
-  std::atomic<int> wrapped{0};
+TEST(EventLoop, TheWrapperMakesEachBlockOnThePostingThread) {
+  std::vector<std::thread::id> wrappedOn;  // the posting thread's only
+  std::string carried = "first";           // what travels with the poster's task
+  std::string seen;                        // the loop thread's only
   EventLoop loop("test.loop", [&](EventLoop::Work work) {
-    ++wrapped;
-    return work;
+    wrappedOn.push_back(std::this_thread::get_id());
+    return EventLoop::Work([&seen, value = carried, work = std::move(work)] {
+      seen = value;
+      work();
+    });
   });
-  TaskContext::StopScope scope(poster.get_token());
-  EXPECT_FALSE(loop.run([] { return TaskContext::current().stopToken.stop_possible(); }));
-  EXPECT_EQ(wrapped.load(), 1);
+  EXPECT_EQ(loop.run([&] { return seen; }), "first");
+  carried = "second";
+  loop.post([] {});
+  EXPECT_EQ(loop.run([&] { return seen; }), "second");
+  EXPECT_EQ(wrappedOn, std::vector<std::thread::id>(3, std::this_thread::get_id()));
 }
 
 TEST(EventLoop, ALoopDestroyedByItsOwnBlockFinishesItDropsTheRestAndRefusesMore) {

@@ -1,4 +1,4 @@
-#include "OrvaneCore/Concurrency/EventLoop.hpp"
+#include "OrvanePosix/EventLoop.hpp"
 
 #include <pthread.h>
 #include <sys/epoll.h>
@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
 
 namespace orvane {
 
@@ -32,22 +32,6 @@ constexpr EventLoop::ID kFirstID = 2;
 [[noreturn]] void throwErrno(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
-
-// Closes one of the loop's own descriptors. Private and minimal on purpose:
-// the descriptors never leave the loop.
-class OwnDescriptor {
- public:
-  explicit OwnDescriptor(int fd) noexcept : fd_(fd) {}
-  ~OwnDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OwnDescriptor(const OwnDescriptor&) = delete;
-  OwnDescriptor& operator=(const OwnDescriptor&) = delete;
-  int get() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
 
 template <class F>
 void runGuarded(F&& body) {
@@ -91,7 +75,7 @@ struct EventLoop::Core {
 
   bool post(Work work) {
     if (!work) return false;
-    work = wrapper ? wrapper(std::move(work)) : TaskContext::capture().bind(std::move(work));
+    if (wrapper) work = wrapper(std::move(work));
     {
       std::lock_guard lock(mutex);
       if (ended) return false;  // released by the caller, on its thread
@@ -254,9 +238,9 @@ struct EventLoop::Core {
 
   const std::string name;
   const WorkWrapper wrapper;
-  OwnDescriptor epoll;
-  OwnDescriptor wake;
-  OwnDescriptor timer;
+  FileDescriptor epoll;
+  FileDescriptor wake;
+  FileDescriptor timer;
   std::atomic<std::thread::id> threadID{};
 
   std::mutex mutex;  // guards the two below
