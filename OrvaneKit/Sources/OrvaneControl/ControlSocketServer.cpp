@@ -20,8 +20,8 @@
 #include "OrvaneControl/ControlCoding.hpp"
 #include "OrvaneControl/LineBuffer.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
-#include "OrvanePosix/EventLoop.hpp"
 #include "OrvaneCore/Concurrency/WorkerPool.hpp"
+#include "OrvanePosix/EventLoop.hpp"
 
 namespace orvane {
 
@@ -142,11 +142,15 @@ std::string operationOf(const std::system_error& error) {
 // Everything that lives from start() to stop().
 struct ControlSocketServer::Loop {
   Loop(const Handler& handler, const Options& options)
-      : handler(handler),
-        options(options),
-        pool(WorkerPool::Options{"orvane.ctl.work",
-                                 options.maxConnections == 0 ? 1 : options.maxConnections,
-                                 WorkerPool::unboundedQueue, std::chrono::seconds(10)}) {}
+      : handler(handler), options(options), pool(poolOptions(options)) {}
+
+  // A handler for every connection at once: the connections are the bound.
+  static WorkerPool::Options poolOptions(const Options& options) {
+    WorkerPool::Options pool;
+    pool.label = "orvane.ctl.work";
+    pool.maxThreads = std::max<std::size_t>(options.maxConnections, 1);
+    return pool;
+  }
 
   // Loop thread.
   void listen();

@@ -48,10 +48,12 @@ std::string mcpErrorResponse(const MCPRequestID& id, const MCPError& error) {
 }
 
 MCPServer::MCPServer(MCPServerIdentity identity, MCPToolHandlers handlers, std::size_t maxCalls)
-    : identity_(std::move(identity)),
-      handlers_(std::move(handlers)),
-      pool_(WorkerPool::Options{mcpLabel(".mcp.call"), maxCalls, WorkerPool::unboundedQueue,
-                                std::chrono::seconds(10)}) {}
+    : identity_(std::move(identity)), handlers_(std::move(handlers)), pool_([maxCalls] {
+        WorkerPool::Options options;
+        options.label = mcpLabel(".mcp.call");
+        options.maxThreads = maxCalls;
+        return options;
+      }()) {}
 
 MCPServer::~MCPServer() { stop(); }
 

@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "OrvanePosix/EventLoop.hpp"
 #include "OrvaneCore/Diagnostics/Diagnostics.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvanePosix/EventLoop.hpp"
 
 namespace orvane {
 

@@ -17,6 +17,7 @@ WorkerPool::~WorkerPool() { shutdown(); }
 bool WorkerPool::submit(Task task, std::stop_source stop) {
   std::optional<Item> item(Item{std::move(task), std::move(stop), TaskContext::capture()});
   std::list<Worker> finished;
+  bool saturated = false;
   {
     std::lock_guard lock(mutex_);
     collectFinished(finished);
@@ -44,10 +45,12 @@ bool WorkerPool::submit(Task task, std::stop_source stop) {
         }
       } else {
         condition_.notify_one();
+        if (queue_.size() > idle_ && !saturated_) saturated = saturated_ = true;
       }
     }
   }
   for (Worker& worker : finished) worker.thread.join();
+  if (saturated && options_.onSaturated) options_.onSaturated();
   // A refused task is released here, outside the lock.
   return !item.has_value();
 }
@@ -120,6 +123,7 @@ void WorkerPool::work(std::list<Worker>::iterator self) {
     if (stopping_ || !woken) break;
     Item item = std::move(queue_.front());
     queue_.pop_front();
+    if (queue_.empty()) saturated_ = false;
     self->running = item.stop;
     lock.unlock();
     // Takes the item, so that what the task captured is released before the

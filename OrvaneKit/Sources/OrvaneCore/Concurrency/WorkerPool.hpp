@@ -51,6 +51,10 @@ class WorkerPool {
     // 0 refuses at once.
     std::size_t maxQueued = unboundedQueue;
     std::chrono::milliseconds idleTimeout{10'000};
+    // Called on the submitting thread, outside the pool's lock, when a task
+    // is the first to wait because every allowed thread is busy; once more
+    // only after the waiting tasks have all found a thread.
+    std::function<void()> onSaturated;
   };
 
   explicit WorkerPool(Options options);
@@ -92,8 +96,9 @@ class WorkerPool {
   std::condition_variable condition_;
   std::deque<Item> queue_;
   std::list<Worker> workers_;
-  std::size_t live_ = 0;  // workers not yet finished
-  std::size_t idle_ = 0;  // live workers waiting for a task
+  std::size_t live_ = 0;    // workers not yet finished
+  std::size_t idle_ = 0;    // live workers waiting for a task
+  bool saturated_ = false;  // tasks wait because every allowed thread is busy
   bool stopping_ = false;
 };
 

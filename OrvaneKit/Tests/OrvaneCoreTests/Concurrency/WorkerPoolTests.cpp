@@ -66,7 +66,12 @@ class Gate {
 WorkerPool::Options options(std::size_t maxThreads,
                             std::size_t maxQueued = WorkerPool::unboundedQueue,
                             std::chrono::milliseconds idle = 10s) {
-  return WorkerPool::Options{"test.pool", maxThreads, maxQueued, idle};
+  WorkerPool::Options options;
+  options.label = "test.pool";
+  options.maxThreads = maxThreads;
+  options.maxQueued = maxQueued;
+  options.idleTimeout = idle;
+  return options;
 }
 
 TEST(WorkerPool, LongTasksLeaveThreadsForShortOnesUpToTheBoundThenQueue) {
@@ -91,6 +96,35 @@ TEST(WorkerPool, LongTasksLeaveThreadsForShortOnesUpToTheBoundThenQueue) {
   gate.release();
   gate.waitUntilLeft(4);
   EXPECT_EQ(gate.entered(), 4);
+}
+
+TEST(WorkerPool, SaysOncePerEpisodeWhenTasksMustWaitForAThread) {
+  int saturated = 0;  // the submitting thread's only
+  WorkerPool::Options limited = options(1);
+  limited.onSaturated = [&] { ++saturated; };
+  WorkerPool pool(limited);
+  Gate first;
+  ASSERT_TRUE(pool.submit(first.task()));
+  first.waitUntilEntered(1);
+  EXPECT_EQ(saturated, 0);
+  Gate waiting;
+  ASSERT_TRUE(pool.submit(waiting.task()));
+  ASSERT_TRUE(pool.submit(waiting.task()));
+  EXPECT_EQ(saturated, 1);
+  first.release();
+  waiting.waitUntilEntered(1);
+  // The last waiting task has its thread only when the one before it ends.
+  waiting.release();
+  waiting.waitUntilLeft(2);
+  // Waits (bounded) for the thread to be back in the pool: a task it has not
+  // yet come back from still holds it.
+  for (int i = 0; i < 5000 && pool.busyCount() > 0; ++i) std::this_thread::sleep_for(1ms);
+  Gate again;
+  ASSERT_TRUE(pool.submit(again.task()));
+  again.waitUntilEntered(1);
+  ASSERT_TRUE(pool.submit(again.task()));
+  EXPECT_EQ(saturated, 2);
+  again.release();
 }
 
 TEST(WorkerPool, RefusesBeyondItsQueueAndReleasesTheRefusedTaskUnrun) {
