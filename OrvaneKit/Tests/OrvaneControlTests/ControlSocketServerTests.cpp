@@ -434,6 +434,10 @@ TEST(ControlSocketServerTest, RunningOutOfDescriptorsBacksOffInsteadOfSpinning) 
   Fixture fixture;
   ControlSocketServer server(fixture.path, fixture.service.handler());
   server.start();
+  // Served while descriptors remain. (This also warms the sanitizers' type
+  // checks, which need a descriptor of their own the first time they meet a
+  // type.)
+  EXPECT_TRUE(pings(fixture.path));
   FileDescriptor peer = UnixSocket::openStreamSocket();
   const auto address = UnixSocket::address(fixture.path);
   {

@@ -100,14 +100,15 @@ TEST(WorkerPool, LongTasksLeaveThreadsForShortOnesUpToTheBoundThenQueue) {
 
 TEST(WorkerPool, SaysOncePerEpisodeWhenTasksMustWaitForAThread) {
   int saturated = 0;  // the submitting thread's only
+  Gate first;
+  Gate waiting;
+  Gate again;
   WorkerPool::Options limited = options(1);
   limited.onSaturated = [&] { ++saturated; };
   WorkerPool pool(limited);
-  Gate first;
   ASSERT_TRUE(pool.submit(first.task()));
   first.waitUntilEntered(1);
   EXPECT_EQ(saturated, 0);
-  Gate waiting;
   ASSERT_TRUE(pool.submit(waiting.task()));
   ASSERT_TRUE(pool.submit(waiting.task()));
   EXPECT_EQ(saturated, 1);
@@ -119,7 +120,6 @@ TEST(WorkerPool, SaysOncePerEpisodeWhenTasksMustWaitForAThread) {
   // Waits (bounded) for the thread to be back in the pool: a task it has not
   // yet come back from still holds it.
   for (int i = 0; i < 5000 && pool.busyCount() > 0; ++i) std::this_thread::sleep_for(1ms);
-  Gate again;
   ASSERT_TRUE(pool.submit(again.task()));
   again.waitUntilEntered(1);
   ASSERT_TRUE(pool.submit(again.task()));
@@ -139,8 +139,8 @@ TEST(WorkerPool, RefusesBeyondItsQueueAndReleasesTheRefusedTaskUnrun) {
   gate.release();
   gate.waitUntilLeft(2);
 
-  WorkerPool refusing(options(1, 0));
   Gate busy;
+  WorkerPool refusing(options(1, 0));
   ASSERT_TRUE(refusing.submit(busy.task()));
   busy.waitUntilEntered(1);
   EXPECT_FALSE(refusing.submit([](std::stop_token) {}));
