@@ -9,7 +9,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <map>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -51,14 +50,13 @@ struct EventLoop::Core {
   using Clock = std::chrono::steady_clock;
 
   Core(std::string name, WorkWrapper wrapper)
-      : name(std::move(name)),
-        wrapper(std::move(wrapper)),
-        epoll(::epoll_create1(EPOLL_CLOEXEC)),
-        wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-        timer(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
-    if (epoll.get() < 0) throwErrno("epoll_create1");
-    if (wake.get() < 0) throwErrno("eventfd");
-    if (timer.get() < 0) throwErrno("timerfd_create");
+      : name(std::move(name)), wrapper(std::move(wrapper)) {
+    epoll.reset(::epoll_create1(EPOLL_CLOEXEC));
+    if (!epoll) throwErrno("epoll_create1");
+    wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake) throwErrno("eventfd");
+    timer.reset(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+    if (!timer) throwErrno("timerfd_create");
     for (auto [fd, key] : {std::pair{wake.get(), kWakeKey}, std::pair{timer.get(), kTimerKey}}) {
       epoll_event event{};
       event.events = EPOLLIN;
