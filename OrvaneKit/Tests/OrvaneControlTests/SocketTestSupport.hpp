@@ -18,8 +18,8 @@
 
 namespace orvane::testing {
 
-inline SocketDescriptor connectRaw(const std::string& path) {
-  SocketDescriptor fd = UnixSocket::openStreamSocket();
+inline FileDescriptor connectRaw(const std::string& path) {
+  FileDescriptor fd = UnixSocket::openStreamSocket();
   auto address = UnixSocket::address(path);
   if (!address || ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address->address),
                             address->length) != 0) {
@@ -29,8 +29,8 @@ inline SocketDescriptor connectRaw(const std::string& path) {
 }
 
 // A listening socket that the test drives by hand.
-inline SocketDescriptor listenRaw(const std::string& path, int backlog = 4) {
-  SocketDescriptor fd = UnixSocket::openStreamSocket();
+inline FileDescriptor listenRaw(const std::string& path, int backlog = 4) {
+  FileDescriptor fd = UnixSocket::openStreamSocket();
   auto address = UnixSocket::address(path);
   if (!address ||
       ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) !=

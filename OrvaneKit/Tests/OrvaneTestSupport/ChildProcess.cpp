@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "OrvaneTestSupport/Eventually.hpp"
 #include "OrvaneTestSupport/FileContents.hpp"
 
 extern char** environ;
@@ -171,6 +173,24 @@ std::optional<std::string> ChildProcess::readLine() {
   }
 }
 
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (buffer_.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd entry{fromChild_, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(std::max<long>(left.count(), 0)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) throw std::runtime_error("no line within the safety limit");
+    char chunk[4096];
+    const ssize_t n = ::read(fromChild_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+  }
+  return readLine();
+}
+
 std::string ChildProcess::readRest() {
   std::string rest = std::exchange(buffer_, {});
   char chunk[4096];
@@ -210,6 +230,11 @@ std::optional<int> ChildProcess::exitStatusIfEnded() {
   int status = 0;
   if (::waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
   return record(status);
+}
+
+std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds limit) {
+  if (!eventually([&] { return exitStatusIfEnded().has_value(); }, limit)) return std::nullopt;
+  return exitStatus_;
 }
 
 int ChildProcess::stop(int signal) {

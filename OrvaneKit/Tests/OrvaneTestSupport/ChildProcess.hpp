@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -42,6 +43,10 @@ class ChildProcess {
   void writeLine(const std::string& line);
   // The next line of the child's output; none at its end.
   std::optional<std::string> readLine();
+  // As readLine, but throws std::runtime_error when neither a line nor the
+  // end comes within `limit` (a safety limit, so that a child that holds its
+  // answer fails the test instead of hanging it).
+  std::optional<std::string> readLine(std::chrono::milliseconds limit);
   // Everything the child still writes, up to its end.
   std::string readRest();
   // Closes the reading end of the child's output: its next write fails.
@@ -52,6 +57,8 @@ class ChildProcess {
   int wait();
   // The exit status once the child has ended; none while it runs.
   std::optional<int> exitStatusIfEnded();
+  // As wait, but none when the child has not ended within `limit`.
+  std::optional<int> waitFor(std::chrono::milliseconds limit);
   // Sends `signal` and waits for the end.
   int stop(int signal);
   // The content of the error file (empty without one).

@@ -9,7 +9,7 @@
 namespace orvane::testing {
 
 void leaveStaleSocket(const std::string& path) {
-  SocketDescriptor fd = UnixSocket::openStreamSocket();
+  FileDescriptor fd = UnixSocket::openStreamSocket();
   auto address = UnixSocket::address(path);
   if (!address || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address->address),
                          address->length) != 0) {

@@ -3,8 +3,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvanePosix/AtomicFile.hpp"
+#include "OrvanePosix/Files.hpp"
 
 namespace orvane {
 

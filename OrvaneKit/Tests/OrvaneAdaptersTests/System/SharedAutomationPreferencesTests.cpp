@@ -11,7 +11,7 @@ namespace {
 using testing::PeerProcess;
 using testing::TemporaryDirectory;
 
-constexpr const char* kDomain = "com.orvane.ruzezuv";
+constexpr const char* kDomain = "com.orvane.OrvaneRuzezuv";
 
 SharedAutomationPreferences preferencesIn(const std::filesystem::path& directory,
                                           const std::string& domain = kDomain) {
@@ -38,7 +38,7 @@ TEST(SharedAutomationPreferences, StoredValuesReadAsSwitches) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     TemporaryDirectory temporary;
-    testing::writeFile(temporary / "com.orvane.ruzezuv.json",
+    testing::writeFile(temporary / "com.orvane.OrvaneRuzezuv.json",
                        std::string(R"({"automation.mcpEnabled":)") + c.stored + "}");
     auto preferences = preferencesIn(temporary.path());
     EXPECT_EQ(preferences.isEnabled(AutomationEntry::mcp), c.enabled);
@@ -50,7 +50,7 @@ TEST(SharedAutomationPreferences, UnreadableDomainFileEnablesEverything) {
   for (const char* content : {"", "{", "[false]", "false"}) {
     SCOPED_TRACE(content);
     TemporaryDirectory temporary;
-    testing::writeFile(temporary / "com.orvane.ruzezuv.json", content);
+    testing::writeFile(temporary / "com.orvane.OrvaneRuzezuv.json", content);
     EXPECT_TRUE(preferencesIn(temporary.path()).isEnabled(AutomationEntry::mcp));
   }
 }
@@ -103,7 +103,7 @@ TEST(JsonFilePreferences, ChangesKeepOtherKeysTheFilesModeAndAPrivateDirectory) 
   EXPECT_EQ(preferences.value("automation.mcpEnabled"), Json(false));
   EXPECT_EQ(preferences.value("appearance"), std::nullopt);
   EXPECT_EQ(testing::fileMode(preferences.file()), 0640u);
-  EXPECT_EQ(preferences.file(), directory / "com.orvane.ruzezuv.json");
+  EXPECT_EQ(preferences.file(), directory / "com.orvane.OrvaneRuzezuv.json");
 }
 
 TEST(JsonFilePreferences, FileThatIsNotAnObjectIsReplacedOnTheNextChange) {
