@@ -11,6 +11,7 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 
 namespace orvane {
 

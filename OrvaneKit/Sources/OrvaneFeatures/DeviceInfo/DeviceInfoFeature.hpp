@@ -19,12 +19,15 @@
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
 #include "OrvaneCore/Firmware/FirmwareRelease.hpp"
 #include "OrvaneFeatures/App/KeyboardSection.hpp"
-#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
 #include "OrvaneFeatures/Support/Loadable.hpp"
 #include "OrvaneFeatures/Support/Result.hpp"
 
 namespace orvane {
+
+// Included where the feature is built, not here: views include this header
+// beside Qt's, whose `emit` keyword clashes with the diagnostics port's.
+struct Dependencies;
 
 // The overview of one keyboard on its page: what discovery reported, the last
 // vendor read (battery, status block, every profile), the firmware status over

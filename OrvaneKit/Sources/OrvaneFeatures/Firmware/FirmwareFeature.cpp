@@ -7,6 +7,7 @@
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/Reducer.hpp"
 
 namespace orvane {

@@ -16,7 +16,6 @@
 #include "OrvaneCore/Firmware/FirmwareRelease.hpp"
 #include "OrvaneCore/Firmware/FlashOutcome.hpp"
 #include "OrvaneCore/Firmware/FlashProgress.hpp"
-#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/AlertState.hpp"
 #include "OrvaneFeatures/Support/BindingAction.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
@@ -24,6 +23,10 @@
 #include "OrvaneFeatures/Support/Result.hpp"
 
 namespace orvane {
+
+// Included where the feature is built, not here: views include this header
+// beside Qt's, whose `emit` keyword clashes with the diagnostics port's.
+struct Dependencies;
 
 // The official firmware update of one keyboard's page: the model's newest
 // catalog release, a package downloaded from it or opened from an updater file

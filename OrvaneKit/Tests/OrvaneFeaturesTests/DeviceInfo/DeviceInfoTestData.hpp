@@ -12,6 +12,7 @@
 #include "OrvaneCore/Concurrency/Reply.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Diagnostics/Diagnostics.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/DeviceInfo/DeviceInfoFeature.hpp"
 #include "OrvaneFeatures/Support/TestClock.hpp"
 
