@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceInfo/DeviceInfoTestData.hpp"
+#include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
 #include "OrvaneCore/Concurrency/Deadline.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Json.hpp"

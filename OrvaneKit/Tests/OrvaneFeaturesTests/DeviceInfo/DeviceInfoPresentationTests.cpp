@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceInfo/DeviceInfoTestData.hpp"
+#include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
 #include "OrvaneFeatures/DeviceInfo/DeviceInfoPresentation.hpp"
 
 namespace orvane::testing {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Firmware/FirmwareTestData.hpp"
+#include "OrvaneFeaturesTests/Firmware/FirmwareTestData.hpp"
 #include "OrvaneCore/Concurrency/Deadline.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Json.hpp"

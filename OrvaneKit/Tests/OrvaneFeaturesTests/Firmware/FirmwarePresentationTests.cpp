@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Firmware/FirmwareTestData.hpp"
+#include "OrvaneFeaturesTests/Firmware/FirmwareTestData.hpp"
 #include "OrvaneFeatures/Firmware/FirmwarePresentation.hpp"
 
 namespace orvane::testing {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceInfo/DeviceInfoTestData.hpp"
+#include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
 #include "OrvaneCore/Firmware/FirmwarePackage.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 

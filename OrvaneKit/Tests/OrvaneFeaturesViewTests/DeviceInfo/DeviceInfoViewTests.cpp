@@ -54,6 +54,7 @@ class DeviceInfoViewTest : public ::testing::Test {
   // The overview of `state` in a window of its own, tall enough for all of it.
   DeviceInfoView* show(State state, int width = 900) {
     view.reset();
+    sent.clear();
     store = std::make_unique<Store<Recorder>>(
         std::move(state),
         Recorder{F(std::make_shared<const Dependencies>(dependencies)), &sent},
