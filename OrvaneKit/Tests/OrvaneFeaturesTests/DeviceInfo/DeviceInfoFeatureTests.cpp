@@ -19,17 +19,12 @@ namespace orvane {
 
 // What a test report shows of a state that differs from the expected one.
 void to_json(Json& json, const DeviceInfoFeature::State& state) {
-  auto phase = [](const auto& loadable) -> std::string {
-    if (loadable.isIdle()) return "idle";
-    if (loadable.isLoading()) return "loading";
-    if (const auto* message = loadable.failureMessage()) return "failed: " + *message;
-    return "loaded";
-  };
+  using testing::loadPhase;
   json = Json{{"keyboard", state.keyboard.id.description()},
               {"isConnected", state.isConnected},
-              {"vendor", phase(state.vendor)},
-              {"firmware", phase(state.firmware)},
-              {"latestRelease", phase(state.latestRelease)},
+              {"vendor", loadPhase(state.vendor)},
+              {"firmware", loadPhase(state.firmware)},
+              {"latestRelease", loadPhase(state.latestRelease)},
               {"lastUpdated", state.lastUpdated ? state.lastUpdated->time_since_epoch().count() : -1},
               {"refreshError", state.refreshError.value_or("none")},
               {"configurationRevision", state.configurationRevision},
@@ -82,11 +77,34 @@ class DeviceInfoFeatureTest : public ::testing::Test {
     return matching;
   }
 
+  // The first reads hang until they are cancelled (`started` says the vendor
+  // read runs); once `stalled` is cleared, reads give `next` and `latest`,
+  // the release only after `catalog`. The first fetch may be cancelled before
+  // it starts: reads are told apart by when they run, not by counting calls.
+  void stallFirstReads(VendorSnapshot next, Release latest) {
+    dependencies.keyboardClient.vendorSnapshot = [this, next](const KeyboardSummary&) {
+      if (stalled) {
+        started.succeed();
+        blockUntilCancelled();
+      }
+      return next;
+    };
+    dependencies.keyboardClient.firmwareStatus = [](const KeyboardSummary&) { return kFirmware; };
+    dependencies.firmwareClient.latestRelease = [this, latest](const KeyboardModel&) {
+      if (stalled) blockUntilCancelled();
+      Reply<void>(catalog).wait(TaskContext::current().stopToken);
+      return latest;
+    };
+  }
+
   FailOnIssues failOnIssues;
   std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
   EventLog log;
   Dependencies dependencies;
   std::chrono::sys_seconds date{std::chrono::seconds{1'800'000'000}};
+  std::atomic<bool> stalled = true;
+  Reply<void> started;
+  Reply<void> catalog;
 };
 
 TEST_F(DeviceInfoFeatureTest, FirstTaskReadsEverythingAndTicksEveryThirtySeconds) {
@@ -441,25 +459,7 @@ TEST_F(DeviceInfoFeatureTest, AFirstReadThatFailsShowsTheMessage) {
 }
 
 TEST_F(DeviceInfoFeatureTest, DisconnectionStopsTheReadsAndReconnectionReadsAgain) {
-  std::atomic<int> vendorCalls = 0;
-  Reply<void> started;
-  dependencies.keyboardClient.vendorSnapshot = [&](const KeyboardSummary&) {
-    if (vendorCalls++ == 0) {
-      started.succeed();
-      blockUntilCancelled();
-    }
-    return snapshot(40);
-  };
-  dependencies.keyboardClient.firmwareStatus = [](const KeyboardSummary&) { return kFirmware; };
-  // The first fetch may be cancelled before it starts: it is told apart by
-  // when it runs, not by counting calls.
-  std::atomic<bool> blocking = true;
-  Reply<void> catalog;
-  dependencies.firmwareClient.latestRelease = [&](const KeyboardModel&) {
-    if (blocking) blockUntilCancelled();
-    catalog.wait(TaskContext::current().stopToken);
-    return Release(release());
-  };
+  stallFirstReads(snapshot(40), release());
   auto test = store(State(wirelessKeyboard()));
   test.send(F::Refresh{}, [](State& s) {
     s.vendor = Loadable<VendorSnapshot>::loading();
@@ -487,7 +487,7 @@ TEST_F(DeviceInfoFeatureTest, DisconnectionStopsTheReadsAndReconnectionReadsAgai
   EXPECT_EQ(refreshes[1].outcome, DiagnosticOutcome::cancelled);
 
   // Plugged in again: the summary is taken and everything is read again.
-  blocking = false;
+  stalled = false;
   KeyboardSummary back = wirelessKeyboard();
   back.releaseNumber = 0x0117;
   test.send(F::KeyboardUpdated{back}, [&](State& s) {
@@ -525,25 +525,7 @@ TEST_F(DeviceInfoFeatureTest, ResultsWhileDisconnectedAreTurnedAway) {
 }
 
 TEST_F(DeviceInfoFeatureTest, ReturningToTheOverviewRestartsReadsItsLeavingCancelled) {
-  std::atomic<int> vendorCalls = 0;
-  Reply<void> started;
-  dependencies.keyboardClient.vendorSnapshot = [&](const KeyboardSummary&) {
-    if (vendorCalls++ == 0) {
-      started.succeed();
-      blockUntilCancelled();
-    }
-    return snapshot(66);
-  };
-  dependencies.keyboardClient.firmwareStatus = [](const KeyboardSummary&) { return kFirmware; };
-  // The first fetch may be cancelled before it starts: it is told apart by
-  // when it runs, not by counting calls.
-  std::atomic<bool> blocking = true;
-  Reply<void> catalog;
-  dependencies.firmwareClient.latestRelease = [&](const KeyboardModel&) {
-    if (blocking) blockUntilCancelled();
-    catalog.wait(TaskContext::current().stopToken);
-    return Release(release("0116"));
-  };
+  stallFirstReads(snapshot(66), release("0116"));
   auto test = store(State(wirelessKeyboard()));
   TaskHandle task = test.send(F::Task{});
   test.receive<F::Refresh>([](State& s) {
@@ -555,7 +537,7 @@ TEST_F(DeviceInfoFeatureTest, ReturningToTheOverviewRestartsReadsItsLeavingCance
   ASSERT_TRUE(started.waitUntil(Deadline::after(5s)));
   task.cancel();  // the overview left
   test.finish();
-  blocking = false;
+  stalled = false;
 
   task = test.send(F::Task{});
   test.receive<F::Refresh>([](State& s) { s.loadGeneration = 2; });

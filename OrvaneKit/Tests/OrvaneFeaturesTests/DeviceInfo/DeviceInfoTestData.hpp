@@ -94,6 +94,15 @@ inline FirmwareRelease release(std::string versionCode = "0117") {
                          "https://example.invalid/QV_TAROK75_WIRELESS_1.exe", "ABCDEF", false);
 }
 
+// How a test report names the case of a loadable value.
+template <class T>
+std::string loadPhase(const Loadable<T>& loadable) {
+  if (loadable.isIdle()) return "idle";
+  if (loadable.isLoading()) return "loading";
+  if (const auto* message = loadable.failureMessage()) return "failed: " + *message;
+  return "loaded";
+}
+
 // Blocks until the calling effect is cancelled, then gives up as a cancelled
 // read does.
 [[noreturn]] inline void blockUntilCancelled() {

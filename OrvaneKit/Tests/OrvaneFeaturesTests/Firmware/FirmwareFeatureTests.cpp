@@ -22,12 +22,7 @@ namespace orvane {
 
 // What a test report shows of a state that differs from the expected one.
 void to_json(Json& json, const FirmwareFeature::State& state) {
-  auto phase = [](const auto& loadable) -> std::string {
-    if (loadable.isIdle()) return "idle";
-    if (loadable.isLoading()) return "loading";
-    if (const auto* message = loadable.failureMessage()) return "failed: " + *message;
-    return "loaded";
-  };
+  using testing::loadPhase;
   using P = FirmwareFeature::Phase;
   std::string flow = std::visit(
       [](const auto& chosen) -> std::string {
@@ -46,9 +41,9 @@ void to_json(Json& json, const FirmwareFeature::State& state) {
       state.phase.value);
   json = Json{{"keyboard", state.keyboard.id.description()},
               {"isConnected", state.isConnected},
-              {"latest", phase(state.latest)},
-              {"package", phase(state.package)},
-              {"deviceFirmware", phase(state.deviceFirmware)},
+              {"latest", loadPhase(state.latest)},
+              {"package", loadPhase(state.package)},
+              {"deviceFirmware", loadPhase(state.deviceFirmware)},
               {"phase", flow},
               {"isImporting", state.isImporting},
               {"alert", state.alert ? state.alert->title : "none"}};

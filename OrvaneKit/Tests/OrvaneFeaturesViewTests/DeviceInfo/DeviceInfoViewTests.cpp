@@ -24,6 +24,7 @@
 #include "OrvaneFeatures/Support/Store.hpp"
 #include "OrvaneFeatures/Support/TestClock.hpp"
 #include "OrvaneFeaturesTests/Support/FailOnIssues.hpp"
+#include "ScreenHarness.hpp"
 #include "ViewTestSupport.hpp"
 
 namespace orvane {
@@ -51,54 +52,16 @@ class DeviceInfoViewTest : public ::testing::Test {
     };
   }
 
-  // The overview of `state` in a window of its own, tall enough for all of it.
-  DeviceInfoView* show(State state, int width = 900) {
-    view.reset();
-    sent.clear();
-    store = std::make_unique<Store<Recorder>>(
-        std::move(state),
-        Recorder{F(std::make_shared<const Dependencies>(dependencies)), &sent},
-        StoreOptions{.postToMain = qtMainThreadPost()});
-    view = std::make_unique<DeviceInfoView>(store->view());
-    view->resize(width, 600);
-    view->show();
-    fit();
-    return view.get();
-  }
-
-  // Lets delivered actions arrive and sizes the window to its content.
-  void fit() {
-    for (int round = 0; round < 5; ++round) QApplication::processEvents();
-    auto* area = view->findChild<QScrollArea*>();
-    const int content = area->widget()->sizeHint().height();
-    view->resize(view->width(), content + (view->height() - area->viewport()->height()) + 4);
-    QApplication::processEvents();
-  }
-
+  DeviceInfoView* show(State state) { return screen.show(std::move(state), dependencies); }
+  void fit() { screen.fit(); }
   template <class Case>
   int count() const {
-    int n = 0;
-    for (const auto& action : sent) n += std::holds_alternative<Case>(action) ? 1 : 0;
-    return n;
+    return screen.template count<Case>();
   }
-
-  // The feature, remembering what reached it.
-  struct Recorder {
-    using State = F::State;
-    using Action = F::Action;
-    F feature;
-    std::vector<Action>* sent;
-    Effect<Action> reduce(State& state, const Action& action) {
-      sent->push_back(action);
-      return feature.reduce(state, action);
-    }
-  };
 
   FailOnIssues failOnIssues;
   Dependencies dependencies;
-  std::vector<F::Action> sent;
-  std::unique_ptr<Store<Recorder>> store;
-  std::unique_ptr<DeviceInfoView> view;
+  ScreenHarness<F, DeviceInfoView> screen;
 };
 
 State loaded(KeyboardSummary keyboard = wirelessKeyboard(), int percent = 57) {
@@ -122,7 +85,7 @@ TEST_F(DeviceInfoViewTest, ShowingTheOverviewStartsItsWorkAndTheFirstRead) {
   EXPECT_EQ(count<F::Task>(), 1);
   EXPECT_EQ(count<F::Refresh>(), 1);
   // The read came back: the values and the enabled refresh button show it.
-  EXPECT_TRUE(store->state().vendor.value() != nullptr);
+  EXPECT_TRUE(screen.state().vendor.value() != nullptr);
   auto* refresh = find<ThemeButton>(page, "info.refresh");
   ASSERT_NE(refresh, nullptr);
   EXPECT_TRUE(refresh->isEnabled());
@@ -156,7 +119,7 @@ TEST_F(DeviceInfoViewTest, RefreshIsDisabledWhileDisconnectedOrReadingFirst) {
     blockUntilCancelled();
   };
   page = show(State(wirelessKeyboard()));
-  EXPECT_TRUE(store->state().vendor.isLoading());
+  EXPECT_TRUE(screen.state().vendor.isLoading());
   EXPECT_FALSE(find<ThemeButton>(page, "info.refresh")->isEnabled());
   EXPECT_EQ(find<LoadableView>(page, "info.battery")->accessibleName(), QStringLiteral("读取中"));
 }
@@ -179,7 +142,7 @@ TEST_F(DeviceInfoViewTest, TheUpdateCardAppearsOnlyForANewerRelease) {
       EXPECT_EQ(go->accessibleName(), QStringLiteral("前往升级"));
       click(go);
       ASSERT_EQ(count<F::Delegate>(), 1);
-      EXPECT_EQ(std::get<F::Show>(std::get<F::Delegate>(sent.back()).action).section,
+      EXPECT_EQ(std::get<F::Show>(std::get<F::Delegate>(screen.sent.back()).action).section,
                 KeyboardSection::firmware);
     }
   }
@@ -207,7 +170,7 @@ TEST_F(DeviceInfoViewTest, TheProfileTileLinksToTheEditor) {
             QStringLiteral("配置 1（共 3 个）"));
   click(find<ThemeButton>(page, "info.showConfiguration"));
   ASSERT_EQ(count<F::Delegate>(), 1);
-  EXPECT_EQ(std::get<F::Show>(std::get<F::Delegate>(sent.back()).action).section,
+  EXPECT_EQ(std::get<F::Show>(std::get<F::Delegate>(screen.sent.back()).action).section,
             KeyboardSection::configuration);
 }
 
@@ -220,7 +183,7 @@ TEST_F(DeviceInfoViewTest, AKeyboardOutsideTheCatalogShowsOnlyItsUSBData) {
   EXPECT_EQ(find<QWidget>(page, "info.model")->accessibleName(),
             QStringLiteral("未适配型号（仅显示 USB 信息）"));
   // Its refresh failed at once with the unsupported-model message.
-  EXPECT_EQ(store->state().vendor.failureMessage() != nullptr, true);
+  EXPECT_EQ(screen.state().vendor.failureMessage() != nullptr, true);
 }
 
 TEST_F(DeviceInfoViewTest, TheRawDataPanelOpensAndCloses) {
@@ -242,9 +205,9 @@ TEST_F(DeviceInfoViewTest, Screenshots) {
   state.refreshError = "键盘没有响应（读取超时）";
   state.keyboard.releaseNumber = 0x0116;
   show(state);
-  click(find<QWidget>(view.get(), "info.raw.toggle"));
+  click(find<QWidget>(screen.view.get(), "info.raw.toggle"));
   fit();
-  writeScreenshots(view.get(), QStringLiteral("device-info"));
+  writeScreenshots(screen.view.get(), QStringLiteral("device-info"));
 
   State wired(wiredKeyboard());
   wired.vendor = Loadable<VendorSnapshot>::loading();
@@ -256,10 +219,10 @@ TEST_F(DeviceInfoViewTest, Screenshots) {
     blockUntilCancelled();
   };
   show(wired);
-  writeScreenshots(view.get(), QStringLiteral("device-info-wired-loading"));
+  writeScreenshots(screen.view.get(), QStringLiteral("device-info-wired-loading"));
 
   show(State(unknownKeyboard()));
-  writeScreenshots(view.get(), QStringLiteral("device-info-unknown"));
+  writeScreenshots(screen.view.get(), QStringLiteral("device-info-unknown"));
 }
 
 }  // namespace

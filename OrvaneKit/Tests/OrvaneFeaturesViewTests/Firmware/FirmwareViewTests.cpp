@@ -25,6 +25,7 @@
 #include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
 #include "OrvaneFeatures/Support/Store.hpp"
 #include "OrvaneFeaturesTests/Support/FailOnIssues.hpp"
+#include "ScreenHarness.hpp"
 #include "ViewTestSupport.hpp"
 
 namespace orvane {
@@ -41,51 +42,16 @@ constexpr std::uint32_t kImageCRC = 0x11223344;
 
 class FirmwareViewTest : public ::testing::Test {
  protected:
-  FirmwareView* show(State state, int width = 900) {
-    view.reset();
-    sent.clear();
-    store = std::make_unique<Store<Recorder>>(
-        std::move(state),
-        Recorder{F(std::make_shared<const Dependencies>(dependencies)), &sent},
-        StoreOptions{.postToMain = qtMainThreadPost()});
-    view = std::make_unique<FirmwareView>(store->view());
-    view->resize(width, 600);
-    view->show();
-    fit();
-    return view.get();
-  }
-
-  void fit() {
-    for (int round = 0; round < 5; ++round) QApplication::processEvents();
-    auto* area = view->findChild<QScrollArea*>();
-    const int content = area->widget()->sizeHint().height();
-    view->resize(view->width(), content + (view->height() - area->viewport()->height()) + 4);
-    QApplication::processEvents();
-  }
-
+  FirmwareView* show(State state) { return screen.show(std::move(state), dependencies); }
+  void fit() { screen.fit(); }
   template <class Case>
   int count() const {
-    int n = 0;
-    for (const auto& action : sent) n += std::holds_alternative<Case>(action) ? 1 : 0;
-    return n;
+    return screen.template count<Case>();
   }
-
-  struct Recorder {
-    using State = F::State;
-    using Action = F::Action;
-    F feature;
-    std::vector<Action>* sent;
-    Effect<Action> reduce(State& state, const Action& action) {
-      sent->push_back(action);
-      return feature.reduce(state, action);
-    }
-  };
 
   FailOnIssues failOnIssues;
   Dependencies dependencies;
-  std::vector<F::Action> sent;
-  std::unique_ptr<Store<Recorder>> store;
-  std::unique_ptr<FirmwareView> view;
+  ScreenHarness<F, FirmwareView> screen;
 };
 
 State ready(std::uint32_t deviceCRC = 0x0BADF00D, std::uint16_t releaseNumber = 0x0116) {
@@ -168,15 +134,15 @@ TEST_F(FirmwareViewTest, TheFilePanelFollowsTheStateAndReportsOnlyItsClosing) {
   state.latest = Loadable<Release>::loaded(std::nullopt);
   auto* page = show(state);
   click(find<ThemeButton>(page, "firmware.import"));
-  ASSERT_TRUE(store->state().isImporting);
-  QFileDialog* panel = view->filePanel();
+  ASSERT_TRUE(screen.state().isImporting);
+  QFileDialog* panel = screen.view->filePanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->nameFilters(),
             (QStringList{QStringLiteral("官方升级程序 (*.exe)"), QStringLiteral("所有文件 (*)")}));
   panel->reject();
   QApplication::processEvents();
-  EXPECT_FALSE(store->state().isImporting);
+  EXPECT_FALSE(screen.state().isImporting);
   EXPECT_EQ(count<F::LocalFileSelected>(), 0);
   EXPECT_EQ(count<BindingAction<State>>(), 1);
 }
@@ -187,17 +153,17 @@ TEST_F(FirmwareViewTest, TheFlashButtonAsksForConfirmationAndCancellingFlashesNo
   ASSERT_TRUE(flash->isEnabled());
   EXPECT_EQ(flash->accessibleName(), QStringLiteral("开始升级"));
   click(flash);
-  QMessageBox* box = view->alertBox();
+  QMessageBox* box = screen.view->alertBox();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->text(), QStringLiteral("设备已是该固件，确定重新刷写？"));
   EXPECT_TRUE(box->informativeText().contains(QStringLiteral("（196608 字节）")));
   // flash stays unimplemented: starting it would fail the test.
   box->escapeButton()->click();
   QApplication::processEvents();
-  EXPECT_FALSE(store->state().alert.has_value());
-  EXPECT_EQ(store->state().phase, Phase::idle());
+  EXPECT_FALSE(screen.state().alert.has_value());
+  EXPECT_EQ(screen.state().phase, Phase::idle());
   ASSERT_EQ(count<F::Alert>(), 1);
-  EXPECT_TRUE(std::holds_alternative<AlertDismissed>(std::get<F::Alert>(sent.back()).action));
+  EXPECT_TRUE(std::holds_alternative<AlertDismissed>(std::get<F::Alert>(screen.sent.back()).action));
 }
 
 TEST_F(FirmwareViewTest, PackageRowsShowTheMD5MatchOnlyForACatalogPackage) {
@@ -249,17 +215,17 @@ TEST_F(FirmwareViewTest, Screenshots) {
   State state = ready(0x0BADF00D, 0x0117);
   state.latest = Loadable<Release>::loaded(release("0117"));
   show(state);
-  writeScreenshots(view.get(), QStringLiteral("firmware-ready"));
+  writeScreenshots(screen.view.get(), QStringLiteral("firmware-ready"));
 
   State flashing = ready();
   flashing.phase = Phase::flashing(250, 500, 50);
   show(flashing);
-  writeScreenshots(view.get(), QStringLiteral("firmware-flashing"));
+  writeScreenshots(screen.view.get(), QStringLiteral("firmware-flashing"));
 
   State finished = ready();
   finished.phase = Phase::finished(FlashOutcome::unconfirmed, {0x0117, 0xDEADBEEF}, false);
   show(finished);
-  writeScreenshots(view.get(), QStringLiteral("firmware-finished-mismatch"));
+  writeScreenshots(screen.view.get(), QStringLiteral("firmware-finished-mismatch"));
 
   State misfit = ready();
   UpdaterImage other = image(wirelessKeyboard(), kImageCRC);
@@ -268,18 +234,18 @@ TEST_F(FirmwareViewTest, Screenshots) {
   misfit.package = Loadable<FirmwarePackage>::loaded(localPackage(3, other));
   misfit.deviceFirmware = Loadable<DeviceFirmwareStatus>::failed("设备未暴露升级接口");
   show(misfit);
-  writeScreenshots(view.get(), QStringLiteral("firmware-misfit"));
+  writeScreenshots(screen.view.get(), QStringLiteral("firmware-misfit"));
 
   State unsupported(unsupportedKeyboard());
   unsupported.latest = Loadable<Release>::loaded(release());
   show(unsupported);
-  writeScreenshots(view.get(), QStringLiteral("firmware-unsupported"));
+  writeScreenshots(screen.view.get(), QStringLiteral("firmware-unsupported"));
 
   State empty(wirelessKeyboard());
   empty.latest = Loadable<Release>::failed("无法连接 ORVANE 官方升级目录");
   empty.phase = Phase::failed("刷写已完成，但重新读取设备固件失败：设备未重新连接");
   show(empty);
-  writeScreenshots(view.get(), QStringLiteral("firmware-empty"));
+  writeScreenshots(screen.view.get(), QStringLiteral("firmware-empty"));
 }
 
 }  // namespace

@@ -310,6 +310,7 @@ void FirmwareView::renderFilePanel(const F::State& state) {
     panel->setNameFilters(packageFilters());
     panel->setObjectName(QStringLiteral("firmware.filePanel"));
     connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
+      filePanel_ = nullptr;
       const QStringList chosen = panel->selectedFiles();
       if (result == QDialog::Accepted && !chosen.isEmpty()) {
         send(F::LocalFileSelected{std::filesystem::path(chosen.front().toStdString())});
