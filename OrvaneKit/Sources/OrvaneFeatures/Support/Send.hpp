@@ -1,7 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <stop_token>
 #include <utility>
+
+#include "OrvaneCore/Concurrency/Reply.hpp"
 
 namespace orvane {
 
@@ -13,15 +17,37 @@ namespace orvane {
 template <class Action>
 class Send {
  public:
-  Send() = default;
-  explicit Send(std::function<void(Action)> deliver) : deliver_(std::move(deliver)) {}
+  // Hands one action to the store together with a token that the store keeps
+  // until it has processed the action or dropped it, and then releases.
+  using Deliver = std::function<void(Action action, std::shared_ptr<void> handled)>;
 
-  void operator()(Action action) const {
-    if (deliver_) deliver_(std::move(action));
+  Send() = default;
+  explicit Send(Deliver deliver) : deliver_(std::move(deliver)) {}
+
+  void operator()(Action action) const { forward(std::move(action), nullptr); }
+
+  // Sends `action` and blocks until the store has processed it, or dropped it
+  // because the effect was cancelled or the store shut down: a producer that
+  // must not run ahead of its consumer (one key event at a time) or that needs
+  // to know its action has been dealt with. Throws CancellationError when
+  // `stop` is requested while it waits.
+  void andWait(Action action, const std::stop_token& stop) const {
+    Reply<void> handled;
+    forward(std::move(action), std::shared_ptr<void>(nullptr, [handled](void*) {
+              Reply<void> done = handled;
+              done.succeed();
+            }));
+    handled.wait(stop);
+  }
+
+  // Passes an action on with the token of an outer send (Effect::map lifts a
+  // child's send into its parent's this way).
+  void forward(Action action, std::shared_ptr<void> handled) const {
+    if (deliver_) deliver_(std::move(action), std::move(handled));
   }
 
  private:
-  std::function<void(Action)> deliver_;
+  Deliver deliver_;
 };
 
 }  // namespace orvane
