@@ -108,14 +108,11 @@ Effect<Action> DiagnosticsFeature::reduce(State& state, const Action& action) {
          discard = dependencies->diagnosticsClient.discard, range = state.range,
          id](Send<Action> send, std::stop_token stop) {
           auto result = outcome<DiagnosticExport>([&] { return exportBundle(range); }, stop);
-          try {
-            // Waits until the result was taken in or dropped, so that a
-            // bundle whose result a cancellation dropped is not left behind.
-            send.andWait(ExportFinished{id, result}, stop);
-          } catch (const CancellationError&) {
-          }
-          if (stop.stop_requested()) {
-            if (const auto* bundle = std::get_if<DiagnosticExport>(&result)) discard(*bundle);
+          // A bundle whose result a cancellation dropped is nobody's: it is
+          // deleted here instead of being left behind.
+          const bool taken = send.andWait(ExportFinished{id, result}, stop);
+          if (const auto* bundle = std::get_if<DiagnosticExport>(&result); bundle && !taken) {
+            discard(*bundle);
           }
         },
         {.id = CancelID::work, .cancelInFlight = true});

@@ -166,15 +166,18 @@ class StoreCore final : public ViewStore<typename F::State, typename F::Action> 
     });
   }
 
-  // On the main thread, for an action a run's body sent. `handled` is let go
-  // once the action has been processed or dropped (Send::andWait).
-  void deliver(Action action, Groups groups, std::stop_token stop, std::shared_ptr<void> handled) {
+  // On the main thread, for an action a run's body sent. A waiting sender's
+  // receipt is accepted just before the action is reduced and let go once
+  // the action has been reduced or dropped (Send::andWait).
+  void deliver(Action action, Groups groups, std::stop_token stop,
+               std::shared_ptr<SendReceipt> receipt) {
     runOrDefer([this, action = std::move(action), groups = std::move(groups),
-                stop = std::move(stop), handled = std::move(handled)]() mutable {
+                stop = std::move(stop), receipt = std::move(receipt)]() mutable {
       if (!finished_ && !stop.stop_requested()) {
+        if (receipt) receipt->accept();
         process(std::move(action), groups, ActionOrigin::effect);
       }
-      handled.reset();
+      receipt.reset();
     });
   }
 
@@ -228,7 +231,7 @@ class StoreCore final : public ViewStore<typename F::State, typename F::Action> 
       // a fault, and nothing waits for that action any more.
       auto open = std::make_shared<std::atomic<bool>>(true);
       Send<Action> send([weak, post, groups, stop, open](Action action,
-                                                         std::shared_ptr<void> handled) {
+                                                         std::shared_ptr<SendReceipt> receipt) {
         if (!open->load()) {
           reportIssue("An effect sent an action after its body had returned: " +
                       describeAction(action));
@@ -236,11 +239,11 @@ class StoreCore final : public ViewStore<typename F::State, typename F::Action> 
         }
         if (stop.stop_requested()) return;
         // Work the main thread never runs (its application is gone) still
-        // lets `handled` go when it is destroyed.
+        // lets the receipt go when it is destroyed.
         post([weak, groups, stop, action = std::move(action),
-              handled = std::move(handled)]() mutable {
+              receipt = std::move(receipt)]() mutable {
           if (auto self = weak.lock()) {
-            self->deliver(std::move(action), groups, stop, std::move(handled));
+            self->deliver(std::move(action), groups, stop, std::move(receipt));
           }
         });
       });

@@ -316,6 +316,7 @@ TEST_F(KeyTestFeatureTest, AReconnectionStartsANewCaptureThatTimesFromTheLastEve
     state.lastTimestamp = 1'000'000;
   });
 
+  ASSERT_TRUE(keys->tally.waitFor("suppress"));
   // The keyboard goes: only the connection changes, the capture goes on.
   store.send(KTF::KeyboardUpdated{std::nullopt}, [](S& state) { state.isConnected = false; });
   first.finish(std::make_exception_ptr(OrvaneError::disconnected()));

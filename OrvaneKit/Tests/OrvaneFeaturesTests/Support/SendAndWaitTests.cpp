@@ -5,7 +5,6 @@
 #include <variant>
 #include <vector>
 
-#include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
 #include "OrvaneFeatures/Support/Reducer.hpp"
 #include "OrvaneFeatures/Support/TestStore.hpp"
@@ -37,13 +36,8 @@ struct PacedFeature {
           [probe = probe, count = produce->count](Send<Action> send, std::stop_token stop) {
             for (int number = 1; number <= count; ++number) {
               probe->record("sending " + std::to_string(number));
-              try {
-                send.andWait(Item{number}, stop);
-              } catch (const CancellationError&) {
-                probe->record("cancelled");
-                throw;
-              }
-              probe->record("handled " + std::to_string(number));
+              const bool taken = send.andWait(Item{number}, stop);
+              probe->record((taken ? "taken " : "dropped ") + std::to_string(number));
             }
           },
           {.id = CancelID::produce});
@@ -90,8 +84,8 @@ TEST_F(SendAndWaitTest, EachSendWaitsUntilTheStoreHasProcessedIt) {
   store.receive<PacedFeature::Item>([](PacedFeature::State& state) { state.items = {1}; });
   store.receive<PacedFeature::Item>([](PacedFeature::State& state) { state.items = {1, 2}; });
   store.finish();
-  EXPECT_EQ(probe->events(), (std::vector<std::string>{"sending 1", "reduced 1", "handled 1",
-                                                       "sending 2", "reduced 2", "handled 2"}));
+  EXPECT_EQ(probe->events(), (std::vector<std::string>{"sending 1", "reduced 1", "taken 1",
+                                                       "sending 2", "reduced 2", "taken 2"}));
 }
 
 TEST_F(SendAndWaitTest, AChildsSendWaitsThroughItsParent) {
@@ -101,7 +95,7 @@ TEST_F(SendAndWaitTest, AChildsSendWaitsThroughItsParent) {
   store.receive<HolderFeature::Child>([](HolderFeature::State& state) { state.child.items = {1}; });
   store.finish();
   EXPECT_EQ(probe->events(),
-            (std::vector<std::string>{"sending 1", "reduced 1", "handled 1"}));
+            (std::vector<std::string>{"sending 1", "reduced 1", "taken 1"}));
 }
 
 TEST_F(SendAndWaitTest, ACancelledSenderStopsWaitingAndItsActionIsDropped) {
@@ -111,8 +105,8 @@ TEST_F(SendAndWaitTest, ACancelledSenderStopsWaitingAndItsActionIsDropped) {
   store.send(PacedFeature::Stop{});
   store.finish();  // Item 1 was dropped: nothing delivered, nothing running
   // Stopped while it waited, or its action dropped before it began to wait:
-  // either way the sender went on.
-  EXPECT_TRUE(probe->contains("cancelled") || probe->contains("handled 1"));
+  // either way the sender went on, knowing the action was not taken.
+  EXPECT_TRUE(probe->contains("dropped 1"));
   EXPECT_FALSE(probe->contains("reduced 1"));
 }
 
