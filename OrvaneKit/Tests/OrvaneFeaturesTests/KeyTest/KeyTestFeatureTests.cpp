@@ -34,6 +34,18 @@ KTF::KeyEvent event(HIDUsage usage, bool isDown, std::uint64_t timestamp) {
   return {KeyEvent{usage, isDown, timestamp}};
 }
 
+// The change that the first event of a fresh count, A going down, makes.
+TestStore<KTF>::Change firstPressOfA(std::uint64_t timestamp) {
+  return [timestamp](S& state) {
+    state.eventCount = 1;
+    state.pressed = {kA};
+    state.tested = {kA};
+    state.maxSimultaneous = 1;
+    state.log = {{1, kA, "A", true, std::nullopt}};
+    state.lastTimestamp = timestamp;
+  };
+}
+
 class KeyTestFeatureTest : public ::testing::Test {
  protected:
   KeyTestFeatureTest() { dependencies->keyTestClient = FakeKeys::client(keys); }
@@ -126,14 +138,7 @@ TEST_F(KeyTestFeatureTest, ACaptureCountsEveryKeyUntilTheViewLeaves) {
 
   auto stream = keys->stream(1);
   stream.yield(key(0x04, true, 1'000'000));
-  store.receive<KTF::KeyEvent>([](S& state) {
-    state.eventCount = 1;
-    state.pressed = {kA};
-    state.tested = {kA};
-    state.maxSimultaneous = 1;
-    state.log = {{1, kA, "A", true, std::nullopt}};
-    state.lastTimestamp = 1'000'000;
-  });
+  store.receive<KTF::KeyEvent>(firstPressOfA(1'000'000));
   stream.yield(key(0x04, false, 13'340'000));
   store.receive<KTF::KeyEvent>([](S& state) {
     state.eventCount = 2;
@@ -250,14 +255,7 @@ TEST_F(KeyTestFeatureTest, TheLogKeepsTheLatestFortyEventsNewestFirst) {
 
 TEST_F(KeyTestFeatureTest, ABackwardsTimestampGivesTheWrappedGapNeverANegativeOne) {
   TestStore store(S(tarok75()), feature());
-  store.send(event(kA, true, 5'000'000), [](S& state) {
-    state.eventCount = 1;
-    state.pressed = {kA};
-    state.tested = {kA};
-    state.maxSimultaneous = 1;
-    state.log = {{1, kA, "A", true, std::nullopt}};
-    state.lastTimestamp = 5'000'000;
-  });
+  store.send(event(kA, true, 5'000'000), firstPressOfA(5'000'000));
   const double wrapped = static_cast<double>(std::numeric_limits<std::uint64_t>::max() - 999'999) /
                          1'000'000.0;
   store.send(event(kA, false, 4'000'000), [&](S& state) {
@@ -275,14 +273,7 @@ TEST_F(KeyTestFeatureTest, AResetDuringACaptureStartsTheCountOverAndKeepsCapturi
   startCapture(store);
   auto stream = keys->stream(1);
   stream.yield(key(0x04, true, 7'000'000));
-  store.receive<KTF::KeyEvent>([](S& state) {
-    state.eventCount = 1;
-    state.pressed = {kA};
-    state.tested = {kA};
-    state.maxSimultaneous = 1;
-    state.log = {{1, kA, "A", true, std::nullopt}};
-    state.lastTimestamp = 7'000'000;
-  });
+  store.receive<KTF::KeyEvent>(firstPressOfA(7'000'000));
   store.send(KTF::ResetTapped{}, [](S& state) {
     state.pressed.clear();
     state.tested.clear();
@@ -307,14 +298,7 @@ TEST_F(KeyTestFeatureTest, AReconnectionStartsANewCaptureThatTimesFromTheLastEve
   startCapture(store);
   auto first = keys->stream(1);
   first.yield(key(0x04, true, 1'000'000));
-  store.receive<KTF::KeyEvent>([](S& state) {
-    state.eventCount = 1;
-    state.pressed = {kA};
-    state.tested = {kA};
-    state.maxSimultaneous = 1;
-    state.log = {{1, kA, "A", true, std::nullopt}};
-    state.lastTimestamp = 1'000'000;
-  });
+  store.receive<KTF::KeyEvent>(firstPressOfA(1'000'000));
 
   ASSERT_TRUE(keys->tally.waitFor("suppress"));
   // The keyboard goes: only the connection changes, the capture goes on.
@@ -399,14 +383,7 @@ TEST_F(KeyTestFeatureTest, SwitchingSuppressionOffMidCaptureCancelsOnlyTheSuppre
 
   // The capture goes on.
   keys->stream(1).yield(key(0x04, true, 1'000));
-  store.receive<KTF::KeyEvent>([](S& state) {
-    state.eventCount = 1;
-    state.pressed = {kA};
-    state.tested = {kA};
-    state.maxSimultaneous = 1;
-    state.log = {{1, kA, "A", true, std::nullopt}};
-    state.lastTimestamp = 1'000;
-  });
+  store.receive<KTF::KeyEvent>(firstPressOfA(1'000));
   EXPECT_EQ(keys->tally.count("end"), 0);
 
   // A restart with the switch off runs no suppression; switching it on

@@ -215,7 +215,8 @@ DiagnosticsView::DiagnosticsView(std::shared_ptr<Store> store, QWidget* parent)
   connect(cancel_, &QAbstractButton::clicked, this, [this] { send(DF::CancelTapped{}); });
 
   presence_ = new ScreenPresence(
-      this, [this] { appeared(); }, [this] { disappeared(); });
+      this, [this] { return store_->isPresent() ? store_->send(DF::Task{}) : TaskHandle{}; },
+      [this] { send(DF::Dismissed{}); });
   observation_ = store_->observe([this] { render(); });
   render();
 }
@@ -234,14 +235,6 @@ void DiagnosticsView::send(DiagnosticsFeature::Action action) {
   if (store_->isPresent()) store_->send(std::move(action));
 }
 
-void DiagnosticsView::appeared() {
-  if (store_->isPresent()) task_ = store_->send(DF::Task{});
-}
-
-void DiagnosticsView::disappeared() {
-  task_.cancel();
-  send(DF::Dismissed{});
-}
 
 void DiagnosticsView::render() {
   const DF::State& state = store_->state();

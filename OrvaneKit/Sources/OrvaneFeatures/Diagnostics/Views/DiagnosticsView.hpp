@@ -10,7 +10,6 @@
 
 #include "OrvaneFeatures/Diagnostics/DiagnosticsFeature.hpp"
 #include "OrvaneFeatures/Support/Observation.hpp"
-#include "OrvaneFeatures/Support/TaskHandle.hpp"
 #include "OrvaneFeatures/Support/ViewStore.hpp"
 
 class QComboBox;
@@ -57,12 +56,9 @@ class DiagnosticsView : public QWidget {
 
  private:
   void send(DiagnosticsFeature::Action action);
-  void appeared();
-  void disappeared();
   void render();
 
   std::shared_ptr<Store> store_;
-  TaskHandle task_;
   ScreenPresence* presence_;
 
   QFormLayout* form_;

@@ -400,7 +400,8 @@ KeyTestView::KeyTestView(std::shared_ptr<Store> store, QWidget* parent)
   page->addLayout(bottom, 1);
 
   presence_ = new ScreenPresence(
-      this, [this] { appeared(); }, [this] { disappeared(); });
+      this, [this] { return store_->isPresent() ? store_->send(KTF::Task{}) : TaskHandle{}; },
+      [this] { send(KTF::ViewDisappeared{}); });
   observation_ = store_->observe([this] { render(); });
   render();
 }
@@ -414,14 +415,6 @@ void KeyTestView::send(KeyTestFeature::Action action) {
   if (store_->isPresent()) store_->send(std::move(action));
 }
 
-void KeyTestView::appeared() {
-  if (store_->isPresent()) task_ = store_->send(KTF::Task{});
-}
-
-void KeyTestView::disappeared() {
-  task_.cancel();
-  send(KTF::ViewDisappeared{});
-}
 
 void KeyTestView::render() {
   const KTF::State& state = store_->state();

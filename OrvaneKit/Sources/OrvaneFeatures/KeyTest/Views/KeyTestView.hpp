@@ -9,7 +9,6 @@
 #include "OrvaneFeatures/KeyTest/KeyTestFeature.hpp"
 #include "OrvaneFeatures/KeyTest/KeyTestPresentation.hpp"
 #include "OrvaneFeatures/Support/Observation.hpp"
-#include "OrvaneFeatures/Support/TaskHandle.hpp"
 #include "OrvaneFeatures/Support/ViewStore.hpp"
 
 class QScrollArea;
@@ -50,13 +49,10 @@ class KeyTestView : public QWidget {
   class LogRow;
 
   void send(KeyTestFeature::Action action);
-  void appeared();
-  void disappeared();
   void render();
   void renderLog(const KeyTestPresentation& presentation);
 
   std::shared_ptr<Store> store_;
-  TaskHandle task_;
   ScreenPresence* presence_;
   std::optional<KeyTestPresentation> shown_;
 
