@@ -8,6 +8,7 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Configuration/DateText.hpp"
 #include "OrvaneFeatures/Support/Reducer.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
@@ -145,10 +146,16 @@ Fx ConfigurationFeature::core(State& state, const Action& action) {
 // MARK: Loading, synchronisation and activation
 
 Fx ConfigurationFeature::handle(State& state, const Task&) {
+  // A read still marked as running when the screen comes back was cancelled
+  // with the screen's work when it left: it starts again, so that the screen
+  // does not wait for a result that never comes. (A read that really runs is
+  // replaced by the new one.)
   Fx configuration;
-  if (state.configuration.isIdle()) configuration = Fx::send(Refresh{});
+  if (state.configuration.isIdle() || state.configuration.isLoading()) {
+    configuration = Fx::send(Refresh{});
+  }
   Fx presets;
-  if (state.presets.isIdle()) {
+  if (state.presets.isIdle() || state.presets.isLoading()) {
     state.presets = Loadable<std::vector<ProfilePreset>>::loading();
     presets = Fx::run(
         [list = dependencies_->presetClient.presets](Send<Action> send, std::stop_token) {

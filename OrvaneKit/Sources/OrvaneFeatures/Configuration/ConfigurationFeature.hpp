@@ -21,7 +21,6 @@
 #include "OrvaneCore/Support/UUID.hpp"
 #include "OrvaneFeatures/Configuration/ConfigurationPresentation.hpp"
 #include "OrvaneFeatures/Configuration/ProfileEditor.hpp"
-#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/AlertState.hpp"
 #include "OrvaneFeatures/Support/BindingAction.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
@@ -29,6 +28,10 @@
 #include "OrvaneFeatures/Support/Result.hpp"
 
 namespace orvane {
+
+// Declared only: the views include this header beside Qt's, whose "emit"
+// keyword the diagnostics port behind the dependencies would not survive.
+struct Dependencies;
 
 // The lighting-and-profiles section of a keyboard's page: reads the
 // keyboard's profiles, switches the active one, edits one profile's lighting

@@ -59,6 +59,28 @@ TEST_F(ConfigurationLoadingTest, TaskReadsTheConfigurationAndThePresetsOnlyTheFi
   EXPECT_EQ(calls->take(), std::vector<std::string>{"read"});
 }
 
+TEST_F(ConfigurationLoadingTest, AScreenThatReturnsReadsAgainWhatItsCancelledWorkLeftLoading) {
+  stubReads();
+  dependencies.presetClient.presets = [] { return std::vector<ProfilePreset>{}; };
+  // The screen left while both reads ran: its work, the reads, was cancelled.
+  State state(keyboard());
+  state.configuration = Configuration::loading();
+  state.loadGeneration = 1;
+  state.pendingProfiles = {{2, block(2, settings())}};
+  state.presets = Presets::loading();
+  TestStore<CF> store(state, feature(), options());
+  store.send(CF::Task{});
+  store.receive<CF::Refresh>([](State& s) { s.loadGeneration = 2; });
+  store.receive<CF::ConfigurationLoaded>([](State& s) {
+    // The block changed meanwhile is kept.
+    s.configuration = Configuration::loaded(configuration(1).replacing(block(2, settings())));
+    s.pendingProfiles.clear();
+    s.selectedProfile = 1;
+    s.editor = ProfileEditor::viewing(storedSettings(configuration(1), 1));
+  });
+  store.receive<CF::PresetsLoaded>([](State& s) { s.presets = Presets::loaded({}); });
+}
+
 TEST_F(ConfigurationLoadingTest, AKeyboardOutsideTheCatalogFailsWithoutARead) {
   TestStore<CF> store(State(keyboard(kUnknownModel)), feature(), options());
   store.send(CF::Refresh{}, [](State& s) {

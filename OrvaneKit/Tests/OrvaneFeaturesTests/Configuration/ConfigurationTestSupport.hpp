@@ -20,6 +20,7 @@
 #include "OrvaneCore/Domain/ProfilePreset.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneFeatures/Configuration/ConfigurationFeature.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/EffectExecutor.hpp"
 #include "OrvaneFeatures/Support/TestStore.hpp"
 #include "Support/FailOnIssues.hpp"
