@@ -37,6 +37,16 @@ std::vector<ProfilePreset> loadedPresets(const Feature::State& state) {
   return {};
 }
 
+// Puts a newly stored preset in front of the loaded list (of an empty one
+// while the list is not loaded), in place of one with its identifier.
+void putFirst(Feature::State& state, const ProfilePreset& preset) {
+  std::vector<ProfilePreset> list{preset};
+  for (auto& other : loadedPresets(state)) {
+    if (other.id != preset.id) list.push_back(std::move(other));
+  }
+  state.presets = Loadable<std::vector<ProfilePreset>>::loaded(std::move(list));
+}
+
 }  // namespace
 
 // MARK: - Edits and alerts
@@ -458,11 +468,7 @@ Fx ConfigurationFeature::handle(State& state, const SavePresetTapped&) {
 Fx ConfigurationFeature::handle(State& state, const PresetSaved& saved) {
   if (const auto* preset = std::get_if<ProfilePreset>(&saved.result)) {
     state.presetName.clear();
-    std::vector<ProfilePreset> list{*preset};
-    for (auto& other : loadedPresets(state)) {
-      if (other.id != preset->id) list.push_back(std::move(other));
-    }
-    state.presets = Loadable<std::vector<ProfilePreset>>::loaded(std::move(list));
+    putFirst(state, *preset);
     state.banner = success("已保存预设「" + preset->name + "」");
   } else {
     state.banner = failure(std::get<Error>(saved.result).userFacingMessage());
@@ -527,9 +533,7 @@ Fx ConfigurationFeature::handle(State& state, const ImportFileSelected& selected
 
 Fx ConfigurationFeature::handle(State& state, const PresetImported& imported) {
   if (const auto* preset = std::get_if<ProfilePreset>(&imported.result)) {
-    std::vector<ProfilePreset> list{*preset};
-    for (auto& other : loadedPresets(state)) list.push_back(std::move(other));
-    state.presets = Loadable<std::vector<ProfilePreset>>::loaded(std::move(list));
+    putFirst(state, *preset);
     state.banner = success("已导入预设「" + preset->name + "」");
   } else {
     state.banner = failure(std::get<Error>(imported.result).userFacingMessage());

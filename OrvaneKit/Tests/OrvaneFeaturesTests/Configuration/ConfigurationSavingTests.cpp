@@ -42,6 +42,19 @@ class ConfigurationSavingTest : public ConfigurationTest {
   static void edit(State& state, const CF::Edit& edit) {
     state.editor->update([&](ProfileSettings& s) { edit.apply(s); });
   }
+
+  // Sets the brightness to 4 and saves it: the write runs (its result not
+  // yet received). Gives the settings it writes.
+  static ProfileSettings startBrightnessWrite(TestStore<CF>& store) {
+    store.send(CF::Edit::brightness(4), [](State& s) { edit(s, CF::Edit::brightness(4)); });
+    const ProfileSettings draft = store.state().editor->current();
+    store.send(CF::SaveTapped{}, [&](State& s) {
+      s.savingPatch = ProfilePatch(draft, {kBrightness});
+      s.saveGeneration = 1;
+      s.editor->beginSave({}, std::nullopt);
+    });
+    return draft;
+  }
 };
 
 TEST_F(ConfigurationSavingTest, EditsChangeOnlyTheDraftAndAreClamped) {
@@ -98,13 +111,7 @@ TEST_F(ConfigurationSavingTest, ASaveWritesExactlyTheChangedFieldsAndReportsTheW
 TEST_F(ConfigurationSavingTest, ASaveDuringAWriteQueuesTheUnionAndKeepsEditsMadeAfterQueueing) {
   stubWrites();
   TestStore<CF> store(loadedState(), feature(), options());
-  store.send(CF::Edit::brightness(4), [](State& s) { edit(s, CF::Edit::brightness(4)); });
-  const ProfileSettings first = store.state().editor->current();
-  store.send(CF::SaveTapped{}, [&](State& s) {
-    s.savingPatch = ProfilePatch(first, {kBrightness});
-    s.saveGeneration = 1;
-    s.editor->beginSave({}, std::nullopt);
-  });
+  const ProfileSettings first = startBrightnessWrite(store);
   store.send(CF::Edit::speed(3), [](State& s) { edit(s, CF::Edit::speed(3)); });
   const ProfileSettings queued = store.state().editor->current();
   store.send(CF::SaveTapped{},
@@ -151,13 +158,7 @@ TEST_F(ConfigurationSavingTest, ASaveDuringAWriteQueuesTheUnionAndKeepsEditsMade
 TEST_F(ConfigurationSavingTest, EditsMadeDuringAWriteStayUnsavedAfterIt) {
   stubWrites();
   TestStore<CF> store(loadedState(), feature(), options());
-  store.send(CF::Edit::brightness(4), [](State& s) { edit(s, CF::Edit::brightness(4)); });
-  const ProfileSettings first = store.state().editor->current();
-  store.send(CF::SaveTapped{}, [&](State& s) {
-    s.savingPatch = ProfilePatch(first, {kBrightness});
-    s.saveGeneration = 1;
-    s.editor->beginSave({}, std::nullopt);
-  });
+  const ProfileSettings first = startBrightnessWrite(store);
   // The draft equals what the running write will store: nothing to queue.
   store.send(CF::SaveTapped{});
   store.send(CF::Edit::speed(3), [](State& s) { edit(s, CF::Edit::speed(3)); });
@@ -212,13 +213,7 @@ TEST_F(ConfigurationSavingTest, DiscardDuringAWriteDropsItsResultAndTheQueueAndR
     return configuration();
   };
   TestStore<CF> store(loadedState(), feature(), options());
-  store.send(CF::Edit::brightness(4), [](State& s) { edit(s, CF::Edit::brightness(4)); });
-  const ProfileSettings first = store.state().editor->current();
-  store.send(CF::SaveTapped{}, [&](State& s) {
-    s.savingPatch = ProfilePatch(first, {kBrightness});
-    s.saveGeneration = 1;
-    s.editor->beginSave({}, std::nullopt);
-  });
+  const ProfileSettings first = startBrightnessWrite(store);
   store.send(CF::Edit::speed(3), [](State& s) { edit(s, CF::Edit::speed(3)); });
   store.send(CF::SaveTapped{}, [&](State& s) {
     s.queuedSave = ProfilePatch(s.editor->current(), {kBrightness, kSpeed});

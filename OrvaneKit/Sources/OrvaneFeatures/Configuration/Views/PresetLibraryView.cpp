@@ -70,15 +70,6 @@ class OneLineLabel : public ThemeLabel {
   QString full_;
 };
 
-QWidget* leading(QWidget* child) {
-  auto* box = new QWidget;
-  auto* layout = new QHBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(child);
-  layout->addStretch(1);
-  return box;
-}
-
 }  // namespace
 
 PresetLibraryView::PresetLibraryView(QWidget* parent)
@@ -86,7 +77,7 @@ PresetLibraryView::PresetLibraryView(QWidget* parent)
       name_(new QLineEdit),
       save_(new ThemeButton("将编辑区保存为预设", ThemeButton::Style::bordered)),
       import_(new ThemeButton("导入…", ThemeButton::Style::bordered)),
-      loading_(leading(new ActivityIndicator(16))),
+      loading_(new ActivityIndicator(16)),
       error_(new SymbolLabel("", "exclamationmark.triangle", TextStyle::body,
                              ViewColor(Theme::warning))),
       list_(new SunkenList),
@@ -125,7 +116,7 @@ PresetLibraryView::PresetLibraryView(QWidget* parent)
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(10);
   body->addLayout(top);
-  body->addWidget(loading_);
+  body->addWidget(loading_, 0, Qt::AlignLeft);
   body->addWidget(error_);
   body->addWidget(list_);
   body->addWidget(empty_);
