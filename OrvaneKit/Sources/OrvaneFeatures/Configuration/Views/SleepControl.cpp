@@ -13,8 +13,8 @@
 
 namespace orvane {
 
-SleepControl::SleepControl(std::string_view id, Range range, std::int64_t step,
-                           std::int64_t defaultValue,
+SleepControl::SleepControl(std::string_view id, std::string_view title, Range range,
+                           std::int64_t step, std::int64_t defaultValue,
                            std::function<std::string(std::int64_t)> label, QWidget* parent)
     : QWidget(parent),
       step_(std::max<std::int64_t>(step, 1)),
@@ -27,6 +27,8 @@ SleepControl::SleepControl(std::string_view id, Range range, std::int64_t step,
   never_->setObjectName(stem + QStringLiteral(".never"));
   slider_->setObjectName(stem + QStringLiteral(".slider"));
   text_->setObjectName(stem + QStringLiteral(".value"));
+  slider_->setAccessibleName(qText(title));
+  never_->setAccessibleName(qText(title) + QStringLiteral("不休眠"));
 
   slider_->setRange(static_cast<int>(range.lower), static_cast<int>(range.upper));
   // The keys move by whole steps, so that a key press is never rounded back

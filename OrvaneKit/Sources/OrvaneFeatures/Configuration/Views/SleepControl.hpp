@@ -29,9 +29,11 @@ class SleepControl : public QWidget {
     std::int64_t upper = 0;
   };
 
-  // Identifiers: "<id>.never", "<id>.slider", "<id>.value". `step` > 0.
-  SleepControl(std::string_view id, Range range, std::int64_t step, std::int64_t defaultValue,
-               std::function<std::string(std::int64_t)> label, QWidget* parent = nullptr);
+  // Identifiers: "<id>.never", "<id>.slider", "<id>.value"; `title` names
+  // the timer for assistive technologies. `step` > 0.
+  SleepControl(std::string_view id, std::string_view title, Range range, std::int64_t step,
+               std::int64_t defaultValue, std::function<std::string(std::int64_t)> label,
+               QWidget* parent = nullptr);
 
   void setValue(std::int64_t value);
   std::int64_t value() const { return value_; }
