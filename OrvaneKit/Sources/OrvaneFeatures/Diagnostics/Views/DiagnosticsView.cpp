@@ -17,7 +17,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
-#include "OrvaneFeatures/Support/Qt/ScreenPresence.hpp"
+#include "OrvaneFeatures/Support/Qt/ScreenTask.hpp"
 
 namespace orvane {
 namespace {
@@ -214,7 +214,7 @@ DiagnosticsView::DiagnosticsView(std::shared_ptr<Store> store, QWidget* parent)
   connect(save_, &QAbstractButton::clicked, this, [this] { send(DF::SaveTapped{}); });
   connect(cancel_, &QAbstractButton::clicked, this, [this] { send(DF::CancelTapped{}); });
 
-  presence_ = new ScreenPresence(
+  task_ = new ScreenTask(
       this, [this] { return store_->isPresent() ? store_->send(DF::Task{}) : TaskHandle{}; },
       [this] { send(DF::Dismissed{}); });
   observation_ = store_->observe([this] { render(); });
@@ -223,7 +223,7 @@ DiagnosticsView::DiagnosticsView(std::shared_ptr<Store> store, QWidget* parent)
 
 DiagnosticsView::~DiagnosticsView() {
   observation_.end();
-  presence_->leave();
+  task_->end();
 }
 
 void DiagnosticsView::changeEvent(QEvent* event) {

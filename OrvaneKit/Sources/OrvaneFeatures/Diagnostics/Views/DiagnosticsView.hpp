@@ -18,7 +18,7 @@ class QFormLayout;
 namespace orvane {
 
 class ActivityIndicator;
-class ScreenPresence;
+class ScreenTask;
 class SymbolLabel;
 class ThemeButton;
 class ThemeLabel;
@@ -59,7 +59,7 @@ class DiagnosticsView : public QWidget {
   void render();
 
   std::shared_ptr<Store> store_;
-  ScreenPresence* presence_;
+  ScreenTask* task_;
 
   QFormLayout* form_;
   QComboBox* mode_;

@@ -26,7 +26,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
 #include "OrvaneFeatures/KeyTest/KeyboardCanvasModel.hpp"
 #include "OrvaneFeatures/KeyTest/Views/KeyboardCanvas.hpp"
-#include "OrvaneFeatures/Support/Qt/ScreenPresence.hpp"
+#include "OrvaneFeatures/Support/Qt/ScreenTask.hpp"
 
 namespace orvane {
 namespace {
@@ -399,7 +399,7 @@ KeyTestView::KeyTestView(std::shared_ptr<Store> store, QWidget* parent)
   bottom->addWidget(tipsCard, 0, Qt::AlignTop);
   page->addLayout(bottom, 1);
 
-  presence_ = new ScreenPresence(
+  task_ = new ScreenTask(
       this, [this] { return store_->isPresent() ? store_->send(KTF::Task{}) : TaskHandle{}; },
       [this] { send(KTF::ViewDisappeared{}); });
   observation_ = store_->observe([this] { render(); });
@@ -408,7 +408,7 @@ KeyTestView::KeyTestView(std::shared_ptr<Store> store, QWidget* parent)
 
 KeyTestView::~KeyTestView() {
   observation_.end();
-  presence_->leave();
+  task_->end();
 }
 
 void KeyTestView::send(KeyTestFeature::Action action) {

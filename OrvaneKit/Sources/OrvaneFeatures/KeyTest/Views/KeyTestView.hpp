@@ -19,7 +19,7 @@ namespace orvane {
 class CardBackground;
 class KeyboardCanvas;
 class Note;
-class ScreenPresence;
+class ScreenTask;
 class SymbolLabel;
 class ThemeButton;
 class ThemeLabel;
@@ -53,7 +53,7 @@ class KeyTestView : public QWidget {
   void renderLog(const KeyTestPresentation& presentation);
 
   std::shared_ptr<Store> store_;
-  ScreenPresence* presence_;
+  ScreenTask* task_;
   std::optional<KeyTestPresentation> shown_;
 
   QWidget* toolbar_;
