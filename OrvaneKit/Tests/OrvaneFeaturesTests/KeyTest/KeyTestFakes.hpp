@@ -20,7 +20,7 @@
 #include "OrvaneCore/Domain/KeyboardID.hpp"
 #include "OrvaneFeatures/Dependencies/KeyTestClient.hpp"
 
-namespace orvane::testing {
+namespace orvane::testing::keytest {
 
 // Counts named happenings on any thread and lets a test wait for them.
 class Tally {
@@ -124,4 +124,11 @@ inline Traced<KeyEvent> key(std::uint16_t usage, bool isDown, std::uint64_t time
   return {KeyEvent{HIDUsage::keyboard(usage), isDown, timestamp}, stamp};
 }
 
+}  // namespace orvane::testing::keytest
+
+// Each screen's helpers have a namespace of their own (identical names in one
+// test executable would silently share one definition); its tests see them
+// unqualified.
+namespace orvane::testing {
+using namespace keytest;
 }  // namespace orvane::testing
