@@ -192,7 +192,21 @@ TEST_F(LiveDependenciesTest, TheCustomFirmwareLabWorksOverItsOwnFolder) {
   const FirmwarePackage stock = dependencies.customFirmwareClient.stockPackage(definition);
   const auto install = dependencies.customFirmwareClient.prepareInstall(std::nullopt, definition, stock);
   EXPECT_EQ(install.package.image.embeddedCRC, stock.image.embeddedCRC);
-  EXPECT_EQ(dependencies.customFirmwareClient.deviceFirmware(keyboard()).version, 0x0117u);
+  const KeyboardSummary summary = keyboard();
+  EXPECT_EQ(dependencies.customFirmwareClient.deviceFirmware(summary).version, 0x0117u);
+
+  // Restoring the stock firmware holds the keyboard for the whole write, and
+  // its verification records it in the lab's history.
+  std::atomic<bool> busyDuringFlash{false};
+  dependencies.customFirmwareClient.flash(install, summary, [&](const FlashProgress&) {
+    if (root.firmwareActivity()->isBusy(summary.id)) busyDuringFlash = true;
+  });
+  EXPECT_TRUE(busyDuringFlash);
+  EXPECT_FALSE(root.firmwareActivity()->isBusy(summary.id));
+  const auto status = dependencies.customFirmwareClient.verify(install, summary.id);
+  EXPECT_EQ(status.crc, stock.image.embeddedCRC);
+  EXPECT_EQ(dependencies.customFirmwareClient.flashRecords().size(), 1u);
+  EXPECT_TRUE(fs::exists(user / "sim-firmware" / "flash-history.json"));
 }
 
 TEST_F(LiveDependenciesTest, ExportsAndSavesDiagnosticsThroughTheDialog) {
