@@ -318,7 +318,14 @@ TEST(PreviewAutomationEntriesClient, EachActivityStreamStartsWithTheSampleActivi
 
 TEST(PreviewSettingsClients, SettersLeaveTheSnapshotAsItIs) {
   const auto updates = AppUpdateClient::previewValue();
-  const AppUpdateSnapshot expected{true, true, false, true, std::nullopt, "1.0.0 (1)"};
+  const AppUpdateSnapshot expected{true,
+                                   true,
+                                   false,
+                                   true,
+                                   std::nullopt,
+                                   "1.0.0 (1)",
+                                   "updates.example.org/orvane-ruzezuv",
+                                   "https://updates.example.org/orvane-ruzezuv/changes"};
   EXPECT_EQ(updates.snapshot(), expected);
   updates.setAutomaticallyChecks(false);
   updates.setAutomaticallyDownloads(true);
