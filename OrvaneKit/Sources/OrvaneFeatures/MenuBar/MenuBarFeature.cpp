@@ -8,7 +8,7 @@
 #include "OrvaneCore/Diagnostics/TraceContext.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
-#include "OrvaneFeatures/Dependencies/UserSettings.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 
 namespace orvane {

@@ -25,7 +25,6 @@
 #include "OrvaneCore/Domain/ProfileSettings.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
-#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/SharedSetting.hpp"
 #include "OrvaneFeatures/MenuBar/MenuBarPresentation.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
@@ -33,6 +32,10 @@
 #include "OrvaneFeatures/Support/Result.hpp"
 
 namespace orvane {
+
+// Included where the feature is built, not here: views include this header
+// beside Qt's, whose `emit` keyword clashes with the diagnostics port.
+struct Dependencies;
 
 // The tray icon and its panel: the connected keyboards and the selected one,
 // its last vendor read (refreshed every 60 s for the life of the

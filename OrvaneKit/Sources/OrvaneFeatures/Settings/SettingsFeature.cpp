@@ -7,6 +7,7 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/Reducer.hpp"
 #include "OrvaneFeatures/Support/Result.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"

@@ -15,13 +15,16 @@
 #include "OrvaneCore/Automation/MCPClient.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneFeatures/Dependencies/AppUpdateSnapshot.hpp"
-#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/SharedSetting.hpp"
 #include "OrvaneFeatures/Dependencies/UserSettings.hpp"
 #include "OrvaneFeatures/Support/BindingAction.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
 
 namespace orvane {
+
+// Included where the feature is built, not here: views include this header
+// beside Qt's, whose `emit` keyword clashes with the diagnostics port.
+struct Dependencies;
 
 // The settings window: launch at login and the two display settings, the
 // self-update, the automation entry points (command line, MCP) with the

@@ -48,7 +48,8 @@ TEST(UserSettings, EveryHolderSeesAChangeAtOnceAndTheStoreKeepsIt) {
   // keep a copy.
   SharedSetting settingsWindow = settings.experimentalCustomFirmware;
   const SharedSetting keyboardPage = settingsWindow;
-  const auto dependencies = std::make_shared<const Dependencies>(Dependencies{.userSettings = settings});
+  const auto dependencies =
+      std::make_shared<const Dependencies>(Dependencies{.userSettings = settings});
 
   settingsWindow.set(true);
   EXPECT_TRUE(keyboardPage.value());
@@ -60,8 +61,8 @@ TEST(UserSettings, EveryHolderSeesAChangeAtOnceAndTheStoreKeepsIt) {
 }
 
 TEST(UserSettings, AStoredValueThatIsNotABooleanReadsAsTheDefault) {
-  for (const Json& stored : {Json("true"), Json(1), Json(0), Json(nullptr), Json::object(),
-                             Json::array({true})}) {
+  for (const Json& stored :
+       {Json("true"), Json(1), Json(0), Json(nullptr), Json::object(), Json::array({true})}) {
     SCOPED_TRACE(stored.dump());
     auto store = std::make_shared<InMemoryPreferencesStore>();
     store->setValue("experimentalCustomFirmware", stored);
@@ -97,7 +98,8 @@ TEST(UserSettings, PersistAcrossLaunchesInTheirOwnDomainApartFromSimulation) {
   const auto simulatedAgain = launch(directory.path(), simulated);
   EXPECT_TRUE(simulatedAgain.experimentalCustomFirmware.value());
   EXPECT_TRUE(simulatedAgain.showBatteryInMenuBar.value());
-  EXPECT_EQ(JsonFilePreferences(directory.path(), real).value("automation.mcpEnabled"), Json(false));
+  EXPECT_EQ(JsonFilePreferences(directory.path(), real).value("automation.mcpEnabled"),
+            Json(false));
 }
 
 TEST(UserSettings, AValueTheFileHoldsAsTextReadsAsTheDefault) {
@@ -146,8 +148,10 @@ TEST(SharedSetting, ACallbackMayChangeTheSettingAndEndItsOwnObservation) {
   SharedSetting::Observation observation;
   observation = setting.observe([&](bool value) {
     heard.push_back(value);
-    if (value) setting.set(false);  // answers a change with another
-    else observation.cancel();
+    if (value)
+      setting.set(false);  // answers a change with another
+    else
+      observation.cancel();
   });
 
   setting.set(true);

@@ -10,6 +10,7 @@
 
 #include "MenuBar/MenuBarFixtures.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/TestClock.hpp"
 #include "OrvaneFeatures/Support/TestStore.hpp"
 #include "OrvaneFeatures/Support/UUIDGenerator.hpp"

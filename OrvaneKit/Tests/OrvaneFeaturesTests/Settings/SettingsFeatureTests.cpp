@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/InMemoryPreferencesStore.hpp"
 #include "OrvaneFeatures/Settings/AutomationPresentation.hpp"
 #include "OrvaneFeatures/Support/TestStore.hpp"
