@@ -20,10 +20,12 @@ UpdatesPresentation UpdatesPresentation::make(const AppUpdateSnapshot& snapshot)
   presentation.automaticallyDownloads = snapshot.automaticallyDownloads;
   presentation.isAutoCheckEnabled = snapshot.isAvailable;
   presentation.isAutoDownloadEnabled = snapshot.isAvailable && snapshot.automaticallyChecks;
-  if (snapshot.isAvailable && snapshot.updateSource) {
+  if (!snapshot.isAvailable) {
+    presentation.footnote = "此版本通过系统的软件包管理器更新。";
+  } else if (snapshot.updateSource) {
     presentation.footnote = "更新来自 " + *snapshot.updateSource + "，使用 EdDSA 签名校验。";
   } else {
-    presentation.footnote = "此版本通过系统的软件包管理器更新。";
+    presentation.footnote = "更新包使用 EdDSA 签名校验。";
   }
   // Only a web address that is https is ever opened.
   if (snapshot.releaseNotes && snapshot.releaseNotes->starts_with("https://")) {

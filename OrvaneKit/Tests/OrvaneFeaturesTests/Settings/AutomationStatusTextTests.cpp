@@ -235,6 +235,8 @@ TEST(UpdatesPresentation, TheFootnoteNamesTheSourceAndOnlyAnHttpsChangelog) {
   EXPECT_EQ(presentation.footnote, "更新来自 updates.example.org/o，使用 EdDSA 签名校验。");
   EXPECT_EQ(presentation.releaseNotes, "https://updates.example.org/o/changes");
   EXPECT_EQ(presentation.footnote.find("Apple"), std::string::npos);
+  snapshot.updateSource.reset();
+  EXPECT_EQ(UpdatesPresentation::make(snapshot).footnote, "更新包使用 EdDSA 签名校验。");
 }
 
 }  // namespace
