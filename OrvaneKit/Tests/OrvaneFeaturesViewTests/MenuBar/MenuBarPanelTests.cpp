@@ -328,6 +328,28 @@ TEST_F(PanelTest, EveryShowingLoadsThePresetsAgain) {
   EXPECT_EQ(loads->load(), 2);
 }
 
+TEST_F(PanelTest, AsAWindowOfItsOwnItsHeightFollowsTheContent) {
+  build(S{});
+  // Taken out of the stage, as the shell shows it where the tray gives no place.
+  panel->setParent(nullptr);
+  panel->popUp(QRect());
+  QApplication::processEvents();
+  const int empty = panel->height();
+  EXPECT_EQ(panel->width(), MenuBarPanel::kWidth);
+  EXPECT_EQ(empty, panel->sizeHint().height());
+  // The first read under way: the header and the loading bar.
+  store->send(F::KeyboardsUpdated{{kWireless}});
+  QApplication::processEvents();
+  EXPECT_NE(panel->height(), empty);
+  EXPECT_EQ(panel->height(), panel->sizeHint().height());
+  store->send(F::KeyboardsUpdated{{}});
+  QApplication::processEvents();
+  EXPECT_EQ(panel->height(), empty);
+  panel->hide();
+  delete panel;
+  panel = nullptr;
+}
+
 TEST(BatteryRing, TintBoltAndSpokenText) {
   struct Case {
     std::optional<int> percent;

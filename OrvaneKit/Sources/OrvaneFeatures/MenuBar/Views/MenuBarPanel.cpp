@@ -274,6 +274,13 @@ bool MenuBarPanel::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+bool MenuBarPanel::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // As a window of its own the panel's height follows its content.
+  if (event->type() == QEvent::LayoutRequest && isWindow()) adjustSize();
+  return handled;
+}
+
 void MenuBarPanel::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous() || !store_->isPresent()) return;

@@ -64,6 +64,7 @@ class MenuBarPanel : public QWidget {
   static QPoint popupPosition(const QRect& anchor, const QSize& panel, const QRect& available);
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
