@@ -33,6 +33,33 @@ S labelled(S state) {
   return state;
 }
 
+// The snapshot reset, as the reducer performs it.
+void reset(S& s, std::uint64_t revision) {
+  s.snapshotRevision = revision;
+  s.snapshot = Loadable<VendorSnapshot>::idle();
+  s.snapshotID.reset();
+  s.pendingConfiguration.clear();
+  s.errorMessage.reset();
+  s.lastUpdated.reset();
+}
+
+// The read a reset sends for `keyboard`: loading, then `read` taken in and
+// the tray showing `label`.
+void expectFirstRead(TestStore<F>& store, const KeyboardSummary& keyboard,
+                     const VendorSnapshot& read, const F::Label& label,
+                     SourceLocation location = SourceLocation::current()) {
+  store.receive<F::Refresh>([](S& s) { s.snapshot = Loadable<VendorSnapshot>::loading(); },
+                            location);
+  store.receive<F::SnapshotLoaded>(
+      [&](S& s) {
+        s.snapshot = Loadable<VendorSnapshot>::loaded(read);
+        s.snapshotID = keyboard.id;
+        s.lastUpdated = kNow;
+        s.label = label;
+      },
+      location);
+}
+
 // `keyboards` connected, the first selected and loaded with `read`.
 S shown(std::vector<KeyboardSummary> keyboards, VendorSnapshot read, std::uint64_t revision = 4) {
   S state;
@@ -403,13 +430,7 @@ TEST_F(MenuBarFeatureTest, TheFirstKeyboardListResetsAndReadsWithoutChoosingASel
     s.snapshotRevision = 1;
     s.label = {true, std::nullopt, "—"};
   });
-  store.receive<F::Refresh>([](S& s) { s.snapshot = Loadable<VendorSnapshot>::loading(); });
-  store.receive<F::SnapshotLoaded>([&](S& s) {
-    s.snapshot = Loadable<VendorSnapshot>::loaded(read);
-    s.snapshotID = kWireless.id;
-    s.lastUpdated = kNow;
-    s.label = {true, "85%", "85%"};
-  });
+  expectFirstRead(store, kWireless, read, {true, "85%", "85%"});
   store.finish();
   EXPECT_FALSE(store.state().selectedID);
 }
@@ -436,19 +457,10 @@ TEST_F(MenuBarFeatureTest, TheSelectedKeyboardGoneSelectsTheFirstAndReadsIt) {
   store.send(F::KeyboardsUpdated{{kWired}}, [](S& s) {
     s.keyboards = {kWired};
     s.selectedID = kWired.id;
-    s.snapshotRevision = 5;
-    s.snapshot = Loadable<VendorSnapshot>::idle();
-    s.snapshotID.reset();
-    s.errorMessage.reset();
-    s.lastUpdated.reset();
+    reset(s, 5);
     s.label = {true, std::nullopt, "有线"};
   });
-  store.receive<F::Refresh>([](S& s) { s.snapshot = Loadable<VendorSnapshot>::loading(); });
-  store.receive<F::SnapshotLoaded>([&](S& s) {
-    s.snapshot = Loadable<VendorSnapshot>::loaded(read);
-    s.snapshotID = kWired.id;
-    s.lastUpdated = kNow;
-  });
+  expectFirstRead(store, kWired, read, {true, std::nullopt, "有线"});
   store.finish();
 }
 
@@ -457,10 +469,7 @@ TEST_F(MenuBarFeatureTest, AnEmptyListClearsTheSelectionAndStillRefreshes) {
                      options());
   store.send(F::KeyboardsUpdated{{}}, [](S& s) {
     s.keyboards.clear();
-    s.snapshotRevision = 5;
-    s.snapshot = Loadable<VendorSnapshot>::idle();
-    s.snapshotID.reset();
-    s.lastUpdated.reset();
+    reset(s, 5);
     s.label = {false, std::nullopt, "未连接"};
   });
   store.receive<F::Refresh>();
@@ -485,19 +494,10 @@ TEST_F(MenuBarFeatureTest, AReenumeratedKeyboardIsReadAgainAndLosesItsQueuedRequ
     s.keyboards = {again, kWired};
     s.selectedID = again.id;
     s.requests = {other};
-    s.snapshotRevision = 5;
-    s.snapshot = Loadable<VendorSnapshot>::idle();
-    s.snapshotID.reset();
-    s.lastUpdated.reset();
+    reset(s, 5);
     s.label = {true, std::nullopt, "—"};
   });
-  store.receive<F::Refresh>([](S& s) { s.snapshot = Loadable<VendorSnapshot>::loading(); });
-  store.receive<F::SnapshotLoaded>([&](S& s) {
-    s.snapshot = Loadable<VendorSnapshot>::loaded(read);
-    s.snapshotID = again.id;
-    s.lastUpdated = kNow;
-    s.label = {true, "70%", "70%"};
-  });
+  expectFirstRead(store, again, read, {true, "70%", "70%"});
   store.finish();
 }
 
@@ -533,19 +533,11 @@ TEST_F(MenuBarFeatureTest, SelectingAnotherKeyboardResetsAndReadsIt) {
   store.send(F::SelectKeyboard{KeyboardID{1, 2, 3}});
   store.send(F::SelectKeyboard{kWired.id}, [](S& s) {
     s.selectedID = kWired.id;
-    s.snapshotRevision = 5;
-    s.snapshot = Loadable<VendorSnapshot>::idle();
-    s.snapshotID.reset();
-    s.lastUpdated.reset();
+    reset(s, 5);
     s.label = {true, std::nullopt, "有线"};
   });
   // The other keyboard's request stays queued.
-  store.receive<F::Refresh>([](S& s) { s.snapshot = Loadable<VendorSnapshot>::loading(); });
-  store.receive<F::SnapshotLoaded>([&](S& s) {
-    s.snapshot = Loadable<VendorSnapshot>::loaded(read);
-    s.snapshotID = kWired.id;
-    s.lastUpdated = kNow;
-  });
+  expectFirstRead(store, kWired, read, {true, std::nullopt, "有线"});
   store.finish();
 }
 

@@ -2,11 +2,8 @@
 
 #include <string>
 
-#include <QPainter>
-
 #include "OrvaneFeatures/DesignSystem/Views/RingGauge.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+#include "OrvaneFeatures/MenuBar/Views/SuccessBadge.hpp"
 
 namespace orvane {
 
@@ -16,31 +13,12 @@ constexpr int kSide = 38;
 constexpr int kBadge = 13;  // the bolt (8) with 2.5 of padding around it
 constexpr int kBadgeOffset = 3;
 
-// A white bolt on a success-coloured circle.
-class BoltBadge : public QWidget {
- public:
-  explicit BoltBadge(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(qColor(Theme::success, appearance(this)));
-    painter.drawEllipse(QRectF(rect()));
-    SymbolIcon::paint(painter, QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), "bolt.fill",
-                      Qt::white);
-  }
-};
-
 }  // namespace
 
 BatteryRing::BatteryRing(QWidget* parent)
     : QWidget(parent),
       gauge_(new RingGauge(0, ViewColor(Theme::success), 4, std::string("—"), this)),
-      bolt_(new BoltBadge(this)),
+      bolt_(new SuccessBadge(std::string("bolt.fill"), 2.5, this)),
       tint_(Theme::success) {
   gauge_->setGeometry(0, 0, kSide, kSide);
   bolt_->setGeometry(kSide - kBadge + kBadgeOffset, kSide - kBadge + kBadgeOffset, kBadge, kBadge);

@@ -13,6 +13,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/MenuBar/Views/BatteryRing.hpp"
+#include "OrvaneFeatures/MenuBar/Views/SuccessBadge.hpp"
 
 namespace orvane {
 
@@ -61,21 +62,6 @@ class OneLineLabel : public ThemeLabel {
   QString full_;
 };
 
-// The 6-point success-coloured circle before the connection.
-class ConnectedDot : public QWidget {
- public:
-  explicit ConnectedDot(QWidget* parent) : QWidget(parent) { setFixedSize(6, 6); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(qColor(Theme::success, appearance(this)));
-    painter.drawEllipse(QRectF(rect()));
-  }
-};
-
 ThemeLabel* caption(QWidget* parent, const QString& text = {}) {
   return new ThemeLabel(text, TextStyle::caption, ViewColor::secondary(), parent);
 }
@@ -98,7 +84,8 @@ StatusHeader::StatusHeader(QWidget* parent)
   summary_->setObjectName(QStringLiteral("menubar.summary"));
   summary_->textLabel()->setWordWrap(true);
 
-  auto* dot = new ConnectedDot(this);
+  auto* dot = new SuccessBadge(std::nullopt, 0, this);
+  dot->setFixedSize(6, 6);
 
   auto* connectionLine = new QHBoxLayout;
   connectionLine->setContentsMargins(0, 0, 0, 0);
