@@ -33,8 +33,8 @@
 
 namespace orvane {
 
-// Included where the feature is built, not here: views include this header
-// beside Qt's, whose `emit` keyword clashes with the diagnostics port.
+// Included where the feature is built, not here: the views that include
+// this header need none of the clients.
 struct Dependencies;
 
 // The tray icon and its panel: the connected keyboards and the selected one,

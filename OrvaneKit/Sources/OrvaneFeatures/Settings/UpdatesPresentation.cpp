@@ -12,8 +12,7 @@ UpdatesPresentation UpdatesPresentation::make(const AppUpdateSnapshot& snapshot)
   } else if (!snapshot.lastCheck) {
     presentation.statusLine = "尚未检查更新";
   } else {
-    presentation.statusLine = "上次检查：" + DateText::abbreviatedDate(*snapshot.lastCheck) + " " +
-                              DateText::shortTime(*snapshot.lastCheck);
+    presentation.statusLine = "上次检查：" + DateText::abbreviatedDateTime(*snapshot.lastCheck);
   }
   presentation.canCheckNow = snapshot.canCheckNow;
   presentation.automaticallyChecks = snapshot.automaticallyChecks;

@@ -1,7 +1,3 @@
-// Before Qt's headers, whose `emit` keyword would rewrite the diagnostics
-// port's emit().
-#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -23,6 +19,7 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/BrightnessPicker.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/RingGauge.hpp"

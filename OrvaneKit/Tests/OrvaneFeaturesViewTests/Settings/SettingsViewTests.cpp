@@ -1,7 +1,3 @@
-// Before Qt's headers, whose `emit` keyword would rewrite the diagnostics
-// port's emit().
-#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"

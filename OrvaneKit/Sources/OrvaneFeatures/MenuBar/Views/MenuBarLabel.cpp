@@ -48,7 +48,7 @@ void MenuBarLabel::update() {
   if (state.label == label_ && shows == showsBattery_) return;
   label_ = state.label;
   showsBattery_ = shows;
-  emit changed();
+  Q_EMIT changed();
 }
 
 QIcon MenuBarLabel::icon() const {
@@ -74,7 +74,7 @@ bool MenuBarLabel::showsBatteryText() const {
 void MenuBarLabel::setForeground(const QColor& color) {
   if (color == foreground_) return;
   foreground_ = color;
-  emit changed();
+  Q_EMIT changed();
 }
 
 QImage MenuBarLabel::image(const MenuBarFeature::Label& label, bool showsBattery, int height,

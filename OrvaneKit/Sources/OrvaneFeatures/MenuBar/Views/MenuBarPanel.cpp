@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,6 +21,7 @@
 #include "OrvaneFeatures/MenuBar/Views/PresetMenu.hpp"
 #include "OrvaneFeatures/MenuBar/Views/QuickLightingControls.hpp"
 #include "OrvaneFeatures/MenuBar/Views/StatusHeader.hpp"
+#include "OrvaneFeatures/Support/Qt/ScreenTask.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
 
 namespace orvane {
@@ -199,11 +199,14 @@ MenuBarPanel::MenuBarPanel(Store store, Callbacks callbacks, QWidget* parent)
   outer->addWidget(new Divider(this));
   outer->addWidget(footerRow);
 
+  // Each showing reads the keyboard again and loads the presets; hiding
+  // the panel cancels what that started.
+  new ScreenTask(this, [this] {
+    return store_->isPresent() ? store_->send(F::PanelAppeared{}) : TaskHandle{};
+  });
   observation_ = store_->observe([this] { render(); });
   render();
 }
-
-MenuBarPanel::~MenuBarPanel() { appearance_.cancel(); }
 
 void MenuBarPanel::render() {
   if (!store_->isPresent()) return;
@@ -279,19 +282,6 @@ bool MenuBarPanel::event(QEvent* event) {
   // As a window of its own the panel's height follows its content.
   if (event->type() == QEvent::LayoutRequest && isWindow()) adjustSize();
   return handled;
-}
-
-void MenuBarPanel::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (event->spontaneous() || !store_->isPresent()) return;
-  // A new showing: read the keyboard again and load the presets.
-  appearance_.cancel();
-  appearance_ = store_->send(F::PanelAppeared{});
-}
-
-void MenuBarPanel::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  if (!event->spontaneous()) appearance_.cancel();
 }
 
 void MenuBarPanel::paintEvent(QPaintEvent*) {

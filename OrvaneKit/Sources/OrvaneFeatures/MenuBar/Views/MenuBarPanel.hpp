@@ -8,7 +8,6 @@
 
 #include "OrvaneFeatures/MenuBar/MenuBarFeature.hpp"
 #include "OrvaneFeatures/Support/Observation.hpp"
-#include "OrvaneFeatures/Support/TaskHandle.hpp"
 #include "OrvaneFeatures/Support/ViewStore.hpp"
 
 class QComboBox;
@@ -52,7 +51,6 @@ class MenuBarPanel : public QWidget {
   static constexpr int kWidth = 340;
 
   MenuBarPanel(Store store, Callbacks callbacks, QWidget* parent = nullptr);
-  ~MenuBarPanel() override;
 
   // Shows the panel as a popup at `trayIcon` (global coordinates), or as a
   // tool window when the rectangle is empty.
@@ -65,8 +63,6 @@ class MenuBarPanel : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -77,7 +73,6 @@ class MenuBarPanel : public QWidget {
   Store store_;
   Callbacks callbacks_;
   Observation observation_;
-  TaskHandle appearance_;
 
   QComboBox* picker_;
   QWidget* keyboardSection_;

@@ -11,7 +11,7 @@ SettingsSwitch::SettingsSwitch(QWidget* parent) : KeyboardFocus(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  connect(this, &QAbstractButton::clicked, this, [this] { emit requested(!isChecked()); });
+  connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT requested(!isChecked()); });
 }
 
 void SettingsSwitch::paintEvent(QPaintEvent*) {

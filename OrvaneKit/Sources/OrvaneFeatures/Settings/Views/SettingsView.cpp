@@ -15,6 +15,7 @@
 #include "OrvaneFeatures/Settings/Views/GeneralSettings.hpp"
 #include "OrvaneFeatures/Settings/Views/LabsSettings.hpp"
 #include "OrvaneFeatures/Settings/Views/UpdateSettings.hpp"
+#include "OrvaneFeatures/Support/Qt/ScreenTask.hpp"
 
 namespace orvane {
 
@@ -99,11 +100,13 @@ SettingsView::SettingsView(SettingsStore store, QWidget* parent)
     render();
   });
 
+  // Every opening of the window loads anew and follows the automation
+  // activity; closing it (not minimising) ends that.
+  new ScreenTask(this,
+                 [this] { return store_->isPresent() ? store_->send(F::Task{}) : TaskHandle{}; });
   observation_ = store_->observe([this] { render(); });
   render();
 }
-
-SettingsView::~SettingsView() { task_.cancel(); }
 
 void SettingsView::render() {
   if (!store_->isPresent()) return;
@@ -139,17 +142,8 @@ void SettingsView::showSelectedPage() {
 
 void SettingsView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (event->spontaneous() || !store_->isPresent()) return;
-  // Every opening of the window loads anew.
-  task_.cancel();
-  task_ = store_->send(F::Task{});
+  // A risk sheet asked for while the window was closed comes up with it.
   render();
-}
-
-void SettingsView::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  // Minimising hides the window spontaneously; only closing ends the task.
-  if (!event->spontaneous()) task_.cancel();
 }
 
 void SettingsView::changeEvent(QEvent* event) {

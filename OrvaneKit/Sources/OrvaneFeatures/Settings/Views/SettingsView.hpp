@@ -6,7 +6,6 @@
 
 #include "OrvaneFeatures/Settings/Views/SettingsStore.hpp"
 #include "OrvaneFeatures/Support/Observation.hpp"
-#include "OrvaneFeatures/Support/TaskHandle.hpp"
 
 class QTabBar;
 
@@ -29,7 +28,6 @@ class SettingsView : public QWidget {
   static constexpr int kWidth = 560;
 
   explicit SettingsView(SettingsStore store, QWidget* parent = nullptr);
-  ~SettingsView() override;
 
   QTabBar* tabs() const { return tabs_; }
   // The page of a tab; only the selected one is shown.
@@ -38,7 +36,6 @@ class SettingsView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
@@ -50,7 +47,6 @@ class SettingsView : public QWidget {
 
   SettingsStore store_;
   Observation observation_;
-  TaskHandle task_;
   QTabBar* tabs_;
   std::vector<QWidget*> pages_;
   CustomFirmwareRiskSheet* sheet_;
