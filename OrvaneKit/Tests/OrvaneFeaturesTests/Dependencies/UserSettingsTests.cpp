@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "OrvaneAdapters/System/JsonFilePreferences.hpp"
-#include "OrvaneAdaptersTests/System/SystemTestSupport.hpp"
 #include "OrvaneControl/SharedLocations.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/InMemoryPreferencesStore.hpp"
+#include "OrvaneTestSupport/FileContents.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace orvane {
 namespace {
@@ -112,7 +113,7 @@ TEST(UserSettings, AValueTheFileHoldsAsTextReadsAsTheDefault) {
 TEST(UserSettings, AStoreThatCannotWriteKeepsTheChangeForThisRun) {
   TemporaryDirectory directory;
   // A file where the preferences directory should be: nothing can be written.
-  testing::writeText(directory / "blocked", "");
+  testing::writeFile(directory / "blocked", "");
   const auto settings = launch(directory / "blocked", domainFor({}));
   int calls = 0;
   const auto observation = settings.showBatteryInMenuBar.observe([&](bool) { ++calls; });
