@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "OrvaneCore/CustomFirmware/CustomFirmwareInstall.hpp"
-#include "OrvaneCore/CustomFirmware/CustomFirmwareService.hpp"
+#include "OrvaneCore/CustomFirmware/CustomFirmwareVerification.hpp"
 #include "OrvaneCore/CustomFirmware/DefinitionCatalog.hpp"
 #include "OrvaneCore/CustomFirmware/FirmwareDefinition.hpp"
 #include "OrvaneCore/CustomFirmware/FirmwareFlashRecord.hpp"
