@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -522,6 +523,21 @@ TEST(CustomFirmwareView, LeavingStopsThePagesWorkAndReturningStartsItAgain) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return store.state().library.value() != nullptr; }, 5000));
   EXPECT_EQ(store.state().definitionID, "tarok75-0117");
   EXPECT_TRUE(view->findChild<VariantEditorView*>()->isVisible());
+}
+
+TEST(CustomFirmwareView, TheConfirmationShowsTheKeyboardsNameAsPlainText) {
+  KeyboardSummary keyboard = wiredKeyboard();
+  keyboard.manufacturer = "<b>Evil</b>";
+  State state = loadedState(keyboard);
+  state.install = stockInstall();
+  state.alert = Lab::installAlert(stockInstall(), keyboard, false);
+  Page page(state);
+  QMessageBox* box = page.view->alertBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->informativeText().contains(QStringLiteral("<b>Evil</b>")));
+  for (auto* label : box->findChildren<QLabel*>()) {
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+  }
 }
 
 TEST(CustomFirmwareView, TextsFromOutsideArePlain) {

@@ -373,6 +373,9 @@ void CustomFirmwareView::presentAlert(const std::optional<AlertValue>& alert) {
   box->setWindowTitle(qText(alert->title));
   box->setText(qText(alert->title));
   box->setInformativeText(qText(alert->message));
+  // The message names the keyboard as the device reports it: every text of the
+  // box is plain text (the box leaves its informative text to guess).
+  for (auto* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   std::vector<std::pair<QAbstractButton*, AlertButton<Lab::AlertAction>>> buttons;
   for (const auto& each : alert->buttons) {
     QMessageBox::ButtonRole role = QMessageBox::ActionRole;
