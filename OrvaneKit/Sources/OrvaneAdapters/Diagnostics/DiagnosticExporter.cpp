@@ -94,7 +94,8 @@ DiagnosticExportJournal DiagnosticExportJournal::of(std::shared_ptr<DiagnosticJo
   DiagnosticExportJournal result;
   result.runID = journal->runID();
   result.limits = journal->limits();
-  result.snapshot = [journal](DiagnosticRange range, double timeout, const std::stop_token& stop) {
+  result.snapshot = [journal](DiagnosticRange range, std::chrono::nanoseconds timeout,
+                              const std::stop_token& stop) {
     return journal->snapshot(range, timeout, stop);
   };
   result.status = [journal] { return journal->status(); };
@@ -191,8 +192,8 @@ DiagnosticExport DiagnosticExporter::export_(DiagnosticRange range, bool include
   checkCancellation(stop);
 
   const auto nowNs = options_.monotonic.now();
-  const double elapsed = static_cast<double>(nowNs >= start ? nowNs - start : 0) / 1e9;
-  if (!(elapsed < configuration_.exportTimeout)) throw DiagnosticExportError::timedOut();
+  const std::chrono::nanoseconds elapsed(nowNs >= start ? nowNs - start : 0);
+  if (elapsed >= configuration_.exportTimeout) throw DiagnosticExportError::timedOut();
 
   {
     std::lock_guard lock(packagingMutex_);
@@ -204,16 +205,16 @@ DiagnosticExport DiagnosticExporter::export_(DiagnosticRange range, bool include
         std::lock_guard lock(packagingMutex_);
         packaging_ = false;
       },
-      [this, packaging = std::move(packaging)](DiagnosticCancellation& cancellation) {
+      [this, packaging = std::move(packaging)](std::stop_token stop) {
         const auto pending = journal_.status().pending;
-        return buildBundle(packaging, pending, cancellation);
+        return buildBundle(packaging, pending, stop);
       },
       stop);
 }
 
 DiagnosticExport DiagnosticExporter::buildBundle(const Packaging& packaging, std::int64_t pending,
-                                                 const DiagnosticCancellation& cancellation) {
-  cancellation.check();
+                                                 const std::stop_token& stop) {
+  checkCancellation(stop);
   prepareDirectory();
   removeStaleExports();
 
@@ -226,13 +227,13 @@ DiagnosticExport DiagnosticExporter::buildBundle(const Packaging& packaging, std
 
     std::string events;
     for (const auto& record : journal.records) {
-      cancellation.check();
+      checkCancellation(stop);
       events += record.encodeLine(encoder);
       events += '\n';
     }
     std::string systemLogLines;
     for (const auto& line : systemLog.records) {
-      cancellation.check();
+      checkCancellation(stop);
       systemLogLines += encoder.encode(Json(line));
       systemLogLines += '\n';
     }
@@ -295,11 +296,10 @@ DiagnosticExport DiagnosticExporter::buildBundle(const Packaging& packaging, std
     for (const auto& entry : entries) manifest.files.push_back(describe(entry));
     entries.push_back({"manifest.json", encoder.encode(Json(manifest))});
 
-    const auto bytes =
-        StoredZipWriter::write(entries, location, configuration_.exportBytes,
-                               [&cancellation] { return cancellation.isCancelled(); });
+    const auto bytes = StoredZipWriter::write(entries, location, configuration_.exportBytes,
+                                              [&stop] { return stop.stop_requested(); });
     trimExports(location);
-    cancellation.check();
+    checkCancellation(stop);
     return DiagnosticExport{id,      location,
                             bytes,   static_cast<std::int64_t>(journal.records.size()),
                             partial, journal.dropped};
@@ -414,8 +414,8 @@ void DiagnosticExporter::save(const DiagnosticExport& bundle, const fs::path& de
   try {
     DiagnosticWorker::run(
         *queue_, configuration_.exportTimeout, {},
-        [this, bundle, destination](DiagnosticCancellation& cancellation) {
-          copyBundle(bundle, destination, cancellation);
+        [this, bundle, destination](std::stop_token stop) {
+          copyBundle(bundle, destination, stop);
         },
         stop);
   } catch (const DiagnosticExportError&) {
@@ -434,8 +434,8 @@ void DiagnosticExporter::save(const DiagnosticExport& bundle, const fs::path& de
 }
 
 void DiagnosticExporter::copyBundle(const DiagnosticExport& bundle, const fs::path& destination,
-                                    const DiagnosticCancellation& cancellation) {
-  cancellation.check();
+                                    const std::stop_token& stop) {
+  checkCancellation(stop);
   auto folder = canonicalFolder(directory_);
   if (!folder) throw DiagnosticExportError::storage();
   fs::path parent = destination.parent_path();
@@ -479,7 +479,7 @@ void DiagnosticExporter::copyBundle(const DiagnosticExport& bundle, const fs::pa
       throw;
     }
   }
-  if (cancellation.isCancelled()) {
+  if (stop.stop_requested()) {
     removeTemporary();
     throw CancellationError{};
   }

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
 #include "OrvanePosix/AtomicFile.hpp"
 #include "OrvanePosix/WriteAll.hpp"
@@ -379,9 +380,10 @@ DiagnosticJournalWriter::AppendResult DiagnosticJournalWriter::appendBody(
   return result;
 }
 
-DiagnosticJournalSnapshot DiagnosticJournalWriter::readSnapshot(
-    DiagnosticRange range, std::uint64_t cutoff, std::uint64_t dropped,
-    const DiagnosticCancellation& cancellation) {
+DiagnosticJournalSnapshot DiagnosticJournalWriter::readSnapshot(DiagnosticRange range,
+                                                                std::uint64_t cutoff,
+                                                                std::uint64_t dropped,
+                                                                const std::stop_token& stop) {
   if (!initialized_) prepare();
   const bool currentRun = range == DiagnosticRange::currentRun;
   auto window = diagnosticRangeWindow(range);
@@ -398,7 +400,7 @@ DiagnosticJournalSnapshot DiagnosticJournalWriter::readSnapshot(
 
   auto segments = listSegments();
   for (auto segment = segments.rbegin(); segment != segments.rend(); ++segment) {
-    cancellation.check();
+    checkCancellation(stop);
     if (!currentRun && segment->modified < since) continue;
     if (segment->size > limits_.segmentBytes) {
       snapshot.truncated = true;
@@ -425,7 +427,7 @@ DiagnosticJournalSnapshot DiagnosticJournalWriter::readSnapshot(
     }
     // The last line first: of two copies of one record, the later one wins.
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-      cancellation.check();
+      checkCancellation(stop);
       auto record = DiagnosticRecord::decodeLine(*line);
       if (!record) {
         snapshot.recoveredLines += 1;

@@ -1,10 +1,10 @@
 #include "OrvaneFeatures/CustomFirmware/CustomFirmwarePresentation.hpp"
 
 #include <algorithm>
-#include <ctime>
 
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
+#include "OrvaneFeatures/Configuration/DateText.hpp"
 #include "OrvanePresentation/CustomFirmwareText.hpp"
 
 namespace orvane {
@@ -99,17 +99,8 @@ std::string versionText(const State& state, const std::string& definitionID) {
 
 }  // namespace
 
-std::string localDateText(std::chrono::sys_seconds date) {
-  const std::time_t seconds = static_cast<std::time_t>(date.time_since_epoch().count());
-  std::tm local{};
-  if (::localtime_r(&seconds, &local) == nullptr) return "";
-  char text[64];
-  std::snprintf(text, sizeof text, "%d年%d月%d日 %02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min);
-  return text;
-}
-
-InstalledPresentation installed(const State& state, const DateText& dateText) {
+InstalledPresentation installed(const State& state, const DateFormat& format) {
+  const DateFormat dateText = format ? format : DateFormat(DateText::abbreviatedDateTime);
   using Tone = InstalledPresentation::Tone;
   if (state.device.isLoading()) return {"读取中…", "", "hourglass", Tone::neutral};
   if (const std::string* message = state.device.failureMessage()) {

@@ -133,12 +133,10 @@ namespace CustomFirmwarePresentation {
 
 using State = CustomFirmwareFeature::State;
 // A flash record's date as the user's locale writes a date with a short time.
-using DateText = std::function<std::string(std::chrono::sys_seconds)>;
+using DateFormat = std::function<std::string(std::chrono::sys_seconds)>;
 
-// "2026年1月2日 03:04" in the local time zone.
-std::string localDateText(std::chrono::sys_seconds date);
-
-InstalledPresentation installed(const State& state, const DateText& dateText = localDateText);
+// `dateText` defaults to the abbreviated local date with a short time.
+InstalledPresentation installed(const State& state, const DateFormat& dateText = {});
 std::vector<VariantRowPresentation> variantRows(const State& state);
 // Changes, changed bytes and the CRC note of the editor's choices; empty
 // without a current definition or an editor.

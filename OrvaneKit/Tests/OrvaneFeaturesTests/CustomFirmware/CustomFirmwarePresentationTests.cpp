@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-
 #include "CustomFirmware/CustomFirmwareTestSupport.hpp"
 #include "OrvaneFeatures/CustomFirmware/CustomFirmwarePresentation.hpp"
 
@@ -76,20 +73,6 @@ TEST(CustomFirmwarePresentation, InstalledFirmwareCard) {
         Tone::custom}},
   };
   for (const auto& c : cases) EXPECT_EQ(P::installed(c.state, fixedDate), c.expected) << c.label;
-}
-
-TEST(CustomFirmwarePresentation, RecordDatesAreLocalWithAShortTime) {
-  const char* saved = std::getenv("TZ");
-  const std::string previous = saved ? saved : "";
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
-  EXPECT_EQ(P::localDateText(date(3 * 3600 + 4 * 60 + 24 * 3600)), "2026年1月2日 03:04");
-  if (saved) {
-    ::setenv("TZ", previous.c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
-  ::tzset();
 }
 
 TEST(CustomFirmwarePresentation, VariantRows) {

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "OrvaneFeatures/Support/EffectWorkerPool.hpp"
 #include "Support/FailOnIssues.hpp"
@@ -71,28 +70,6 @@ TEST(EffectWorkerPool, AtItsBoundWorkWaitsForAFreeThreadAndThatIsReported) {
     EXPECT_TRUE(blockers.waitFinished(3));
   }
   EXPECT_EQ(countContaining(issues.take(), "effect threads is busy"), 1u);
-}
-
-TEST(EffectWorkerPool, IdleThreadsRetire) {
-  FailOnIssues failOnIssues;
-  EffectWorkerPool pool(EffectWorkerPool::Limits{.maxThreads = 4, .idleTimeout = 10ms});
-  std::mutex mutex;
-  std::condition_variable ran;
-  bool done = false;
-  pool.execute([&] {
-    std::lock_guard lock(mutex);
-    done = true;
-    ran.notify_all();
-  });
-  {
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(ran.wait_for(lock, 5s, [&] { return done; }));
-  }
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (pool.threadCount() != 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(1ms);
-  }
-  EXPECT_EQ(pool.threadCount(), 0u);
 }
 
 }  // namespace

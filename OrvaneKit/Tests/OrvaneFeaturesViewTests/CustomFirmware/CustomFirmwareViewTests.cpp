@@ -3,11 +3,6 @@
 // gesture sends, the confirmations and the file panel, the work tied to the
 // page's presence, and screenshots of the lab in both palettes.
 
-// The diagnostics port names a member `emit`, which Qt's headers define away:
-// the dependencies come before any Qt header.
-#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
-#include "OrvaneFeaturesTests/CustomFirmware/CustomFirmwareSamples.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,10 +34,12 @@
 #include "OrvaneFeatures/CustomFirmware/Views/PhaseView.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/StockStatusView.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/VariantEditorView.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
 #include "OrvaneFeatures/Support/Store.hpp"
+#include "OrvaneFeaturesTests/CustomFirmware/CustomFirmwareSamples.hpp"
 #include "ViewTestSupport.hpp"
 
 namespace orvane {
@@ -172,7 +169,7 @@ TEST(CustomFirmwareView, ThePickerNeedsTwoDefinitionsAndSendsTheChosenOne) {
   EXPECT_EQ(picker->itemText(1), QStringLiteral("TAROK 75 固件 0.1.1.0"));
   EXPECT_EQ(picker->currentIndex(), 0);
   two.store->take();
-  emit picker->activated(1);
+  Q_EMIT picker->activated(1);
   const auto chosen = only<Lab::SelectDefinition>(two.store->take());
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->id, "tarok75-0110");
@@ -393,7 +390,7 @@ TEST(CustomFirmwareView, OptionGroupsKeepTheirOwnExpansion) {
   EXPECT_TRUE(fnlock->isOn()) << "the switch shows the state, not the click";
   auto* debounce = page.get<QComboBox>("custom.option.debounce");
   EXPECT_EQ(debounce->currentText(), QStringLiteral("原厂值"));
-  emit debounce->activated(2);
+  Q_EMIT debounce->activated(2);
   const auto slow = only<Lab::OptionChanged>(page.store->take());
   ASSERT_TRUE(slow);
   EXPECT_EQ(slow->value, "slow");
@@ -457,7 +454,7 @@ TEST(CustomFirmwareView, TheFilePanelReportsItsChoiceAndCloses) {
   QFileDialog* panel = page.view->fileDialog();
   ASSERT_NE(panel, nullptr);
   page.store->take();
-  emit panel->fileSelected(QStringLiteral("/home/user/下载/TAROK75_0117.exe"));
+  Q_EMIT panel->fileSelected(QStringLiteral("/home/user/下载/TAROK75_0117.exe"));
   panel->reject();
   const auto sent = page.store->take();
   ASSERT_EQ(sent.size(), 2u);

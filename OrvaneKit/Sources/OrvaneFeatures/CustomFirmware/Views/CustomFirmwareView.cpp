@@ -3,12 +3,10 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -30,6 +28,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
+#include "OrvaneFeatures/Support/Qt/ScreenTask.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 
 namespace orvane {
@@ -91,11 +90,13 @@ CustomFirmwareView::CustomFirmwareView(std::shared_ptr<Store> store, QWidget* pa
   pages_->addWidget(noDefinitions_);
   pages_->addWidget(lab_);
   buildLab();
+  new ScreenTask(this,
+                 [this] { return store_->isPresent() ? store_->send(Lab::Task{}) : TaskHandle{}; });
   observation_ = store_->observe([this] { render(); });
   render();
 }
 
-CustomFirmwareView::~CustomFirmwareView() { task_.cancel(); }
+CustomFirmwareView::~CustomFirmwareView() = default;
 
 QFileDialog* CustomFirmwareView::fileDialog() const { return fileDialog_; }
 QMessageBox* CustomFirmwareView::alertBox() const { return alertBox_; }
@@ -226,22 +227,6 @@ void CustomFirmwareView::send(Lab::Action action) {
   if (store_->isPresent()) store_->send(std::move(action));
 }
 
-void CustomFirmwareView::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  // A window coming back from being minimised shows its page again without
-  // the page having left.
-  if (event->spontaneous() || appeared_) return;
-  appeared_ = true;
-  if (store_->isPresent()) task_ = store_->send(Lab::Task{});
-}
-
-void CustomFirmwareView::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  if (event->spontaneous()) return;
-  appeared_ = false;
-  task_.cancel();
-}
-
 void CustomFirmwareView::render() {
   const Lab::State& state = store_->state();
   switch (P::pageContent(state)) {
@@ -315,7 +300,8 @@ void CustomFirmwareView::renderStock(const Lab::State& state) {
     for (const auto& error : catalog->rejected) rejected.push_back(userFacingMessage(error));
   }
   while (rejected_.size() > rejected.size()) {
-    delete rejected_.back();
+    rejected_.back()->setParent(nullptr);
+    rejected_.back()->deleteLater();
     rejected_.pop_back();
   }
   while (rejected_.size() < rejected.size()) {

@@ -10,7 +10,6 @@
 
 #include "OrvaneFeatures/CustomFirmware/CustomFirmwareFeature.hpp"
 #include "OrvaneFeatures/Support/Observation.hpp"
-#include "OrvaneFeatures/Support/TaskHandle.hpp"
 #include "OrvaneFeatures/Support/ViewStore.hpp"
 
 class QComboBox;
@@ -24,6 +23,7 @@ namespace orvane {
 class InstallControls;
 class InstalledFirmwareCard;
 class PagePlaceholder;
+class ScreenTask;
 class ScrollPage;
 class StockStatusView;
 class SymbolLabel;
@@ -55,10 +55,6 @@ class CustomFirmwareView : public QWidget {
   QFileDialog* fileDialog() const;
   QMessageBox* alertBox() const;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-
  private:
   using AlertValue = AlertState<CustomFirmwareFeature::AlertAction>;
 
@@ -74,8 +70,6 @@ class CustomFirmwareView : public QWidget {
 
   std::shared_ptr<Store> store_;
   Observation observation_;
-  TaskHandle task_;
-  bool appeared_ = false;
 
   QStackedLayout* pages_;
   PagePlaceholder* unsupported_;

@@ -98,7 +98,8 @@ void OptionGroupView::setGroup(const OptionGroupPresentation& group, bool isDisa
 
   // One row per option, kept in place while the options stay the same.
   while (rows_.size() > group.options.size()) {
-    delete rows_.back();
+    rows_.back()->setParent(nullptr);
+    rows_.back()->deleteLater();
     rows_.pop_back();
   }
   while (rows_.size() < group.options.size()) {

@@ -11,7 +11,7 @@ OptionSwitch::OptionSwitch(QWidget* parent) : KeyboardFocus(parent) {
   setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleDescription(QStringLiteral("关"));
-  connect(this, &QAbstractButton::clicked, this, [this] { emit switched(!on_); });
+  connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT switched(!on_); });
 }
 
 void OptionSwitch::setOn(bool on) {

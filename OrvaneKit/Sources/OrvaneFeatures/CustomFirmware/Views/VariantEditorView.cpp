@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "OrvaneFeatures/App/Views/ClearLayout.hpp"
 #include "OrvaneFeatures/CustomFirmware/CustomFirmwarePresentation.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/OptionGroupView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
@@ -138,7 +139,8 @@ void VariantEditorView::renderGroups(const Lab::State& state, bool isDisabled) {
     sameGroups = groups_[index]->group().id == presentations[index].id;
   }
   if (!sameGroups) {
-    for (auto* group : groups_) delete group;
+    // Made anew: a choice in an old group may be what led here.
+    clearLayout(*groupsLayout_);
     groups_.clear();
     groupsDefinition_ = definition.id;
     groupsVariant_ = variant;

@@ -179,8 +179,11 @@ void VariantListView::setContent(const std::vector<VariantRowPresentation>& rows
                                  const std::optional<UUID>& selection, bool canEdit,
                                  bool canModifySelection) {
   rows_ = rows;
+  // A row that goes may be the one whose click led here: it leaves the list at
+  // once and is deleted once that click is handled.
   while (rowButtons_.size() > rows.size()) {
-    delete rowButtons_.back();
+    rowButtons_.back()->setParent(nullptr);
+    rowButtons_.back()->deleteLater();
     rowButtons_.pop_back();
   }
   while (rowButtons_.size() < rows.size()) {
