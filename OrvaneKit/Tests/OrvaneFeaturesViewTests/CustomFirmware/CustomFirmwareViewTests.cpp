@@ -22,7 +22,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "CustomFirmware/RecordingViewStore.hpp"
+#include "Configuration/RecordingStore.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/CustomFirmwareView.hpp"
@@ -49,7 +49,7 @@ using namespace samples;
 using namespace viewtest;
 using State = Lab::State;
 using Phase = Lab::Phase;
-using Recording = RecordingViewStore<State, Lab::Action>;
+using Recording = RecordingStore<State, Lab::Action>;
 
 // The page over a recording store, on a stage as wide as a main window's
 // detail pane.
@@ -61,9 +61,12 @@ struct Page {
   }
 
   void setState(State state) {
-    store->setState(std::move(state));
+    store->change([&](State& shown) { shown = std::move(state); });
     QApplication::processEvents();
   }
+
+  // What the view sent since the last look.
+  std::vector<Lab::Action> take() { return std::exchange(store->sent, {}); }
 
   // Makes the stage as tall as the whole lab, for a screenshot of all of it.
   void showWholePage() {
@@ -168,9 +171,9 @@ TEST(CustomFirmwareView, ThePickerNeedsTwoDefinitionsAndSendsTheChosenOne) {
   EXPECT_EQ(picker->itemText(0), QStringLiteral("TAROK 75 固件 0.1.1.7"));
   EXPECT_EQ(picker->itemText(1), QStringLiteral("TAROK 75 固件 0.1.1.0"));
   EXPECT_EQ(picker->currentIndex(), 0);
-  two.store->take();
+  two.take();
   Q_EMIT picker->activated(1);
-  const auto chosen = only<Lab::SelectDefinition>(two.store->take());
+  const auto chosen = only<Lab::SelectDefinition>(two.take());
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->id, "tarok75-0110");
   EXPECT_EQ(picker->currentIndex(), 0) << "the picker shows the state until it changes";
@@ -283,10 +286,10 @@ TEST(CustomFirmwareView, HintAndButtonMatrix) {
 
 TEST(CustomFirmwareView, EveryControlSendsItsAction) {
   Page page(loadedState());
-  page.store->take();
+  page.take();
   const auto clicked = [&](const char* name) {
     click(page.get(name));
-    auto sent = page.store->take();
+    auto sent = page.take();
     EXPECT_EQ(sent.size(), 1u) << name;
     return sent.empty() ? Lab::Action{} : sent.front();
   };
@@ -305,7 +308,7 @@ TEST(CustomFirmwareView, EveryControlSendsItsAction) {
   EXPECT_EQ(rows[0]->accessibleDescription(), QStringLiteral("已选中"));
   EXPECT_EQ(rows[1]->accessibleDescription(), QString());
   click(rows[1]);
-  const auto selected = only<Lab::SelectVariant>(page.store->take());
+  const auto selected = only<Lab::SelectVariant>(page.take());
   ASSERT_TRUE(selected);
   EXPECT_EQ(selected->id, uuid(2));
   EXPECT_EQ(rows[1]->accessibleDescription(), QString()) << "the selection follows the state";
@@ -316,7 +319,7 @@ TEST(CustomFirmwareView, EveryControlSendsItsAction) {
   name->setFocus();
   name->end(false);
   typeText(name, QStringLiteral("X"));
-  const auto renamed = only<Lab::NameChanged>(page.store->take());
+  const auto renamed = only<Lab::NameChanged>(page.take());
   ASSERT_TRUE(renamed);
   EXPECT_EQ(renamed->name, "日常X");
   EXPECT_EQ(name->text(), QStringLiteral("日常"));
@@ -340,9 +343,9 @@ TEST(CustomFirmwareView, TheEditorShowsNoticeUnknownOptionsAndSummary) {
   EXPECT_NE(unknown->findChild<SymbolLabel*>(), nullptr);
   EXPECT_EQ(unknown->findChild<SymbolLabel*>()->accessibleName(),
             QStringLiteral("方案包含当前定义不认识的选项：glow=blue、turbo"));
-  page.store->take();
+  page.take();
   click(findByAccessibleName(unknown, QStringLiteral("移除")));
-  EXPECT_TRUE(only<Lab::RemoveUnknownSelectionsTapped>(page.store->take()));
+  EXPECT_TRUE(only<Lab::RemoveUnknownSelectionsTapped>(page.take()));
   EXPECT_EQ(page.get<QLabel>("custom.summary")->text(),
             QStringLiteral("改动 1 项 · 1 字节 · 保存后计算 CRC"));
 
@@ -379,11 +382,11 @@ TEST(CustomFirmwareView, OptionGroupsKeepTheirOwnExpansion) {
   EXPECT_TRUE(keys->rows()[1]->findChild<ExperimentalBadge*>()->isVisibleTo(keys->rows()[1]));
 
   // A switch reports the stock value when turned off; a menu the chosen value.
-  page.store->take();
+  page.take();
   auto* fnlock = page.get<OptionSwitch>("custom.option.fnlock");
   EXPECT_TRUE(fnlock->isOn());
   click(fnlock);
-  const auto off = only<Lab::OptionChanged>(page.store->take());
+  const auto off = only<Lab::OptionChanged>(page.take());
   ASSERT_TRUE(off);
   EXPECT_EQ(off->optionID, "fnlock");
   EXPECT_EQ(off->value, "off");
@@ -391,7 +394,7 @@ TEST(CustomFirmwareView, OptionGroupsKeepTheirOwnExpansion) {
   auto* debounce = page.get<QComboBox>("custom.option.debounce");
   EXPECT_EQ(debounce->currentText(), QStringLiteral("原厂值"));
   Q_EMIT debounce->activated(2);
-  const auto slow = only<Lab::OptionChanged>(page.store->take());
+  const auto slow = only<Lab::OptionChanged>(page.take());
   ASSERT_TRUE(slow);
   EXPECT_EQ(slow->value, "slow");
   EXPECT_EQ(debounce->currentIndex(), 0);
@@ -420,14 +423,14 @@ TEST(CustomFirmwareView, ConfirmationsSendTheButtonsAction) {
   EXPECT_EQ(box->textFormat(), Qt::PlainText);
   EXPECT_TRUE(box->informativeText().startsWith(QStringLiteral("将向 ")));
   EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("取消")) << "Return never writes";
-  page.store->take();
+  page.take();
   QAbstractButton* confirm = nullptr;
   for (auto* button : box->buttons()) {
     if (button->text() == QStringLiteral("开始写入")) confirm = button;
   }
   ASSERT_NE(confirm, nullptr);
   confirm->click();
-  const auto answered = only<Lab::Alert>(page.store->take());
+  const auto answered = only<Lab::Alert>(page.take());
   ASSERT_TRUE(answered);
   EXPECT_EQ(answered->action,
             (PresentationAction<Lab::AlertAction>{Lab::AlertAction{Lab::ConfirmInstall{}}}));
@@ -442,7 +445,7 @@ TEST(CustomFirmwareView, ConfirmationsSendTheButtonsAction) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->text(), QStringLiteral("删除方案「日常」？"));
   box->defaultButton()->click();
-  const auto dismissed = only<Lab::Alert>(page.store->take());
+  const auto dismissed = only<Lab::Alert>(page.take());
   ASSERT_TRUE(dismissed);
   EXPECT_TRUE(std::holds_alternative<AlertDismissed>(dismissed->action));
 }
@@ -453,10 +456,10 @@ TEST(CustomFirmwareView, TheFilePanelReportsItsChoiceAndCloses) {
   Page page(state);
   QFileDialog* panel = page.view->fileDialog();
   ASSERT_NE(panel, nullptr);
-  page.store->take();
+  page.take();
   Q_EMIT panel->fileSelected(QStringLiteral("/home/user/下载/TAROK75_0117.exe"));
   panel->reject();
-  const auto sent = page.store->take();
+  const auto sent = page.take();
   ASSERT_EQ(sent.size(), 2u);
   const auto* chosen = std::get_if<Lab::StockFileSelected>(&sent[0]);
   ASSERT_TRUE(chosen);
@@ -469,12 +472,12 @@ TEST(CustomFirmwareView, TheFilePanelReportsItsChoiceAndCloses) {
 
 TEST(CustomFirmwareView, AppearingSendsTaskOnce) {
   Page page(loadedState());
-  auto sent = page.store->take();
+  auto sent = page.take();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<Lab::Task>(sent.front()));
   page.view->hide();
   page.view->show();
-  sent = page.store->take();
+  sent = page.take();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<Lab::Task>(sent.front()));
 }
