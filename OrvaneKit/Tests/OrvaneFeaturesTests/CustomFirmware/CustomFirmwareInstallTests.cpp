@@ -9,7 +9,7 @@
 namespace orvane::testing {
 namespace {
 
-using namespace samples;
+using namespace testing::customfirmware;
 
 class CustomFirmwareInstallFlow : public CustomFirmwareTest {
  protected:

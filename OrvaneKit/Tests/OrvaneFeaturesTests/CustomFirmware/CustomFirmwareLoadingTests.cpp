@@ -7,7 +7,7 @@
 namespace orvane::testing {
 namespace {
 
-using namespace samples;
+using namespace testing::customfirmware;
 
 class CustomFirmwareLoading : public CustomFirmwareTest {};
 

@@ -6,7 +6,7 @@
 namespace orvane {
 namespace {
 
-using namespace samples;
+using namespace testing::customfirmware;
 namespace P = CustomFirmwarePresentation;
 using State = Lab::State;
 using Phase = Lab::Phase;

@@ -15,7 +15,7 @@
 #include "OrvaneFeatures/CustomFirmware/CustomFirmwareFeature.hpp"
 #include "OrvaneFeatures/Dependencies/KeyboardClient.hpp"
 
-namespace orvane::samples {
+namespace orvane::testing::customfirmware {
 
 using Lab = CustomFirmwareFeature;
 
@@ -200,4 +200,4 @@ inline CustomFirmwareInstall stockInstall() {
   return CustomFirmwareInstall{"tarok75-0117", stockPackage(), std::nullopt};
 }
 
-}  // namespace orvane::samples
+}  // namespace orvane::testing::customfirmware

@@ -5,7 +5,7 @@
 namespace orvane {
 namespace {
 
-using namespace samples;
+using namespace testing::customfirmware;
 using State = Lab::State;
 using Phase = Lab::Phase;
 

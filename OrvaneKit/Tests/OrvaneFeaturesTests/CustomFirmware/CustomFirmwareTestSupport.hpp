@@ -20,6 +20,8 @@
 
 namespace orvane {
 
+namespace testing::customfirmware {
+
 template <class T, class Describe>
 Json describeLoadable(const Loadable<T>& loadable, Describe describe) {
   if (loadable.isIdle()) return "idle";
@@ -27,6 +29,8 @@ Json describeLoadable(const Loadable<T>& loadable, Describe describe) {
   if (const auto* message = loadable.failureMessage()) return "failed: " + *message;
   return describe(*loadable.value());
 }
+
+}  // namespace testing::customfirmware
 
 inline void to_json(Json& json, const CustomFirmwareFeature::Phase& phase) {
   using P = CustomFirmwareFeature::Phase;
@@ -71,23 +75,27 @@ inline void to_json(Json& json, const CustomFirmwareFeature::State& state) {
   json = Json::object();
   json["keyboard"] = state.keyboard.id.description() + " " + state.keyboard.product;
   json["isConnected"] = state.isConnected;
-  json["catalog"] = describeLoadable(state.catalog, [](const DefinitionCatalog& catalog) {
-    Json ids = Json::array();
-    for (const auto& definition : catalog.definitions) ids.push_back(definition.id);
-    return Json{{"definitions", ids}, {"rejected", catalog.rejected.size()}};
-  });
+  json["catalog"] = testing::customfirmware::describeLoadable(
+      state.catalog, [](const DefinitionCatalog& catalog) {
+        Json ids = Json::array();
+        for (const auto& definition : catalog.definitions) ids.push_back(definition.id);
+        return Json{{"definitions", ids}, {"rejected", catalog.rejected.size()}};
+      });
   json["definitionID"] = state.definitionID ? Json(*state.definitionID) : Json();
-  json["stock"] = describeLoadable(state.stock, [](const FirmwarePackage& package) {
-    return Json("package " + package.id.description() + " " + package.displayName());
-  });
-  json["library"] = describeLoadable(state.library, [](const CustomFirmwareFeature::Library& lib) {
-    Json variants = Json::array();
-    for (const auto& variant : lib.variants) variants.push_back(variant);
-    return Json{{"variants", variants}, {"records", lib.records.size()}};
-  });
-  json["device"] = describeLoadable(state.device, [](const DeviceFirmwareStatus& status) {
-    return Json{{"version", status.version}, {"crc", status.crc}};
-  });
+  json["stock"] =
+      testing::customfirmware::describeLoadable(state.stock, [](const FirmwarePackage& package) {
+        return Json("package " + package.id.description() + " " + package.displayName());
+      });
+  json["library"] = testing::customfirmware::describeLoadable(
+      state.library, [](const CustomFirmwareFeature::Library& lib) {
+        Json variants = Json::array();
+        for (const auto& variant : lib.variants) variants.push_back(variant);
+        return Json{{"variants", variants}, {"records", lib.records.size()}};
+      });
+  json["device"] = testing::customfirmware::describeLoadable(
+      state.device, [](const DeviceFirmwareStatus& status) {
+        return Json{{"version", status.version}, {"crc", status.crc}};
+      });
   json["selectedVariantID"] =
       state.selectedVariantID ? Json(state.selectedVariantID->description()) : Json();
   json["editor"] = state.editor ? Json(*state.editor) : Json();
@@ -104,7 +112,7 @@ inline void to_json(Json& json, const CustomFirmwareFeature::State& state) {
       state.alert ? Json{{"title", state.alert->title}, {"message", state.alert->message}} : Json();
 }
 
-namespace testing {
+namespace testing::customfirmware {
 
 // Holds a client call until the test opens it, so that the results of
 // concurrent effects arrive in an order the test decides. Gives up after ten
@@ -145,5 +153,5 @@ class CustomFirmwareTest : public ::testing::Test {
   CustomFirmwareClient& client = dependencies->customFirmwareClient;
 };
 
-}  // namespace testing
+}  // namespace testing::customfirmware
 }  // namespace orvane

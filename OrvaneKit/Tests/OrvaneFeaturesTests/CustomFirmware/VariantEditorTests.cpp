@@ -6,8 +6,8 @@
 namespace orvane {
 namespace {
 
-using samples::definition;
-using samples::variant;
+using testing::customfirmware::definition;
+using testing::customfirmware::variant;
 
 const FirmwareDefinition& tarok() {
   static const FirmwareDefinition value = definition();

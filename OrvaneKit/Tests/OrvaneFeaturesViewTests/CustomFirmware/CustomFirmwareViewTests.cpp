@@ -45,7 +45,7 @@
 namespace orvane {
 namespace {
 
-using namespace samples;
+using namespace testing::customfirmware;
 using namespace viewtest;
 using State = Lab::State;
 using Phase = Lab::Phase;
@@ -124,7 +124,7 @@ TEST(CustomFirmwareView, ChoosesThePageContent) {
   {
     State state(wiredKeyboard());
     DefinitionCatalog catalog;
-    catalog.rejected = samples::catalog().rejected;
+    catalog.rejected = testing::customfirmware::catalog().rejected;
     state.catalog = Loadable<DefinitionCatalog>::loaded(catalog);
     Page page(state);
     EXPECT_TRUE(page.shows("custom.noDefinitions"));
@@ -541,7 +541,7 @@ TEST(CustomFirmwareView, TheConfirmationShowsTheKeyboardsNameAsPlainText) {
 }
 
 TEST(CustomFirmwareView, TextsFromOutsideArePlain) {
-  Lab::Library library = samples::library();
+  Lab::Library library = testing::customfirmware::library();
   library.variants[0].name = "<b>粗体</b>";
   State state = loadedState();
   state.library = Loadable<Lab::Library>::loaded(library);
