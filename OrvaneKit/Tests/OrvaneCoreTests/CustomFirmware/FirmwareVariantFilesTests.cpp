@@ -7,6 +7,7 @@
 #include "OrvaneCore/CustomFirmware/FirmwareFlashRecord.hpp"
 #include "OrvaneCore/CustomFirmware/FirmwareVariant.hpp"
 #include "OrvaneCore/Support/IsoDate.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;
 using namespace std::chrono_literals;
@@ -24,12 +25,10 @@ FirmwareVariant variant() {
 }
 
 std::string invalidVariantText(std::string_view document) {
-  try {
-    FirmwareVariant::fromDocument(document);
-  } catch (const CustomFirmwareError& error) {
-    if (const auto* invalid = error.as<CustomFirmwareError::InvalidVariant>()) return invalid->text;
-  }
-  return "";
+  const auto error = orvane::testing::thrownError<CustomFirmwareError>(
+      [&] { FirmwareVariant::fromDocument(document); });
+  const auto* invalid = error ? error->as<CustomFirmwareError::InvalidVariant>() : nullptr;
+  return invalid ? invalid->text : "";
 }
 
 }  // namespace
