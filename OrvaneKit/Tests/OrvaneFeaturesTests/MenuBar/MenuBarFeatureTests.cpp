@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "DeviceInfo/DeviceInfoTestData.hpp"
 #include "MenuBar/MenuBarFixtures.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
@@ -71,46 +71,33 @@ S shown(std::vector<KeyboardSummary> keyboards, VendorSnapshot read, std::uint64
   return labelled(std::move(state));
 }
 
-// Records the diagnostics events the feature emits, from any thread.
-class EventLog {
- public:
-  Diagnostics port() {
-    return Diagnostics([] { return std::uint64_t{0}; },
-                       [this](const DiagnosticEvent& event) {
-                         std::lock_guard lock(mutex_);
-                         events_.push_back(event);
-                       });
-  }
-  // (operation, outcome) of the standalone events, in order.
-  std::vector<std::pair<DiagnosticOperation, DiagnosticOutcome>> results() const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::pair<DiagnosticOperation, DiagnosticOutcome>> found;
-    for (const auto& event : events_) {
-      if ((event.operation == DiagnosticOperation::resultApplied ||
-           event.operation == DiagnosticOperation::resultIgnored) &&
-          event.outcome) {
-        found.emplace_back(event.operation, *event.outcome);
-        EXPECT_EQ(event.context.origin, DiagnosticOrigin::menuBar);
-      }
-    }
-    return found;
-  }
-  // Operations of the spans begun, with their origin.
-  std::vector<DiagnosticOrigin> refreshOrigins() const {
-    std::lock_guard lock(mutex_);
-    std::vector<DiagnosticOrigin> found;
-    for (const auto& event : events_) {
-      if (event.operation == DiagnosticOperation::refresh && !event.outcome) {
-        found.push_back(event.context.origin);
-      }
-    }
-    return found;
-  }
+using testing::deviceinfo::EventLog;
 
- private:
-  mutable std::mutex mutex_;
-  std::vector<DiagnosticEvent> events_;
-};
+// (operation, outcome) of the result events recorded, each under the
+// menu-bar origin.
+std::vector<std::pair<DiagnosticOperation, DiagnosticOutcome>> resultEvents(EventLog& log) {
+  std::vector<std::pair<DiagnosticOperation, DiagnosticOutcome>> found;
+  for (const auto& event : log.events()) {
+    if ((event.operation == DiagnosticOperation::resultApplied ||
+         event.operation == DiagnosticOperation::resultIgnored) &&
+        event.outcome) {
+      found.emplace_back(event.operation, *event.outcome);
+      EXPECT_EQ(event.context.origin, DiagnosticOrigin::menuBar);
+    }
+  }
+  return found;
+}
+
+// The origins of the read spans begun.
+std::vector<DiagnosticOrigin> refreshOrigins(EventLog& log) {
+  std::vector<DiagnosticOrigin> found;
+  for (const auto& event : log.events()) {
+    if (event.operation == DiagnosticOperation::refresh && !event.outcome) {
+      found.push_back(event.context.origin);
+    }
+  }
+  return found;
+}
 
 class MenuBarFeatureTest : public ::testing::Test {
  protected:
@@ -261,9 +248,9 @@ TEST_F(MenuBarFeatureTest, ARefreshReadsWhenNothingIsShownEvenWithChangesQueued)
         s.label = {true, "50%", "50%"};
       });
   store.finish();
-  EXPECT_EQ(log.refreshOrigins(), std::vector{DiagnosticOrigin::menuBar});
+  EXPECT_EQ(refreshOrigins(log), std::vector{DiagnosticOrigin::menuBar});
   EXPECT_EQ(
-      log.results(),
+      resultEvents(log),
       (std::vector{std::pair{DiagnosticOperation::resultApplied, DiagnosticOutcome::success}}));
 }
 
@@ -322,7 +309,7 @@ TEST_F(MenuBarFeatureTest, StaleReadsAreDiscardedAndRecordedAsIgnored) {
   });
   store.finish();
   // The events are recorded by effects of their own, in any order.
-  const auto results = log.results();
+  const auto results = resultEvents(log);
   const auto count = [&](DiagnosticOperation operation, DiagnosticOutcome outcome) {
     return std::count(results.begin(), results.end(), std::pair{operation, outcome});
   };

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -10,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Configuration/ConfigurationTestSupport.hpp"
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
+#include "OrvaneCore/Concurrency/Reply.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/InMemoryPreferencesStore.hpp"
 #include "OrvaneFeatures/Settings/AutomationPresentation.hpp"
@@ -22,42 +23,6 @@ namespace {
 
 using F = SettingsFeature;
 using S = F::State;
-
-// What the clients were asked, in order, from any thread.
-class Calls {
- public:
-  void add(std::string call) {
-    std::lock_guard lock(mutex_);
-    calls_.push_back(std::move(call));
-  }
-  std::vector<std::string> take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(calls_, {});
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> calls_;
-};
-
-// Holds a client call until the test opens it.
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = false;
-};
 
 AutomationEntriesSnapshot sampleSnapshot() {
   AutomationEntriesSnapshot snapshot;
@@ -80,7 +45,7 @@ class SettingsFeatureTest : public ::testing::Test {
 
   testing::FailOnIssues failOnIssues;
   Dependencies dependencies;
-  Calls calls;
+  testing::config::CallLog calls;
 };
 
 // MARK: State and tabs
@@ -134,7 +99,7 @@ TEST_F(SettingsFeatureTest, BindingsSetTheirFieldAndNothingElse) {
 // MARK: Task
 
 TEST_F(SettingsFeatureTest, TheTaskLoadsEverythingAndFollowsTheActivityUntilCancelled) {
-  Gate updateRead;
+  Reply<void> updateRead;
   const AppUpdateSnapshot update{true, true, false, true, {}, "1.2 (3)"};
   dependencies.appUpdateClient.snapshot = [&] {
     updateRead.wait();
@@ -151,7 +116,7 @@ TEST_F(SettingsFeatureTest, TheTaskLoadsEverythingAndFollowsTheActivityUntilCanc
   TestStore<F> store(S{}, feature());
   const TaskHandle task = store.send(F::Task{});
   store.receive<F::AutomationLoaded>([](S& s) { s.automation = sampleSnapshot(); });
-  updateRead.open();
+  updateRead.succeed();
   store.receive<F::SnapshotLoaded>([&](S& s) {
     s.update = update;
     s.launchAtLogin = true;
@@ -406,7 +371,7 @@ TEST_F(SettingsFeatureTest, SetupStepsEndWithANoticeAndAFreshSnapshot) {
 }
 
 TEST_F(SettingsFeatureTest, ACopyWhileAStepRunsReplacesTheNoticeUntilTheStepEnds) {
-  Gate installing;
+  Reply<void> installing;
   dependencies.automationEntriesClient.installCommandLineTool = [&] { installing.wait(); };
   dependencies.automationEntriesClient.snapshot = [] {
     return std::optional<AutomationEntriesSnapshot>(sampleSnapshot());
@@ -418,7 +383,7 @@ TEST_F(SettingsFeatureTest, ACopyWhileAStepRunsReplacesTheNoticeUntilTheStepEnds
   store.send(F::AutomationCopied{"JSON 配置"}, [](S& s) {
     s.automationNotice = F::AutomationNotice{"已复制JSON 配置", false};
   });
-  installing.open();
+  installing.succeed();
   store.receive<F::AutomationSetupFinished>([](S& s) {
     s.isPerformingAutomationSetup = false;
     s.automationNotice = F::AutomationNotice{std::string(F::kInstalledText), false};

@@ -11,13 +11,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 
-#include "OrvaneCore/Concurrency/CancellationError.hpp"
-#include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
@@ -35,6 +31,7 @@
 #include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
 #include "OrvaneFeatures/Support/Store.hpp"
 #include "OrvaneFeatures/Support/UUIDGenerator.hpp"
+#include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
 #include "OrvaneFeaturesTests/MenuBar/MenuBarFixtures.hpp"
 #include "OrvaneFeaturesTests/Support/FailOnIssues.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
@@ -63,15 +60,7 @@ S shown(std::vector<KeyboardSummary> keyboards, std::optional<VendorSnapshot> re
   return state;
 }
 
-// Blocks until the calling effect is stopped (the store shutting down): a
-// read or write that never answers.
-[[noreturn]] void waitForever() {
-  std::mutex mutex;
-  std::condition_variable_any never;
-  std::unique_lock lock(mutex);
-  never.wait(lock, TaskContext::current().stopToken, [] { return false; });
-  throw CancellationError{};
-}
+using testing::deviceinfo::blockUntilCancelled;
 
 // A panel over a live store whose clients answer with what the state
 // already shows, so that the read every showing starts changes nothing that
@@ -85,14 +74,14 @@ class PanelTest : public ::testing::Test {
     dependencies.now = [] { return std::chrono::sys_seconds{std::chrono::seconds{1'800'000'000}}; };
     dependencies.uuid = UUIDGenerator::incrementing();
     dependencies.keyboardClient.vendorSnapshot = [read](const KeyboardSummary&) {
-      if (!read) waitForever();
+      if (!read) blockUntilCancelled();
       return *read;
     };
     dependencies.presetClient.presets = [presets = state.presets] { return presets; };
     dependencies.keyTestClient.openAccessSettings = [this] { ++guidanceOpened; };
     dependencies.configurationClient.applyIntent =
         [](const ConfigurationIntent&, const KeyboardSummary&) -> KeyboardConfiguration {
-      waitForever();
+      blockUntilCancelled();
     };
     if (customize) customize(dependencies);
     // The old panel goes before the store it shows.
