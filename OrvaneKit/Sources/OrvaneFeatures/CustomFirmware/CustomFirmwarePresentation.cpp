@@ -4,7 +4,7 @@
 
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
-#include "OrvaneFeatures/Configuration/DateText.hpp"
+#include "OrvaneFeatures/App/DateText.hpp"
 #include "OrvanePresentation/CustomFirmwareText.hpp"
 
 namespace orvane {
