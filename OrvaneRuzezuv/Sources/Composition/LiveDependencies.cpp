@@ -292,8 +292,8 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
           },
       .verify =
           [lab](const CustomFirmwareInstall& install, const KeyboardID& keyboard) {
-            return lab->verify(install, keyboard, kVerifyTimeout, kVerifyPollInterval, currentStop())
-                .status;
+            return lab->verify(install, keyboard, kVerifyTimeout, kVerifyPollInterval,
+                               currentStop());
           },
   };
 }

@@ -28,7 +28,7 @@ UpdateFeed UpdateFeed::ofBuild() {
 
 UpdateController::UpdateController(const UpdateFeed& feed, const EnvironmentVariables& environment,
                                    AppVersion version, const UpdaterFactory& makeUpdater)
-    : version_(std::move(version)) {
+    : version_(std::move(version)), feed_(feed) {
   if (makeUpdater && wantsUpdater(feed, environment)) updater_ = makeUpdater(feed);
 }
 
@@ -71,6 +71,10 @@ AppUpdateSnapshot UpdateController::snapshot() const {
     snapshot.automaticallyDownloads = updater_->automaticallyDownloads();
     snapshot.canCheckNow = updater_->canCheckForUpdates();
     snapshot.lastCheck = updater_->lastUpdateCheck();
+    // A configured feed: "https://" and a host, at least.
+    std::string_view source = *feed_.url;
+    source.remove_prefix(std::string_view("https://").size());
+    snapshot.updateSource = std::string(source.substr(0, source.find_first_of("?#")));
   }
   return snapshot;
 }

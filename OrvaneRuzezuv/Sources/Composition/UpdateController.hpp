@@ -74,8 +74,9 @@ class UpdateController {
   // alphabet, padding anywhere but at the end).
   static std::optional<std::size_t> base64DecodedSize(std::string_view text);
 
-  // The updater's settings now (read at the call), or four false flags and
-  // no last check without one; the version text in both cases.
+  // The updater's settings now (read at the call) and where its updates
+  // come from (the feed's host and path), or four false flags, no last check
+  // and no source without one; the version text in both cases.
   AppUpdateSnapshot snapshot() const;
   // Whether the update command may start a check now.
   bool canCheckForUpdates() const;
@@ -90,6 +91,7 @@ class UpdateController {
 
  private:
   AppVersion version_;
+  UpdateFeed feed_;
   std::shared_ptr<AppUpdater> updater_;
 };
 

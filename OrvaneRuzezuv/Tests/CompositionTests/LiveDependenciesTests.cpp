@@ -203,8 +203,9 @@ TEST_F(LiveDependenciesTest, TheCustomFirmwareLabWorksOverItsOwnFolder) {
   });
   EXPECT_TRUE(busyDuringFlash);
   EXPECT_FALSE(root.firmwareActivity()->isBusy(summary.id));
-  const auto status = dependencies.customFirmwareClient.verify(install, summary.id);
-  EXPECT_EQ(status.crc, stock.image.embeddedCRC);
+  const auto verification = dependencies.customFirmwareClient.verify(install, summary.id);
+  EXPECT_EQ(verification.status.crc, stock.image.embeddedCRC);
+  EXPECT_TRUE(verification.recorded());
   EXPECT_EQ(dependencies.customFirmwareClient.flashRecords().size(), 1u);
   EXPECT_TRUE(fs::exists(user / "sim-firmware" / "flash-history.json"));
 }

@@ -140,6 +140,7 @@ TEST(UpdateControllerTest, WithAnUpdaterTheSnapshotReadsItAtTheCall) {
   EXPECT_FALSE(snapshot.canCheckNow);
   EXPECT_EQ(snapshot.lastCheck, updater->lastCheck);
   EXPECT_EQ(snapshot.version, "1.2.1 (5)");
+  EXPECT_EQ(snapshot.updateSource, "updates.example.org/orvane/appcast.xml");
   controller.checkForUpdates();
   EXPECT_EQ(updater->checksStarted, 1);
 }
