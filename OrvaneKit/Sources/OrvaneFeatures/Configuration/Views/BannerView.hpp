@@ -21,7 +21,7 @@ class BannerView : public QWidget {
   void setBanner(std::string_view message, bool isError);
   bool isError() const { return isError_; }
 
- signals:
+ Q_SIGNALS:
   void dismissRequested();
 
  protected:

@@ -35,7 +35,7 @@ class LightingEditor : public QWidget {
 
   void setPresentation(const LightingPresentation& presentation);
 
- signals:
+ Q_SIGNALS:
   void edited(orvane::ConfigurationFeature::Edit edit);
 
  private:

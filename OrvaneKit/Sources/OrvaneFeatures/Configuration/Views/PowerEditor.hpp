@@ -23,7 +23,7 @@ class PowerEditor : public QWidget {
 
   void setPresentation(const PowerPresentation& presentation);
 
- signals:
+ Q_SIGNALS:
   void edited(orvane::ConfigurationFeature::Edit edit);
 
  private:

@@ -33,7 +33,7 @@ class PresetLibraryView : public QWidget {
 
   void setPresentation(const PresetLibraryPresentation& presentation);
 
- signals:
+ Q_SIGNALS:
   void nameEdited(const QString& name);
   void saveRequested();
   void importRequested();

@@ -30,7 +30,7 @@ class ProfileTabsView : public QWidget {
 
   void setPresentation(const ProfileTabsPresentation& presentation);
 
- signals:
+ Q_SIGNALS:
   void selectRequested(int profile);
   void activateRequested(int profile);
 
@@ -50,7 +50,7 @@ class ProfileCard : public QWidget {
   void setItem(const ProfileTabsPresentation::Item& item, bool isEnabled);
   int id() const { return id_; }
 
- signals:
+ Q_SIGNALS:
   void selectRequested(int profile);
   void activateRequested(int profile);
 

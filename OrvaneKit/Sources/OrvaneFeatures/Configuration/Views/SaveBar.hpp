@@ -27,7 +27,7 @@ class SaveBar : public QWidget {
 
   void setPresentation(const SaveBarPresentation& presentation);
 
- signals:
+ Q_SIGNALS:
   void saveRequested();
   void discardRequested();
 

@@ -42,7 +42,7 @@ class SleepControl : public QWidget {
   // step, halves away from zero.
   std::int64_t rounded(std::int64_t position) const;
 
- signals:
+ Q_SIGNALS:
   void changed(std::int64_t value);
 
  private:

@@ -21,7 +21,7 @@ class OptionSwitch : public KeyboardFocus<QAbstractButton> {
 
   QSize sizeHint() const override { return {32, 18}; }
 
- signals:
+ Q_SIGNALS:
   void switched(bool on);
 
  protected:

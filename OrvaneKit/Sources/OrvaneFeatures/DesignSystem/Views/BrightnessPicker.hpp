@@ -19,7 +19,7 @@ class BrightnessPicker : public SegmentedPicker {
 
   void setValue(std::int64_t value);
 
- signals:
+ Q_SIGNALS:
   void brightnessChosen(int level);
 };
 

@@ -40,7 +40,7 @@ class ColorChooser : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
- signals:
+ Q_SIGNALS:
   void colorChosen(orvane::LEDColor color);
   void randomChosen(bool on);
 

@@ -29,7 +29,7 @@ class EffectGrid : public QWidget {
   void setOptions(const std::vector<EffectOption>& options);
   const std::vector<EffectOption>& options() const { return options_; }
 
- signals:
+ Q_SIGNALS:
   void effectSelected(std::uint8_t code);
 
  private:

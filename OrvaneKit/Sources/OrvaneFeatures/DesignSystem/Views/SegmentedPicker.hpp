@@ -30,7 +30,7 @@ class SegmentedPicker : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
- signals:
+ Q_SIGNALS:
   void segmentChosen(int index);
 
  protected:

@@ -24,7 +24,7 @@ class SpeedSlider : public QWidget {
   std::int64_t value() const { return value_; }
   QSlider* slider() const { return slider_; }
 
- signals:
+ Q_SIGNALS:
   void speedChosen(int level);
 
  private:

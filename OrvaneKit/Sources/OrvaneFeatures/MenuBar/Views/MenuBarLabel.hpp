@@ -52,7 +52,7 @@ class MenuBarLabel : public QObject {
   static QImage image(const MenuBarFeature::Label& label, bool showsBattery, int height,
                       const QColor& color, double devicePixelRatio = 1.0);
 
- signals:
+ Q_SIGNALS:
   // The icon, tooltip or value changed.
   void changed();
 

@@ -20,7 +20,7 @@ class SettingsSwitch : public KeyboardFocus<QAbstractButton> {
   QSize sizeHint() const override { return {34, 20}; }
   QSize minimumSizeHint() const override { return sizeHint(); }
 
- signals:
+ Q_SIGNALS:
   void requested(bool on);
 
  protected:

@@ -27,7 +27,7 @@ class SettingsToggleRow : public QWidget {
   void setSwitchEnabled(bool enabled);
   SettingsSwitch* switchButton() const { return switch_; }
 
- signals:
+ Q_SIGNALS:
   void requested(bool on);
 
  private:

@@ -1,0 +1,23 @@
+#include "Shell/Qt/SimulationMenu.hpp"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+
+#include "OrvaneSimulation/SimulatedKeyboardHub.hpp"
+
+namespace orvane {
+
+QMenu* makeSimulationMenu(std::shared_ptr<SimulatedKeyboardHub> hub, QWidget* parent) {
+  auto* menu = new QMenu(QStringLiteral("模拟设备"), parent);
+  menu->setObjectName(QStringLiteral("simulation.menu"));
+  QAction* unplug = menu->addAction(QStringLiteral("拔出键盘"), [hub] { hub->unplug(); });
+  unplug->setObjectName(QStringLiteral("simulation.unplug"));
+  unplug->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U));
+  QAction* plugIn = menu->addAction(QStringLiteral("插入键盘"), [hub] { hub->plugIn(); });
+  plugIn->setObjectName(QStringLiteral("simulation.plugIn"));
+  plugIn->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+  return menu;
+}
+
+}  // namespace orvane
