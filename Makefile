@@ -7,7 +7,11 @@
 #                     not part of make test.
 # make fuzz:          every fuzz target for FUZZ_SECONDS each, FUZZ_JOBS at a time
 #                     (built in build-sanitize/ too, under build-sanitize/fuzz/).
-# make run:           install what is missing, build, run the main job in simulation.
+# make run:           install what is missing, build, start the application over a
+#                     simulated wireless keyboard (without a display: the tool's
+#                     status of it); everything it writes stays in build/run-simulation/.
+# make install:       build, then install under PREFIX (default /usr/local; DESTDIR
+#                     is honoured): cmake --install.
 BUILD_DIR ?= build
 SANITIZE_DIR := build-sanitize
 TSAN_DIR := build-tsan
@@ -16,9 +20,10 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 3
 FUZZ_JOBS ?= $(JOBS)
+PREFIX ?= /usr/local
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: all setup mcp-sdk configure build test test-normal test-sanitize sanitize-configure test-tsan tsan-configure fuzz-build fuzz fuzz-smoke run format clean
+.PHONY: all setup mcp-sdk configure build install test test-normal test-sanitize sanitize-configure test-tsan tsan-configure fuzz-build fuzz fuzz-smoke run format clean
 
 all: build
 
@@ -71,6 +76,9 @@ fuzz: fuzz-build
 
 run: build
 	@scripts/run "$(BUILD_DIR)"
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

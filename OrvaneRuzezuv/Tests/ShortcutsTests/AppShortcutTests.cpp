@@ -125,7 +125,7 @@ std::map<std::string, std::map<std::string, std::string>> readDesktopFile(const 
 
 TEST(AppShortcuts, DesktopFileListsTheParameterlessShortcuts) {
   const auto groups =
-      readDesktopFile(std::string(ORVANE_SOURCE_DIR) + "/packaging/desktop/com.orvane.OrvaneRuzezuv.desktop");
+      readDesktopFile(std::string(ORVANE_SOURCE_DIR) + "/packaging/desktop/com.orvane.OrvaneRuzezuv.desktop.in");
   ASSERT_TRUE(groups.count("Desktop Entry"));
   const auto& entry = groups.at("Desktop Entry");
   EXPECT_EQ(entry.at("Type"), "Application");
