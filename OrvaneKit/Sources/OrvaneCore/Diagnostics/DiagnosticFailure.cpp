@@ -84,7 +84,7 @@ std::optional<DiagnosticFailure> parseDiagnosticFailure(std::string_view text) {
 }
 
 DiagnosticFailure diagnosticFailure(const OrvaneError& error) {
-  return std::visit(Classify{}, error.value);
+  return std::visit(Classify{}, error.value());
 }
 
 DiagnosticFailure diagnosticFailure(const std::exception& error) {

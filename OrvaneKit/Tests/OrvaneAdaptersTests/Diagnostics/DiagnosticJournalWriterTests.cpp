@@ -311,7 +311,7 @@ TEST(DiagnosticJournalWriter, RefusesAppendsForTenSecondsAfterAFailure) {
     writer->append(fixture.batch(1, 1));
     FAIL() << "not refused";
   } catch (const DiagnosticExportError& error) {
-    EXPECT_EQ(error.value, DiagnosticExportError::Case::storage);
+    EXPECT_EQ(error.value(), DiagnosticExportError::Case::storage);
   }
   EXPECT_FALSE(fs::exists(fixture.directory));
   // A wall clock set back changes nothing about the period.

@@ -85,7 +85,7 @@ TEST(DiagnosticWorker, TimesOutWhileQueuedAndSkipsTheWork) {
         std::stop_token{});
     FAIL() << "no time-out";
   } catch (const DiagnosticExportError& error) {
-    EXPECT_EQ(error.value, timeoutCase());
+    EXPECT_EQ(error.value(), timeoutCase());
   }
   EXPECT_EQ(finished, 0);  // the abandoned work has not ended yet
   blocker.release();

@@ -36,7 +36,7 @@ DiagnosticExportError::Case errorOf(const Entries& entries, const std::filesyste
   try {
     StoredZipWriter::write(entries, to, limit);
   } catch (const DiagnosticExportError& error) {
-    return error.value;
+    return error.value();
   }
   ADD_FAILURE() << "no error";
   return DiagnosticExportError::Case::busy;

@@ -75,7 +75,7 @@ OrvaneError::Case errorOf(const std::function<void()>& body) {
   try {
     body();
   } catch (const OrvaneError& error) {
-    return error.value;
+    return error.value();
   }
   ADD_FAILURE() << "expected an OrvaneError";
   return OrvaneError::UnsupportedModel{};
