@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "MCP/MCPTransport.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

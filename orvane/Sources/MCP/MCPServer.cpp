@@ -7,6 +7,7 @@
 
 #include "MCP/DrainingTransport.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

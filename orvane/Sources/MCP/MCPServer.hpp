@@ -16,7 +16,7 @@
 #include "MCP/MCPCallPool.hpp"
 #include "MCP/MCPError.hpp"
 #include "MCP/MCPTransport.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

@@ -26,7 +26,7 @@
 #include "OrvaneCore/Firmware/FirmwareActivity.hpp"
 #include "OrvaneCore/Firmware/FirmwareUpdateService.hpp"
 #include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 #include "OrvaneSimulation/InMemoryAutomationActivity.hpp"
 #include "OrvaneSimulation/InMemoryAutomationPreferences.hpp"
 #include "OrvaneSimulation/SimulatedFirmwareCatalog.hpp"

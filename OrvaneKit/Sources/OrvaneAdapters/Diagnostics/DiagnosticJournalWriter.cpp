@@ -16,6 +16,7 @@
 
 #include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

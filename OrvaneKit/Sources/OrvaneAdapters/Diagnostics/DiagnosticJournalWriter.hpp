@@ -15,7 +15,7 @@
 #include "OrvaneCore/Diagnostics/DiagnosticClock.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticRange.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

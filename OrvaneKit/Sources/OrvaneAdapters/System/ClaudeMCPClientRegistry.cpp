@@ -11,6 +11,7 @@
 
 #include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

@@ -5,6 +5,7 @@
 
 #include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

@@ -5,6 +5,7 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticEnumText.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

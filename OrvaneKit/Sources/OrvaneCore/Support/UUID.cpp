@@ -1,6 +1,7 @@
 #include "OrvaneCore/Support/UUID.hpp"
 
 #include "OrvaneCore/Support/Hex.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneCore/Support/RandomBytes.hpp"
 
 namespace orvane {

@@ -15,6 +15,7 @@
 #include "OrvaneAdapters/Diagnostics/DiagnosticLogLine.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 namespace {

@@ -12,6 +12,7 @@
 #include "DiagnosticTestSupport.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticJournalWriter.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;

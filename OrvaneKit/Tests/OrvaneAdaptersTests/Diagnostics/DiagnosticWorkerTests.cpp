@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <stop_token>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 #include "OrvaneAdapters/Diagnostics/DiagnosticWorker.hpp"
 
 using namespace orvane;

@@ -15,6 +15,7 @@
 #include "OrvaneCore/CustomFirmware/FirmwarePatcher.hpp"
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Firmware/MD5HexString.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "Support/FakeOTATarget.hpp"
 #include "Support/RecordingDiagnostics.hpp"
 
