@@ -1,8 +1,8 @@
 // Lines an AI client sends to `orvane mcp`: splitting a line into JSON-RPC
-// messages, request identifiers, the early reply to a call without a tool
-// name, the answer to initialize, and every tool's argument checks (over a
-// route that answers at once, so the checks and the result building run
-// without a keyboard).
+// messages, request identifiers with their exact text and the answer lines
+// that echo them, the early reply to a call without a tool name, the answer
+// to initialize, and every tool's argument checks (over a route that answers
+// at once, so the checks and the result building run without a keyboard).
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "FuzzInput.hpp"
 #include "MCP/DrainingTransport.hpp"
 #include "MCP/MCPError.hpp"
+#include "MCP/MCPMessageLine.hpp"
 #include "MCP/MCPServer.hpp"
 #include "MCP/MCPToolHandlers.hpp"
 
@@ -34,24 +35,24 @@ const MCPServer& server() {
   return instance;
 }
 
-const Json* member(const Json& object, const char* name) {
-  if (!object.is_object()) return nullptr;
-  auto found = object.find(name);
-  return found == object.end() ? nullptr : &*found;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line = fuzz::text({data, size});
   (void)DrainingTransport::missingToolNameReply(line);
-  for (const Json& message : DrainingTransport::jsonMessages(line)) {
-    if (const Json* id = member(message, "id")) (void)DrainingTransport::requestKey(*id);
-    const Json* method = member(message, "method");
+  const auto parsed = MCPMessageLine::parse(line);
+  if (!parsed) return 0;
+  for (const Json* message : parsed->messages()) {
+    if (auto id = parsed->id(*message, "id")) {
+      (void)id->key();
+      (void)mcpResult(*id, Json::object());
+    }
+    const Json* method = messageMember(*message, "method");
     if (!method || !method->is_string()) continue;
     static const Json empty = Json::object();
-    const Json* params = member(message, "params");
+    const Json* params = messageMember(*message, "params");
     const Json& given = params ? *params : empty;
+    if (params) (void)parsed->id(*params, "requestId");
     try {
       if (*method == "initialize") (void)server().initializeResult(given);
       if (*method == "tools/call") (void)handleCallTool(given, route(), {});

@@ -1,19 +1,30 @@
-// Ping round trips per second through ControlClient and ControlSocketServer,
-// beside a raw Unix-socket echo that moves messages of the same sizes (the
-// request line one way, the response line back) with nothing else: the ratio
-// is what the protocol's coding, threads and checks cost per round trip.
+// Ping round trips through ControlClient and ControlSocketServer, beside a raw
+// Unix-socket echo that moves messages of the same sizes (the request line one
+// way, the response line back) with nothing else: the ratio of their median
+// round-trip times is what the protocol's coding, threads and checks cost.
+//
+// The two cases run interleaved, one round trip of each in turn (the order
+// swapped every round), so that a change of machine load falls on both alike.
+// Each round gives one ratio of medians; the program prints the ratio of the
+// medians over all rounds, and the smallest, median and largest round ratio.
+//
+//   control_ping [--rounds N] [--pairs N]   (defaults: 21 rounds of 500 pairs)
 
-#include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneControl/ControlCoding.hpp"
@@ -23,6 +34,8 @@
 namespace {
 
 using namespace orvane;
+using Clock = std::chrono::steady_clock;
+using Microseconds = std::chrono::duration<double, std::micro>;
 
 std::string temporaryDirectory() {
   char pattern[] = "/tmp/orvane-bench-XXXXXX";
@@ -33,26 +46,6 @@ std::string temporaryDirectory() {
 const std::string kRequestLine = ControlCoding::encode(ControlRequest(1, ControlMethod::ping));
 const std::string kResponseLine =
     ControlCoding::encode(ControlResponse::success(1, ControlResult{}));
-
-void controlPing(benchmark::State& state) {
-  const std::string directory = temporaryDirectory();
-  const std::string path = directory + "/control.sock";
-  {
-    ControlSocketServer server(
-        path,
-        [](const ControlRequest& request, const ControlSocketServer::Respond& respond,
-           std::stop_token) { respond(ControlResponse::success(request.id, ControlResult{})); });
-    server.start();
-    ControlClient client(path, std::chrono::seconds(5), std::string(ControlClientKind::cli));
-    for (auto _ : state) {
-      auto response = client.request(ControlMethod::ping);
-      if (!response.ok) state.SkipWithError("ping failed");
-      benchmark::DoNotOptimize(response);
-    }
-    state.SetItemsProcessed(state.iterations());
-  }
-  std::filesystem::remove_all(directory);
-}
 
 // Reads until a newline has arrived; false when the peer closed.
 bool readLine(int fd, char* buffer, std::size_t size) {
@@ -66,79 +59,145 @@ bool readLine(int fd, char* buffer, std::size_t size) {
   }
 }
 
-void rawEcho(benchmark::State& state) {
-  const std::string directory = temporaryDirectory();
-  const std::string path = directory + "/echo.sock";
-  {
-    SocketDescriptor listener = UnixSocket::openStreamSocket();
-    auto address = UnixSocket::address(path);
-    if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address->address),
+// The control server with a ping handler, and a client connected to it.
+class ControlCase {
+ public:
+  explicit ControlCase(const std::string& path)
+      : server_(path, [](const ControlRequest& request, const ControlSocketServer::Respond& respond,
+                         std::stop_token) {
+          respond(ControlResponse::success(request.id, ControlResult{}));
+        }) {
+    server_.start();
+    client_.emplace(path, std::chrono::seconds(5), std::string(ControlClientKind::cli));
+  }
+
+  void roundTrip() {
+    if (!client_->request(ControlMethod::ping).ok) throw std::runtime_error("ping failed");
+  }
+
+ private:
+  ControlSocketServer server_;
+  std::optional<ControlClient> client_;
+};
+
+// An echo thread that answers every request line with the response line.
+class RawCase {
+ public:
+  explicit RawCase(const std::string& path) : listener_(UnixSocket::openStreamSocket()) {
+    const auto address = UnixSocket::address(path);
+    if (!address ||
+        ::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address->address),
                address->length) != 0 ||
-        ::listen(listener.get(), 1) != 0) {
-      state.SkipWithError("listen failed");
-      return;
+        ::listen(listener_.get(), 1) != 0) {
+      throw std::runtime_error("listen failed");
     }
-    std::jthread echo([&listener] {
-      SocketDescriptor peer(::accept(listener.get(), nullptr, nullptr));
+    echo_ = std::jthread([this] {
+      FileDescriptor peer(::accept(listener_.get(), nullptr, nullptr));
       char buffer[4096];
       while (readLine(peer.get(), buffer, sizeof buffer)) {
         if (::send(peer.get(), kResponseLine.data(), kResponseLine.size(), MSG_NOSIGNAL) < 0) break;
       }
     });
-    SocketDescriptor client = UnixSocket::openStreamSocket();
-    if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address->address),
+    client_ = UnixSocket::openStreamSocket();
+    if (::connect(client_.get(), reinterpret_cast<const sockaddr*>(&address->address),
                   address->length) != 0) {
-      state.SkipWithError("connect failed");
-      return;
+      throw std::runtime_error("connect failed");
     }
-    char buffer[4096];
-    for (auto _ : state) {
-      if (::send(client.get(), kRequestLine.data(), kRequestLine.size(), MSG_NOSIGNAL) < 0 ||
-          !readLine(client.get(), buffer, sizeof buffer)) {
-        state.SkipWithError("echo failed");
-        break;
-      }
-      benchmark::DoNotOptimize(buffer);
-    }
-    state.SetItemsProcessed(state.iterations());
-    client.reset();  // ends the echo thread
   }
-  std::filesystem::remove_all(directory);
+  ~RawCase() { client_.reset(); }  // ends the echo thread before it is joined
+
+  void roundTrip() {
+    char buffer[4096];
+    if (::send(client_.get(), kRequestLine.data(), kRequestLine.size(), MSG_NOSIGNAL) < 0 ||
+        !readLine(client_.get(), buffer, sizeof buffer)) {
+      throw std::runtime_error("echo failed");
+    }
+  }
+
+ private:
+  FileDescriptor listener_;
+  FileDescriptor client_;
+  std::jthread echo_;
+};
+
+template <class Case>
+double timed(Case& c) {
+  const auto start = Clock::now();
+  c.roundTrip();
+  return Microseconds(Clock::now() - start).count();
 }
 
-BENCHMARK(controlPing)->UseRealTime();
-BENCHMARK(rawEcho)->UseRealTime();
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
-// Keeps each benchmark's round trips per second for the closing ratio.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.error_occurred || run.real_accumulated_time <= 0) continue;
-      rates[run.run_name.function_name] =
-          static_cast<double>(run.iterations) / run.real_accumulated_time;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> rates;
+struct Spread {
+  double min;
+  double median;
+  double max;
 };
+
+Spread spread(const std::vector<double>& values) {
+  return {*std::min_element(values.begin(), values.end()), median(values),
+          *std::max_element(values.begin(), values.end())};
+}
+
+int count(int argc, char** argv, std::string_view option, int fallback) {
+  for (int index = 1; index + 1 < argc; ++index) {
+    if (argv[index] == option) return std::max(1, std::atoi(argv[index + 1]));
+  }
+  return fallback;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  auto control = reporter.rates.find("controlPing");
-  auto raw = reporter.rates.find("rawEcho");
-  if (control != reporter.rates.end() && raw != reporter.rates.end() && raw->second > 0) {
-    std::printf(
-        "control ping: %.0f round trips/s; raw echo (%zu+%zu bytes): %.0f round trips/s; "
-        "ratio control/raw: %.3f\n",
-        control->second, kRequestLine.size(), kResponseLine.size(), raw->second,
-        control->second / raw->second);
+  const int rounds = count(argc, argv, "--rounds", 21);
+  const int pairs = count(argc, argv, "--pairs", 500);
+  const std::string directory = temporaryDirectory();
+  {
+    ControlCase control(directory + "/control.sock");
+    RawCase raw(directory + "/echo.sock");
+    for (int warmUp = 0; warmUp < 1000; ++warmUp) {
+      control.roundTrip();
+      raw.roundTrip();
+    }
+
+    std::vector<double> controlAll;
+    std::vector<double> rawAll;
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+      std::vector<double> controlTimes;
+      std::vector<double> rawTimes;
+      for (int pair = 0; pair < pairs; ++pair) {
+        if (round % 2 == 0) {
+          controlTimes.push_back(timed(control));
+          rawTimes.push_back(timed(raw));
+        } else {
+          rawTimes.push_back(timed(raw));
+          controlTimes.push_back(timed(control));
+        }
+      }
+      ratios.push_back(median(controlTimes) / median(rawTimes));
+      controlAll.insert(controlAll.end(), controlTimes.begin(), controlTimes.end());
+      rawAll.insert(rawAll.end(), rawTimes.begin(), rawTimes.end());
+    }
+
+    const Spread controlSpread = spread(controlAll);
+    const Spread rawSpread = spread(rawAll);
+    const Spread ratioSpread = spread(ratios);
+    std::printf("%d rounds of %d interleaved round trips; messages of %zu+%zu bytes\n", rounds,
+                pairs, kRequestLine.size(), kResponseLine.size());
+    std::printf("control ping round trip (us): min %.1f, median %.1f, max %.1f\n",
+                controlSpread.min, controlSpread.median, controlSpread.max);
+    std::printf("raw echo round trip (us):     min %.1f, median %.1f, max %.1f\n", rawSpread.min,
+                rawSpread.median, rawSpread.max);
+    std::printf("ratio of medians control/raw: %.2f (per round: min %.2f, median %.2f, max %.2f)\n",
+                controlSpread.median / rawSpread.median, ratioSpread.min, ratioSpread.median,
+                ratioSpread.max);
   }
+  std::filesystem::remove_all(directory);
   return 0;
 }

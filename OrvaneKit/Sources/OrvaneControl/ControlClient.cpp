@@ -108,7 +108,7 @@ void ControlClient::waitReadable(const std::stop_token& stop) {
   pollfd entries[2] = {{fd_.get(), POLLIN, 0}, {-1, POLLIN, 0}};
   if (stop.stop_possible()) {
     if (!wake_) {
-      wake_ = SocketDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+      wake_ = FileDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
       if (!wake_) throw ControlClientError::system("read", errno);
     }
     std::uint64_t drained;

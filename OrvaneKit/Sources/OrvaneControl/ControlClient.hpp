@@ -62,8 +62,8 @@ class ControlClient {
   // Waits until the socket is readable. Throws `timeout` or CancellationError.
   void waitReadable(const std::stop_token& stop);
 
-  SocketDescriptor fd_;
-  SocketDescriptor wake_;  // eventfd that a stop request writes, made on first use
+  FileDescriptor fd_;
+  FileDescriptor wake_;  // eventfd that a stop request writes, made on first use
   Timeout timeout_;
   LineBuffer buffer_;
   std::deque<std::string> lines_;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "OrvaneControl/SharedLocations.hpp"
+#include "OrvaneCore/Support/ApplicationIdentifier.hpp"
 
 namespace orvane {
 
@@ -19,7 +20,7 @@ struct ControlProtocol {
   static constexpr std::string_view socketEnvironmentKey = "ORVANE_CONTROL_SOCKET";
   // Names the application's preferences domain, notification namespace and
   // thread labels; the tool uses it too, never an identifier of its own.
-  static constexpr std::string_view appBundleIdentifier = "com.orvane.OrvaneRuzezuv";
+  static constexpr std::string_view appBundleIdentifier = kApplicationIdentifier;
   // An application started with it does not open its main window.
   static constexpr std::string_view backgroundLaunchArgument = "--background";
 

@@ -1,25 +1,27 @@
 #include "OrvaneControl/ControlSocketServer.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <deque>
-#include <map>
-#include <thread>
+#include <optional>
+#include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneControl/ControlCoding.hpp"
 #include "OrvaneControl/LineBuffer.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
-#include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvaneCore/Concurrency/WorkerPool.hpp"
+#include "OrvanePosix/EventLoop.hpp"
 
 namespace orvane {
 
@@ -28,24 +30,9 @@ namespace {
 constexpr std::size_t kReadChunk = 16384;
 constexpr std::size_t kMaxWaitingLines = 32;
 constexpr int kListenBacklog = 16;
-constexpr std::uint64_t kListenTag = 0;
-constexpr std::uint64_t kWakeTag = 1;
-constexpr std::uint64_t kFirstConnectionTag = 2;
-
-// An eventfd that wakes the serving thread. Shared with the connections, so
-// that a respond function that outlives the server still signals a valid descriptor.
-struct Wake {
-  SocketDescriptor fd;
-  void signal() const {
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto ignored = ::write(fd.get(), &one, sizeof one);
-  }
-  void drain() const {
-    std::uint64_t count;
-    while (::read(fd.get(), &count, sizeof count) > 0) {
-    }
-  }
-};
+// Waiting bytes past which their release is followed by handing free memory
+// back to the system.
+constexpr std::size_t kTrimAfterBytes = std::size_t{1} << 20;
 
 enum class ProbeOutcome { answering, refused, unknown };
 
@@ -97,33 +84,38 @@ std::string ControlSocketServer::StartError::describe(const Case& value) {
 
 namespace {
 
-// One accepted peer. The serving thread alone reads it, changes its epoll
-// registration and closes it; writes come from any thread under writeMutex.
+// One accepted peer. The loop thread alone reads it, changes its watch and
+// closes it; writes come from any thread under writeMutex.
 struct Connection {
-  Connection(std::uint64_t tag, SocketDescriptor descriptor, std::shared_ptr<const Wake> wake,
-             std::chrono::milliseconds writeTimeout)
-      : tag(tag), fd(std::move(descriptor)), wake(std::move(wake)), writeTimeout(writeTimeout) {}
+  Connection(FileDescriptor descriptor, std::chrono::milliseconds writeTimeout)
+      : fd(std::move(descriptor)), writeTimeout(writeTimeout) {}
 
-  // Writes one whole line; a failure asks the serving thread to close.
+  // Writes one whole line; a failure has the connection closed.
   void write(std::string_view line) {
     std::lock_guard lock(writeMutex);
     if (closed.load()) return;
     if (!UnixSocket::writeAll(fd.get(), line, writeTimeout)) requestClose();
   }
 
+  // From any thread: the loop closes the connection soon.
   void requestClose() {
-    if (!closeRequested.exchange(true)) wake->signal();
+    if (!closeRequested.exchange(true) && closeLater) closeLater();
   }
 
-  const std::uint64_t tag;
-  SocketDescriptor fd;
-  const std::shared_ptr<const Wake> wake;
+  FileDescriptor fd;
   const std::chrono::milliseconds writeTimeout;
-  std::stop_source stop;  // requested on close: ends a running handler
-  LineBuffer buffer;      // serving thread only
+  std::function<void()> closeLater;  // set once, before the connection is shared
+  std::stop_source stop;             // requested on close: ends a running handler
+
+  // Loop thread only.
+  EventLoop::ID watch = 0;
+  LineBuffer buffer;
+  std::size_t pendingBytes = 0;  // of the unfinished line, as counted in the totals
+  bool reading = true;           // false after an over-long line: later bytes are dropped
 
   std::mutex mutex;  // guards the four below
   std::deque<std::string> lines;
+  std::size_t waitingBytes = 0;
   bool scheduled = false;  // queued for, or held by, a worker
   bool overLong = false;   // answer the over-long line, then close
 
@@ -132,134 +124,68 @@ struct Connection {
   std::mutex writeMutex;
 };
 
-// Worker threads, started as work arrives up to a bound. Each takes a
-// connection with waiting work, handles one item and queues it again when
-// more waits, so that busy connections take turns.
-class WorkerPool {
- public:
-  using Work = std::function<void(const std::shared_ptr<Connection>&)>;
-
-  WorkerPool(std::size_t maxWorkers, Work work)
-      : maxWorkers_(maxWorkers == 0 ? 1 : maxWorkers), work_(std::move(work)) {}
-  ~WorkerPool() { shutdown(); }
-
-  void submit(std::shared_ptr<Connection> connection) {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    ready_.push_back(std::move(connection));
-    if (ready_.size() > idle_ && workers_.size() < maxWorkers_) {
-      workers_.emplace_back([this] { run(); });
-    } else {
-      condition_.notify_one();
-    }
-  }
-
-  // Drops work not yet started and joins every worker; handlers that run end
-  // through their connection's stop request.
-  void shutdown() {
-    std::vector<std::jthread> workers;
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      ready_.clear();
-      workers.swap(workers_);
-    }
-    condition_.notify_all();
-    workers.clear();  // joins
-  }
-
- private:
-  void run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      ++idle_;
-      condition_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
-      --idle_;
-      if (stopping_) return;
-      auto connection = std::move(ready_.front());
-      ready_.pop_front();
-      lock.unlock();
-      work_(connection);
-      connection.reset();
-      lock.lock();
-    }
-  }
-
-  const std::size_t maxWorkers_;
-  const Work work_;
-  std::mutex mutex_;
-  std::condition_variable condition_;
-  std::deque<std::shared_ptr<Connection>> ready_;
-  std::vector<std::jthread> workers_;
-  std::size_t idle_ = 0;
-  bool stopping_ = false;
-};
+// The part of a system_error's text before ": ", which the event loop makes
+// the name of the call that failed.
+std::string operationOf(const std::system_error& error) {
+  std::string_view text = error.what();
+  return std::string(text.substr(0, text.find(':')));
+}
 
 }  // namespace
 
 // Everything that lives from start() to stop().
 struct ControlSocketServer::Loop {
   Loop(const Handler& handler, const Options& options)
-      : handler(handler),
-        options(options),
-        pool(options.maxWorkers, [this](const auto& c) { work(c); }) {}
+      : handler(handler), options(options), pool(poolOptions(options)) {}
 
-  ~Loop() { pool.shutdown(); }
+  // A handler for every connection at once: the connections are the bound.
+  static WorkerPool::Options poolOptions(const Options& options) {
+    WorkerPool::Options pool;
+    pool.label = "orvane.ctl.work";
+    pool.maxThreads = std::max<std::size_t>(options.maxConnections, 1);
+    return pool;
+  }
 
-  void run(const std::stop_token& stop);
+  // Loop thread.
+  void listen();
   void acceptAll();
+  void pauseAccepting();
+  void resumeAccepting();
   void readFrom(const std::shared_ptr<Connection>& connection);
-  void closeRequested();
+  void markOverLong(const std::shared_ptr<Connection>& connection);
   void close(const std::shared_ptr<Connection>& connection);
   void closeAll();
   void schedule(const std::shared_ptr<Connection>& connection);
-  void markOverLong(const std::shared_ptr<Connection>& connection);
+  // Workers.
   void work(const std::shared_ptr<Connection>& connection);
-  void handleLine(const std::shared_ptr<Connection>& connection, const std::string& line);
+  void handleLine(const std::shared_ptr<Connection>& connection, const std::string& line,
+                  const std::stop_token& stop);
+  void release(std::size_t bytes) { buffered.fetch_sub(bytes); }
 
-  std::size_t count() const {
-    std::lock_guard lock(mapMutex);
-    return connections.size();
-  }
-  std::shared_ptr<Connection> find(std::uint64_t tag) const {
-    std::lock_guard lock(mapMutex);
-    auto found = connections.find(tag);
-    return found == connections.end() ? nullptr : found->second;
-  }
+  // Stops reading and accepting, closes every connection, then ends the
+  // running handlers and waits for them.
+  void shutdown() noexcept;
 
   const Handler& handler;
   const Options& options;
-  SocketDescriptor listenFd;
-  SocketDescriptor epollFd;
-  std::shared_ptr<Wake> wake = std::make_shared<Wake>();
-  mutable std::mutex mapMutex;
-  std::map<std::uint64_t, std::shared_ptr<Connection>> connections;
-  std::uint64_t nextTag = kFirstConnectionTag;  // serving thread only
+  FileDescriptor listenFd;
+  std::atomic<std::size_t> buffered{0};  // bytes received and not yet handled, all connections
+  std::atomic<std::size_t> count{0};     // open connections
+
+  // Loop thread only.
+  std::unordered_map<EventLoop::ID, std::shared_ptr<Connection>> connections;
+  EventLoop::ID listenWatch = 0;
+  bool acceptPaused = false;
+  EventLoop::ID retryTimer = 0;
+  std::size_t bufferedPeak = 0;  // since the memory was last handed back
+
   WorkerPool pool;
-  std::jthread thread;  // last: joined first
+  // Last: destroyed first, so that nothing it runs outlives the rest.
+  std::optional<EventLoop> events;
 };
 
-void ControlSocketServer::Loop::run(const std::stop_token& stop) {
-  std::array<epoll_event, 64> events{};
-  while (!stop.stop_requested()) {
-    int count = ::epoll_wait(epollFd.get(), events.data(), static_cast<int>(events.size()), -1);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int index = 0; index < count && !stop.stop_requested(); ++index) {
-      const std::uint64_t tag = events[static_cast<std::size_t>(index)].data.u64;
-      if (tag == kListenTag) {
-        acceptAll();
-      } else if (tag == kWakeTag) {
-        wake->drain();
-        closeRequested();
-      } else if (auto connection = find(tag)) {
-        readFrom(connection);
-      }
-    }
-  }
-  closeAll();
+void ControlSocketServer::Loop::listen() {
+  listenWatch = events->watch(listenFd.get(), EPOLLIN, [this](std::uint32_t) { acceptAll(); });
 }
 
 void ControlSocketServer::Loop::acceptAll() {
@@ -267,21 +193,48 @@ void ControlSocketServer::Loop::acceptAll() {
     int fd = ::accept4(listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // EAGAIN: none waiting; anything else: try again at the next event
+      // Anything but "none waiting" (out of descriptors or memory, above
+      // all) would wake the loop again at once, the peer still waiting:
+      // accepting pauses instead.
+      if (errno != EAGAIN && errno != EWOULDBLOCK) pauseAccepting();
+      return;
     }
-    SocketDescriptor descriptor(fd);
-    // A peer of another user is closed unread and unanswered.
+    FileDescriptor descriptor(fd);
+    // A peer of another user is closed unread and unanswered; so is one
+    // beyond the connection bound.
     if (!UnixSocket::peerAllowed(fd, options.peerCheck)) continue;
-    const std::uint64_t tag = nextTag++;
-    auto connection =
-        std::make_shared<Connection>(tag, std::move(descriptor), wake, options.writeTimeout);
-    epoll_event event{};
-    event.events = EPOLLIN | EPOLLRDHUP;
-    event.data.u64 = tag;
-    if (::epoll_ctl(epollFd.get(), EPOLL_CTL_ADD, fd, &event) != 0) continue;
-    std::lock_guard lock(mapMutex);
-    connections.emplace(tag, std::move(connection));
+    if (connections.size() >= std::max<std::size_t>(options.maxConnections, 1)) continue;
+    auto connection = std::make_shared<Connection>(std::move(descriptor), options.writeTimeout);
+    std::weak_ptr<Connection> weak = connection;
+    connection->closeLater = [poster = events->poster(), this, weak] {
+      poster.post([this, weak] {
+        if (auto alive = weak.lock()) close(alive);
+      });
+    };
+    try {
+      connection->watch = events->watch(fd, EPOLLIN | EPOLLRDHUP, [this, weak](std::uint32_t) {
+        if (auto alive = weak.lock()) readFrom(alive);
+      });
+    } catch (const std::system_error&) {
+      continue;  // not watched: closed at once
+    }
+    connections.emplace(connection->watch, std::move(connection));
+    ++count;
   }
+}
+
+void ControlSocketServer::Loop::pauseAccepting() {
+  if (acceptPaused) return;
+  acceptPaused = true;
+  events->modify(listenWatch, 0);
+  retryTimer = events->addTimer(options.acceptRetryDelay, [this] { resumeAccepting(); });
+}
+
+void ControlSocketServer::Loop::resumeAccepting() {
+  if (!acceptPaused) return;
+  acceptPaused = false;
+  events->cancelTimer(retryTimer);
+  events->modify(listenWatch, EPOLLIN);
 }
 
 void ControlSocketServer::Loop::readFrom(const std::shared_ptr<Connection>& connection) {
@@ -295,22 +248,34 @@ void ControlSocketServer::Loop::readFrom(const std::shared_ptr<Connection>& conn
       return close(connection);
     }
     if (count == 0) return close(connection);
+    if (!connection->reading) continue;
     auto output =
         connection->buffer.append(std::string_view(chunk, static_cast<std::size_t>(count)));
     if (output.lineTooLong) return markOverLong(connection);
-    if (output.lines.empty()) continue;
-    bool overflow = false;
+
+    // What this connection and all of them would hold with these bytes.
+    std::size_t lineBytes = 0;
+    for (const auto& line : output.lines) lineBytes += line.size();
+    const std::size_t pending = connection->buffer.pending().size();
+    const std::size_t allAfter = buffered.load() + lineBytes + pending - connection->pendingBytes;
+    bool overflow = allAfter > options.maxBufferedBytes;
     {
       std::lock_guard lock(connection->mutex);
-      if (connection->lines.size() + output.lines.size() > kMaxWaitingLines) {
-        overflow = true;
-      } else {
+      overflow =
+          overflow || connection->lines.size() + output.lines.size() > kMaxWaitingLines ||
+          connection->waitingBytes + lineBytes + pending > options.maxBufferedBytesPerConnection;
+      if (!overflow) {
         for (auto& line : output.lines) connection->lines.push_back(std::move(line));
+        connection->waitingBytes += lineBytes;
       }
     }
     // A peer that sends far ahead of its answers is dropped without one.
     if (overflow) return close(connection);
-    schedule(connection);
+    buffered.fetch_add(lineBytes + pending);
+    release(connection->pendingBytes);
+    connection->pendingBytes = pending;
+    bufferedPeak = std::max(bufferedPeak, allAfter);
+    if (!output.lines.empty()) schedule(connection);
   }
 }
 
@@ -320,7 +285,7 @@ void ControlSocketServer::Loop::schedule(const std::shared_ptr<Connection>& conn
     if (connection->scheduled) return;
     connection->scheduled = true;
   }
-  pool.submit(connection);
+  pool.submit([this, connection](std::stop_token) { work(connection); }, connection->stop);
 }
 
 void ControlSocketServer::Loop::markOverLong(const std::shared_ptr<Connection>& connection) {
@@ -328,31 +293,24 @@ void ControlSocketServer::Loop::markOverLong(const std::shared_ptr<Connection>& 
     std::lock_guard lock(connection->mutex);
     connection->overLong = true;
     connection->lines.clear();
+    release(connection->waitingBytes);
+    connection->waitingBytes = 0;
   }
-  // Nothing more is read; a handler still running is asked to end, and the
-  // worker then answers the over-long line and has the connection closed.
-  epoll_event event{};
-  event.data.u64 = connection->tag;
-  ::epoll_ctl(epollFd.get(), EPOLL_CTL_MOD, connection->fd.get(), &event);
+  release(connection->pendingBytes);
+  connection->pendingBytes = 0;
+  // Nothing more is read (but the peer's hang-up still closes it); a handler
+  // still running is asked to end, and the worker then answers the
+  // over-long line and has the connection closed.
+  connection->reading = false;
+  events->modify(connection->watch, EPOLLRDHUP);
   connection->stop.request_stop();
   schedule(connection);
-}
-
-void ControlSocketServer::Loop::closeRequested() {
-  std::vector<std::shared_ptr<Connection>> closing;
-  {
-    std::lock_guard lock(mapMutex);
-    for (const auto& [tag, connection] : connections) {
-      if (connection->closeRequested.load()) closing.push_back(connection);
-    }
-  }
-  for (const auto& connection : closing) close(connection);
 }
 
 void ControlSocketServer::Loop::close(const std::shared_ptr<Connection>& connection) {
   if (connection->closed.exchange(true)) return;
   connection->stop.request_stop();
-  ::epoll_ctl(epollFd.get(), EPOLL_CTL_DEL, connection->fd.get(), nullptr);
+  events->unwatch(connection->watch);
   // Wakes a writer that waits for room, so that the lock below comes quickly.
   ::shutdown(connection->fd.get(), SHUT_RDWR);
   {
@@ -362,18 +320,45 @@ void ControlSocketServer::Loop::close(const std::shared_ptr<Connection>& connect
   {
     std::lock_guard lock(connection->mutex);
     connection->lines.clear();
+    release(connection->waitingBytes);
+    connection->waitingBytes = 0;
   }
-  std::lock_guard lock(mapMutex);
-  connections.erase(connection->tag);
+  release(connection->pendingBytes);
+  connection->pendingBytes = 0;
+  connection->buffer = LineBuffer();
+  connections.erase(connection->watch);
+  --count;
+  // A descriptor is free again.
+  resumeAccepting();
+  // Freed lines go back to the allocator, which would keep them for the
+  // process's life; once a burst is over the memory goes back to the system.
+  if (bufferedPeak >= kTrimAfterBytes && buffered.load() == 0) {
+    ::malloc_trim(0);
+    bufferedPeak = 0;
+  }
 }
 
 void ControlSocketServer::Loop::closeAll() {
   std::vector<std::shared_ptr<Connection>> all;
-  {
-    std::lock_guard lock(mapMutex);
-    for (const auto& [tag, connection] : connections) all.push_back(connection);
-  }
+  all.reserve(connections.size());
+  for (const auto& [watch, connection] : connections) all.push_back(connection);
   for (const auto& connection : all) close(connection);
+}
+
+void ControlSocketServer::Loop::shutdown() noexcept {
+  if (events) {
+    try {
+      events->run([this] {
+        closeAll();
+        events->unwatch(listenWatch);
+      });
+    } catch (const EventLoop::Stopped&) {
+      // Ended already: its watches and connections went with it.
+    }
+    events.reset();  // joins the loop thread
+  }
+  pool.shutdown();
+  listenFd.reset();
 }
 
 void ControlSocketServer::Loop::work(const std::shared_ptr<Connection>& connection) {
@@ -393,6 +378,8 @@ void ControlSocketServer::Loop::work(const std::shared_ptr<Connection>& connecti
     } else {
       line = std::move(connection->lines.front());
       connection->lines.pop_front();
+      connection->waitingBytes -= line.size();
+      release(line.size());
     }
   }
   if (answerOverLong) {
@@ -403,18 +390,19 @@ void ControlSocketServer::Loop::work(const std::shared_ptr<Connection>& connecti
     connection->scheduled = false;
     return;
   }
-  handleLine(connection, line);
+  handleLine(connection, line, connection->stop.get_token());
   bool more;
   {
     std::lock_guard lock(connection->mutex);
     more = !connection->closed.load() && (connection->overLong || !connection->lines.empty());
     if (!more) connection->scheduled = false;
   }
-  if (more) pool.submit(connection);
+  if (more)
+    pool.submit([this, connection](std::stop_token) { work(connection); }, connection->stop);
 }
 
 void ControlSocketServer::Loop::handleLine(const std::shared_ptr<Connection>& connection,
-                                           const std::string& line) {
+                                           const std::string& line, const std::stop_token& stop) {
   ControlRequest request;
   try {
     request = ControlCoding::decode<ControlRequest>(line);
@@ -435,8 +423,7 @@ void ControlSocketServer::Loop::handleLine(const std::shared_ptr<Connection>& co
                          std::weak_ptr<Connection>(connection)](const ControlResponse& response) {
     if (auto alive = weak.lock()) alive->write(lineOf(response));
   };
-  const std::stop_token stop = connection->stop.get_token();
-  TaskContext::StopScope scope(stop);
+  // The worker pool has made `stop` the task context's stop token as well.
   try {
     handler(request, respond, stop);
   } catch (const CancellationError&) {
@@ -472,7 +459,7 @@ void ControlSocketServer::start() {
   }
   makeParentDirectories(path_);
 
-  SocketDescriptor fd;
+  FileDescriptor fd;
   try {
     fd = UnixSocket::openStreamSocket();
   } catch (const UnixSocket::SystemError& error) {
@@ -495,21 +482,13 @@ void ControlSocketServer::start() {
 
   auto loop = std::make_shared<Loop>(handler_, options_);
   loop->listenFd = std::move(fd);
-  loop->epollFd = SocketDescriptor(::epoll_create1(EPOLL_CLOEXEC));
-  if (!loop->epollFd) throw E(E::System{"epoll_create1", errno});
-  loop->wake->fd = SocketDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!loop->wake->fd) throw E(E::System{"eventfd", errno});
-  for (auto [descriptor, tag] :
-       {std::pair{loop->listenFd.get(), kListenTag}, std::pair{loop->wake->fd.get(), kWakeTag}}) {
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = tag;
-    if (::epoll_ctl(loop->epollFd.get(), EPOLL_CTL_ADD, descriptor, &event) != 0) {
-      throw E(E::System{"epoll_ctl", errno});
-    }
+  try {
+    loop->events.emplace("orvane.control");
+    loop->events->run([raw = loop.get()] { raw->listen(); });
+  } catch (const std::system_error& error) {
+    loop->shutdown();
+    throw E(E::System{operationOf(error), error.code().value()});
   }
-  Loop* raw = loop.get();
-  loop->thread = std::jthread([raw](std::stop_token stop) { raw->run(stop); });
   loop_ = std::move(loop);
 }
 
@@ -520,11 +499,7 @@ void ControlSocketServer::stop() noexcept {
     loop.swap(loop_);
   }
   if (!loop) return;
-  loop->thread.request_stop();
-  loop->wake->signal();
-  if (loop->thread.joinable()) loop->thread.join();  // closes every connection on its way out
-  loop->pool.shutdown();
-  loop->listenFd.reset();
+  loop->shutdown();
   ::unlink(path_.c_str());
 }
 
@@ -539,7 +514,7 @@ std::size_t ControlSocketServer::connectionCount() const {
     std::lock_guard lock(mutex_);
     loop = loop_;
   }
-  return loop ? loop->count() : 0;
+  return loop ? loop->count.load() : 0;
 }
 
 bool ControlSocketServer::probeExistingSocket(const std::string& path,

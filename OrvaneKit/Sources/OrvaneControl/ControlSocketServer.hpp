@@ -25,12 +25,14 @@ namespace orvane {
 // protocol versions itself, and hands every valid request to the handler with
 // a respond function for that connection.
 //
-// One thread waits on the listening socket and every connection (epoll) and
-// cuts their bytes into lines; a bounded pool of worker threads, started as
-// needed, runs the handler. A connection's lines are handled one at a time,
-// in order; different connections concurrently, up to the pool's size (a
-// `watch` holds its worker until it ends, so the bound is also the number of
-// requests that can run at once).
+// One event loop waits on the listening socket and every connection and cuts
+// their bytes into lines; a worker pool, whose threads start as needed, runs
+// the handler. A connection's lines are handled one at a time, in order;
+// different connections concurrently. The pool may run a handler for every
+// connection at once, so that a `watch`, which holds its handler until it
+// ends, never keeps another connection's request waiting; what protects the
+// process is the bound on connections, and the bounds on the bytes they may
+// have waiting.
 class ControlSocketServer {
  public:
   // Sends one response on the connection the request came from. Callable any
@@ -49,8 +51,19 @@ class ControlSocketServer {
                                      std::stop_token stop)>;
 
   struct Options {
-    // The most handlers that run at once.
-    std::size_t maxWorkers = 16;
+    // Connections served at once, and so also the most handlers that run at
+    // once. A peer beyond them is closed unanswered at once, so that it fails
+    // straight away instead of waiting for its time-out.
+    std::size_t maxConnections = 64;
+    // Bytes received and not yet handled (waiting lines and the unfinished
+    // line), per connection and over all of them. A connection whose bytes
+    // would go beyond either is closed unanswered, as one that sends far
+    // ahead of its answers.
+    std::size_t maxBufferedBytesPerConnection = std::size_t{256} * 1024;
+    std::size_t maxBufferedBytes = std::size_t{4} * 1024 * 1024;
+    // How long accepting pauses after the process ran out of descriptors (or
+    // memory for a socket); it resumes earlier when a connection closes.
+    std::chrono::milliseconds acceptRetryDelay{200};
     // Decides whether a peer's user is served (by default: this process's own user).
     UnixSocket::PeerCheck peerCheck;
     // Bounds each wait for room when writing to a peer.
@@ -61,8 +74,9 @@ class ControlSocketServer {
 
   // The cases of StartError, named through it.
   struct StartErrorCases {
-    // A system call failed: "socket", "bind", "chmod", "listen", or the
-    // "epoll_create1"/"eventfd" of the serving thread.
+    // A system call failed: "socket", "bind", "chmod", "listen", or one of
+    // the serving loop's ("epoll_create1", "eventfd", "timerfd_create",
+    // "epoll_ctl").
     struct System {
       std::string operation;
       std::int32_t code = 0;

@@ -12,36 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "OrvanePosix/FileDescriptor.hpp"
+
 namespace orvane {
-
-// Owns one file descriptor and closes it on every path out.
-class SocketDescriptor {
- public:
-  SocketDescriptor() = default;
-  explicit SocketDescriptor(int fd) noexcept : fd_(fd) {}
-  SocketDescriptor(SocketDescriptor&& other) noexcept : fd_(other.release()) {}
-  SocketDescriptor& operator=(SocketDescriptor&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-  }
-  SocketDescriptor(const SocketDescriptor&) = delete;
-  SocketDescriptor& operator=(const SocketDescriptor&) = delete;
-  ~SocketDescriptor() { reset(); }
-
-  int get() const noexcept { return fd_; }
-  bool valid() const noexcept { return fd_ >= 0; }
-  explicit operator bool() const noexcept { return valid(); }
-  int release() noexcept {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  // Closes the descriptor held (errno is kept) and takes `fd`.
-  void reset(int fd = -1) noexcept;
-
- private:
-  int fd_ = -1;
-};
 
 // The rules every control socket shares: the path limit and address, how a
 // socket is opened, how a whole message is written, and who may be the peer.
@@ -80,12 +53,13 @@ struct UnixSocket {
   // socket(AF_UNIX, SOCK_STREAM) with close-on-exec. Throws SystemError
   // {"socket", errno}. Writes use MSG_NOSIGNAL, so a vanished peer gives
   // EPIPE rather than a signal.
-  static SocketDescriptor openStreamSocket();
+  static FileDescriptor openStreamSocket();
 
-  // Writes every byte of `bytes` with send(MSG_NOSIGNAL). When the socket
-  // takes no more (EAGAIN) it waits with poll for at most `timeout` each time
-  // and gives up when a wait passes without room. False on any failure, with
-  // errno telling why (EAGAIN after a time-out). No bytes: true at once.
+  // Writes every byte of `bytes` with send(MSG_NOSIGNAL) (writeAll). When the
+  // socket takes no more (EAGAIN) it waits with poll for at most `timeout`
+  // each time and gives up when a wait passes without room. False on any
+  // failure, with errno telling why (EAGAIN after a time-out). No bytes: true
+  // at once.
   static bool writeAll(int fd, std::string_view bytes, std::chrono::milliseconds timeout);
 
   // Decides whether a peer's user may talk to this process.

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "OrvanePosix/FileDescriptor.hpp"
+
 namespace orvane {
 
 // The simulated keyboard's configuration space as the processes of one
@@ -24,25 +26,26 @@ class SimulatedKeyboardStateFile {
   std::filesystem::path lockPath() const;
 
   // Holds the exclusive cross-process lock for its lifetime. When the lock
-  // file cannot be opened the section runs without the lock.
+  // file cannot be opened (a symbolic link in its place is not followed) the
+  // section runs without the lock.
   class Lock {
    public:
     explicit Lock(const SimulatedKeyboardStateFile& file);
     ~Lock();
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
-    bool isHeld() const noexcept { return fd_ >= 0; }
+    bool isHeld() const noexcept { return fd_.valid(); }
 
    private:
-    int fd_ = -1;
+    FileDescriptor fd_;
   };
 
   // The file's bytes when it is a regular file of exactly `size` bytes; else
   // nothing.
   std::optional<std::vector<std::uint8_t>> read(std::size_t size) const;
-  // Replaces the file with `bytes` (temporary file in the same directory,
-  // fsync, rename), keeping the mode of the file it replaces. False when
-  // that failed; the old file is then unchanged.
+  // Replaces the file with `bytes` (writeFileAtomically: a temporary file in
+  // the same directory, fsync, rename), keeping the mode of the file it
+  // replaces. False when that failed; the old file is then unchanged.
   bool write(std::span<const std::uint8_t> bytes) const;
 
  private:

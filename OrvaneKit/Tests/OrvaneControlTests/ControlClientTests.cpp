@@ -34,9 +34,9 @@ ControlClientError connectError(const std::string& path, UnixSocket::PeerCheck c
 struct HandServer {
   TemporaryDirectory directory;
   std::string path = directory.file("control.sock");
-  SocketDescriptor listener = testing::listenRaw(path);
+  FileDescriptor listener = testing::listenRaw(path);
 
-  SocketDescriptor accept() { return SocketDescriptor(::accept(listener.get(), nullptr, nullptr)); }
+  FileDescriptor accept() { return FileDescriptor(::accept(listener.get(), nullptr, nullptr)); }
 };
 
 std::string responseLine(std::int64_t id, bool ok = true) {

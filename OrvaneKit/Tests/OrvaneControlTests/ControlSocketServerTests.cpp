@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -141,6 +144,42 @@ bool pings(const std::string& path) {
   return client.request(ControlMethod::ping).ok;
 }
 
+// Takes every free descriptor of the process below a lowered limit, as a
+// process that has run out of them; gives them back when it ends.
+class DescriptorExhaustion {
+ public:
+  DescriptorExhaustion() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 512);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+  }
+  ~DescriptorExhaustion() {
+    for (int fd : taken_) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+  DescriptorExhaustion(const DescriptorExhaustion&) = delete;
+  DescriptorExhaustion& operator=(const DescriptorExhaustion&) = delete;
+
+ private:
+  rlimit saved_{};
+  std::vector<int> taken_;
+};
+
+// The processor time the whole process spends while the calling thread sleeps
+// for `window`.
+std::chrono::nanoseconds processorTimeDuring(std::chrono::milliseconds window) {
+  auto now = [] {
+    timespec reading{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &reading);
+    return std::chrono::seconds(reading.tv_sec) + std::chrono::nanoseconds(reading.tv_nsec);
+  };
+  const auto before = now();
+  std::this_thread::sleep_for(window);
+  return now() - before;
+}
+
 struct Fixture {
   TemporaryDirectory directory;
   std::string path = directory.file("control.sock");
@@ -243,7 +282,7 @@ TEST(ControlSocketServerTest, SecondInstanceFindsTheFirstRunning) {
 TEST(ControlSocketServerTest, SlowLiveSocketIsNotTakenForStale) {
   Fixture fixture;
   // Something listens but never answers within the probe's wait.
-  SocketDescriptor listener = testing::listenRaw(fixture.path);
+  FileDescriptor listener = testing::listenRaw(fixture.path);
   ControlSocketServer::Options options;
   options.probeTimeout = 20ms;
   ControlSocketServer server(fixture.path, fixture.service.handler(), options);
@@ -374,6 +413,110 @@ TEST(ControlSocketServerTest, ClientsAreServedConcurrently) {
     }
   }
   for (const auto& message : messages) EXPECT_EQ(message, "together");
+}
+
+TEST(ControlSocketServerTest, WatchesLeaveRoomForRequests) {
+  Fixture fixture;
+  ControlSocketServer server(fixture.path, fixture.service.handler());
+  server.start();
+  // Each watch holds its handler until its peer goes; more of them than the
+  // old bound of sixteen handlers.
+  std::vector<FileDescriptor> watchers;
+  for (int index = 0; index < 17; ++index) {
+    watchers.push_back(testing::connectRaw(fixture.path));
+    testing::sendAll(watchers.back().get(), requestLine(1, ControlMethod::watch));
+    EXPECT_EQ(decode(LineReader(watchers.back().get()).next()).result->message, "ack") << index;
+  }
+  EXPECT_TRUE(pings(fixture.path));
+}
+
+TEST(ControlSocketServerTest, RunningOutOfDescriptorsBacksOffInsteadOfSpinning) {
+  Fixture fixture;
+  ControlSocketServer server(fixture.path, fixture.service.handler());
+  server.start();
+  // Served while descriptors remain. (This also warms the sanitizers' type
+  // checks, which need a descriptor of their own the first time they meet a
+  // type.)
+  EXPECT_TRUE(pings(fixture.path));
+  FileDescriptor peer = UnixSocket::openStreamSocket();
+  const auto address = UnixSocket::address(fixture.path);
+  {
+    DescriptorExhaustion exhaustion;
+    // The connection waits in the listen queue: the server has no descriptor
+    // to accept it with, and its listening socket stays readable.
+    ASSERT_EQ(::connect(peer.get(), reinterpret_cast<const sockaddr*>(&address->address),
+                        address->length),
+              0);
+    testing::sendAll(peer.get(), requestLine(1, ControlMethod::ping));
+    EXPECT_LT(processorTimeDuring(500ms), 150ms);
+  }
+  // With descriptors free again the waiting peer is served.
+  EXPECT_EQ(decode(LineReader(peer.get()).next()), ControlResponse::success(1, ControlResult{}));
+}
+
+TEST(ControlSocketServerTest, PeersBeyondTheConnectionBoundAreClosedAtOnce) {
+  Fixture fixture;
+  ControlSocketServer::Options options;
+  options.maxConnections = 2;
+  ControlSocketServer server(fixture.path, fixture.service.handler(), options);
+  server.start();
+  std::vector<FileDescriptor> watchers;
+  for (int index = 0; index < 2; ++index) {
+    watchers.push_back(testing::connectRaw(fixture.path));
+    testing::sendAll(watchers.back().get(), requestLine(1, ControlMethod::watch));
+    EXPECT_EQ(decode(LineReader(watchers.back().get()).next()).id, 1);
+  }
+  auto third = testing::connectRaw(fixture.path);
+  LineReader refused(third.get());
+  EXPECT_TRUE(refused.closesWithoutLine());
+  EXPECT_EQ(refused.bytesRead(), 0u);
+
+  watchers.pop_back();
+  ASSERT_TRUE(eventually([&] { return server.connectionCount() == 1; }));
+  EXPECT_TRUE(pings(fixture.path));
+}
+
+// A ping line padded with spaces to `size` bytes.
+std::string paddedPing(std::int64_t id, std::size_t size) {
+  std::string line = ControlCoding::encode(ControlRequest(id, ControlMethod::ping));
+  line.pop_back();  // the newline
+  line += std::string(size - line.size() - 1, ' ');
+  return line + "\n";
+}
+
+TEST(ControlSocketServerTest, BytesWaitingBeyondTheirBoundCloseTheConnection) {
+  struct Case {
+    const char* name;
+    std::size_t perConnection;
+    std::size_t overAll;
+    std::size_t firstLines;   // waiting on the first connection
+    std::size_t secondLines;  // then on the second; it overflows
+  };
+  for (const Case& c : {Case{"per connection", 8192, 1 << 20, 0, 3},
+                        Case{"over all connections", 1 << 20, 8192, 2, 1}}) {
+    SCOPED_TRACE(c.name);
+    Fixture fixture;
+    ControlSocketServer::Options options;
+    options.maxBufferedBytesPerConnection = c.perConnection;
+    options.maxBufferedBytes = c.overAll;
+    ControlSocketServer server(fixture.path, fixture.service.handler(), options);
+    server.start();
+    // Each connection's status request holds its turn, so that the pings wait.
+    auto first = testing::connectRaw(fixture.path);
+    testing::sendAll(first.get(), requestLine(1, ControlMethod::status));
+    for (std::size_t index = 0; index < c.firstLines; ++index) {
+      testing::sendAll(first.get(), paddedPing(2, 3000));
+    }
+    ASSERT_TRUE(eventually([&] { return fixture.service.calls().size() == 1; }));
+    auto second = testing::connectRaw(fixture.path);
+    testing::sendAll(second.get(), requestLine(1, ControlMethod::status));
+    ASSERT_TRUE(eventually([&] { return fixture.service.calls().size() == 2; }));
+    for (std::size_t index = 0; index < c.secondLines; ++index) {
+      testing::sendAll(second.get(), paddedPing(2, 3000));
+    }
+    EXPECT_TRUE(LineReader(second.get()).closesWithoutLine());
+    EXPECT_TRUE(eventually([&] { return server.connectionCount() == 1; }));
+  }
 }
 
 TEST(ControlSocketServerTest, LinesOfOneConnectionWaitForTheRunningRequest) {

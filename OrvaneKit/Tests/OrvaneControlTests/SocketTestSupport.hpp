@@ -40,8 +40,8 @@ class TemporaryDirectory {
   std::string path_;
 };
 
-inline SocketDescriptor connectRaw(const std::string& path) {
-  SocketDescriptor fd = UnixSocket::openStreamSocket();
+inline FileDescriptor connectRaw(const std::string& path) {
+  FileDescriptor fd = UnixSocket::openStreamSocket();
   auto address = UnixSocket::address(path);
   if (!address || ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address->address),
                             address->length) != 0) {
@@ -51,8 +51,8 @@ inline SocketDescriptor connectRaw(const std::string& path) {
 }
 
 // A listening socket that the test drives by hand.
-inline SocketDescriptor listenRaw(const std::string& path, int backlog = 4) {
-  SocketDescriptor fd = UnixSocket::openStreamSocket();
+inline FileDescriptor listenRaw(const std::string& path, int backlog = 4) {
+  FileDescriptor fd = UnixSocket::openStreamSocket();
   auto address = UnixSocket::address(path);
   if (!address ||
       ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) !=
@@ -65,7 +65,7 @@ inline SocketDescriptor listenRaw(const std::string& path, int backlog = 4) {
 
 // A socket file that nobody listens on, as a crashed server leaves it.
 inline void leaveStaleSocket(const std::string& path) {
-  SocketDescriptor fd = UnixSocket::openStreamSocket();
+  FileDescriptor fd = UnixSocket::openStreamSocket();
   auto address = UnixSocket::address(path);
   if (!address || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address->address),
                          address->length) != 0) {

@@ -14,15 +14,15 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Pair {
-  SocketDescriptor a;
-  SocketDescriptor b;
+  FileDescriptor a;
+  FileDescriptor b;
 };
 
 Pair socketPair() {
   int fds[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
     throw std::runtime_error("socketpair");
-  return {SocketDescriptor(fds[0]), SocketDescriptor(fds[1])};
+  return {FileDescriptor(fds[0]), FileDescriptor(fds[1])};
 }
 
 TEST(UnixSocketTest, PathLimitCountsBytes) {
@@ -39,7 +39,7 @@ TEST(UnixSocketTest, PathLimitCountsBytes) {
 }
 
 TEST(UnixSocketTest, OpenedSocketIsCloseOnExec) {
-  SocketDescriptor fd = UnixSocket::openStreamSocket();
+  FileDescriptor fd = UnixSocket::openStreamSocket();
   EXPECT_TRUE(::fcntl(fd.get(), F_GETFD) & FD_CLOEXEC);
 }
 

@@ -159,6 +159,13 @@ TEST(JsonParser, EveryBadTextIsADecodingError) {
       "01",
       "{\"a\" 1}",
       "{} {}",
+      // nlohmann's lexer takes a NUL byte for the end of its input; after the
+      // value only white space may follow, and a NUL is none.
+      std::string("{}\0junk", 7),
+      std::string("{\"a\":1}\0", 8),
+      std::string("[1] \0 2", 7),
+      std::string("\0{}", 3),
+      std::string("\"a\0b\"", 5),
   };
   for (const auto& text : texts) {
     EXPECT_THROW(parseJson(text), JsonDecodingError) << text;

@@ -78,6 +78,19 @@ TEST(SimulatedSharedState, ANonRegularFileIsNeitherReadNorReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 
+TEST(SimulatedSharedState, ALinkAtTheLockPathIsNotFollowed) {
+  TemporaryDirectory directory;
+  const auto file = directory.path() / "state";
+  const auto target = directory.path() / "target";
+  std::filesystem::create_symlink(target, directory.path() / "state.lock");  // dangling
+  auto hub = makeHub(sharing(file));
+  auto channel = openVendor(*hub);
+  EXPECT_EQ(roundTrip(*channel, vendorRequest(0x06, 1, 0, 0x55, {0x02}))[7], 0x55);
+  EXPECT_EQ(readFile(file)[0], 0x02) << "the state is shared all the same, without the lock";
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_TRUE(std::filesystem::is_symlink(directory.path() / "state.lock"));
+}
+
 TEST(SimulatedSharedState, WritesKeepTheFilesMode) {
   TemporaryDirectory directory;
   const auto file = directory.path() / "state";

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "OrvaneCore/Support/Joined.hpp"
+#include "OrvanePresentation/LightingText.hpp"
 #include "Output/ResultText.hpp"
 #include "Support/DecimalInteger.hpp"
 
@@ -14,6 +16,9 @@ void addProfileOption(CLI::App& command, std::optional<std::int64_t>& target,
   addIntegerOption(command, "-p,--profile", target, help);
 }
 
+constexpr auto kHighestLevel =
+    static_cast<std::int64_t>(LightingText::brightnessNames.size()) - 1;
+
 void perform(const CommandEnvironment& environment, const ConnectionOptions& connection, bool json,
              ControlMethod method, const ControlParams& params) {
   runCommand(environment, connection, json, ResultText::message,
@@ -23,19 +28,28 @@ void perform(const CommandEnvironment& environment, const ConnectionOptions& con
 }  // namespace
 
 std::optional<BrightnessArgument> BrightnessArgument::parse(std::string_view text) {
-  static const std::string_view kNames[] = {"灭", "低", "中", "高", "全亮"};
-  for (std::int64_t level = 0; level < 5; ++level) {
-    if (text == kNames[level]) return BrightnessArgument{level};
+  const auto& names = LightingText::brightnessNames;
+  for (std::size_t level = 0; level < names.size(); ++level) {
+    if (text == names[level]) return BrightnessArgument{static_cast<std::int64_t>(level)};
   }
   auto number = parseDecimalInteger(text);
-  if (number && *number >= 0 && *number <= 4) return BrightnessArgument{*number};
+  if (number && *number >= 0 && *number <= kHighestLevel) return BrightnessArgument{*number};
   return std::nullopt;
 }
 
 const std::vector<std::string>& BrightnessArgument::allValues() {
-  static const std::vector<std::string> values{"0",  "1",  "2",  "3",  "4",
-                                               "灭", "低", "中", "高", "全亮"};
+  static const std::vector<std::string> values = [] {
+    std::vector<std::string> all;
+    for (std::int64_t level = 0; level <= kHighestLevel; ++level) all.push_back(std::to_string(level));
+    for (const auto name : LightingText::brightnessNames) all.emplace_back(name);
+    return all;
+  }();
   return values;
+}
+
+std::string BrightnessArgument::names(std::string_view separator) {
+  const auto& names = LightingText::brightnessNames;
+  return joined(std::vector<std::string>(names.begin(), names.end()), separator);
 }
 
 CLI::App& ProfileCommand::add(CLI::App& parent) {
@@ -73,13 +87,14 @@ CLI::App& SetCommand::add(CLI::App& parent) {
       .add_option_function<std::string>(
           "--brightness",
           [this](const std::string& value) { brightness = BrightnessArgument::parse(value); },
-          "亮度：0–4，或 灭 / 低 / 中 / 高 / 全亮。")
+          "亮度：0–4，或 " + BrightnessArgument::names(" / ") + "。")
       ->check(CLI::Validator(
           [](std::string& value) {
-            return BrightnessArgument::parse(value) ? std::string()
-                                                    : "must be 0-4 or 灭/低/中/高/全亮: " + value;
+            return BrightnessArgument::parse(value)
+                       ? std::string()
+                       : "must be 0-4 or " + BrightnessArgument::names("/") + ": " + value;
           },
-          "{0,1,2,3,4,灭,低,中,高,全亮}"))
+          "{" + joined(BrightnessArgument::allValues(), ",") + "}"))
       ->type_name("LEVEL");
   addIntegerOption(command, "--speed", speed, "灯效速度：1（最慢）到 5（最快）。");
   addTextOption(command, "--color", color, "颜色：#RRGGBB，或 random（随机颜色）。");

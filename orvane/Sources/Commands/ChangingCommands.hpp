@@ -9,7 +9,8 @@
 
 namespace orvane {
 
-// The value of --brightness: 0-4, or one of the names 灭, 低, 中, 高, 全亮.
+// The value of --brightness: 0-4, or one of the brightness names
+// (LightingText::brightnessNames).
 struct BrightnessArgument {
   std::int64_t value = 0;
 
@@ -18,6 +19,8 @@ struct BrightnessArgument {
   static std::optional<BrightnessArgument> parse(std::string_view text);
   // Every value offered for completion, in order.
   static const std::vector<std::string>& allValues();
+  // The names from level 0 to 4 with `separator` between them.
+  static std::string names(std::string_view separator);
 };
 
 // orvane profile <profile>: makes an onboard profile (counted from 1) active.

@@ -80,7 +80,7 @@ std::string DoctorCommand::text(const Report& report) {
   }
   lines.push_back("数据目录：" + plainText(report.dataDirectory));
   if (report.simulation) lines.push_back("模拟键盘：" + plainText(*report.simulation));
-  if (report.problem) lines.push_back("问题：" + plainLines(*report.problem));
+  if (report.problem) lines.push_back("问题：" + plainText(*report.problem));
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\n" : "") + lines[i];
   return text;

@@ -19,7 +19,7 @@ void OutputOptions::add(CLI::App& command) { command.add_flag("--json", json, "�
 void ConnectionOptions::add(CLI::App& command) {
   addTextOption(command, "--socket", socket,
                 "控制 socket 路径（测试用）。指定后只连这个 socket，不直连键盘。");
-  command.get_option("--socket")->group("");
+  command.get_option("--socket")->group(kHiddenOptionGroup);
   command.add_flag("--via-app", viaApp,
                    "ORVANE Ruzezuv 没在运行时先在后台启动它，再经由它执行（默认直接连接键盘）。");
   command.add_flag("--direct", direct, "不经由 ORVANE Ruzezuv，直接连接键盘（排查用）。");

@@ -15,6 +15,12 @@ namespace orvane {
 // the argument parser fills; add() registers its options on one subcommand
 // and validate() runs after parsing, before the command does anything.
 
+// The group of options that the ordinary help leaves out. CLI11's own way
+// of hiding one, the empty group, also takes its name out of parse errors
+// (": 1 required TEXT missing"), so the tool's help formatter skips this
+// group instead.
+inline constexpr const char* kHiddenOptionGroup = "Hidden";
+
 struct KeyboardOption {
   std::optional<std::string> keyboard;
 

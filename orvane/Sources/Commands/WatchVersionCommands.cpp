@@ -73,7 +73,7 @@ void WatchCommand::run(const CommandEnvironment& environment) {
                                     : ResultText::watchLine(*result.change, timeOfDay());
       context.output << line + "\n" << std::flush;
     } else if (result.message) {
-      context.error << plainLines(*result.message) + "\n" << std::flush;
+      context.error << plainText(*result.message) + "\n" << std::flush;
     }
     return true;
   };

@@ -24,10 +24,13 @@
 #include "OrvaneCore/Automation/NoCommandLineToolInstaller.hpp"
 #include "OrvaneCore/Automation/NoMCPClientRegistry.hpp"
 #include "OrvaneCore/Automation/PresetLibrary.hpp"
+#include "OrvaneCore/Automation/ProcessLocalSignals.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Diagnostics/Diagnostics.hpp"
 #include "OrvaneCore/Firmware/UnavailableFirmwareCatalog.hpp"
+#include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
+#include "OrvaneSimulation/InMemoryAutomationActivity.hpp"
 #include "OrvaneSimulation/SimulatedKeyboardHub.hpp"
 #include "OrvaneSimulation/SimulatedKeyboardScenario.hpp"
 #include "Output/CLIError.hpp"
@@ -86,8 +89,8 @@ constexpr std::uint16_t kVendorID = 0x046A;
 struct DirectStack {
   std::shared_ptr<HidrawEventLoop> loop;
   std::shared_ptr<void> hid;  // the hidraw service or the simulated hub
-  std::shared_ptr<FileDeviceLock> lock;
-  std::shared_ptr<InotifySignal> signals;
+  std::shared_ptr<DeviceLockPort> lock;
+  std::shared_ptr<CrossProcessSignalPort> signals;
   std::optional<CoreServices> services;
   std::shared_ptr<ConfigurationChangeFeed> feed;
   std::optional<KeyboardAutomation> automation;
@@ -148,9 +151,22 @@ std::shared_ptr<LocalControl> buildDirectStack(const SharedLocations& locations)
     throw CLIError::rejected(inputMonitoringFailure(status));
   }
 
-  stack->lock = std::make_shared<FileDeviceLock>(locations.locksDirectory(), 20s);
-  stack->signals = std::make_shared<InotifySignal>(UserDirectories::signals(locations, environment),
-                                                   locations.signalNamespace());
+  // A simulation without ORVANE_DATA_DIR has a data directory of this
+  // process's own (a fresh UUID names it): no other process ever finds its
+  // locks, signals or activity there, so they stay in memory and nothing is
+  // left in the temporary directory.
+  const bool sharesNothing = locations.isSimulating() && !locations.configuredDataDirectory;
+  std::shared_ptr<AutomationActivityStore> activity;
+  if (sharesNothing) {
+    stack->lock = std::make_shared<ProcessLocalDeviceLock>();
+    stack->signals = std::make_shared<ProcessLocalSignals>();
+    activity = std::make_shared<InMemoryAutomationActivity>();
+  } else {
+    stack->lock = std::make_shared<FileDeviceLock>(locations.locksDirectory(), 20s);
+    stack->signals = std::make_shared<InotifySignal>(
+        UserDirectories::signals(locations, environment), locations.signalNamespace());
+    activity = std::make_shared<FileAutomationActivityStore>(locations.activityFile());
+  }
   // The tool does no firmware work: every catalog or download request fails.
   auto catalog = std::make_shared<UnavailableFirmwareCatalog>();
   stack->services.emplace(discovery, channels, catalog, catalog,
@@ -165,9 +181,8 @@ std::shared_ptr<LocalControl> buildDirectStack(const SharedLocations& locations)
   stack->entries = std::make_shared<AutomationEntries>(
       std::make_shared<SharedAutomationPreferences>(JsonFilePreferences(
           UserDirectories::preferences(environment), locations.preferencesDomain())),
-      std::make_shared<FileAutomationActivityStore>(locations.activityFile()), stack->signals,
-      std::make_shared<NoCommandLineToolInstaller>(), std::make_shared<NoMCPClientRegistry>(),
-      AutomationRoute::direct, now);
+      std::move(activity), stack->signals, std::make_shared<NoCommandLineToolInstaller>(),
+      std::make_shared<NoMCPClientRegistry>(), AutomationRoute::direct, now);
   const ControlVersion version = toolControlVersion();
   stack->service.emplace(*stack->automation, stack->entries, version.app, version.build);
 

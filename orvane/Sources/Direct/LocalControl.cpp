@@ -29,15 +29,17 @@ LocalControl::~LocalControl() {
   resources_.reset();
 }
 
-ControlResponse LocalControl::perform(const ControlRequest& request) const {
+ControlResponse LocalControl::perform(const ControlRequest& request, std::stop_token stop) const {
   std::optional<ControlResponse> first;
   responder_(
       request,
       [&first](const ControlResponse& response) {
         if (!first) first = response;
       },
-      std::stop_token{});
+      stop);
   if (first) return *first;
+  // The control service answers a stopped request with nothing.
+  checkCancellation(stop);
   return ControlResponse::failure(request.id, ControlFailure("internalError", "没有得到结果"));
 }
 

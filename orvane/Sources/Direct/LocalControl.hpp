@@ -39,8 +39,9 @@ class LocalControl {
   LocalControl& operator=(const LocalControl&) = delete;
 
   // The first response to `request`, or an "internalError" failure when the
-  // responder sent none. Runs the responder on the calling thread.
-  ControlResponse perform(const ControlRequest& request) const;
+  // responder sent none. Runs the responder on the calling thread with
+  // `stop`, which ends the request early (CancellationError).
+  ControlResponse perform(const ControlRequest& request, std::stop_token stop = {}) const;
 
   // Hands each response to `handler` in order until it returns false or the
   // responder's stream ends. The responder runs on a thread of its own with

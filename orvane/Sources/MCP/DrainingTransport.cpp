@@ -12,20 +12,6 @@ namespace {
 
 constexpr std::string_view kMissingToolNameMessage = "Invalid params: tools/call 缺少工具名 name";
 
-std::optional<Json> parsed(std::string_view line) {
-  try {
-    return parseJson(line);
-  } catch (const JsonDecodingError&) {
-    return std::nullopt;
-  }
-}
-
-const Json* member(const Json& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(key);
-  return found == object.end() ? nullptr : &*found;
-}
-
 }  // namespace
 
 DrainingTransport::DrainTimer DrainingTransport::sleepingTimer() {
@@ -74,13 +60,13 @@ void DrainingTransport::disconnect() {
 
 void DrainingTransport::send(std::string_view message) {
   inner_.send(message);
+  const auto parsed = MCPMessageLine::parse(message);
+  if (!parsed) return;
   std::vector<std::string> answered;
-  for (const Json& object : jsonMessages(message)) {
+  for (const Json* object : parsed->messages()) {
     // A request or notification of the server itself is no answer.
-    if (member(object, "method")) continue;
-    if (const Json* id = member(object, "id")) {
-      if (auto key = requestKey(*id)) answered.push_back(std::move(*key));
-    }
+    if (messageMember(*object, "method")) continue;
+    if (auto id = parsed->id(*object, "id")) answered.push_back(id->key());
   }
   removeKeys(answered);
 }
@@ -108,8 +94,9 @@ void DrainingTransport::pump(std::stop_token stop) {
   AsyncStream<MCPInboundLine>& inbound = inner_.receive();
   try {
     while (auto line = inbound.next(stop)) {
-      if (!line->overlong) {
-        if (auto reply = missingToolNameReply(line->data)) {
+      const auto parsed = line->overlong ? std::nullopt : MCPMessageLine::parse(line->data);
+      if (parsed) {
+        if (auto reply = missingToolNameReply(*parsed)) {
           try {
             inner_.send(*reply);
           } catch (const MCPTransportError&) {
@@ -119,17 +106,13 @@ void DrainingTransport::pump(std::stop_token stop) {
         }
         std::vector<std::string> requests;
         std::vector<std::string> cancelled;
-        for (const Json& object : jsonMessages(line->data)) {
-          const Json* method = member(object, "method");
+        for (const Json* object : parsed->messages()) {
+          const Json* method = messageMember(*object, "method");
           if (!method) continue;
-          if (const Json* id = member(object, "id")) {
-            if (auto key = requestKey(*id)) requests.push_back(std::move(*key));
-          }
+          if (auto id = parsed->id(*object, "id")) requests.push_back(id->key());
           if (*method == "notifications/cancelled") {
-            const Json* params = member(object, "params");
-            const Json* requestId = params ? member(*params, "requestId") : nullptr;
-            if (requestId) {
-              if (auto key = requestKey(*requestId)) cancelled.push_back(std::move(*key));
+            if (const Json* params = messageMember(*object, "params")) {
+              if (auto id = parsed->id(*params, "requestId")) cancelled.push_back(id->key());
             }
           }
         }
@@ -163,42 +146,22 @@ void DrainingTransport::resumeDrainWaiters() {
   condition_.notify_all();
 }
 
-std::optional<std::string> DrainingTransport::requestKey(const Json& id) {
-  if (id.is_string()) return "s:" + id.get<std::string>();
-  if (id.is_number()) return "n:" + id.dump();
-  return std::nullopt;
-}
-
-std::vector<Json> DrainingTransport::jsonMessages(std::string_view line) {
-  std::vector<Json> objects;
-  std::optional<Json> value = parsed(line);
-  if (!value) return objects;
-  if (value->is_object()) {
-    objects.push_back(std::move(*value));
-  } else if (value->is_array()) {
-    for (Json& element : *value) {
-      if (element.is_object()) objects.push_back(std::move(element));
-    }
-  }
-  return objects;
-}
-
 std::optional<std::string> DrainingTransport::missingToolNameReply(std::string_view line) {
-  std::optional<Json> value = parsed(line);
-  if (!value || !value->is_object()) return std::nullopt;
-  const Json* method = member(*value, "method");
+  const auto parsed = MCPMessageLine::parse(line);
+  return parsed ? missingToolNameReply(*parsed) : std::nullopt;
+}
+
+std::optional<std::string> DrainingTransport::missingToolNameReply(const MCPMessageLine& line) {
+  const Json& value = line.value();
+  const Json* method = messageMember(value, "method");
   if (!method || *method != "tools/call") return std::nullopt;
-  const Json* id = member(*value, "id");
-  if (!id || !requestKey(*id)) return std::nullopt;
-  const Json* params = member(*value, "params");
-  const Json* name = params ? member(*params, "name") : nullptr;
+  const auto id = line.id(value, "id");
+  if (!id) return std::nullopt;
+  const Json* params = messageMember(value, "params");
+  const Json* name = params ? messageMember(*params, "name") : nullptr;
   if (name && name->is_string()) return std::nullopt;
-  const Json reply = {
-      {"jsonrpc", "2.0"},
-      {"id", *id},
-      {"error", {{"code", -32602}, {"message", kMissingToolNameMessage}}},
-  };
-  return writeJson(reply, JsonStyle::compact, JsonSlashes::plain);
+  return mcpResponseLine(*id, "error",
+                         Json{{"code", -32602}, {"message", kMissingToolNameMessage}});
 }
 
 }  // namespace orvane

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "MCP/MCPMessageLine.hpp"
 #include "MCP/MCPTransport.hpp"
 #include "OrvaneCore/Support/JsonFwd.hpp"
 
@@ -31,8 +32,9 @@ namespace orvane {
 //   JSON-RPC error and never reaches the server.
 //
 // Lines are passed on unchanged in both directions; each is parsed once more
-// only to read ids and methods. Over-long inbound lines are passed on as they
-// are (they carry no id to track).
+// only to read ids and methods. Requests are told apart by the key of their
+// id (MCPRequestID::key). Over-long inbound lines are passed on as they are
+// (they carry no id to track).
 class DrainingTransport final : public MCPTransport {
  public:
   // Waits out the drain limit: returns when `limit` has passed or `stop` is
@@ -65,18 +67,13 @@ class DrainingTransport final : public MCPTransport {
   // The in-flight keys, for inspection.
   std::set<std::string> inFlight() const;
 
-  // The key of a JSON-RPC id: "s:" + text for a string, "n:" + the number's
-  // JSON text for a number, none for anything else. A string "7" and a number
-  // 7 are different keys.
-  static std::optional<std::string> requestKey(const Json& id);
-  // The objects of one line: the object itself, or the objects of a batch
-  // array in order; nothing for anything else or for a line that does not parse.
-  static std::vector<Json> jsonMessages(std::string_view line);
   // The reply to a "tools/call" request that has an id and no string "name" in
-  // an object "params"; none for every other line.
+  // an object "params"; none for every other line. The reply carries the
+  // request's id as the client wrote it.
   static std::optional<std::string> missingToolNameReply(std::string_view line);
 
  private:
+  static std::optional<std::string> missingToolNameReply(const MCPMessageLine& line);
   void pump(std::stop_token stop);
   void removeKeys(const std::vector<std::string>& keys);
   void resumeDrainWaiters();  // with mutex_ held

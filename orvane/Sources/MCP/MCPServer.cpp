@@ -5,33 +5,28 @@
 #include <utility>
 #include <vector>
 
-#include "MCP/DrainingTransport.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
+#include "OrvaneCore/Support/Joined.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 
 namespace {
 
-const Json* member(const Json& object, std::string_view key) {
-  const auto found = object.find(key);
-  return found == object.end() ? nullptr : &*found;
-}
-
 // A batch is answered with one array once every member has its answer
 // (notifications and cancelled calls contribute none).
 class BatchReply {
  public:
-  BatchReply(std::size_t members, std::function<void(const Json&)> send)
+  BatchReply(std::size_t members, std::function<void(const std::string&)> send)
       : remaining_(members), send_(std::move(send)) {}
 
-  void complete(std::optional<Json> response) {
-    Json batch;
+  void complete(std::optional<std::string> response) {
+    std::string batch;
     {
       std::lock_guard lock(mutex_);
       if (response) responses_.push_back(std::move(*response));
       if (--remaining_ > 0 || responses_.empty()) return;
-      batch = Json(std::move(responses_));
+      batch = "[" + joined(responses_, ",") + "]";
     }
     send_(batch);
   }
@@ -39,24 +34,27 @@ class BatchReply {
  private:
   std::mutex mutex_;
   std::size_t remaining_;
-  std::vector<Json> responses_;
-  std::function<void(const Json&)> send_;
+  std::vector<std::string> responses_;
+  std::function<void(const std::string&)> send_;
 };
 
 }  // namespace
 
-Json mcpResult(const Json& id, Json result) {
-  return Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
+std::string mcpResult(const MCPRequestID& id, const Json& result) {
+  return mcpResponseLine(id, "result", result);
 }
 
-Json mcpErrorResponse(const Json& id, const MCPError& error) {
-  return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", error.errorObject()}};
+std::string mcpErrorResponse(const MCPRequestID& id, const MCPError& error) {
+  return mcpResponseLine(id, "error", error.errorObject());
 }
 
-MCPServer::MCPServer(MCPServerIdentity identity, MCPToolHandlers handlers, std::size_t callWorkers)
-    : identity_(std::move(identity)),
-      handlers_(std::move(handlers)),
-      pool_(callWorkers, mcpLabel(".mcp.call")) {}
+MCPServer::MCPServer(MCPServerIdentity identity, MCPToolHandlers handlers, std::size_t maxCalls)
+    : identity_(std::move(identity)), handlers_(std::move(handlers)), pool_([maxCalls] {
+        WorkerPool::Options options;
+        options.label = mcpLabel(".mcp.call");
+        options.maxThreads = maxCalls;
+        return options;
+      }()) {}
 
 MCPServer::~MCPServer() { stop(); }
 
@@ -113,76 +111,77 @@ void MCPServer::readLoop(std::stop_token stop) {
 }
 
 void MCPServer::handleLine(const MCPInboundLine& line) {
-  const Json noId = nullptr;
+  const MCPRequestID noId = MCPRequestID::none();
   if (line.overlong) {
     deliver(mcpErrorResponse(noId, MCPError(MCPError::invalidRequest, "message line too long")));
     return;
   }
-  Json message;
-  try {
-    message = parseJson(line.data);
-  } catch (const JsonDecodingError&) {
+  const std::optional<MCPMessageLine> parsed = MCPMessageLine::parse(line.data);
+  if (!parsed) {
     deliver(mcpErrorResponse(noId, MCPError(MCPError::parseError)));
     return;
   }
+  const Json& message = parsed->value();
   if (message.is_array()) {
     if (message.empty()) {
       deliver(mcpErrorResponse(noId, MCPError(MCPError::invalidRequest, "empty batch")));
       return;
     }
-    auto batch =
-        std::make_shared<BatchReply>(message.size(), [this](const Json& reply) { deliver(reply); });
+    auto batch = std::make_shared<BatchReply>(message.size(),
+                                              [this](const std::string& reply) { deliver(reply); });
     for (const Json& element : message) {
-      handleMessage(
-          element, [batch](std::optional<Json> response) { batch->complete(std::move(response)); });
+      handleMessage(*parsed, element, [batch](std::optional<std::string> response) {
+        batch->complete(std::move(response));
+      });
     }
     return;
   }
-  handleMessage(message, [this](std::optional<Json> response) {
+  handleMessage(*parsed, message, [this](std::optional<std::string> response) {
     if (response) deliver(*response);
   });
 }
 
-void MCPServer::handleMessage(const Json& message, const Respond& respond) {
-  const Json noId = nullptr;
+void MCPServer::handleMessage(const MCPMessageLine& line, const Json& message,
+                              const Respond& respond) {
+  const MCPRequestID noId = MCPRequestID::none();
   if (!message.is_object()) {
     respond(mcpErrorResponse(noId, MCPError(MCPError::invalidRequest)));
     return;
   }
-  const Json* id = member(message, "id");
-  const bool hasKey = id && DrainingTransport::requestKey(*id).has_value();
-  const Json& replyId = hasKey ? *id : noId;
-  const Json* method = member(message, "method");
-  const Json* version = member(message, "jsonrpc");
+  const bool hasIdMember = messageMember(message, "id") != nullptr;
+  const std::optional<MCPRequestID> id = line.id(message, "id");
+  const MCPRequestID& replyId = id ? *id : noId;
+  const Json* method = messageMember(message, "method");
+  const Json* version = messageMember(message, "jsonrpc");
   if (!method) {
     // A response of the client: the server asks nothing, so it is ignored.
-    if (hasKey && (message.contains("result") || message.contains("error"))) {
+    if (id && (message.contains("result") || message.contains("error"))) {
       respond(std::nullopt);
     } else {
       respond(mcpErrorResponse(replyId, MCPError(MCPError::invalidRequest)));
     }
     return;
   }
-  if (!version || *version != "2.0" || !method->is_string() || (id && !hasKey)) {
+  if (!version || *version != "2.0" || !method->is_string() || (hasIdMember && !id)) {
     respond(mcpErrorResponse(replyId, MCPError(MCPError::invalidRequest)));
     return;
   }
   static const Json kNoParams = Json::object();
-  const Json* params = member(message, "params");
+  const Json* params = messageMember(message, "params");
   if (params && !params->is_object() && !params->is_array()) {
     respond(mcpErrorResponse(replyId, MCPError(MCPError::invalidRequest)));
     return;
   }
   const std::string& name = method->get_ref<const std::string&>();
   if (!id) {
-    handleNotification(name, params ? *params : kNoParams);
+    handleNotification(line, name, params ? *params : kNoParams);
     respond(std::nullopt);
     return;
   }
   handleRequest(*id, name, params ? *params : kNoParams, respond);
 }
 
-void MCPServer::handleRequest(const Json& id, const std::string& method, const Json& params,
+void MCPServer::handleRequest(const MCPRequestID& id, const std::string& method, const Json& params,
                               const Respond& respond) {
   if (method == "tools/call") {
     startToolCall(id, params, respond);
@@ -205,22 +204,23 @@ void MCPServer::handleRequest(const Json& id, const std::string& method, const J
   }
 }
 
-void MCPServer::handleNotification(const std::string& method, const Json& params) {
-  if (method != "notifications/cancelled" || !params.is_object()) return;
-  const Json* requestId = member(params, "requestId");
+void MCPServer::handleNotification(const MCPMessageLine& line, const std::string& method,
+                                   const Json& params) {
+  if (method != "notifications/cancelled") return;
+  const auto requestId = line.id(params, "requestId");
   if (!requestId) return;
-  const auto key = DrainingTransport::requestKey(*requestId);
-  if (!key) return;
   std::lock_guard lock(mutex_);
-  if (auto found = calls_.find(*key); found != calls_.end()) found->second->stop.request_stop();
+  if (auto found = calls_.find(requestId->key()); found != calls_.end()) {
+    found->second->stop.request_stop();
+  }
 }
 
-void MCPServer::startToolCall(const Json& id, const Json& params, const Respond& respond) {
+void MCPServer::startToolCall(const MCPRequestID& id, const Json& params, const Respond& respond) {
   if (!handlers_.callTool) {
     respond(mcpErrorResponse(id, MCPError(MCPError::methodNotFound, "tools/call")));
     return;
   }
-  const std::string key = *DrainingTransport::requestKey(id);
+  const std::string key = id.key();
   auto call = std::make_shared<Call>();
   {
     std::lock_guard lock(mutex_);
@@ -231,9 +231,8 @@ void MCPServer::startToolCall(const Json& id, const Json& params, const Respond&
     // A second call under an id still running takes over cancellation by that id.
     calls_[key] = call;
   }
-  auto run = [this, id, params, respond, key, call] {
-    std::optional<Json> response;
-    const std::stop_token stop = call->stop.get_token();
+  auto run = [this, id, params, respond, key, call](std::stop_token stop) {
+    std::optional<std::string> response;
     if (!stop.stop_requested()) {
       try {
         response = mcpResult(id, handlers_.callTool(params, stop));
@@ -255,14 +254,14 @@ void MCPServer::startToolCall(const Json& id, const Json& params, const Respond&
     if (stop.stop_requested()) response.reset();
     respond(std::move(response));
   };
-  if (!pool_.submit(std::move(run))) {
+  if (!pool_.submit(std::move(run), call->stop)) {
     std::lock_guard lock(mutex_);
     calls_.erase(key);
   }
 }
 
 Json MCPServer::initializeResult(const Json& params) const {
-  const Json* requested = params.is_object() ? member(params, "protocolVersion") : nullptr;
+  const Json* requested = params.is_object() ? messageMember(params, "protocolVersion") : nullptr;
   if (!requested || !requested->is_string()) {
     throw MCPError(MCPError::invalidParams, "initialize needs a protocolVersion text");
   }
@@ -280,7 +279,7 @@ Json MCPServer::initializeResult(const Json& params) const {
   return result;
 }
 
-void MCPServer::deliver(const Json& message) {
+void MCPServer::deliver(const std::string& line) {
   MCPTransport* transport = nullptr;
   {
     std::lock_guard lock(mutex_);
@@ -288,7 +287,7 @@ void MCPServer::deliver(const Json& message) {
   }
   if (!transport) return;
   try {
-    transport->send(writeJson(message, JsonStyle::compact, JsonSlashes::plain));
+    transport->send(line);
   } catch (const MCPTransportError& error) {
     // Nobody reads the answers any more: end the session. Other write
     // failures lose this answer only; later ones try again.

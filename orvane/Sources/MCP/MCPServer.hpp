@@ -13,9 +13,11 @@
 #include <string_view>
 #include <thread>
 
-#include "MCP/MCPCallPool.hpp"
 #include "MCP/MCPError.hpp"
+#include "MCP/MCPMessageLine.hpp"
+#include "MCP/MCPRequestID.hpp"
 #include "MCP/MCPTransport.hpp"
+#include "OrvaneCore/Concurrency/WorkerPool.hpp"
 #include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
@@ -42,19 +44,22 @@ struct MCPToolHandlers {
 // negotiation), "ping", "tools/list", "tools/call" and
 // "notifications/cancelled". Offers the tools capability only.
 //
-// One thread reads the transport; "tools/call" runs on a bounded pool, so
-// calls overlap and the reader never waits for a keyboard. Requests before
-// "initialize" are served too. A write that finds the client's output closed
-// (EPIPE) ends the session as the end of input does.
+// One thread reads the transport; "tools/call" runs on a worker pool, so
+// calls overlap and the reader never waits for a keyboard. The pool starts a
+// thread per call as needed, up to a bound that protects the process; calls
+// beyond it wait for a thread. A cancelled call is asked to stop, and one
+// that runs on regardless still leaves the other threads to new calls.
+// Requests before "initialize" are served too. A write that finds the
+// client's output closed (EPIPE) ends the session as the end of input does.
 class MCPServer {
  public:
   // Newest first; a client asking for another version is offered the newest.
   static constexpr std::array<std::string_view, 3> kProtocolVersions = {"2025-06-18", "2025-03-26",
                                                                         "2024-11-05"};
-  static constexpr std::size_t kDefaultCallWorkers = 4;
+  // The most calls that run at once.
+  static constexpr std::size_t kMaxCalls = 16;
 
-  MCPServer(MCPServerIdentity identity, MCPToolHandlers handlers,
-            std::size_t callWorkers = kDefaultCallWorkers);
+  MCPServer(MCPServerIdentity identity, MCPToolHandlers handlers, std::size_t maxCalls = kMaxCalls);
   ~MCPServer();
   MCPServer(const MCPServer&) = delete;
   MCPServer& operator=(const MCPServer&) = delete;
@@ -73,24 +78,26 @@ class MCPServer {
   Json initializeResult(const Json& params) const;
 
  private:
-  using Respond = std::function<void(std::optional<Json>)>;
+  // Takes the answer line of one message, or none for a message that gets none.
+  using Respond = std::function<void(std::optional<std::string>)>;
   struct Call {
     std::stop_source stop;
   };
 
   void readLoop(std::stop_token stop);
   void handleLine(const MCPInboundLine& line);
-  void handleMessage(const Json& message, const Respond& respond);
-  void handleRequest(const Json& id, const std::string& method, const Json& params,
+  void handleMessage(const MCPMessageLine& line, const Json& message, const Respond& respond);
+  void handleRequest(const MCPRequestID& id, const std::string& method, const Json& params,
                      const Respond& respond);
-  void handleNotification(const std::string& method, const Json& params);
-  void startToolCall(const Json& id, const Json& params, const Respond& respond);
-  void deliver(const Json& message);
+  void handleNotification(const MCPMessageLine& line, const std::string& method,
+                          const Json& params);
+  void startToolCall(const MCPRequestID& id, const Json& params, const Respond& respond);
+  void deliver(const std::string& line);
 
   const MCPServerIdentity identity_;
   const MCPToolHandlers handlers_;
   MCPTransport* transport_ = nullptr;
-  MCPCallPool pool_;
+  WorkerPool pool_;
 
   std::mutex mutex_;
   std::condition_variable condition_;
@@ -100,8 +107,8 @@ class MCPServer {
   std::jthread reader_;
 };
 
-// A JSON-RPC response.
-Json mcpResult(const Json& id, Json result);
-Json mcpErrorResponse(const Json& id, const MCPError& error);
+// A JSON-RPC response, as the line that carries it.
+std::string mcpResult(const MCPRequestID& id, const Json& result);
+std::string mcpErrorResponse(const MCPRequestID& id, const MCPError& error);
 
 }  // namespace orvane

@@ -51,12 +51,15 @@ ToolRoute makeRoute(const ToolContext& context, const ConnectionOptions& connect
   ToolRoute route;
   route.perform = [connection, environment = context.environment,
                    dependencies = RouteDependencies::live(context)](
-                      ControlMethod method, const ControlParams& params, std::stop_token) {
+                      ControlMethod method, const ControlParams& params, std::stop_token stop) {
+    // A cancelled call stops waiting (for the application's answer, for the
+    // application to start, for the keyboard), so that it neither holds a
+    // thread nor keeps the process from ending.
     try {
       const CommandRoute commandRoute =
           resolveCommandRoute(connection, std::string(ControlClientKind::mcp),
                               std::chrono::microseconds(kCallTimeout), environment, dependencies);
-      return commandRoute.perform(method, params);
+      return commandRoute.perform(method, params, std::move(stop));
     } catch (const CLIError& error) {
       throw ToolRouteError(ResultText::error(error), error.output());
     }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "OrvanePosix/WriteAll.hpp"
+
 namespace orvane {
 
 namespace {
@@ -25,23 +27,6 @@ void nameThisThread(const std::string& label) {
 }
 
 }  // namespace
-
-int writeAll(std::string_view bytes, int descriptor) {
-  const char* next = bytes.data();
-  std::size_t remaining = bytes.size();
-  while (remaining > 0) {
-    const ssize_t written = ::write(descriptor, next, remaining);
-    if (written > 0) {
-      next += written;
-      remaining -= static_cast<std::size_t>(written);
-    } else if (written == 0) {
-      return EIO;
-    } else if (errno != EINTR) {
-      return errno;
-    }
-  }
-  return 0;
-}
 
 MCPStdioTransport::MCPStdioTransport(int input, int output, std::shared_ptr<spdlog::logger> logger,
                                      std::size_t maxLineBytes)
@@ -61,14 +46,13 @@ MCPStdioTransport::~MCPStdioTransport() {
     wake();
     reader_.join();
   }
-  if (wakeDescriptor_ >= 0) ::close(wakeDescriptor_);
 }
 
 void MCPStdioTransport::connect() {
   std::lock_guard lock(stateMutex_);
   if (reader_.joinable()) return;
-  wakeDescriptor_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeDescriptor_ < 0) throw MCPTransportError(errno);
+  wakeDescriptor_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!wakeDescriptor_) throw MCPTransportError(errno);
   reader_ = std::jthread([this](std::stop_token stop) { readLines(std::move(stop)); });
 }
 
@@ -79,10 +63,10 @@ void MCPStdioTransport::disconnect() {
 }
 
 void MCPStdioTransport::wake() {
-  if (wakeDescriptor_ < 0) return;
+  if (!wakeDescriptor_) return;
   const std::uint64_t one = 1;
   // A full counter already wakes the reader; nothing else can fail here.
-  [[maybe_unused]] const auto ignored = ::write(wakeDescriptor_, &one, sizeof one);
+  [[maybe_unused]] const auto ignored = ::write(wakeDescriptor_.get(), &one, sizeof one);
 }
 
 void MCPStdioTransport::send(std::string_view message) {
@@ -93,7 +77,7 @@ void MCPStdioTransport::send(std::string_view message) {
   int failure = 0;
   {
     std::lock_guard lock(writeMutex_);
-    failure = writeAll(line, output_);
+    failure = writeAll(output_, line);
   }
   if (failure != 0) throw MCPTransportError(failure);
 }
@@ -108,7 +92,7 @@ void MCPStdioTransport::readLines(std::stop_token stop) {
   bool discarding = false;
 
   while (!stop.stop_requested()) {
-    pollfd descriptors[2] = {{input_, POLLIN, 0}, {wakeDescriptor_, POLLIN, 0}};
+    pollfd descriptors[2] = {{input_, POLLIN, 0}, {wakeDescriptor_.get(), POLLIN, 0}};
     if (::poll(descriptors, 2, -1) < 0) {
       if (errno == EINTR) continue;
       continuation.finish(transportError(errno));

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "MCP/MCPTransport.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
 
 namespace orvane {
 
@@ -57,13 +58,8 @@ class MCPStdioTransport final : public MCPTransport {
   AsyncStream<MCPInboundLine>::Continuation continuation_;
   std::mutex writeMutex_;  // one line at a time, in the order of the calls
   std::mutex stateMutex_;
-  int wakeDescriptor_ = -1;
+  FileDescriptor wakeDescriptor_;
   std::jthread reader_;
 };
-
-// Writes every byte of `bytes` to `descriptor`, retrying after EINTR and
-// short writes. Returns 0, or the errno of the failure (EIO when write(2)
-// reports that it wrote nothing).
-int writeAll(std::string_view bytes, int descriptor);
 
 }  // namespace orvane

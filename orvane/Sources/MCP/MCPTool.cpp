@@ -8,6 +8,7 @@
 #include "OrvaneCore/Support/Joined.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
+#include "OrvanePresentation/LightingText.hpp"
 
 namespace orvane {
 
@@ -76,8 +77,15 @@ struct SharedParameters {
         "effect", Json{{"type", "string"}, {"enum", names}, {"description", effectDescription()}},
         false};
   }();
-  ToolParameter brightness =
-      integerParameter("brightness", 0, 4, "亮度：0 灭、1 低、2 中、3 高、4 全亮。");
+  ToolParameter brightness = [] {
+    const auto& names = LightingText::brightnessNames;
+    std::vector<std::string> levels;
+    for (std::size_t level = 0; level < names.size(); ++level) {
+      levels.push_back(std::to_string(level) + " " + std::string(names[level]));
+    }
+    return integerParameter("brightness", 0, static_cast<std::int64_t>(names.size()) - 1,
+                            "亮度：" + joined(levels, "、") + "。");
+  }();
   ToolParameter speed = integerParameter("speed", 1, 5, "灯效速度：1 最慢，5 最快。");
   ToolParameter color{"color",
                       Json{{"type", "string"},

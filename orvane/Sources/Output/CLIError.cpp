@@ -1,7 +1,7 @@
 #include "Output/CLIError.hpp"
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
+#include "OrvanePosix/Files.hpp"
 
 namespace orvane {
 

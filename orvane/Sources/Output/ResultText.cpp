@@ -8,7 +8,7 @@
 namespace orvane::ResultText {
 
 std::string message(const ControlResult& result) {
-  return result.message ? plainLines(*result.message) : "完成";
+  return result.message ? plainText(*result.message) : "完成";
 }
 
 std::string profileSummary(const ControlProfile& profile) {
@@ -98,7 +98,7 @@ std::string watchLine(const ControlChange& change, const std::string& time) {
 
 std::string error(const CLIError& error) {
   if (const auto* rejected = error.as<CLIError::Rejected>()) {
-    std::string text = plainLines(rejected->failure.message);
+    std::string text = plainText(rejected->failure.message);
     if (rejected->failure.candidates) {
       for (const auto& keyboard : *rejected->failure.candidates) {
         text += "\n  " + plainText(keyboard.id) + "  " + plainText(keyboard.name);
@@ -106,7 +106,7 @@ std::string error(const CLIError& error) {
     }
     return text;
   }
-  return plainLines(error.message());
+  return plainText(error.message());
 }
 
 }  // namespace orvane::ResultText

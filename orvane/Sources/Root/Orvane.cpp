@@ -8,6 +8,7 @@
 
 #include "Commands/ChangingCommands.hpp"
 #include "Commands/DoctorCommand.hpp"
+#include "Commands/Options.hpp"
 #include "Commands/ReadingCommands.hpp"
 #include "Commands/ToolCommand.hpp"
 #include "Commands/WatchVersionCommands.hpp"
@@ -30,9 +31,16 @@ constexpr const char* kDiscussion =
     "加 --via-app 改为先在后台启动 App。`orvane doctor` 显示当前会走哪条路。\n"
     "不填 --keyboard 时使用唯一连接的键盘，不填 --profile 时修改当前配置档。";
 
-// Gives the failure message the usage line of the command in error.
+// Gives the failure message the usage line of the command in error, and
+// leaves the hidden options out of the help.
 class UsageFormatter : public CLI::Formatter {
  public:
+  std::string make_group(std::string group, bool isPositional,
+                         std::vector<const CLI::Option*> options) const override {
+    if (group == kHiddenOptionGroup) return {};
+    return CLI::Formatter::make_group(std::move(group), isPositional, std::move(options));
+  }
+
   std::string usage(const CLI::App* command) const {
     std::string name;
     for (const CLI::App* app = command; app != nullptr; app = app->get_parent()) {
@@ -127,7 +135,7 @@ int runOrvane(const std::vector<std::string>& arguments, const ToolContext& cont
     printError(error, false, false, context.output, context.error);
     return error.exitCode();
   } catch (const std::exception& error) {
-    context.error << std::string("错误：") + plainLines(error.what()) + "\n" << std::flush;
+    context.error << std::string("错误：") + plainText(error.what()) + "\n" << std::flush;
     return 1;
   }
 }

@@ -30,7 +30,8 @@ struct AppLauncher {
 
   // Tries `connect` up to `attempts` times, sleeping `interval` before each
   // try and dropping every failure; CLIError::appUnavailable "已启动 ORVANE
-  // Ruzezuv，但 10 秒内没有响应" after the last.
+  // Ruzezuv，但 10 秒内没有响应" after the last. Without `sleep` it sleeps
+  // under the task's stop token, which ends the wait with CancellationError.
   static std::unique_ptr<ControlClient> waitForApp(
       const Connect& connect, int attempts = 100,
       std::chrono::milliseconds interval = std::chrono::milliseconds(100), const Sleep& sleep = {});

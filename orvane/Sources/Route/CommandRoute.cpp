@@ -24,15 +24,16 @@ const std::shared_ptr<LocalControl>& CommandRoute::direct() const {
 }
 
 ControlResult CommandRoute::perform(ControlMethod method,
-                                    const std::optional<ControlParams>& params) const {
+                                    const std::optional<ControlParams>& params,
+                                    std::stop_token stop) const {
   if (isDirect()) {
-    return resultOf(direct()->perform(ControlRequest(1, method, params, client)));
+    return resultOf(direct()->perform(ControlRequest(1, method, params, client), std::move(stop)));
   }
   ControlClient& connection = *app();
   try {
     const std::int64_t id = connection.send(method, params);
     while (true) {
-      ControlResponse response = connection.readResponse();
+      ControlResponse response = connection.readResponse(stop);
       // id 0 with ok false is the server's answer to a line it could not read.
       if (response.id == id || (response.id == 0 && !response.ok)) return resultOf(response);
     }

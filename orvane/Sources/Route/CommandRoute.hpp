@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <variant>
 
@@ -29,9 +30,12 @@ struct CommandRoute {
 
   // Performs one request and returns its result. Throws CLIError: the
   // client's failure, or `rejected` with the service's failure (or
-  // "internalError" "ORVANE Ruzezuv 没有返回结果" when an answer has neither).
+  // "internalError" "ORVANE Ruzezuv 没有返回结果" when an answer has neither);
+  // CancellationError when `stop` is requested while it waits for the answer
+  // (the request may still take effect).
   ControlResult perform(ControlMethod method,
-                        const std::optional<ControlParams>& params = std::nullopt) const;
+                        const std::optional<ControlParams>& params = std::nullopt,
+                        std::stop_token stop = {}) const;
 };
 
 }  // namespace orvane

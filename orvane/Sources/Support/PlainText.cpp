@@ -6,33 +6,38 @@ namespace orvane {
 
 namespace {
 
-std::string stripControls(std::string_view text, bool keepLineBreaks) {
-  const std::string repaired = text::repairedUtf8(text);
-  std::string result;
-  result.reserve(repaired.size());
-  for (std::size_t i = 0; i < repaired.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(repaired[i]);
-    if (byte < 0x20 || byte == 0x7F) {
-      if (byte == '\n' && keepLineBreaks) result.push_back('\n');
-      continue;
-    }
-    // U+0080-U+009F are C2 80 to C2 9F in well-formed UTF-8.
-    if (byte == 0xC2 && i + 1 < repaired.size()) {
-      const auto next = static_cast<unsigned char>(repaired[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) {
-        ++i;
-        continue;
-      }
-    }
-    result.push_back(repaired[i]);
+// The length of the character at `i` of well-formed UTF-8 that plainText
+// drops, or 0 when it stays.
+std::size_t droppedLength(std::string_view text, std::size_t i) {
+  const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x20 || lead == 0x7F) return 1;
+  // U+0080-U+009F are C2 80 to C2 9F.
+  if (lead == 0xC2 && i + 1 < text.size() && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) return 2;
+  if (lead == 0xE2 && i + 2 < text.size()) {
+    const unsigned char second = byte(i + 1);
+    const unsigned char third = byte(i + 2);
+    // U+2028-U+202E are E2 80 A8 to E2 80 AE; U+2066-U+2069 are E2 81 A6 to E2 81 A9.
+    if (second == 0x80 && third >= 0xA8 && third <= 0xAE) return 3;
+    if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return 3;
   }
-  return result;
+  return 0;
 }
 
 }  // namespace
 
-std::string plainText(std::string_view text) { return stripControls(text, false); }
-
-std::string plainLines(std::string_view text) { return stripControls(text, true); }
+std::string plainText(std::string_view text) {
+  const std::string repaired = text::repairedUtf8(text);
+  std::string result;
+  result.reserve(repaired.size());
+  for (std::size_t i = 0; i < repaired.size();) {
+    if (const std::size_t dropped = droppedLength(repaired, i); dropped > 0) {
+      i += dropped;
+      continue;
+    }
+    result.push_back(repaired[i++]);
+  }
+  return result;
+}
 
 }  // namespace orvane

@@ -6,12 +6,13 @@
 namespace orvane {
 
 // Text from a keyboard, a file, the user or the other program, made safe for
-// a terminal: ill-formed UTF-8 repaired and every control character (C0, DEL,
-// C1) removed, so that no such text can move the cursor, recolour or retitle
-// the terminal. The JSON output needs none of this: JSON escapes them.
+// one line of a terminal: ill-formed UTF-8 repaired and removed are every
+// control character (C0 with the line feed, DEL, C1), the line and paragraph
+// separators (U+2028, U+2029) and the bidirectional embeddings, overrides and
+// isolates (U+202A-U+202E, U+2066-U+2069), so that no such text can move the
+// cursor, recolour or retitle the terminal, reorder the line or start a line
+// of its own. Where the tool prints several lines it joins them itself. The
+// JSON output needs none of this: JSON escapes them.
 std::string plainText(std::string_view text);
-
-// As plainText, but line breaks stay: for messages that may hold several lines.
-std::string plainLines(std::string_view text);
 
 }  // namespace orvane

@@ -46,6 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{
             "StringIdKept", R"({"jsonrpc":"2.0","id":"a/b","method":"tools/call"})",
             R"({"error":{"code":-32602,"message":"Invalid params: tools/call 缺少工具名 name"},"id":"a/b","jsonrpc":"2.0"})"},
+        ReplyCase{
+            "BigIdKept",
+            R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"method":"tools/call"})",
+            R"({"error":{"code":-32602,"message":"Invalid params: tools/call 缺少工具名 name"},"id":123456789012345678901234567890,"jsonrpc":"2.0"})"},
         ReplyCase{"EmptyNamePassesOn",
                   R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":""}})",
                   std::nullopt},
@@ -57,22 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"NotJson", "tools/call", std::nullopt},
         ReplyCase{"Batch", R"([{"jsonrpc":"2.0","id":3,"method":"tools/call"}])", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(DrainingTransportKeys, DistinguishStringAndNumberIds) {
-  EXPECT_EQ(DrainingTransport::requestKey(Json("7")), "s:7");
-  EXPECT_EQ(DrainingTransport::requestKey(Json(7)), "n:7");
-  EXPECT_EQ(DrainingTransport::requestKey(Json(-7)), "n:-7");
-  EXPECT_EQ(DrainingTransport::requestKey(Json(nullptr)), std::nullopt);
-  EXPECT_EQ(DrainingTransport::requestKey(Json::object()), std::nullopt);
-  EXPECT_EQ(DrainingTransport::requestKey(Json::array()), std::nullopt);
-}
-
-TEST(DrainingTransportKeys, JsonMessagesTakesObjectsOfALineOrBatch) {
-  EXPECT_EQ(DrainingTransport::jsonMessages(R"({"a":1})").size(), 1u);
-  EXPECT_EQ(DrainingTransport::jsonMessages(R"([{"a":1},2,{"b":2},[]])").size(), 2u);
-  EXPECT_TRUE(DrainingTransport::jsonMessages("3").empty());
-  EXPECT_TRUE(DrainingTransport::jsonMessages("{").empty());
-}
 
 // One step of a session: a line from the client, or a line the server sends.
 struct Step {
@@ -135,7 +123,20 @@ INSTANTIATE_TEST_SUITE_P(
         TrackingCase{"ServerRequestChangesNothing",
                      {in(R"({"id":1,"method":"ping"})"), out(R"({"id":1,"method":"ping"})")},
                      {"n:1"}},
-        TrackingCase{"NotJsonPassesOn", {in("hello")}, {}}),
+        TrackingCase{"NotJsonPassesOn", {in("hello")}, {}},
+        // Beyond 64 bits two ids are told apart by their text, not by the
+        // double the JSON reader makes of both.
+        TrackingCase{"BigIdsTrackedApart",
+                     {in(R"({"id":123456789012345678901234567890,"method":"ping"})"),
+                      in(R"({"id":123456789012345678901234567891,"method":"ping"})"),
+                      out(R"({"id":123456789012345678901234567890,"result":{}})")},
+                     {"n:123456789012345678901234567891"}},
+        TrackingCase{
+            "BigIdCancelled",
+            {in(R"({"id":123456789012345678901234567890,"method":"tools/call","params":{"name":"x"}})"),
+             in(R"({"id":123456789012345678901234567891,"method":"tools/call","params":{"name":"x"}})"),
+             in(R"({"method":"notifications/cancelled","params":{"requestId":123456789012345678901234567891}})")},
+            {"n:123456789012345678901234567890"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DrainingTransport, MissingToolNameIsAnsweredAndNotPassedOn) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -57,6 +58,13 @@ class FakeTransport final : public MCPTransport {
   std::vector<std::string> waitForSent(std::size_t count) const {
     std::unique_lock lock(mutex_);
     condition_.wait(lock, [&] { return sent_.size() >= count; });
+    return sent_;
+  }
+  // As above, but gives up after `limit` (a safety limit, so that a broken
+  // server fails the test instead of hanging it) and returns what was sent.
+  std::vector<std::string> waitForSent(std::size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    condition_.wait_for(lock, limit, [&] { return sent_.size() >= count; });
     return sent_;
   }
   int disconnectCount() const {

@@ -1,3 +1,4 @@
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -306,6 +307,79 @@ TEST(MCPCommand, ClosedOutputEndsTheServerWithStatusZero) {
   // The input stays open: only the failed write of the answer ends the session.
   process.writeLine(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
   EXPECT_EQ(process.wait(), 0);
+}
+
+// An application that has hung: it takes every request and answers only
+// battery ones; the others are held until their connection closes.
+class HungApplication {
+ public:
+  explicit HungApplication(const std::string& socket)
+      : server_(socket,
+                [this](const ControlRequest& request, const ControlSocketServer::Respond& respond,
+                       std::stop_token stop) { handle(request, respond, stop); }) {
+    server_.start();
+  }
+
+  void waitForHeld(int count) {
+    std::unique_lock lock(mutex_);
+    condition_.wait(lock, [&] { return held_ >= count; });
+  }
+
+ private:
+  void handle(const ControlRequest& request, const ControlSocketServer::Respond& respond,
+              const std::stop_token& stop) {
+    if (request.method == ControlMethod::battery) {
+      ControlResult answer;
+      answer.message = "来自 App";
+      respond(ControlResponse::success(request.id, answer));
+      return;
+    }
+    std::unique_lock lock(mutex_);
+    ++held_;
+    condition_.notify_all();
+    condition_.wait(lock, stop, [] { return false; });
+  }
+
+  std::mutex mutex_;
+  std::condition_variable_any condition_;
+  int held_ = 0;
+  ControlSocketServer server_;
+};
+
+std::string toolCall(int id, const std::string& tool) {
+  return writeJson(
+      Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", "tools/call"}, {"params", {{"name", tool}}}});
+}
+
+std::string cancellation(int id) {
+  return writeJson(Json{
+      {"jsonrpc", "2.0"}, {"method", "notifications/cancelled"}, {"params", {{"requestId", id}}}});
+}
+
+TEST(MCPCommand, CallsCancelledOnAHungApplicationHoldNeitherTheNextCallNorTheExit) {
+  using namespace std::chrono_literals;
+  TemporaryDirectory home;
+  const std::string socket = (home.path() / "app.sock").string();
+  HungApplication application(socket);
+  ChildProcess process(MCPSession::arguments({"--socket", socket}),
+                       MCPSession::environment(home, {}), home.path() / "stderr.txt");
+  for (int id = 1; id <= 4; ++id) process.writeLine(toolCall(id, "get_status"));
+  application.waitForHeld(4);
+  for (int id = 1; id <= 4; ++id) process.writeLine(cancellation(id));
+  // Far sooner than the calls' 20-second time-out; the cancelled calls answer nothing.
+  process.writeLine(toolCall(5, "get_battery"));
+  const auto answer = process.readLine(10s);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(parseJson(*answer)["id"], 5) << *answer;
+  EXPECT_EQ(parseJson(*answer)["result"]["content"][0]["text"], "来自 App") << *answer;
+
+  // The input ends while a cancelled call is still held by the application.
+  process.writeLine(toolCall(6, "get_status"));
+  application.waitForHeld(5);
+  process.writeLine(cancellation(6));
+  process.closeInput();
+  EXPECT_EQ(process.waitFor(10s), std::optional<int>(0));
+  EXPECT_EQ(process.readRest(), "");
 }
 
 TEST(MCPCommand, RequestsSentBeforeTheInputEndsAreAllAnswered) {

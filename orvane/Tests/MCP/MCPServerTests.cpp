@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,8 +22,9 @@ using namespace std::chrono_literals;
 
 MCPServerIdentity identity() { return {"orvane-ruzezuv", "ORVANE Ruzezuv", "1.2", "说明"}; }
 
-// Tool calls that answer {"echo": params} at once, or, for the tool "block",
-// wait until the test releases them or the call is cancelled.
+// Tool calls that answer {"echo": params} at once; for the tool "block" they
+// wait until the test releases them or the call is cancelled, and for the
+// tool "stubborn" until the test releases them, whatever the cancellation.
 class Handlers {
  public:
   MCPToolHandlers handlers() {
@@ -32,11 +34,15 @@ class Handlers {
                            [this](const Json& params, std::stop_token stop) -> Json {
                              if (params.value("name", "") == "fail")
                                throw MCPError(MCPError::invalidParams, "未知工具 fail");
-                             if (params.value("name", "") != "block") return Json{{"echo", params}};
+                             const std::string name = params.value("name", "");
+                             if (name != "block" && name != "stubborn") {
+                               return Json{{"echo", params}};
+                             }
                              std::unique_lock lock(mutex_);
                              ++entered_;
                              condition_.notify_all();
-                             condition_.wait(lock, stop, [&] { return released_; });
+                             condition_.wait(lock, name == "block" ? stop : std::stop_token{},
+                                             [&] { return released_; });
                              return Json{{"released", released_}};
                            }};
   }
@@ -136,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{
             "ParseError",
             {"{nope"},
+            {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"}},
+        ExchangeCase{
+            "BytesAfterANulAreAParseError",
+            {std::string(R"({"jsonrpc":"2.0","id":7,"method":"ping"})") + std::string("\0junk", 5)},
             {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"}},
         ExchangeCase{
             "WrongVersion",
@@ -269,6 +279,74 @@ TEST(MCPServer, CallsRunConcurrently) {
   inner.waitForSent(3);
   inner.endInput();
   server.waitUntilCompleted();
+}
+
+std::string toolCall(int id, const std::string& tool) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+         R"(,"method":"tools/call","params":{"name":")" + tool + R"("}})";
+}
+
+std::string cancellation(int id) {
+  return R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" +
+         std::to_string(id) + "}}";
+}
+
+TEST(MCPServer, CancelledCallsThatRunOnDoNotQueueTheNextCall) {
+  Handlers handlers;
+  FakeTransport inner;
+  MCPServer server(identity(), handlers.handlers());
+  server.start(inner);
+  // Four calls whose work goes on after the client cancelled them, as a
+  // route blocked on a socket does until its time-out.
+  for (int id = 1; id <= 4; ++id) inner.feed(toolCall(id, "stubborn"));
+  handlers.waitUntilEntered(4);
+  for (int id = 1; id <= 4; ++id) inner.feed(cancellation(id));
+  inner.feed(toolCall(5, "t"));
+  const auto sent = inner.waitForSent(1, 10s);
+  EXPECT_EQ(
+      parsedLines(sent),
+      std::vector<Json>{parseJson(R"({"jsonrpc":"2.0","id":5,"result":{"echo":{"name":"t"}}})")});
+  handlers.release();
+  inner.endInput();
+  server.waitUntilCompleted();
+  server.stop();
+  // The cancelled calls answered nothing.
+  EXPECT_EQ(inner.sent().size(), 1u);
+}
+
+TEST(MCPServer, EchoesEveryIdExactlyAsItCame) {
+  // Beyond 64 bits the JSON reader holds a number as a double; the answer
+  // still carries the client's own text.
+  for (const std::string id : {"123456789012345678901234567890", "-98765432109876543210",
+                               "18446744073709551616", "1.50", "2e3", "7", "\"x\""}) {
+    SCOPED_TRACE(id);
+    Handlers handlers;
+    FakeTransport inner;
+    DrainingTransport draining(inner, nullptr, 25s);
+    MCPServer server(identity(), handlers.handlers());
+    server.start(draining);
+    const std::vector<std::pair<std::string, std::string>> exchanges = {
+        {R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})",
+         R"({"id":)" + id + R"(,"jsonrpc":"2.0","result":{}})"},
+        {R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"tools/call","params":{"name":"t"}})",
+         R"({"id":)" + id + R"(,"jsonrpc":"2.0","result":{"echo":{"name":"t"}}})"},
+        {R"([{"jsonrpc":"2.0","id":)" + id + R"(,"method":"nope"}])",
+         R"([{"error":{"code":-32601,"data":{"detail":"nope"},"message":"Method not found: nope"},"id":)" +
+             id + R"(,"jsonrpc":"2.0"}])"},
+        {R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"tools/call","params":{}})",
+         R"({"error":{"code":-32602,"message":"Invalid params: tools/call 缺少工具名 name"},"id":)" +
+             id + R"(,"jsonrpc":"2.0"})"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [request, answer] : exchanges) {
+      inner.feed(request);
+      expected.push_back(answer);
+      EXPECT_EQ(inner.waitForSent(expected.size(), 10s), expected);
+    }
+    inner.endInput();
+    server.waitUntilCompleted();
+    server.stop();
+  }
 }
 
 TEST(MCPServer, ClosedOutputEndsTheSession) {

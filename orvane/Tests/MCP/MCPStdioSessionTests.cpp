@@ -12,6 +12,7 @@
 #include "MCP/MCPStdioTransport.hpp"
 #include "MCP/MCPToolHandlers.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvanePosix/WriteAll.hpp"
 
 namespace orvane {
 namespace {
@@ -49,7 +50,7 @@ TEST(MCPStdioSession, AnswersEveryRequestBeforeItEndsAtTheEndOfInput) {
         "\n"
         R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"switch_profile","arguments":{"profile":2}}})"
         "\n";
-    ASSERT_EQ(writeAll(requests, toServer[1]), 0);
+    ASSERT_EQ(writeAll(toServer[1], requests), 0);
     ::close(toServer[1]);
     server.waitUntilCompleted();
     server.stop();

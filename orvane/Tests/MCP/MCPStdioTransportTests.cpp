@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "MCP/MCPStdioTransport.hpp"
+#include "OrvanePosix/WriteAll.hpp"
 
 namespace orvane {
 namespace {
@@ -29,7 +30,7 @@ struct Pipe {
   void closeWrite() {
     if (writeEnd >= 0) ::close(std::exchange(writeEnd, -1));
   }
-  void write(std::string_view bytes) const { ASSERT_EQ(writeAll(bytes, writeEnd), 0); }
+  void write(std::string_view bytes) const { ASSERT_EQ(writeAll(writeEnd, bytes), 0); }
   std::string readAvailable(std::size_t count) const {
     std::string bytes(count, '\0');
     std::size_t done = 0;

@@ -6,6 +6,7 @@
 
 #include "Output/CLIError.hpp"
 #include "Output/CommandOutput.hpp"
+#include "Output/ResultText.hpp"
 
 namespace orvane {
 namespace {
@@ -81,6 +82,27 @@ TEST(CLIErrorTest, OutputAndPrinting) {
     printError(c.error, true, true, compactOutput, compactError);
     EXPECT_EQ(compactOutput.str(), c.compact) << c.name;
   }
+}
+
+TEST(CLIErrorTest, OutsideTextCannotForgeALine) {
+  // A preset, keyboard or file name travels inside the other program's
+  // message; whatever it holds, the message stays on its own line.
+  const std::string forged = "已把预设「夜间\n错误：\u2028键盘已损坏\u202E」载入配置 1";
+  const std::string shown = "已把预设「夜间错误：键盘已损坏」载入配置 1";
+  std::ostringstream output, error;
+  printError(CLIError::rejected(ControlFailure("presetNotFound", forged)), false, false, output,
+             error);
+  EXPECT_EQ(error.str(), "错误：" + shown + "\n");
+
+  ControlResult result;
+  result.message = forged;
+  EXPECT_EQ(ResultText::message(result), shown);
+
+  ControlFailure ambiguous("ambiguousKeyboard", "多把\n  0  伪造",
+                           std::vector<ControlKeyboard>{{"1", "A\nB", {}, "", "", true}});
+  std::ostringstream ambiguousOutput, ambiguousError;
+  printError(CLIError::rejected(ambiguous), false, false, ambiguousOutput, ambiguousError);
+  EXPECT_EQ(ambiguousError.str(), "错误：多把  0  伪造\n  1  AB\n");
 }
 
 TEST(CLIErrorTest, RawMessageKeepsCandidateLines) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <iterator>
 #include <thread>
 
+#include "OrvanePosix/Files.hpp"
 #include "Output/CLIError.hpp"
 #include "Route/AppLauncher.hpp"
 #include "ToolTestSupport.hpp"
@@ -44,6 +48,27 @@ TEST(AppLauncherTest, StartsTheApplicationBesideTheTool) {
   EXPECT_EQ(read(record), "--background\nleader\n/dev/null\n/dev/null\n/dev/null\n");
 }
 
+TEST(AppLauncherTest, TheApplicationIsNoChildOfTheTool) {
+  TemporaryDirectory directory;
+  const auto record = directory.path() / "pid";
+  const auto application = directory.path() / "OrvaneRuzezuv";
+  // Records its process ID and ends at once, as a second instance does.
+  std::ofstream(application) << "#!/bin/sh\necho $$ > '" << record.string() << ".part' && mv '"
+                             << record.string() << ".part' '" << record.string() << "'\n";
+  ::chmod(application.c_str(), 0755);
+
+  AppLauncher::launch(directory.path() / "orvane");
+  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const pid_t pid = std::stoi(read(record));
+  // Not the tool's to reap: a child that ended would stay a zombie for as
+  // long as the tool (an MCP server, say) runs.
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
 TEST(AppLauncherTest, MissingApplication) {
   TemporaryDirectory directory;
   try {
@@ -55,6 +80,17 @@ TEST(AppLauncherTest, MissingApplication) {
                          " 不存在；它应与 orvane 一起安装在 " + directory.path().string() + "/"));
   }
   EXPECT_THROW(AppLauncher::launch(std::nullopt), CLIError);
+
+  // There, but not a program that can run: the start itself reports it.
+  std::ofstream(directory.path() / "OrvaneRuzezuv") << "not a program\n";
+  ::chmod((directory.path() / "OrvaneRuzezuv").c_str(), 0644);
+  try {
+    AppLauncher::launch(directory.path() / "orvane");
+    FAIL() << "launched";
+  } catch (const CLIError& error) {
+    EXPECT_EQ(error,
+              CLIError::appUnavailable("无法启动 ORVANE Ruzezuv：" + systemErrorText(EACCES)));
+  }
   EXPECT_EQ(AppLauncher::applicationPath(std::filesystem::path("/usr/lib/orvane-ruzezuv/orvane")),
             std::filesystem::path("/usr/lib/orvane-ruzezuv/OrvaneRuzezuv"));
 }

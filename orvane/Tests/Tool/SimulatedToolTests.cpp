@@ -129,6 +129,24 @@ TEST(SimulatedToolTest, RefusalsAndRouteFailures) {
   }
 }
 
+TEST(SimulatedToolTest, ASimulationWithoutADataDirectoryLeavesNothingBehind) {
+  // Its data directory is the process's own, under the temporary directory:
+  // nothing in it could ever reach another process.
+  TemporaryDirectory directory;
+  auto environment = isolatedEnvironment(directory.path(), "tarok75");
+  environment.erase("ORVANE_DATA_DIR");
+  const std::vector<std::vector<std::string>> commands = {
+      {"status"}, {"set", "--brightness", "低"}, {"profile", "1"}, {"presets"}};
+  for (const auto& arguments : commands) {
+    const auto run = runBinary(arguments, environment);
+    EXPECT_EQ(run.status, 0) << arguments[0] << "\n" << run.error;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("OrvaneRuzezuv-Simulation-"))
+        << entry.path();
+  }
+}
+
 TEST(SimulatedToolTest, VersionAndDoctorOnTheDirectRoute) {
   TemporaryDirectory directory;
   const auto environment = isolatedEnvironment(directory.path(), "wireless");

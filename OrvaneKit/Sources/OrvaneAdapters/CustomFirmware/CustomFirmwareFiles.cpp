@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <memory>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 
 namespace orvane::customfirmware {

@@ -4,10 +4,11 @@
 #include <system_error>
 
 #include "OrvaneAdapters/CustomFirmware/CustomFirmwareFiles.hpp"
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
+#include "OrvaneAdapters/Support/StorageFiles.hpp"
 #include "OrvaneCore/CustomFirmware/FirmwareDefinition.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOrigin.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
+#include "OrvanePosix/Files.hpp"
 
 namespace orvane {
 

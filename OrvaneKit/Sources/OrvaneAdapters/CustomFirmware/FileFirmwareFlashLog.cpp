@@ -5,9 +5,11 @@
 #include <system_error>
 
 #include "OrvaneAdapters/CustomFirmware/CustomFirmwareFiles.hpp"
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
+#include "OrvaneAdapters/Support/StorageFiles.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOrigin.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvanePosix/AtomicFile.hpp"
+#include "OrvanePosix/Files.hpp"
 
 namespace orvane {
 

@@ -6,9 +6,11 @@
 #include <system_error>
 
 #include "OrvaneAdapters/CustomFirmware/CustomFirmwareFiles.hpp"
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
+#include "OrvaneAdapters/Support/StorageFiles.hpp"
 #include "OrvaneCore/CustomFirmware/CustomFirmwareError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOrigin.hpp"
+#include "OrvanePosix/AtomicFile.hpp"
+#include "OrvanePosix/Files.hpp"
 
 namespace orvane {
 

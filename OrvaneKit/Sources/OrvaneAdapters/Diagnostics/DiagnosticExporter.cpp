@@ -19,6 +19,8 @@
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
 #include "OrvaneCore/Support/Digest.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
+#include "OrvanePosix/WriteAll.hpp"
 
 namespace orvane {
 
@@ -32,32 +34,6 @@ constexpr std::string_view kSaveTemporaryPrefix = ".orvane-save-";
 
 [[noreturn]] void throwErrno(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
-}
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throwErrno("write saved diagnostic archive");
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
 }
 
 // A date that cannot be read counts as the most distant past.
@@ -119,7 +95,8 @@ DiagnosticExportJournal DiagnosticExportJournal::of(std::shared_ptr<DiagnosticJo
   DiagnosticExportJournal result;
   result.runID = journal->runID();
   result.limits = journal->limits();
-  result.snapshot = [journal](DiagnosticRange range, double timeout, const std::stop_token& stop) {
+  result.snapshot = [journal](DiagnosticRange range, std::chrono::nanoseconds timeout,
+                              const std::stop_token& stop) {
     return journal->snapshot(range, timeout, stop);
   };
   result.status = [journal] { return journal->status(); };
@@ -216,8 +193,8 @@ DiagnosticExport DiagnosticExporter::export_(DiagnosticRange range, bool include
   checkCancellation(stop);
 
   const auto nowNs = options_.monotonic.now();
-  const double elapsed = static_cast<double>(nowNs >= start ? nowNs - start : 0) / 1e9;
-  if (!(elapsed < configuration_.exportTimeout)) throw DiagnosticExportError::timedOut();
+  const std::chrono::nanoseconds elapsed(nowNs >= start ? nowNs - start : 0);
+  if (elapsed >= configuration_.exportTimeout) throw DiagnosticExportError::timedOut();
 
   {
     std::lock_guard lock(packagingMutex_);
@@ -229,16 +206,16 @@ DiagnosticExport DiagnosticExporter::export_(DiagnosticRange range, bool include
         std::lock_guard lock(packagingMutex_);
         packaging_ = false;
       },
-      [this, packaging = std::move(packaging)](DiagnosticCancellation& cancellation) {
+      [this, packaging = std::move(packaging)](std::stop_token stop) {
         const auto pending = journal_.status().pending;
-        return buildBundle(packaging, pending, cancellation);
+        return buildBundle(packaging, pending, stop);
       },
       stop);
 }
 
 DiagnosticExport DiagnosticExporter::buildBundle(const Packaging& packaging, std::int64_t pending,
-                                                 const DiagnosticCancellation& cancellation) {
-  cancellation.check();
+                                                 const std::stop_token& stop) {
+  checkCancellation(stop);
   prepareDirectory();
   removeStaleExports();
 
@@ -251,13 +228,13 @@ DiagnosticExport DiagnosticExporter::buildBundle(const Packaging& packaging, std
 
     std::string events;
     for (const auto& record : journal.records) {
-      cancellation.check();
+      checkCancellation(stop);
       events += record.encodeLine(encoder);
       events += '\n';
     }
     std::string systemLogLines;
     for (const auto& line : systemLog.records) {
-      cancellation.check();
+      checkCancellation(stop);
       systemLogLines += encoder.encode(Json(line));
       systemLogLines += '\n';
     }
@@ -320,11 +297,10 @@ DiagnosticExport DiagnosticExporter::buildBundle(const Packaging& packaging, std
     for (const auto& entry : entries) manifest.files.push_back(describe(entry));
     entries.push_back({"manifest.json", encoder.encode(Json(manifest))});
 
-    const auto bytes =
-        StoredZipWriter::write(entries, location, configuration_.exportBytes,
-                               [&cancellation] { return cancellation.isCancelled(); });
+    const auto bytes = StoredZipWriter::write(entries, location, configuration_.exportBytes,
+                                              [&stop] { return stop.stop_requested(); });
     trimExports(location);
-    cancellation.check();
+    checkCancellation(stop);
     return DiagnosticExport{id,      location,
                             bytes,   static_cast<std::int64_t>(journal.records.size()),
                             partial, journal.dropped};
@@ -439,8 +415,8 @@ void DiagnosticExporter::save(const DiagnosticExport& bundle, const fs::path& de
   try {
     DiagnosticWorker::run(
         *queue_, configuration_.exportTimeout, {},
-        [this, bundle, destination](DiagnosticCancellation& cancellation) {
-          copyBundle(bundle, destination, cancellation);
+        [this, bundle, destination](std::stop_token stop) {
+          copyBundle(bundle, destination, stop);
         },
         stop);
   } catch (const DiagnosticExportError&) {
@@ -459,8 +435,8 @@ void DiagnosticExporter::save(const DiagnosticExport& bundle, const fs::path& de
 }
 
 void DiagnosticExporter::copyBundle(const DiagnosticExport& bundle, const fs::path& destination,
-                                    const DiagnosticCancellation& cancellation) {
-  cancellation.check();
+                                    const std::stop_token& stop) {
+  checkCancellation(stop);
   auto folder = canonicalFolder(directory_);
   if (!folder) throw DiagnosticExportError::storage();
   fs::path parent = destination.parent_path();
@@ -468,7 +444,7 @@ void DiagnosticExporter::copyBundle(const DiagnosticExport& bundle, const fs::pa
   const fs::path temporary =
       parent / (std::string(kSaveTemporaryPrefix) + UUID::random().description());
 
-  Descriptor source(
+  FileDescriptor source(
       ::open((*folder / bundle.url.filename()).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (source.get() < 0) throwErrno("open diagnostic archive");
   struct stat info {};
@@ -480,7 +456,7 @@ void DiagnosticExporter::copyBundle(const DiagnosticExport& bundle, const fs::pa
     fs::remove(temporary, ignored);
   };
   {
-    Descriptor target(
+    FileDescriptor target(
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (target.get() < 0) throwErrno("create saved diagnostic archive");
     try {
@@ -492,7 +468,11 @@ void DiagnosticExporter::copyBundle(const DiagnosticExport& bundle, const fs::pa
           throwErrno("read diagnostic archive");
         }
         if (count == 0) break;
-        writeAll(target.get(), buffer.data(), static_cast<std::size_t>(count));
+        const int error = writeAll(
+            target.get(), std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+        if (error != 0) {
+          throw std::system_error(error, std::generic_category(), "write saved diagnostic archive");
+        }
       }
       if (::fsync(target.get()) != 0) throwErrno("write saved diagnostic archive");
     } catch (...) {
@@ -500,7 +480,7 @@ void DiagnosticExporter::copyBundle(const DiagnosticExport& bundle, const fs::pa
       throw;
     }
   }
-  if (cancellation.isCancelled()) {
+  if (stop.stop_requested()) {
     removeTemporary();
     throw CancellationError{};
   }

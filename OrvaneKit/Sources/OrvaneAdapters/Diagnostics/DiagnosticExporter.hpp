@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "OrvaneAdapters/Diagnostics/DiagnosticCancellation.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticEnvironment.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticJournal.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticJournalLimits.hpp"
@@ -34,9 +33,10 @@ namespace orvane {
 // What the exporter reads of the journal: a record of functions, so that a
 // journal that is busy, slow or without storage can be stood in for.
 struct DiagnosticExportJournal {
-  // (range, timeout seconds, stop) → the records of the range; throws as
+  // (range, timeout, stop) → the records of the range; throws as
   // DiagnosticJournal::snapshot does.
-  std::function<DiagnosticJournalSnapshot(DiagnosticRange, double, const std::stop_token&)>
+  std::function<DiagnosticJournalSnapshot(DiagnosticRange, std::chrono::nanoseconds,
+                                          const std::stop_token&)>
       snapshot;
   std::function<DiagnosticStatus()> status;
   UUID runID;
@@ -69,7 +69,7 @@ class DiagnosticExporter {
     DiagnosticClock monotonic = DiagnosticClock::continuous();
   };
 
-  static constexpr double kJournalSnapshotTimeout = 2.0;
+  static constexpr std::chrono::seconds kJournalSnapshotTimeout{2};
   static constexpr const char* kSaveRejected = "另存诊断包被拒绝：临时包不在导出目录";
 
   // Touches no file.
@@ -122,9 +122,9 @@ class DiagnosticExporter {
   };
 
   DiagnosticExport buildBundle(const Packaging& packaging, std::int64_t pending,
-                               const DiagnosticCancellation& cancellation);
+                               const std::stop_token& stop);
   void copyBundle(const DiagnosticExport& bundle, const std::filesystem::path& destination,
-                  const DiagnosticCancellation& cancellation);
+                  const std::stop_token& stop);
   void log(SystemLogLevel level, const std::string& message);
   void setActive(bool value);
 

@@ -169,15 +169,16 @@ bool DiagnosticJournal::flushPending() {
 void DiagnosticJournal::flush(const std::stop_token& stop) {
   bool written = DiagnosticWorker::run(
       *queue_, kFlushTimeout, {},
-      [this](DiagnosticCancellation& cancellation) {
-        cancellation.check();
+      [this](std::stop_token stop) {
+        checkCancellation(stop);
         return flushPending();
       },
       stop);
   if (!written) throw DiagnosticExportError::storage();
 }
 
-DiagnosticJournalSnapshot DiagnosticJournal::snapshot(DiagnosticRange range, double timeout,
+DiagnosticJournalSnapshot DiagnosticJournal::snapshot(DiagnosticRange range,
+                                                      std::chrono::nanoseconds timeout,
                                                       const std::stop_token& stop) {
   {
     std::lock_guard lock(busyMutex_);
@@ -195,15 +196,14 @@ DiagnosticJournalSnapshot DiagnosticJournal::snapshot(DiagnosticRange range, dou
         std::lock_guard lock(busyMutex_);
         snapshotBusy_ = false;
       },
-      [this, range, cutoff](DiagnosticCancellation& cancellation) {
-        return snapshotBody(range, cutoff, cancellation);
-      },
+      [this, range, cutoff](std::stop_token stop) { return snapshotBody(range, cutoff, stop); },
       stop);
 }
 
-DiagnosticJournalSnapshot DiagnosticJournal::snapshotBody(
-    DiagnosticRange range, std::uint64_t cutoff, const DiagnosticCancellation& cancellation) {
-  cancellation.check();
+DiagnosticJournalSnapshot DiagnosticJournal::snapshotBody(DiagnosticRange range,
+                                                          std::uint64_t cutoff,
+                                                          const std::stop_token& stop) {
+  checkCancellation(stop);
   flushPending();
   std::uint64_t dropped = 0;
   {
@@ -212,12 +212,12 @@ DiagnosticJournalSnapshot DiagnosticJournal::snapshotBody(
   }
   DiagnosticJournalSnapshot snapshot;
   try {
-    snapshot = writer_->readSnapshot(range, cutoff, dropped, cancellation);
+    snapshot = writer_->readSnapshot(range, cutoff, dropped, stop);
   } catch (const std::exception&) {
     // The disk part is lost; memory still has its records.
     snapshot = DiagnosticJournalSnapshot{{}, cutoff, dropped, 0, true};
   }
-  cancellation.check();
+  checkCancellation(stop);
 
   const bool currentRun = range == DiagnosticRange::currentRun;
   auto window = diagnosticRangeWindow(range);

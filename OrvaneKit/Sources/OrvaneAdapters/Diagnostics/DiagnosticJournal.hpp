@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "OrvaneAdapters/Diagnostics/DiagnosticCancellation.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticJournalLimits.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticJournalSnapshot.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticJournalWriter.hpp"
@@ -45,7 +44,7 @@ class DiagnosticJournal {
  public:
   static constexpr std::chrono::seconds kFlushDelay{1};
   static constexpr std::chrono::seconds kRetryDelay{10};
-  static constexpr double kFlushTimeout = 2.0;
+  static constexpr std::chrono::seconds kFlushTimeout{2};
   // An event whose histogram has more buckets than this is not kept.
   static constexpr std::size_t kMaxHistogramBuckets = 12;
 
@@ -93,11 +92,11 @@ class DiagnosticJournal {
   // The records of `range` from disk and memory, each record once, ordered by
   // run and sequence; records made after the call are left out. Throws
   // DiagnosticExportError::busy() while another snapshot is still at work
-  // (also one that its caller gave up on), timedOut() when `timeout` seconds
-  // pass first, CancellationError on a stop request. A disk that cannot be
+  // (also one that its caller gave up on), timedOut() when `timeout` passes
+  // first, CancellationError on a stop request. A disk that cannot be
   // read gives the in-memory records only, marked truncated.
   DiagnosticJournalSnapshot snapshot(
-      DiagnosticRange range, double timeout,
+      DiagnosticRange range, std::chrono::nanoseconds timeout,
       const std::stop_token& stop = TaskContext::current().stopToken);
 
   // Returns when everything posted to the writer queue before it has run;
@@ -130,7 +129,7 @@ class DiagnosticJournal {
   // put back.
   bool flushPending();
   DiagnosticJournalSnapshot snapshotBody(DiagnosticRange range, std::uint64_t cutoff,
-                                         const DiagnosticCancellation& cancellation);
+                                         const std::stop_token& stop);
   void scheduleFlush(std::chrono::nanoseconds delay);
   std::size_t normalCapacity() const;
   std::size_t importantCapacity() const;

@@ -14,9 +14,11 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
+#include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvanePosix/AtomicFile.hpp"
+#include "OrvanePosix/WriteAll.hpp"
 
 namespace orvane {
 
@@ -48,33 +50,6 @@ system_clock::time_point modificationTime(const struct stat& info) {
   auto since =
       std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
   return system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(since));
-}
-
-// Closes on every path out of a scope; an error in closing is ignored.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-void writeAll(int fd, std::string_view data, const std::string& what) {
-  while (!data.empty()) {
-    ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throwErrno(what);
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 // Reads up to `count` bytes at `offset`; fewer only at the end of the file.
@@ -174,9 +149,7 @@ DiagnosticJournalWriter::DiagnosticJournalWriter(std::filesystem::path directory
       wallClock_(std::move(wallClock)),
       monotonic_(std::move(monotonic)) {}
 
-DiagnosticJournalWriter::~DiagnosticJournalWriter() {
-  if (file_ >= 0) ::close(file_);
-}
+DiagnosticJournalWriter::~DiagnosticJournalWriter() = default;
 
 std::string DiagnosticJournalWriter::segmentName(system_clock::time_point created, const UUID& run,
                                                  std::int64_t index) {
@@ -218,7 +191,7 @@ std::vector<DiagnosticJournalWriter::Segment> DiagnosticJournalWriter::listSegme
 }
 
 bool DiagnosticJournalWriter::isCurrent(const Segment& segment) const {
-  return file_ >= 0 && current_ && current_->filename() == segment.name;
+  return file_.valid() && current_ && current_->filename() == segment.name;
 }
 
 void DiagnosticJournalWriter::prepare() {
@@ -280,10 +253,9 @@ void DiagnosticJournalWriter::repair(const Segment& segment) {
 }
 
 void DiagnosticJournalWriter::closeFile() {
-  if (file_ < 0) return;
-  // Linux releases the descriptor even when close reports an error.
-  int fd = std::exchange(file_, -1);
-  if (::close(fd) != 0 && errno != EINTR) throwErrno("cannot close the journal segment");
+  if (const int error = file_.close(); error != 0) {
+    throw std::system_error(error, std::generic_category(), "cannot close the journal segment");
+  }
 }
 
 void DiagnosticJournalWriter::rotate() {
@@ -300,7 +272,7 @@ void DiagnosticJournalWriter::rotate() {
   size_ = 0;
   // The mode asked of open is narrowed by the umask; the file is 0600 exactly.
   if (::fchmod(fd.get(), 0600) != 0) throwErrno("cannot protect " + path.string());
-  file_ = fd.release();
+  file_ = std::move(fd);
 }
 
 void DiagnosticJournalWriter::remove(const Segment& segment) {
@@ -384,7 +356,7 @@ DiagnosticJournalWriter::AppendResult DiagnosticJournalWriter::appendBody(
     }
     line += '\n';
     const std::int64_t len = length + 1;
-    if (file_ < 0 || exceeds(size_, len, limits_.segmentBytes)) rotate();
+    if (!file_.valid() || exceeds(size_, len, limits_.segmentBytes)) rotate();
     if (exceeds(total, len, budget)) {
       for (const Segment& segment : listSegments()) {
         if (isCurrent(segment)) continue;
@@ -398,7 +370,9 @@ DiagnosticJournalWriter::AppendResult DiagnosticJournalWriter::appendBody(
       result.dropped += 1;
       continue;
     }
-    writeAll(file_, line, "cannot write the journal segment");
+    if (const int error = writeAll(file_.get(), line); error != 0) {
+      throw std::system_error(error, std::generic_category(), "cannot write the journal segment");
+    }
     size_ += len;
     total += len;
     result.written += 1;
@@ -407,9 +381,10 @@ DiagnosticJournalWriter::AppendResult DiagnosticJournalWriter::appendBody(
   return result;
 }
 
-DiagnosticJournalSnapshot DiagnosticJournalWriter::readSnapshot(
-    DiagnosticRange range, std::uint64_t cutoff, std::uint64_t dropped,
-    const DiagnosticCancellation& cancellation) {
+DiagnosticJournalSnapshot DiagnosticJournalWriter::readSnapshot(DiagnosticRange range,
+                                                                std::uint64_t cutoff,
+                                                                std::uint64_t dropped,
+                                                                const std::stop_token& stop) {
   if (!initialized_) prepare();
   const bool currentRun = range == DiagnosticRange::currentRun;
   auto window = diagnosticRangeWindow(range);
@@ -426,7 +401,7 @@ DiagnosticJournalSnapshot DiagnosticJournalWriter::readSnapshot(
 
   auto segments = listSegments();
   for (auto segment = segments.rbegin(); segment != segments.rend(); ++segment) {
-    cancellation.check();
+    checkCancellation(stop);
     if (!currentRun && segment->modified < since) continue;
     if (segment->size > limits_.segmentBytes) {
       snapshot.truncated = true;
@@ -453,7 +428,7 @@ DiagnosticJournalSnapshot DiagnosticJournalWriter::readSnapshot(
     }
     // The last line first: of two copies of one record, the later one wins.
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-      cancellation.check();
+      checkCancellation(stop);
       auto record = DiagnosticRecord::decodeLine(*line);
       if (!record) {
         snapshot.recoveredLines += 1;

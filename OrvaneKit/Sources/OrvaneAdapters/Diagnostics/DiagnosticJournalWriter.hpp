@@ -4,18 +4,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
-#include "OrvaneAdapters/Diagnostics/DiagnosticCancellation.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticJournalLimits.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticJournalSnapshot.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticRecord.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticWallClock.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticClock.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticRange.hpp"
-#include "OrvaneCore/Support/UUID.hpp"
 #include "OrvaneCore/Support/JsonFwd.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
 
 namespace orvane {
 
@@ -83,11 +84,10 @@ class DiagnosticJournalWriter {
 
   // The records on disk of `range`: this run's only up to `cutoff`, each
   // record identifier once, at most snapshotRecords records and snapshotBytes
-  // line bytes. `dropped` is passed through. Checks `cancellation` before each
-  // segment and each line.
+  // line bytes. `dropped` is passed through. Checks `stop` before each
+  // segment and each line (CancellationError).
   DiagnosticJournalSnapshot readSnapshot(DiagnosticRange range, std::uint64_t cutoff,
-                                         std::uint64_t dropped,
-                                         const DiagnosticCancellation& cancellation);
+                                         std::uint64_t dropped, const std::stop_token& stop);
 
   // What the writer knows, for the journal and for tests.
   const std::optional<Coverage>& coverage() const { return coverage_; }
@@ -129,7 +129,7 @@ class DiagnosticJournalWriter {
   const DiagnosticWallClock wallClock_;
   const DiagnosticClock monotonic_;
 
-  int file_ = -1;
+  FileDescriptor file_;
   std::optional<std::filesystem::path> current_;
   std::int64_t size_ = 0;
   std::int64_t index_ = 0;

@@ -21,7 +21,7 @@ struct DiagnosticPolicyConfiguration {
   std::int64_t failuresPerOperation = 30;  // failure records per operation per window
   std::int64_t exportBytes = 20'971'520;   // byte limit of an export archive
   double exportRetention = 86'400.0;       // seconds an export archive is kept
-  double exportTimeout = 30.0;             // seconds an export may take
+  std::chrono::nanoseconds exportTimeout = std::chrono::seconds(30);  // what an export may take
 
   friend bool operator==(const DiagnosticPolicyConfiguration&,
                          const DiagnosticPolicyConfiguration&) = default;

@@ -9,7 +9,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "OrvaneAdapters/Diagnostics/DiagnosticCancellation.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/Deadline.hpp"
 #include "OrvaneCore/Concurrency/Reply.hpp"
@@ -20,7 +19,7 @@
 namespace orvane {
 
 // Runs one piece of blocking diagnostics file work on its owner's serial
-// queue while the caller waits at most `timeout` seconds.
+// queue while the caller waits at most `timeout`.
 //
 // The caller gets the work's value or its error unchanged;
 // DiagnosticExportError::timedOut() when the deadline passes first (the time
@@ -28,12 +27,14 @@ namespace orvane {
 // `stop` is requested first, also when it already was on entry. Whichever
 // outcome comes first wins; the others are dropped.
 //
-// The work itself is never interrupted: the time-out and the cancellation set
-// the DiagnosticCancellation it is given, and work still queued is skipped.
-// `onFinish` runs exactly once, on the queue, after the work has ended or was
-// skipped (also when the queue is destroyed before reaching it) and before the
-// work's own outcome is delivered. Owners clear their busy flags there, so
-// that abandoned work keeps refusing new requests until it has really ended.
+// The work itself is never interrupted: the time-out and the caller's stop
+// request the stop of the token the work is given (its own, one per run), and
+// work still queued is skipped. Work checks the token at points of its own
+// choosing. `onFinish` runs exactly once, on the queue, after the work has
+// ended or was skipped (also when the queue is destroyed before reaching it)
+// and before the work's own outcome is delivered. Owners clear their busy
+// flags there, so that abandoned work keeps refusing new requests until it
+// has really ended.
 //
 // Called on the queue's own thread, the work runs in place (waiting there
 // would wait for itself) and no time limit applies.
@@ -42,14 +43,16 @@ class DiagnosticWorker {
   DiagnosticWorker() = delete;
 
   template <class Work>
-  using Result = std::invoke_result_t<std::decay_t<Work>&, DiagnosticCancellation&>;
+  using Result = std::invoke_result_t<std::decay_t<Work>&, std::stop_token>;
 
+  // A zero or negative `timeout` has passed at once; one too long to
+  // represent never passes.
   template <class Work>
-  static Result<Work> run(SerialQueue& queue, double timeout, std::function<void()> onFinish,
-                          Work&& work,
+  static Result<Work> run(SerialQueue& queue, std::chrono::nanoseconds timeout,
+                          std::function<void()> onFinish, Work&& work,
                           const std::stop_token& stop = TaskContext::current().stopToken) {
     using R = Result<Work>;
-    auto cancellation = std::make_shared<DiagnosticCancellation>();
+    auto cancellation = std::make_shared<std::stop_source>();
     auto task = std::make_shared<std::decay_t<Work>>(std::forward<Work>(work));
     auto finish = std::make_shared<std::function<void()>>(std::move(onFinish));
     Reply<R> reply;
@@ -61,11 +64,11 @@ class DiagnosticWorker {
     }
 
     if (stop.stop_requested()) {
-      cancellation->cancel();
+      cancellation->request_stop();
       reply.cancel();
     }
     // Counted from before the submission, so queueing time is part of it.
-    Deadline deadline = deadlineAfter(timeout);
+    const Deadline deadline = Deadline::after(timeout);
     queue.post(
         [reply, cancellation, task, finish]() mutable {
           Reply<R> outcome;
@@ -85,36 +88,32 @@ class DiagnosticWorker {
       } else {
         if (timed) return std::move(*timed);
       }
-      cancellation->cancel();
+      cancellation->request_stop();
       reply.fail(std::make_exception_ptr(DiagnosticExportError::timedOut()));
     } catch (const CancellationError&) {
       // Either the stop request or an outcome that is itself a cancellation:
-      // setting the flag and offering a cancellation is right for both, and
+      // stopping the work and offering a cancellation is right for both, and
       // an outcome that came first still wins below.
-      cancellation->cancel();
+      cancellation->request_stop();
       reply.cancel();
     }
     return reply.wait();
   }
 
-  // The deadline `timeout` seconds from now: at once for zero, negative or
-  // NaN, never for infinity.
-  static Deadline deadlineAfter(double timeout);
-
  private:
-  // Runs the work unless the flag is already set, and stores its outcome.
+  // Runs the work unless its stop was already requested, and stores its outcome.
   template <class R, class Work>
-  static void runWork(Work& work, DiagnosticCancellation& cancellation, Reply<R>& outcome) {
-    if (cancellation.isCancelled()) {
+  static void runWork(Work& work, const std::stop_source& cancellation, Reply<R>& outcome) {
+    if (cancellation.stop_requested()) {
       outcome.cancel();
       return;
     }
     try {
       if constexpr (std::is_void_v<R>) {
-        work(cancellation);
+        work(cancellation.get_token());
         outcome.succeed();
       } else {
-        outcome.succeed(work(cancellation));
+        outcome.succeed(work(cancellation.get_token()));
       }
     } catch (...) {
       // Handed to the caller, which rethrows it.

@@ -53,9 +53,8 @@ SystemLogSnapshot ProcessLogSnapshotReader::snapshot(std::chrono::system_clock::
           std::lock_guard lock(busyMutex_);
           busy_ = false;
         },
-        [this, since, runID, cutoff](DiagnosticCancellation& cancellation) {
-          return readEntries(since, runID, cutoff,
-                             [&cancellation] { return cancellation.isCancelled(); });
+        [this, since, runID, cutoff](std::stop_token stop) {
+          return readEntries(since, runID, cutoff, [&stop] { return stop.stop_requested(); });
         },
         stop);
   } catch (const CancellationError&) {

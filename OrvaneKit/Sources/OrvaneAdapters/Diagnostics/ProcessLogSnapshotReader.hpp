@@ -34,7 +34,7 @@ class ProcessLogSnapshotReader {
     std::size_t candidates = 10'000;    // candidate lines looked at, at most
     std::size_t keptBytes = 5'242'880;  // message bytes kept before the read stops
     std::size_t lineBytes = 2'047;      // longer messages are not parsed
-    double timeout = 2.0;               // seconds, waiting on the queue included
+    std::chrono::nanoseconds timeout = std::chrono::seconds(2);  // waiting on the queue included
 
     friend bool operator==(const Limits&, const Limits&) = default;
   };

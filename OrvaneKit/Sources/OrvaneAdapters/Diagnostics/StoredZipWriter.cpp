@@ -12,6 +12,8 @@
 
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
+#include "OrvanePosix/WriteAll.hpp"
 
 namespace orvane {
 
@@ -43,30 +45,11 @@ void put32(std::string& out, std::uint32_t value) {
     out.push_back(static_cast<char>((value >> shift) & 0xFF));
 }
 
-class File {
- public:
-  explicit File(int fd) : fd_(fd) {}
-  ~File() {
-    // A failure to close changes nothing that was written; it is ignored.
-    if (fd_ >= 0) ::close(fd_);
+void writeOut(const FileDescriptor& file, std::string_view bytes) {
+  if (const int error = writeAll(file.get(), bytes); error != 0) {
+    throw std::system_error(error, std::generic_category(), "write diagnostic archive");
   }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-
-  void write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        throw std::system_error(errno, std::generic_category(), "write diagnostic archive");
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-  }
-
- private:
-  int fd_;
-};
+}
 
 }  // namespace
 
@@ -83,9 +66,10 @@ std::uint32_t StoredZipWriter::crc32(std::string_view data, const IsCancelled& i
 
 std::int64_t StoredZipWriter::write(std::span<const Entry> entries, const std::filesystem::path& to,
                                     std::int64_t maximumBytes, const IsCancelled& isCancelled) {
-  int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw DiagnosticExportError::storage();
-  File file(fd);
+  // A failure to close changes nothing that was written; it is ignored.
+  const FileDescriptor file(
+      ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!file) throw DiagnosticExportError::storage();
 
   // The limit as the format can hold it; a negative limit admits nothing.
   const std::uint64_t limit =
@@ -144,11 +128,11 @@ std::int64_t StoredZipWriter::write(std::span<const Entry> entries, const std::f
     put32(central, static_cast<std::uint32_t>(offset));
     central += entry.name;
 
-    file.write(local);
+    writeOut(file, local);
     std::string_view data = entry.data;
     for (std::size_t index = 0; index < data.size(); index += kSlice) {
       checkCancelled(isCancelled);
-      file.write(data.substr(index, kSlice));
+      writeOut(file, data.substr(index, kSlice));
     }
     offset += local.size() + data.size();
   }
@@ -164,8 +148,8 @@ std::int64_t StoredZipWriter::write(std::span<const Entry> entries, const std::f
   put32(end, static_cast<std::uint32_t>(central.size()));
   put32(end, static_cast<std::uint32_t>(offset));
   put16(end, 0);
-  file.write(central);
-  file.write(end);
+  writeOut(file, central);
+  writeOut(file, end);
   return static_cast<std::int64_t>(total);
 }
 

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "OrvaneCore/Support/ApplicationIdentifier.hpp"
+
 namespace orvane {
 
 // The application's identifier in the system log: the journal's
 // SYSLOG_IDENTIFIER of every line the diagnostics write, and the prefix of
 // their queue labels.
-inline constexpr std::string_view kDiagnosticLogIdentifier = "com.orvane.ruzezuv";
+inline constexpr std::string_view kDiagnosticLogIdentifier = kApplicationIdentifier;
 
 // The three levels the diagnostics write at. `standard` is the level between
 // the two, which the journal calls notice.

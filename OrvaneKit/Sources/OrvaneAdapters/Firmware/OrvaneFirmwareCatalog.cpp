@@ -15,11 +15,13 @@
 #include <system_error>
 #include <utility>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/MD5HexString.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvanePosix/AtomicFile.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
+#include "OrvanePosix/Files.hpp"
 
 namespace orvane {
 
@@ -55,8 +57,6 @@ struct URLDeleter {
 struct ListDeleter {
   void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
 };
-
-std::string systemText(int error) { return std::generic_category().message(error); }
 
 // The body of one transfer, bounded.
 struct Transfer {
@@ -345,17 +345,14 @@ std::vector<std::uint8_t> OrvaneFirmwareCatalog::fetch(const std::string& url, s
 
 std::optional<std::vector<std::uint8_t>> OrvaneFirmwareCatalog::readCache(
     const std::filesystem::path& file) const {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
+  const FileDescriptor owner(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!owner) {
     if (errno == ENOENT) return std::nullopt;
-    throw OrvaneError::storage(systemText(errno));
+    throw OrvaneError::storage(systemErrorText(errno));
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const int fd = owner.get();
   struct stat info {};
-  if (::fstat(fd, &info) != 0) throw OrvaneError::storage(systemText(errno));
+  if (::fstat(fd, &info) != 0) throw OrvaneError::storage(systemErrorText(errno));
   // Only a regular file of a size a package can have is read.
   if (!S_ISREG(info.st_mode) || info.st_size < 0 ||
       static_cast<std::uint64_t>(info.st_size) > session_.maxPackageBytes)
@@ -365,7 +362,7 @@ std::optional<std::vector<std::uint8_t>> OrvaneFirmwareCatalog::readCache(
   while (done < bytes.size()) {
     const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw OrvaneError::storage(systemText(errno));
+    if (n < 0) throw OrvaneError::storage(systemErrorText(errno));
     if (n == 0) break;  // shrank meanwhile: the MD5 check refuses it
     done += static_cast<std::size_t>(n);
   }
@@ -381,7 +378,7 @@ void OrvaneFirmwareCatalog::writeCache(const std::filesystem::path& file,
     options.newFileMode = 0644;
     writeFileAtomically(file, bytes, options);
   } catch (const std::system_error& error) {
-    throw OrvaneError::storage(systemText(error.code().value()));
+    throw OrvaneError::storage(systemErrorText(error.code().value()));
   }
 }
 

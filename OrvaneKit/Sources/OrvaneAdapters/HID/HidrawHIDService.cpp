@@ -8,6 +8,7 @@
 #include "OrvaneAdapters/HID/KeyEventSubscription.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
 
 namespace orvane {
 
@@ -111,7 +112,7 @@ InputMonitoringStatus HidrawHIDService::accessStatus() {
   for (const auto& node : nodes) {
     const int fd = opener_(node);
     if (fd >= 0) {
-      ::close(fd);
+      const FileDescriptor opened(fd);  // it opens: that was the question
     } else if (fd == -EACCES || fd == -EPERM) {
       return InputMonitoringStatus::denied;
     }

@@ -28,7 +28,7 @@ std::string text(const char* value) { return value ? std::string(value) : std::s
 // kMaxDescriptorSize bytes are kept: the kernel never exposes more.
 HidrawLoopState::Bytes readDescriptor(const std::string& hidSyspath) {
   HidrawLoopState::Bytes bytes;
-  OwnedFd file(::open((hidSyspath + "/report_descriptor").c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(::open((hidSyspath + "/report_descriptor").c_str(), O_RDONLY | O_CLOEXEC));
   if (!file) return bytes;
   bytes.resize(HidrawLoopState::kMaxDescriptorSize);
   std::size_t filled = 0;
@@ -277,7 +277,7 @@ void HidrawLoopState::openDevice(Interface& interface) {
       if (fd == -EACCES || fd == -EPERM) throw OrvaneError::accessDenied();
       throw OrvaneError::openFailed(-fd);
     }
-    OwnedFd owned(fd);
+    FileDescriptor owned(fd);
     const std::uint64_t registryID = interface.registryID;
     try {
       interface.watch = loop_->watch(fd, EPOLLIN, [this, registryID](std::uint32_t events) {

@@ -13,10 +13,10 @@
 
 #include "OrvaneAdapters/HID/HIDDiscoveryInventory.hpp"
 #include "OrvaneAdapters/HID/HidrawEventLoop.hpp"
-#include "OrvaneAdapters/HID/OwnedFd.hpp"
 #include "OrvaneCore/Concurrency/AsyncStream.hpp"
 #include "OrvaneCore/Diagnostics/Diagnostics.hpp"
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
 
 struct udev;
 struct udev_device;
@@ -66,7 +66,7 @@ class HidrawLoopState {
     std::size_t readSize = kMinReadSize;
 
     // Device access. The node is open exactly while openCount > 0.
-    OwnedFd fd;
+    FileDescriptor fd;
     int openCount = 0;
     std::optional<HidrawEventLoop::WatchID> watch;
     std::map<Token, Sink> sinks;

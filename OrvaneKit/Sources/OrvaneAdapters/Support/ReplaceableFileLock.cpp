@@ -14,7 +14,8 @@ std::optional<ReplaceableFileLock> ReplaceableFileLock::acquire(const std::files
                                                                 mode_t mode, Wait wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait.limit;
   for (;;) {
-    UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, mode));
+    FileDescriptor fd(
+        ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
     if (!fd.valid()) {
       throw std::system_error(errno, std::generic_category(), "cannot open " + file.string());
     }

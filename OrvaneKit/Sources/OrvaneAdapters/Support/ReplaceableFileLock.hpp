@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
 
 namespace orvane {
 
@@ -27,7 +27,9 @@ class ReplaceableFileLock {
   // Opens `file` for reading and writing (created with `mode` when missing)
   // and locks it. Absent when the wait limit passed while another holder kept
   // it, or when the file cannot be locked at all. Throws std::system_error
-  // with the errno of a failed open (ENOENT when the directory is missing).
+  // with the errno of a failed open (ENOENT when the directory is missing,
+  // ELOOP for a symbolic link, which is never followed: a dangling one would
+  // have the open create its target).
   static std::optional<ReplaceableFileLock> acquire(const std::filesystem::path& file, mode_t mode,
                                                     Wait wait);
 
@@ -35,9 +37,9 @@ class ReplaceableFileLock {
   int descriptor() const { return fd_.get(); }
 
  private:
-  explicit ReplaceableFileLock(UniqueFd fd) : fd_(std::move(fd)) {}
+  explicit ReplaceableFileLock(FileDescriptor fd) : fd_(std::move(fd)) {}
 
-  UniqueFd fd_;  // closing it gives the lock up
+  FileDescriptor fd_;  // closing it gives the lock up
 };
 
 }  // namespace orvane

@@ -9,9 +9,12 @@
 #include <system_error>
 #include <variant>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvanePosix/AtomicFile.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
+#include "OrvanePosix/Files.hpp"
+#include "OrvanePosix/WriteAll.hpp"
 
 namespace orvane {
 
@@ -61,7 +64,8 @@ void copyToBackup(const std::filesystem::path& source, const std::filesystem::pa
   }
   if (::stat(source.c_str(), &info) != 0) throwIo(errno);
   const mode_t mode = info.st_mode & 07777;
-  UniqueFd fd(::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  FileDescriptor fd(
+      ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.valid()) throwIo(errno);
   auto fail = [&](int error) {
     fd.reset();
@@ -71,19 +75,9 @@ void copyToBackup(const std::filesystem::path& source, const std::filesystem::pa
   // The mode asked of open is narrowed by the umask; the backup gets exactly
   // the original's mode.
   if (::fchmod(fd.get(), mode) != 0) fail(errno);
-  std::string_view rest = content;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(fd.get(), rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) fail(written < 0 ? errno : EIO);
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (const int error = writeAll(fd.get(), content); error != 0) fail(error);
   if (::fsync(fd.get()) != 0) fail(errno);
-  if (::close(fd.release()) != 0) {
-    const int error = errno;
-    ::unlink(backup.c_str());
-    throwIo(error);
-  }
+  if (const int error = fd.close(); error != 0) fail(error);
 }
 
 }  // namespace

@@ -3,15 +3,19 @@
 #include <cerrno>
 #include <system_error>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
+#include "OrvaneAdapters/Support/StorageFiles.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvanePosix/AtomicFile.hpp"
+#include "OrvanePosix/Files.hpp"
 
 namespace orvane {
 
 namespace {
 
 constexpr mode_t kFileMode = 0600;
+// The data directory holds the socket and the user's files.
+constexpr mode_t kDirectoryMode = 0700;
 
 AutomationActivity decode(const std::string& data) {
   if (data.empty()) return {};
@@ -44,11 +48,13 @@ AutomationActivity FileAutomationActivityStore::record(const AutomationCall& cal
       lock = ReplaceableFileLock::acquire(file_, kFileMode, options_.lockWait);
     } catch (const std::system_error& error) {
       if (error.code() != std::errc::no_such_file_or_directory) throw;
-      std::filesystem::create_directories(file_.parent_path());
+      try {
+        createDirectories(file_.parent_path(), kDirectoryMode);
+      } catch (const std::system_error& directoryError) {
+        throwStorageError(directoryError.code().value());
+      }
       lock = ReplaceableFileLock::acquire(file_, kFileMode, options_.lockWait);
     }
-  } catch (const std::filesystem::filesystem_error&) {
-    throw;  // the data directory cannot be created
   } catch (const std::system_error& error) {
     throw OrvaneError::storage("无法打开 " + path + "：" + systemErrorText(error.code().value()));
   }

@@ -41,10 +41,11 @@ class FileAutomationActivityStore final : public AutomationActivityStore {
   AutomationActivity load() override;
 
   // Counts `call`, its date cut down to the whole second, and returns the
-  // activity as stored. A missing data directory is created. Throws
-  // OrvaneError::storage: "无法打开 <path>：<reason>", "无法锁定 <path>" (also
-  // when the wait limit passes) or "无法写入 <path>：<reason>", and the
-  // std::system_error of a data directory that cannot be created.
+  // activity as stored. A missing data directory is created 0700. Throws
+  // OrvaneError::storage: "无法打开 <path>：<reason>" (also for a symbolic
+  // link at the path, which is never followed), "无法锁定 <path>" (also when
+  // the wait limit passes), "无法写入 <path>：<reason>", or the system's
+  // reason alone when the data directory cannot be created.
   AutomationActivity record(const AutomationCall& call) override;
 
   const std::filesystem::path& file() const { return file_; }

@@ -12,15 +12,21 @@
 #include <unordered_map>
 #include <utility>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
+#include "OrvaneAdapters/Support/StorageFiles.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/ContinuousClock.hpp"
 #include "OrvaneCore/Concurrency/Sleep.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
+#include "OrvanePosix/Files.hpp"
+#include "OrvanePosix/WriteAll.hpp"
 
 namespace orvane {
 
 namespace {
+
+// The data directory and its "Locks" folder hold the user's files.
+constexpr mode_t kDirectoryMode = 0700;
 
 // A marker file is a handful of bytes; anything much longer is not one.
 constexpr std::size_t kMarkerReadLimit = 4096;
@@ -47,16 +53,17 @@ bool isMarkedForFirmwareUpdate(const std::filesystem::path& path) {
 }
 
 // Errors are ignored: the lease is granted or released all the same.
-void writeMarker(int descriptor, std::string_view text) {
-  if (::ftruncate(descriptor, 0) != 0) return;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written =
-        ::pwrite(descriptor, text.data() + done, text.size() - done, static_cast<off_t>(done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    done += static_cast<std::size_t>(written);
-  }
+void writeMarker(const FileDescriptor& descriptor, std::string_view text) {
+  if (::ftruncate(descriptor.get(), 0) != 0) return;
+  writeAll(descriptor.get(), text, {.offset = 0});
+}
+
+// The lock file, created 0600 when missing. A symbolic link in its place is
+// refused (ELOOP), never followed: a link planted there would have the
+// lock create a file of the planter's choosing, and the marker truncate it.
+FileDescriptor openLockFile(const std::filesystem::path& path) {
+  return FileDescriptor(
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
 }
 
 }  // namespace
@@ -69,17 +76,13 @@ void writeMarker(int descriptor, std::string_view text) {
 // release is about to close.
 struct FileDeviceLock::Table {
   struct Held {
-    int descriptor = -1;
+    FileDescriptor descriptor;
     int count = 0;    // live leases of this process for the keyboard, at least 1
     int updates = 0;  // how many of them are for a firmware update
   };
 
   std::mutex mutex;
   std::unordered_map<KeyboardID, Held> held;
-
-  ~Table() {
-    for (auto& [keyboard, entry] : held) ::close(entry.descriptor);
-  }
 
   // Under `mutex`: counts one more lease on an existing entry.
   static void join(Held& entry, DeviceLockPurpose purpose) {
@@ -101,7 +104,7 @@ struct FileDeviceLock::Table {
 
   // Takes the file lock on `descriptor`, or joins an entry that another
   // thread created meanwhile. The descriptor is consumed either way.
-  bool lockOrJoin(KeyboardID keyboard, DeviceLockPurpose purpose, UniqueFd descriptor) {
+  bool lockOrJoin(KeyboardID keyboard, DeviceLockPurpose purpose, FileDescriptor descriptor) {
     std::lock_guard lock(mutex);
     if (auto found = held.find(keyboard); found != held.end()) {
       join(found->second, purpose);
@@ -109,9 +112,8 @@ struct FileDeviceLock::Table {
     }
     if (::flock(descriptor.get(), LOCK_EX | LOCK_NB) != 0) return false;
     const bool update = purpose == DeviceLockPurpose::firmwareUpdate;
-    Held entry{descriptor.release(), 1, update ? 1 : 0};
-    writeMarker(entry.descriptor, update ? kFirmwareUpdateMarker : std::string_view{});
-    held.emplace(keyboard, entry);
+    writeMarker(descriptor, update ? kFirmwareUpdateMarker : std::string_view{});
+    held.emplace(keyboard, Held{std::move(descriptor), 1, update ? 1 : 0});
     return true;
   }
 
@@ -123,11 +125,10 @@ struct FileDeviceLock::Table {
     --entry.count;
     if (purpose == DeviceLockPurpose::firmwareUpdate) --entry.updates;
     if (entry.count < 1) {
-      const int descriptor = entry.descriptor;
+      const FileDescriptor descriptor = std::move(entry.descriptor);
       held.erase(found);
       writeMarker(descriptor, {});
-      ::close(descriptor);  // gives up the file lock
-      return;
+      return;  // closing the descriptor gives up the file lock
     }
     if (purpose == DeviceLockPurpose::firmwareUpdate && entry.updates < 1) {
       writeMarker(entry.descriptor, {});
@@ -202,10 +203,14 @@ std::unique_ptr<DeviceLease> FileDeviceLock::acquire(KeyboardID keyboard, Device
     if (table_->joinExisting(keyboard, purpose)) {
       return std::make_unique<Lease>(table_, keyboard, purpose);
     }
-    UniqueFd descriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
+    FileDescriptor descriptor = openLockFile(path);
     if (!descriptor.valid() && errno == ENOENT) {
-      std::filesystem::create_directories(directory_);
-      descriptor.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
+      try {
+        createDirectories(directory_, kDirectoryMode);
+      } catch (const std::system_error& error) {
+        throwStorageError(error.code().value());
+      }
+      descriptor = openLockFile(path);
     }
     if (!descriptor.valid()) {
       throw OrvaneError::storage("无法打开设备锁 " + path.string() + "：" + systemErrorText(errno));

@@ -20,7 +20,9 @@ struct FileDeviceLockBackoff {
 
 // The device lock that the application and the command-line tool share: one
 // lock file per keyboard ("046A-00C1-00140000.lock", mode 0600, never
-// deleted) in the locks directory, held with an exclusive flock.
+// deleted) in the locks directory (created 0700 with any missing parent),
+// held with an exclusive flock. A symbolic link in a lock file's place is
+// refused, never followed.
 //
 // A process that finds a keyboard's file locked retries after growing pauses
 // until the wait limit, then fails with deviceBusy(inUse); it fails at once
@@ -52,9 +54,10 @@ class FileDeviceLock final : public DeviceLockPort {
 
   // Throws OrvaneError::deviceBusy (inUse after the wait limit, at once for
   // a firmware update), OrvaneError::storage("无法打开设备锁 <path>：<reason>")
-  // when the lock file cannot be opened, std::system_error when the locks
-  // directory cannot be created, CancellationError when `stop` is requested
-  // before an attempt or during a pause.
+  // when the lock file cannot be opened or is a link, OrvaneError::storage
+  // with the system's reason when the locks directory cannot be created,
+  // CancellationError when `stop` is requested before an attempt or during a
+  // pause.
   std::unique_ptr<DeviceLease> acquire(KeyboardID keyboard, DeviceLockPurpose purpose,
                                        std::stop_token stop) override;
 

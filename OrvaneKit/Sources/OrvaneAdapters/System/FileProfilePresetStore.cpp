@@ -7,9 +7,11 @@
 #include <memory>
 #include <system_error>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
+#include "OrvaneAdapters/Support/StorageFiles.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOrigin.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvanePosix/AtomicFile.hpp"
+#include "OrvanePosix/Files.hpp"
 
 namespace orvane {
 
@@ -47,14 +49,15 @@ std::vector<ProfilePreset> FileProfilePresetStore::list() {
 
 void FileProfilePresetStore::save(const ProfilePreset& preset) {
   diagnostics_.trace(DiagnosticOperation::presetIO, currentDiagnosticOriginOrBackground(), [&] {
+    // The presets are the user's own files, in the private data directory.
     try {
-      std::filesystem::create_directories(directory_);
-    } catch (const std::filesystem::filesystem_error& error) {
+      createDirectories(directory_, 0700);
+    } catch (const std::system_error& error) {
       throwStorageError(error.code().value());
     }
     try {
       AtomicWriteOptions options;
-      options.newFileMode = 0644;
+      options.newFileMode = 0600;
       writeFileAtomically(presetFile(preset.id), preset.fileData(), options);
     } catch (const std::system_error& error) {
       throwStorageError(error.code().value());

@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
+#include "OrvanePosix/AtomicFile.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
+#include "OrvanePosix/Files.hpp"
 
 namespace orvane {
 
@@ -201,8 +203,8 @@ struct InotifySignal::Watcher : std::enable_shared_from_this<Watcher> {
 
   const std::filesystem::path directory;
   std::mutex mutex;
-  UniqueFd inotify;
-  UniqueFd wake;
+  FileDescriptor inotify;
+  FileDescriptor wake;
   bool watching = false;
   int watch = -1;
   std::uint64_t nextID = 1;

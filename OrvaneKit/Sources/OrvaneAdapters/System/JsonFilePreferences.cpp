@@ -3,9 +3,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvanePosix/AtomicFile.hpp"
+#include "OrvanePosix/Files.hpp"
 
 namespace orvane {
 

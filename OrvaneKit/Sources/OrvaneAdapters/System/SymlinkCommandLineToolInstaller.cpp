@@ -13,10 +13,11 @@
 #include <stop_token>
 #include <system_error>
 
-#include "OrvaneAdapters/Support/AtomicFile.hpp"
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvanePosix/FileDescriptor.hpp"
+#include "OrvanePosix/Files.hpp"
 
 extern char** environ;
 
@@ -79,12 +80,12 @@ SymlinkCommandLineToolInstaller::PrivilegedOutcome runPrivileged(
     const std::filesystem::path& pkexec, const std::vector<std::string>& arguments) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throwIo(errno);
-  UniqueFd readEnd(pipeEnds[0]);
-  UniqueFd writeEnd(pipeEnds[1]);
+  FileDescriptor readEnd(pipeEnds[0]);
+  FileDescriptor writeEnd(pipeEnds[1]);
   int wakeEnds[2];
   if (::pipe2(wakeEnds, O_CLOEXEC | O_NONBLOCK) != 0) throwIo(errno);
-  UniqueFd wakeRead(wakeEnds[0]);
-  UniqueFd wakeWrite(wakeEnds[1]);
+  FileDescriptor wakeRead(wakeEnds[0]);
+  FileDescriptor wakeWrite(wakeEnds[1]);
 
   SpawnActions spawn;
   posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);

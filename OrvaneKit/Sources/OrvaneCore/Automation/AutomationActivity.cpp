@@ -22,7 +22,9 @@ AutomationActivity AutomationActivity::recording(const AutomationCall& call) con
   return copy;
 }
 
-std::string AutomationActivity::fileData() const { return writeJson(Json(*this)); }
+std::string AutomationActivity::fileData() const {
+  return writeJson(Json(*this), JsonStyle::compact, JsonSlashes::escaped);
+}
 
 AutomationActivity AutomationActivity::fromFileData(std::string_view data) {
   return json::as<AutomationActivity>(parseJson(data));

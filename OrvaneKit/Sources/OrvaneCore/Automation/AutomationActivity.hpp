@@ -37,7 +37,7 @@ struct AutomationActivity {
   // there, so that a file that says so cannot make it overflow.
   AutomationActivity recording(const AutomationCall& call) const;
 
-  // The activity file's content: compact JSON with sorted keys.
+  // The activity file's content: compact JSON with sorted keys and "/" written as "\/".
   std::string fileData() const;
   // Reads the activity file's content strictly; throws JsonDecodingError.
   static AutomationActivity fromFileData(std::string_view data);

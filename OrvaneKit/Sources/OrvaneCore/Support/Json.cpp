@@ -119,6 +119,12 @@ std::string writeJson(const Json& value, JsonStyle style, JsonSlashes slashes) {
 }
 
 Json parseJson(std::string_view text) {
+  // nlohmann's lexer reads a NUL byte as the end of its input, so that
+  // "{}\0junk" would pass as "{}". No JSON text holds a raw NUL (inside a
+  // string it must be escaped, outside one it is no white space).
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    throw JsonDecodingError("invalid JSON: NUL byte at offset " + std::to_string(nul));
+  }
   bool tooDeep = false;
   Json::parser_callback_t limitDepth = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
     if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&

@@ -80,6 +80,32 @@ void forEachCharacter(const icu::UnicodeString& text, Visit visit) {
   }
 }
 
+// The caseless form without non-spacing marks (the diacritics of a
+// decomposed text), composed again for searching.
+icu::UnicodeString withoutCaseAndDiacritics(std::string_view text) {
+  icu::UnicodeString folded = caseless(text, false);
+  icu::UnicodeString kept;
+  for (std::int32_t index = 0; index < folded.length();) {
+    const UChar32 c = folded.char32At(index);
+    if (u_charType(c) != U_NON_SPACING_MARK) kept.append(c);
+    index += U16_LENGTH(c);
+  }
+  return normalized(kept, true);
+}
+
+// Whether `pattern` occurs in `text` starting and ending on character boundaries.
+bool containsOnBoundaries(const icu::UnicodeString& text, const icu::UnicodeString& pattern) {
+  if (pattern.isEmpty()) return false;
+  icu::BreakIterator& boundaries = characterIterator(text);
+  for (std::int32_t found = text.indexOf(pattern); found >= 0;
+       found = text.indexOf(pattern, found + 1)) {
+    if (boundaries.isBoundary(found) && boundaries.isBoundary(found + pattern.length())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool firstScalarIsWhitespace(const icu::UnicodeString& text, std::int32_t start) {
   return u_isUWhiteSpace(text.char32At(start));
 }
@@ -175,17 +201,11 @@ bool caseInsensitiveEqual(std::string_view a, std::string_view b) {
 }
 
 bool caseInsensitiveContains(std::string_view haystack, std::string_view needle) {
-  icu::UnicodeString pattern = caseless(needle, true);
-  if (pattern.isEmpty()) return false;
-  icu::UnicodeString text = caseless(haystack, true);
-  icu::BreakIterator& boundaries = characterIterator(text);
-  for (std::int32_t found = text.indexOf(pattern); found >= 0;
-       found = text.indexOf(pattern, found + 1)) {
-    if (boundaries.isBoundary(found) && boundaries.isBoundary(found + pattern.length())) {
-      return true;
-    }
-  }
-  return false;
+  return containsOnBoundaries(caseless(haystack, true), caseless(needle, true));
+}
+
+bool standardContains(std::string_view haystack, std::string_view needle) {
+  return containsOnBoundaries(withoutCaseAndDiacritics(haystack), withoutCaseAndDiacritics(needle));
 }
 
 }  // namespace orvane::text

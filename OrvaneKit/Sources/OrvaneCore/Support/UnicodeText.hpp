@@ -94,4 +94,12 @@ bool caseInsensitiveEqual(std::string_view a, std::string_view b);
 // is not found inside "é". An empty needle is never found.
 bool caseInsensitiveContains(std::string_view haystack, std::string_view needle);
 
+// Whether `needle` occurs in `haystack` ignoring letter case and diacritics
+// (Foundation's localizedStandardContains, with default folding instead of
+// the user's locale): both texts are decomposed, case-folded and stripped of
+// non-spacing marks, so "Cafe" is found in "Café au lait". A match must begin
+// and end on character boundaries of the folded text. An empty needle is
+// never found.
+bool standardContains(std::string_view haystack, std::string_view needle);
+
 }  // namespace orvane::text

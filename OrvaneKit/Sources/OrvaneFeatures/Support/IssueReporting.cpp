@@ -17,7 +17,7 @@ IssueReporter& installedReporter() {
   return reporter;
 }
 
-void writeToStandardError(std::string_view message, const std::source_location& location) {
+void writeToStandardError(std::string_view message, const SourceLocation& location) {
   std::fprintf(stderr, "%s:%u: issue: %.*s\n", location.file_name(),
                static_cast<unsigned>(location.line()), static_cast<int>(message.size()),
                message.data());
@@ -25,7 +25,7 @@ void writeToStandardError(std::string_view message, const std::source_location& 
 
 }  // namespace
 
-void reportIssue(std::string_view message, const std::source_location& location) {
+void reportIssue(std::string_view message, const SourceLocation& location) {
   IssueReporter reporter;
   {
     std::lock_guard lock(reporterMutex());

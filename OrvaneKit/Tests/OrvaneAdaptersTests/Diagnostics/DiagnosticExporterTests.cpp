@@ -67,7 +67,7 @@ struct ExporterFixture {
   explicit ExporterFixture(DiagnosticPolicyConfiguration configuration = {}) {
     ring = std::make_shared<ProcessLogRing>(1000, [] { return kNow; });
     journal.runID = kRun;
-    journal.snapshot = [this](DiagnosticRange, double, const std::stop_token&) {
+    journal.snapshot = [this](DiagnosticRange, std::chrono::nanoseconds, const std::stop_token&) {
       if (snapshotError) std::rethrow_exception(snapshotError);
       return snapshot;
     };
@@ -263,7 +263,7 @@ TEST(DiagnosticExporter, RefusalsLeaveNoFile) {
 
 TEST(DiagnosticExporter, PackagingThatOutlastsTheBudgetKeepsRefusingUntilItEnds) {
   DiagnosticPolicyConfiguration configuration;
-  configuration.exportTimeout = 0.2;
+  configuration.exportTimeout = std::chrono::milliseconds(200);
   ExporterFixture fixture(configuration);
   fixture.gate = std::make_shared<Gate>();
   EXPECT_THROW(fixture.exporter->export_(DiagnosticRange::recent, false), DiagnosticExportError);

@@ -62,8 +62,8 @@ std::vector<DiagnosticRecord> readAll(JournalFixture& fixture) {
   DiagnosticJournalLimits limits;
   DiagnosticJournalWriter reader(fixture.directory, UUID::random(), limits, fixture.wall.clock(),
                                  fixture.monotonic.clock());
-  DiagnosticCancellation cancellation;
-  return reader.readSnapshot(DiagnosticRange::day, 0, 0, cancellation).records;
+  std::stop_source cancellation;
+  return reader.readSnapshot(DiagnosticRange::day, 0, 0, cancellation.get_token()).records;
 }
 
 // Holds the writer queue busy until released. The latches are shared with the
@@ -265,20 +265,20 @@ TEST(DiagnosticJournal, RefusesASecondSnapshotUntilTheFirstHasEnded) {
   {
     WriterBlocker blocker(*journal);
     try {
-      journal->snapshot(DiagnosticRange::currentRun, 0.0);
+      journal->snapshot(DiagnosticRange::currentRun, 0s);
       FAIL() << "no time-out";
     } catch (const DiagnosticExportError& error) {
       EXPECT_EQ(error.value(), DiagnosticExportError::Case::timedOut);
     }
     try {
-      journal->snapshot(DiagnosticRange::currentRun, 5.0);
+      journal->snapshot(DiagnosticRange::currentRun, 5s);
       FAIL() << "not refused";
     } catch (const DiagnosticExportError& error) {
       EXPECT_EQ(error.value(), DiagnosticExportError::Case::busy);
     }
   }
   journal->waitUntilIdle();
-  EXPECT_NO_THROW(journal->snapshot(DiagnosticRange::currentRun, 5.0));
+  EXPECT_NO_THROW(journal->snapshot(DiagnosticRange::currentRun, 5s));
 }
 
 TEST(DiagnosticJournal, SnapshotMergesDiskAndMemoryUpToTheCutoff) {
@@ -292,7 +292,7 @@ TEST(DiagnosticJournal, SnapshotMergesDiskAndMemoryUpToTheCutoff) {
   {
     WriterBlocker blocker(*journal);
     result = std::async(std::launch::async, [&] {
-      return journal->snapshot(DiagnosticRange::currentRun, 30.0, std::stop_token{});
+      return journal->snapshot(DiagnosticRange::currentRun, 30s, std::stop_token{});
     });
     // Records made after the snapshot was asked for are left out.
     while (journal->writerQueue().pendingCount() == 0) std::this_thread::yield();
@@ -312,7 +312,7 @@ TEST(DiagnosticJournal, SnapshotOfAnUnreadableDiskKeepsTheMemoryRecords) {
   auto journal = fixture.make();
   journal->record(routineEvent());
   journal->record(routineEvent());
-  auto snapshot = journal->snapshot(DiagnosticRange::currentRun, 5.0);
+  auto snapshot = journal->snapshot(DiagnosticRange::currentRun, 5s);
   EXPECT_EQ(sequences(snapshot.records), (std::vector<std::uint64_t>{1, 2}));
   EXPECT_TRUE(snapshot.truncated);
   EXPECT_EQ(snapshot.cutoff, 2u);
@@ -325,9 +325,9 @@ TEST(DiagnosticJournal, SnapshotRangesFilterMemoryRecordsByAge) {
   journal->record(routineEvent());  // 1: will be 20 minutes old
   fixture.wall.advance(20min);
   journal->record(routineEvent());  // 2: fresh
-  auto recent = journal->snapshot(DiagnosticRange::recent, 5.0);
+  auto recent = journal->snapshot(DiagnosticRange::recent, 5s);
   EXPECT_EQ(sequences(recent.records), (std::vector<std::uint64_t>{2}));
-  auto current = journal->snapshot(DiagnosticRange::currentRun, 5.0);
+  auto current = journal->snapshot(DiagnosticRange::currentRun, 5s);
   EXPECT_EQ(sequences(current.records), (std::vector<std::uint64_t>{1, 2}));
 }
 
@@ -344,7 +344,7 @@ TEST(DiagnosticJournal, SnapshotKeepsTheNewestRecordsByWallTime) {
             .count());
     journal->record(routineEvent());
   }
-  auto snapshot = journal->snapshot(DiagnosticRange::currentRun, 5.0);
+  auto snapshot = journal->snapshot(DiagnosticRange::currentRun, 5s);
   EXPECT_EQ(sequences(snapshot.records), (std::vector<std::uint64_t>{1, 4, 5}));
   EXPECT_TRUE(snapshot.truncated);
 }

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "DiagnosticTestSupport.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticJournalWriter.hpp"
+#include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
@@ -188,8 +190,8 @@ TEST(DiagnosticJournalWriter, RepairsATornLastLineOnceAtStart) {
     auto before = fs::file_size(path);
     ::chmod(path.c_str(), 0644);
     auto writer = fixture.make();
-    DiagnosticCancellation cancellation;
-    auto snapshot = writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation);
+    std::stop_source cancellation;
+    auto snapshot = writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation.get_token());
     std::int64_t repaired = c.removed > 0 ? 1 : 0;
     EXPECT_EQ(writer->recoveredLines(), repaired) << c.name;
     EXPECT_EQ(snapshot.recoveredLines, repaired + c.damaged) << c.name;
@@ -197,7 +199,7 @@ TEST(DiagnosticJournalWriter, RepairsATornLastLineOnceAtStart) {
     EXPECT_EQ(snapshot.records.size(), 2u) << c.name;
     EXPECT_EQ(fileMode(path), 0600u) << c.name;
     // Repair happens once: a second read finds nothing more to cut.
-    writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation);
+    writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation.get_token());
     EXPECT_EQ(writer->recoveredLines(), repaired) << c.name;
   }
 }
@@ -286,8 +288,9 @@ TEST(DiagnosticJournalWriter, ReadsCoverageLeftByAnEarlierRun) {
     fs::create_directories(fixture.directory);
     writeFile(fixture.directory / "coverage.json", c.contents);
     auto writer = fixture.make();
-    DiagnosticCancellation cancellation;
-    auto snapshot = writer->readSnapshot(DiagnosticRange::currentRun, 0, 0, cancellation);
+    std::stop_source cancellation;
+    auto snapshot =
+        writer->readSnapshot(DiagnosticRange::currentRun, 0, 0, cancellation.get_token());
     EXPECT_EQ(writer->coverage().has_value(), c.read) << c.name;
     EXPECT_EQ(snapshot.truncated, c.read) << c.name;  // it names this very run
     if (c.read) {
@@ -334,8 +337,8 @@ TEST(DiagnosticJournalWriter, NeverFollowsPlantedLinks) {
   fs::create_symlink(victim, fixture.directory / "coverage.json");
   auto writer = fixture.make();
   EXPECT_EQ(writer->append(fixture.batch(1, 1)).written, 1);
-  DiagnosticCancellation cancellation;
-  auto snapshot = writer->readSnapshot(DiagnosticRange::day, 1, 0, cancellation);
+  std::stop_source cancellation;
+  auto snapshot = writer->readSnapshot(DiagnosticRange::day, 1, 0, cancellation.get_token());
   EXPECT_EQ(snapshot.records.size(), 1u);
   EXPECT_FALSE(writer->coverage());
   EXPECT_EQ(readFile(victim), "precious");
@@ -351,22 +354,22 @@ TEST(DiagnosticJournalWriter, SnapshotSelectsByRangeAndCutoff) {
   setModified(recent, fixture.wall.now() - 60s);
   auto writer = fixture.make();
   writer->append(fixture.batch(1, 4));
-  DiagnosticCancellation cancellation;
+  std::stop_source cancellation;
 
-  auto current = writer->readSnapshot(DiagnosticRange::currentRun, 3, 9, cancellation);
+  auto current = writer->readSnapshot(DiagnosticRange::currentRun, 3, 9, cancellation.get_token());
   EXPECT_EQ(sequences(current), (std::vector<std::uint64_t>{1, 2, 3}));
   EXPECT_EQ(current.cutoff, 3u);
   EXPECT_EQ(current.dropped, 9u);
   EXPECT_FALSE(current.truncated);
 
-  auto recentRange = writer->readSnapshot(DiagnosticRange::recent, 4, 0, cancellation);
+  auto recentRange = writer->readSnapshot(DiagnosticRange::recent, 4, 0, cancellation.get_token());
   ASSERT_EQ(recentRange.records.size(), 5u);  // the stale segment is skipped unread
   // Ordered by run text, then sequence.
   EXPECT_EQ(recentRange.records[0].runID, kOtherRun);
   EXPECT_EQ(recentRange.records[0].sequence, 7u);
   EXPECT_EQ(recentRange.records[4].sequence, 4u);
 
-  auto day = writer->readSnapshot(DiagnosticRange::day, 4, 0, cancellation);
+  auto day = writer->readSnapshot(DiagnosticRange::day, 4, 0, cancellation.get_token());
   EXPECT_EQ(day.records.size(), 7u);
 }
 
@@ -383,8 +386,8 @@ TEST(DiagnosticJournalWriter, SnapshotSkipsDamagedLinesAndDuplicates) {
   fixture.plantSegment(oldSegmentName(2, kOtherRun, 2), {}, "not json\n" + schema2 + "\n\n");
   fixture.plantSegment(oldSegmentName(3, kOtherRun, 3), {duplicate, second});
   auto writer = fixture.make();
-  DiagnosticCancellation cancellation;
-  auto snapshot = writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation);
+  std::stop_source cancellation;
+  auto snapshot = writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation.get_token());
   EXPECT_EQ(snapshot.recoveredLines, 2);
   ASSERT_EQ(snapshot.records.size(), 2u);
   EXPECT_EQ(snapshot.records[0].event.elapsedNs, 999u);
@@ -410,8 +413,9 @@ TEST(DiagnosticJournalWriter, SnapshotLimitsKeepTheNewestLines) {
     fixture.limits.snapshotBytes = c.bytesInLines * line;
     auto writer = fixture.make();
     writer->append(fixture.batch(1, 5));
-    DiagnosticCancellation cancellation;
-    auto snapshot = writer->readSnapshot(DiagnosticRange::currentRun, 5, 0, cancellation);
+    std::stop_source cancellation;
+    auto snapshot =
+        writer->readSnapshot(DiagnosticRange::currentRun, 5, 0, cancellation.get_token());
     EXPECT_EQ(snapshot.records.size(), c.kept) << c.name;
     EXPECT_EQ(snapshot.truncated, c.kept < 5) << c.name;
     EXPECT_EQ(snapshot.records.back().sequence, 5u) << c.name;
@@ -423,10 +427,11 @@ TEST(DiagnosticJournalWriter, SnapshotSkipsOversizedSegmentsAndStopsOnCancellati
   fixture.limits.segmentBytes = 4096;
   fixture.plantSegment(oldSegmentName(1, kOtherRun, 1), fixture.batch(1, 12, kOtherRun));
   auto writer = fixture.make();
-  DiagnosticCancellation cancellation;
-  auto snapshot = writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation);
+  std::stop_source cancellation;
+  auto snapshot = writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation.get_token());
   EXPECT_TRUE(snapshot.records.empty());
   EXPECT_TRUE(snapshot.truncated);
-  cancellation.cancel();
-  EXPECT_THROW(writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation), CancellationError);
+  cancellation.request_stop();
+  EXPECT_THROW(writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation.get_token()),
+               CancellationError);
 }

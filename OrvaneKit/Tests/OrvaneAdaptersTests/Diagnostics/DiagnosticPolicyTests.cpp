@@ -59,7 +59,7 @@ TEST(DiagnosticPolicyConfiguration, HoldsTheDefaults) {
   EXPECT_EQ(configuration.failuresPerOperation, 30);
   EXPECT_EQ(configuration.exportBytes, 20'971'520);
   EXPECT_EQ(configuration.exportRetention, 86'400.0);
-  EXPECT_EQ(configuration.exportTimeout, 30.0);
+  EXPECT_EQ(configuration.exportTimeout, std::chrono::seconds(30));
 }
 
 TEST(DiagnosticPolicy, TemporaryModesLapseToStandardOnTheMonotonicClock) {

@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <latch>
 #include <memory>
 #include <stdexcept>
 #include <stop_token>
+#include <thread>
 
 #include "OrvaneCore/Support/Json.hpp"
 
 #include "OrvaneAdapters/Diagnostics/DiagnosticWorker.hpp"
 
 using namespace orvane;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -49,9 +52,9 @@ TEST(DiagnosticWorker, ReturnsTheValueAfterOnFinishHasRun) {
   SerialQueue queue("test.worker");
   bool finished = false;
   int value = DiagnosticWorker::run(
-      queue, 5.0, [&] { finished = true; },
-      [&](DiagnosticCancellation& cancellation) {
-        EXPECT_FALSE(cancellation.isCancelled());
+      queue, 5s, [&] { finished = true; },
+      [&](std::stop_token stop) {
+        EXPECT_FALSE(stop.stop_requested());
         EXPECT_TRUE(queue.isCurrent());
         return 7;
       },
@@ -63,17 +66,16 @@ TEST(DiagnosticWorker, ReturnsTheValueAfterOnFinishHasRun) {
 TEST(DiagnosticWorker, PassesTheWorksOwnErrorThrough) {
   SerialQueue queue("test.worker");
   int finished = 0;
-  EXPECT_THROW(DiagnosticWorker::run(
-                   queue, 5.0, [&] { ++finished; },
-                   [](DiagnosticCancellation&) -> int { throw std::runtime_error("disk"); },
-                   std::stop_token{}),
-               std::runtime_error);
-  EXPECT_EQ(finished, 1);
   EXPECT_THROW(
       DiagnosticWorker::run(
-          queue, 5.0, {}, [](DiagnosticCancellation&) { throw DiagnosticExportError::storage(); },
-          std::stop_token{}),
-      DiagnosticExportError);
+          queue, 5s, [&] { ++finished; },
+          [](std::stop_token) -> int { throw std::runtime_error("disk"); }, std::stop_token{}),
+      std::runtime_error);
+  EXPECT_EQ(finished, 1);
+  EXPECT_THROW(DiagnosticWorker::run(
+                   queue, 5s, {}, [](std::stop_token) { throw DiagnosticExportError::storage(); },
+                   std::stop_token{}),
+               DiagnosticExportError);
 }
 
 TEST(DiagnosticWorker, TimesOutWhileQueuedAndSkipsTheWork) {
@@ -83,8 +85,7 @@ TEST(DiagnosticWorker, TimesOutWhileQueuedAndSkipsTheWork) {
   std::atomic<bool> called = false;
   try {
     DiagnosticWorker::run(
-        queue, 0.0, [&] { ++finished; }, [&](DiagnosticCancellation&) { called = true; },
-        std::stop_token{});
+        queue, 0s, [&] { ++finished; }, [&](std::stop_token) { called = true; }, std::stop_token{});
     FAIL() << "no time-out";
   } catch (const DiagnosticExportError& error) {
     EXPECT_EQ(error.value(), timeoutCase());
@@ -96,7 +97,7 @@ TEST(DiagnosticWorker, TimesOutWhileQueuedAndSkipsTheWork) {
   EXPECT_EQ(finished, 1);
 }
 
-TEST(DiagnosticWorker, CancellationWhileRunningSetsTheFlagAndDropsTheResult) {
+TEST(DiagnosticWorker, CancellationWhileRunningStopsTheWorkAndDropsTheResult) {
   SerialQueue queue("test.worker");
   std::latch started{1};
   std::latch proceed{1};
@@ -105,11 +106,11 @@ TEST(DiagnosticWorker, CancellationWhileRunningSetsTheFlagAndDropsTheResult) {
   std::atomic<int> finished = 0;
   auto waiter = std::async(std::launch::async, [&] {
     return DiagnosticWorker::run(
-        queue, 60.0, [&] { ++finished; },
-        [&](DiagnosticCancellation& cancellation) {
+        queue, 60s, [&] { ++finished; },
+        [&](std::stop_token stop) {
           started.count_down();
           proceed.wait();
-          sawCancellation = cancellation.isCancelled();
+          sawCancellation = stop.stop_requested();
           return 1;
         },
         source.get_token());
@@ -131,7 +132,7 @@ TEST(DiagnosticWorker, CancelledOnEntryAnswersAtOnceAndStillFinishes) {
   std::atomic<int> finished = 0;
   std::atomic<bool> called = false;
   EXPECT_THROW(DiagnosticWorker::run(
-                   queue, 5.0, [&] { ++finished; }, [&](DiagnosticCancellation&) { called = true; },
+                   queue, 5s, [&] { ++finished; }, [&](std::stop_token) { called = true; },
                    source.get_token()),
                CancellationError);
   queue.run([] {});
@@ -145,7 +146,7 @@ TEST(DiagnosticWorker, StopRequestWhileWaitingAnswersWithCancellation) {
   std::stop_source source;
   auto waiter = std::async(std::launch::async, [&] {
     DiagnosticWorker::run(
-        queue, 60.0, {}, [](DiagnosticCancellation&) {}, source.get_token());
+        queue, 60s, {}, [](std::stop_token) {}, source.get_token());
   });
   source.request_stop();
   EXPECT_THROW(waiter.get(), CancellationError);
@@ -159,7 +160,7 @@ TEST(DiagnosticWorker, OnFinishRunsWhenTheQueueIsDestroyedFirst) {
     auto blocker = std::make_unique<QueueBlocker>(*queue);
     waiter = std::async(std::launch::async, [&, q = queue.get()] {
       DiagnosticWorker::run(
-          *q, 60.0, [&] { ++finished; }, [](DiagnosticCancellation&) {}, std::stop_token{});
+          *q, 60s, [&] { ++finished; }, [](std::stop_token) {}, std::stop_token{});
     });
     // Wait until the run has been queued behind the blocker.
     while (queue->pendingCount() == 0) std::this_thread::yield();
@@ -179,15 +180,34 @@ TEST(DiagnosticWorker, RunsInPlaceOnItsOwnQueue) {
   SerialQueue queue("test.worker");
   int value = queue.run([&] {
     return DiagnosticWorker::run(
-        queue, 0.0, {}, [](DiagnosticCancellation&) { return 3; }, std::stop_token{});
+        queue, 0s, {}, [](std::stop_token) { return 3; }, std::stop_token{});
   });
   EXPECT_EQ(value, 3);
 }
 
-TEST(DiagnosticWorker, DeadlineOfOddTimeouts) {
-  EXPECT_TRUE(DiagnosticWorker::deadlineAfter(0.0).expired());
-  EXPECT_TRUE(DiagnosticWorker::deadlineAfter(-1.0).expired());
-  EXPECT_TRUE(DiagnosticWorker::deadlineAfter(std::nan("")).expired());
-  EXPECT_TRUE(DiagnosticWorker::deadlineAfter(INFINITY).isNever());
-  EXPECT_FALSE(DiagnosticWorker::deadlineAfter(60.0).expired());
+TEST(DiagnosticWorker, OddTimeouts) {
+  // Zero and negative limits have passed at once; one too long to represent
+  // never passes.
+  for (const std::chrono::nanoseconds passed :
+       std::initializer_list<std::chrono::nanoseconds>{0ns, -1s, std::chrono::nanoseconds::min()}) {
+    SerialQueue queue("test.worker");
+    QueueBlocker blocker(queue);
+    try {
+      DiagnosticWorker::run(
+          queue, passed, {}, [](std::stop_token) {}, std::stop_token{});
+      ADD_FAILURE() << "no time-out for " << passed.count();
+    } catch (const DiagnosticExportError& error) {
+      EXPECT_EQ(error.value(), timeoutCase());
+    }
+  }
+  SerialQueue queue("test.worker");
+  auto blocker = std::make_unique<QueueBlocker>(queue);
+  auto waiter = std::async(std::launch::async, [&] {
+    return DiagnosticWorker::run(
+        queue, std::chrono::nanoseconds::max(), {}, [](std::stop_token) { return 5; },
+        std::stop_token{});
+  });
+  while (queue.pendingCount() == 0) std::this_thread::yield();
+  blocker.reset();
+  EXPECT_EQ(waiter.get(), 5);
 }

@@ -38,6 +38,10 @@ TEST(JournaldSystemLog, WritesWholeLinesToTheFallbackWithoutAJournal) {
             "test.identifier[diagnostics] error: 另存诊断包失败\n");
 }
 
+TEST(JournaldSystemLog, NamesTheApplicationByItsOneIdentifier) {
+  EXPECT_EQ(kDiagnosticLogIdentifier, "com.orvane.OrvaneRuzezuv");
+}
+
 TEST(JournaldSystemLog, ChoosesTheJournalWhenItsSocketExists) {
   TemporaryFolder folder;
   auto path = folder / "socket";

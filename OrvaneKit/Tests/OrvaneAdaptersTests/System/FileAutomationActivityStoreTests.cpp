@@ -4,6 +4,7 @@
 #include <sys/file.h>
 
 #include <cstring>
+#include <vector>
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "System/SystemTestSupport.hpp"
@@ -48,11 +49,39 @@ TEST(FileAutomationActivityStore, FirstRecordCreatesTheDirectoryAndAPrivateCompa
   EXPECT_EQ(stored.commandLine.count, 1);
   EXPECT_EQ(stored.mcp, AutomationEntryActivity{});
   EXPECT_EQ(testing::modeOf(file), 0600u);
+  EXPECT_EQ(testing::modeOf(temporary / "data"), 0700u);
   EXPECT_EQ(testing::readText(file),
             R"({"commandLine":{"count":1,"lastCall":{"date":"2025-03-01T09:30:12Z",)"
-            R"("entry":"commandLine","operation":"led/set","route":"direct","succeeded":true}},)"
+            R"("entry":"commandLine","operation":"led\/set","route":"direct","succeeded":true}},)"
             R"("mcp":{"count":0}})");
   EXPECT_EQ(store.load(), stored);
+}
+
+TEST(FileAutomationActivityStore, LinkAtThePathIsRefusedAndItsTargetUntouched) {
+  for (const bool dangling : {true, false}) {
+    SCOPED_TRACE(dangling ? "dangling" : "to a file");
+    TemporaryDirectory temporary;
+    const auto file = temporary / "automation-activity.json";
+    const auto target = temporary / "target";
+    if (!dangling) testing::writeText(target, "keep");
+    std::filesystem::create_symlink(target, file);
+    FileAutomationActivityStore store(file);
+    EXPECT_EQ(storageText([&] { store.record(call(AutomationEntry::mcp)); }),
+              "无法打开 " + file.string() + "：Is a symbolic link, which is not followed");
+    if (dangling) {
+      EXPECT_FALSE(std::filesystem::exists(target));
+    } else {
+      EXPECT_EQ(testing::readText(target), "keep");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+  }
+}
+
+TEST(FileAutomationActivityStore, DataDirectoryThatCannotBeMadeIsAStorageError) {
+  TemporaryDirectory temporary;
+  std::filesystem::create_symlink(temporary / "nowhere", temporary / "data");  // dangling
+  FileAutomationActivityStore store(temporary / "data" / "automation-activity.json");
+  EXPECT_EQ(storageText([&] { store.record(call(AutomationEntry::mcp)); }), std::strerror(ENOTDIR));
 }
 
 TEST(FileAutomationActivityStore, DateIsStoredAndReturnedInWholeSeconds) {
@@ -174,6 +203,20 @@ TEST(FileAutomationActivityStoreAcrossProcesses, CrashBetweenWriteAndRenameLeave
   const auto after = store.record(call(AutomationEntry::mcp));
   EXPECT_EQ(after.commandLine.count, 1);
   EXPECT_EQ(after.mcp.count, 1);
+
+  // Its temporary file stays until it has been left alone for a while; then
+  // the next record removes it.
+  std::vector<std::filesystem::path> leftovers;
+  for (const auto& entry : std::filesystem::directory_iterator(temporary.path())) {
+    if (entry.path().filename().string().starts_with(".automation-activity.json.")) {
+      leftovers.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(leftovers.size(), 1u);
+  std::filesystem::last_write_time(leftovers[0],
+                                   std::filesystem::last_write_time(leftovers[0]) - 2min);
+  store.record(call(AutomationEntry::mcp));
+  EXPECT_FALSE(std::filesystem::exists(leftovers[0]));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
@@ -105,8 +107,56 @@ TEST(FileDeviceLockInProcess, FirstAcquireCreatesTheDirectoryAndAnEmptyPrivateFi
   ASSERT_TRUE(std::filesystem::is_regular_file(file));
   EXPECT_EQ(testing::modeOf(file), 0600u);
   EXPECT_EQ(testing::readText(file), "");
+  // The data directory holds the socket and the user's files: private.
+  EXPECT_EQ(testing::modeOf(temporary / "data"), 0700u);
+  EXPECT_EQ(testing::modeOf(directory), 0700u);
   lease->release();
   EXPECT_TRUE(std::filesystem::exists(file)) << "lock files are never deleted";
+}
+
+TEST(FileDeviceLockInProcess, DirectoryTheUserMadeWiderStaysAsItIs) {
+  TemporaryDirectory temporary;
+  std::filesystem::create_directory(temporary / "Locks");
+  std::filesystem::permissions(temporary / "Locks", std::filesystem::perms(0755));
+  FileDeviceLock lock(temporary / "Locks");
+  lock.acquire(kKeyboard, DeviceLockPurpose::session, {})->release();
+  EXPECT_EQ(testing::modeOf(temporary / "Locks"), 0755u);
+}
+
+TEST(FileDeviceLockInProcess, LinkAtTheLockPathIsRefusedAndItsTargetUntouched) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> target;  // the content of the link's target; none: dangling
+    DeviceLockPurpose purpose;
+  };
+  const Case cases[] = {
+      {"dangling", std::nullopt, DeviceLockPurpose::session},
+      {"to a file", "keep", DeviceLockPurpose::session},
+      {"to a file, for an update", "keep", DeviceLockPurpose::firmwareUpdate},
+  };
+  for (const auto& c : cases) {
+    TemporaryDirectory temporary;
+    FileDeviceLock lock(temporary.path());
+    const auto target = temporary / "target";
+    if (c.target) testing::writeText(target, *c.target);
+    std::filesystem::create_symlink(target, lock.lockFile(kKeyboard));
+    try {
+      lock.acquire(kKeyboard, c.purpose, {});
+      ADD_FAILURE() << c.name << ": acquired";
+    } catch (const OrvaneError& error) {
+      ASSERT_TRUE(error.is<OrvaneError::Storage>()) << c.name;
+      EXPECT_EQ(error.as<OrvaneError::Storage>()->text,
+                "无法打开设备锁 " + lock.lockFile(kKeyboard).string() +
+                    "：Is a symbolic link, which is not followed")
+          << c.name;
+    }
+    if (c.target) {
+      EXPECT_EQ(testing::readText(target), *c.target) << c.name;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(target)) << c.name << ": the target was created";
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(lock.lockFile(kKeyboard))) << c.name;
+  }
 }
 
 TEST(FileDeviceLockInProcess, NestedSessionLeasesShareTheLockUntilTheLastGoes) {
@@ -185,12 +235,23 @@ TEST(FileDeviceLockInProcess, LockFileThatCannotBeOpenedIsAStorageError) {
   }
 }
 
-TEST(FileDeviceLockInProcess, LockDirectoryThatCannotBeCreatedThrowsThePlatformError) {
+TEST(FileDeviceLockInProcess, LockDirectoryThatCannotBeCreatedIsAStorageError) {
   TemporaryDirectory temporary;
-  const auto directory = temporary / "Locks";
-  std::filesystem::create_symlink(temporary / "nowhere", directory);  // dangling
-  FileDeviceLock lock(directory);
-  EXPECT_THROW(lock.acquire(kKeyboard, DeviceLockPurpose::session, {}), std::system_error);
+  // Dangling links where the directory or its parent should be.
+  std::filesystem::create_symlink(temporary / "nowhere", temporary / "Locks");
+  std::filesystem::create_symlink(temporary / "nowhere", temporary / "data");
+  // The system's own words, not the C++ library's ("filesystem error: cannot
+  // create directories: File exists [...]").
+  for (const auto& directory : {temporary / "Locks", temporary / "data" / "Locks"}) {
+    FileDeviceLock lock(directory);
+    try {
+      lock.acquire(kKeyboard, DeviceLockPurpose::session, {});
+      ADD_FAILURE() << directory << ": acquired";
+    } catch (const OrvaneError& error) {
+      ASSERT_TRUE(error.is<OrvaneError::Storage>()) << directory;
+      EXPECT_EQ(error.as<OrvaneError::Storage>()->text, std::strerror(ENOTDIR)) << directory;
+    }
+  }
 }
 
 TEST(FileDeviceLockInProcess, StopRequestedBeforeTheFirstAttemptCancels) {

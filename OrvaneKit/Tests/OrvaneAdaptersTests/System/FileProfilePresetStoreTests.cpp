@@ -58,6 +58,10 @@ TEST(FileProfilePresetStore, SaveCreatesTheDirectoryAndOneFileNamedByTheID) {
   EXPECT_EQ(filesIn(temporary / "data" / "Presets"), std::vector<std::string>{file});
   EXPECT_EQ(testing::readText(temporary / "data" / "Presets" / file), saved.fileData());
   EXPECT_EQ(store.list(), std::vector<ProfilePreset>{saved});
+  // The user's presets, in the private data directory.
+  EXPECT_EQ(testing::modeOf(temporary / "data"), 0700u);
+  EXPECT_EQ(testing::modeOf(temporary / "data" / "Presets"), 0700u);
+  EXPECT_EQ(testing::modeOf(temporary / "data" / "Presets" / file), 0600u);
 }
 
 TEST(FileProfilePresetStore, SavingAgainReplacesTheFile) {

@@ -13,8 +13,8 @@ using namespace std::chrono_literals;
 using testing::PeerProcess;
 using testing::TemporaryDirectory;
 
-constexpr const char* kNamespace = "com.orvane.ruzezuv";
-constexpr const char* kOtherNamespace = "com.orvane.ruzezuv.simulation.0123456789abcdef";
+constexpr const char* kNamespace = "com.orvane.OrvaneRuzezuv";
+constexpr const char* kOtherNamespace = "com.orvane.OrvaneRuzezuv.simulation.0123456789abcdef";
 
 using Stream = AsyncStream<CrossProcessSignalPort::Element>;
 
@@ -141,7 +141,7 @@ TEST(InotifySignal, PostLeavesTheSendersProcessIDInAPrivateDirectory) {
   const auto directory = temporary / "runtime" / "OrvaneRuzezuv" / "signals";
   InotifySignal signals(directory, kNamespace);
   signals.post(CrossProcessSignal::automationActivityChanged);
-  const auto file = directory / "com.orvane.ruzezuv.automationActivityChanged";
+  const auto file = directory / "com.orvane.OrvaneRuzezuv.automationActivityChanged";
   EXPECT_EQ(signals.signalFile(CrossProcessSignal::automationActivityChanged), file);
   EXPECT_EQ(testing::readText(file), std::to_string(::getpid()));
   EXPECT_EQ(testing::modeOf(directory), 0700u);

@@ -12,7 +12,7 @@ namespace {
 using testing::PeerProcess;
 using testing::TemporaryDirectory;
 
-constexpr const char* kDomain = "com.orvane.ruzezuv";
+constexpr const char* kDomain = "com.orvane.OrvaneRuzezuv";
 
 SharedAutomationPreferences preferencesIn(const std::filesystem::path& directory,
                                           const std::string& domain = kDomain) {
@@ -39,7 +39,7 @@ TEST(SharedAutomationPreferences, StoredValuesReadAsSwitches) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     TemporaryDirectory temporary;
-    testing::writeText(temporary / "com.orvane.ruzezuv.json",
+    testing::writeText(temporary / "com.orvane.OrvaneRuzezuv.json",
                        std::string(R"({"automation.mcpEnabled":)") + c.stored + "}");
     auto preferences = preferencesIn(temporary.path());
     EXPECT_EQ(preferences.isEnabled(AutomationEntry::mcp), c.enabled);
@@ -51,7 +51,7 @@ TEST(SharedAutomationPreferences, UnreadableDomainFileEnablesEverything) {
   for (const char* content : {"", "{", "[false]", "false"}) {
     SCOPED_TRACE(content);
     TemporaryDirectory temporary;
-    testing::writeText(temporary / "com.orvane.ruzezuv.json", content);
+    testing::writeText(temporary / "com.orvane.OrvaneRuzezuv.json", content);
     EXPECT_TRUE(preferencesIn(temporary.path()).isEnabled(AutomationEntry::mcp));
   }
 }
@@ -104,7 +104,7 @@ TEST(JsonFilePreferences, ChangesKeepOtherKeysTheFilesModeAndAPrivateDirectory) 
   EXPECT_EQ(preferences.value("automation.mcpEnabled"), Json(false));
   EXPECT_EQ(preferences.value("appearance"), std::nullopt);
   EXPECT_EQ(testing::modeOf(preferences.file()), 0640u);
-  EXPECT_EQ(preferences.file(), directory / "com.orvane.ruzezuv.json");
+  EXPECT_EQ(preferences.file(), directory / "com.orvane.OrvaneRuzezuv.json");
 }
 
 TEST(JsonFilePreferences, FileThatIsNotAnObjectIsReplacedOnTheNextChange) {

@@ -60,9 +60,13 @@ TEST(AutomationActivity, FileBytes) {
       call(AutomationEntry::mcp, "a/b \"q\"", false, AutomationRoute::direct));
   const std::string expected =
       R"({"commandLine":{"count":0},"mcp":{"count":1,"lastCall":{"date":"2026-01-02T03:04:05Z",)"
-      R"("entry":"mcp","operation":"a/b \"q\"","route":"direct","succeeded":false}}})";
+      R"("entry":"mcp","operation":"a\/b \"q\"","route":"direct","succeeded":false}}})";
   EXPECT_EQ(activity.fileData(), expected);
   EXPECT_EQ(AutomationActivity::fromFileData(expected), activity);
+  // A file written with the slash plain reads the same.
+  std::string plain = expected;
+  plain.erase(plain.find("\\/"), 1);
+  EXPECT_EQ(AutomationActivity::fromFileData(plain), activity);
 }
 
 TEST(AutomationActivity, ReadingRules) {

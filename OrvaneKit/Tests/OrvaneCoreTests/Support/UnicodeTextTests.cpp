@@ -271,3 +271,27 @@ TEST(UnicodeText, CaseInsensitiveComparisonAndSearch) {
         << c.haystack << " / " << c.needle;
   }
 }
+
+TEST(UnicodeText, StandardSearchIgnoresCaseAndDiacritics) {
+  struct Case {
+    std::string haystack;
+    std::string needle;
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"Café au lait", "cafe", true},
+      {"cafe au lait", "CAFÉ", true},
+      {"Cafe\u0301", "café", true},
+      {"Straße", "STRASSE", true},
+      {"办公室灯光", "灯光", true},
+      {"办公室灯光", "游戏", false},
+      {"Résumé", "sum", true},
+      {"Night", "", false},
+      {"", "", false},
+      {"🇫🇷 flag", "\U0001F1EB", false},  // half of a flag is no character
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::standardContains(c.haystack, c.needle), c.found)
+        << c.haystack << " / " << c.needle;
+  }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// What the adapters that keep files share beyond the POSIX support
+// (OrvanePosix): their storage error and folder listings that fail with it.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// Throws OrvaneError::storage with the system's text for `error`.
+[[noreturn]] void throwStorageError(int error);
+
+// The names of the folder's entries, hidden ones included, in the order the
+// system lists them. An empty list when the folder does not exist; any other
+// failure throws OrvaneError::storage.
+std::vector<std::string> directoryEntryNames(const std::filesystem::path& directory);
+
+}  // namespace orvane

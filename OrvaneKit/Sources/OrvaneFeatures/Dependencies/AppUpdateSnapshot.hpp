@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+// The state of the application's self-update as the settings window shows
+// it. On Linux the self-update runs only when the build names an https feed
+// and a public key; otherwise it is unavailable and users update through
+// their package manager.
+struct AppUpdateSnapshot {
+  bool isAvailable = false;             // the self-update runs in this launch
+  bool automaticallyChecks = false;     // updates are looked for automatically
+  bool automaticallyDownloads = false;  // found updates are downloaded automatically
+  bool canCheckNow = false;             // a check can start now
+  std::optional<std::chrono::system_clock::time_point> lastCheck;  // none if never
+  std::string version;  // the version as shown: "1.0.0 (1)"
+
+  // All four flags off, no last check, version "—": the settings window's
+  // initial update state. Built once, shared.
+  static const AppUpdateSnapshot& unavailable();
+
+  friend bool operator==(const AppUpdateSnapshot&, const AppUpdateSnapshot&) = default;
+};
+
+inline const AppUpdateSnapshot& AppUpdateSnapshot::unavailable() {
+  static const AppUpdateSnapshot snapshot{false, false, false, false, std::nullopt, "—"};
+  return snapshot;
+}
+
+}  // namespace orvane

@@ -1,0 +1,64 @@
+#include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
+
+#include <QHBoxLayout>
+
+#include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+
+namespace orvane {
+
+SymbolLabel::SymbolLabel(std::string_view text, std::string_view symbol, TextStyle style,
+                         ViewColor color, QWidget* parent)
+    : QWidget(parent),
+      symbol_(new SymbolView(symbol, pixelSize(style), color, this)),
+      text_(new ThemeLabel(QString(), style, color, this)),
+      color_(color) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(qRound(pixelSize(style) * 0.4));
+  layout->addWidget(symbol_, 0, Qt::AlignVCenter);
+  layout->addWidget(text_, 1, Qt::AlignVCenter);
+  setText(text);
+  applySymbolSize();
+}
+
+void SymbolLabel::setText(std::string_view text) {
+  text_->setText(text);
+  setAccessibleName(text_->text());
+}
+
+void SymbolLabel::setSymbol(std::string_view symbol) { symbol_->setSymbol(symbol); }
+
+void SymbolLabel::setColor(const ViewColor& color) {
+  color_ = color;
+  applyColors();
+}
+
+void SymbolLabel::setSymbolColor(std::optional<ViewColor> color) {
+  symbolColor_ = color;
+  applyColors();
+}
+
+void SymbolLabel::setSmallSymbol(bool small) {
+  small_ = small;
+  applySymbolSize();
+}
+
+void SymbolLabel::setTextStyle(TextStyle style, QFont::Weight weight) {
+  text_->setTextStyle(style, weight);
+  applySymbolSize();
+}
+
+void SymbolLabel::applyColors() {
+  text_->setColor(color_);
+  symbol_->setColor(symbolColor_.value_or(color_));
+}
+
+void SymbolLabel::applySymbolSize() {
+  // A symbol as tall as the text's capital letters plus a little, like a
+  // glyph of the same font.
+  const double textSize = text_->font().pixelSize();
+  symbol_->setSymbolSize(std::round(textSize * (small_ ? 0.9 : 1.25)));
+}
+
+}  // namespace orvane

@@ -1,0 +1,158 @@
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QtMath>
+
+#include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
+
+namespace orvane {
+
+namespace {
+
+struct Metrics {
+  int height;
+  int padding;
+  TextStyle text;
+};
+
+Metrics metrics(ThemeButton::Size size) {
+  switch (size) {
+    case ThemeButton::Size::small:
+      return {22, 9, TextStyle::callout};
+    case ThemeButton::Size::regular:
+      return {26, 12, TextStyle::body};
+    case ThemeButton::Size::large:
+      return {32, 16, TextStyle::body};
+  }
+  return {26, 12, TextStyle::body};
+}
+
+constexpr double kSymbolSpacing = 5;
+
+}  // namespace
+
+ThemeButton::ThemeButton(std::string_view title, Style style, QWidget* parent)
+    : KeyboardFocus(parent), style_(style) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setTitle(title);
+}
+
+void ThemeButton::setTitle(std::string_view title) {
+  title_ = qText(title);
+  // The QPushButton text stays empty: a "&" in a device's name must not
+  // become a mnemonic. Assistive technologies read the accessible name.
+  setAccessibleName(title_);
+  updateGeometry();
+  update();
+}
+
+void ThemeButton::setStyle(Style style) {
+  style_ = style;
+  update();
+}
+
+void ThemeButton::setControlSize(Size size) {
+  size_ = size;
+  updateGeometry();
+  update();
+}
+
+void ThemeButton::setSymbol(std::optional<std::string> symbol, bool trailing) {
+  symbol_ = std::move(symbol);
+  trailing_ = trailing;
+  updateGeometry();
+  update();
+}
+
+QFont ThemeButton::titleFont() const {
+  return orvane::font(metrics(size_).text, style_ == Style::link ? QFont::Normal : QFont::Medium);
+}
+
+double ThemeButton::symbolSize() const { return pixelSize(metrics(size_).text) * 1.05; }
+
+QSize ThemeButton::sizeHint() const {
+  const auto measure = metrics(size_);
+  double width = QFontMetricsF(titleFont()).horizontalAdvance(title_);
+  if (symbol_) width += symbolSize() + (title_.isEmpty() ? 0 : kSymbolSpacing);
+  const int padding = style_ == Style::link ? 2 : measure.padding;
+  return {qCeil(width) + 2 * padding, measure.height};
+}
+
+void ThemeButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const Appearance look = appearance(this);
+  const bool dark = look == Appearance::dark;
+  const bool enabled = isEnabled();
+  const bool pressed = isDown();
+  const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.0);
+  const double radius = qMin(7.0, frame.height() / 2);
+
+  QColor titleColor;
+  switch (style_) {
+    case Style::prominent:
+    case Style::destructive: {
+      // White titles need a deep fill: the dark appearance's lighter red
+      // is for text, so a destructive button keeps the light one.
+      QColor fill =
+          style_ == Style::prominent ? qColor(Theme::brand, look) : qColor(Theme::danger.light);
+      if (!enabled) fill = qColor(Theme::neutralFill, look);
+      if (pressed) fill = fill.darker(115);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(0, 0, 0, dark ? 60 : 30));
+      painter.drawRoundedRect(frame.translated(0, 0.5), radius, radius);
+      painter.setBrush(fill);
+      painter.drawRoundedRect(frame, radius, radius);
+      titleColor = enabled ? QColor(Qt::white) : qColor(ViewColor::tertiary(), this);
+      break;
+    }
+    case Style::bordered: {
+      QColor fill = dark ? qColor(0x4A4643) : qColor(0xFFFFFF);
+      if (pressed) fill = dark ? fill.lighter(118) : qColor(0xEDEAE8);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(0, 0, 0, dark ? 70 : 22));
+      painter.drawRoundedRect(frame.translated(0, 0.5), radius, radius);
+      painter.setBrush(fill);
+      painter.setPen(QPen(dark ? QColor(255, 255, 255, 22) : qColor(Theme::border, look), 0.5));
+      painter.drawRoundedRect(frame, radius, radius);
+      titleColor = qColor(enabled ? ViewColor::primary() : ViewColor::tertiary(), this);
+      break;
+    }
+    case Style::link:
+      titleColor = enabled ? qColor(Theme::accent, look) : qColor(ViewColor::tertiary(), this);
+      if (pressed) titleColor = titleColor.darker(120);
+      break;
+  }
+  if (showsFocusRing()) {
+    painter.setPen(focusRingPen());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+  }
+
+  const QFont font = titleFont();
+  const QFontMetricsF fontMetrics(font);
+  const double textWidth = fontMetrics.horizontalAdvance(title_);
+  const double side = symbolSize();
+  const double content = textWidth + (symbol_ ? side + (title_.isEmpty() ? 0 : kSymbolSpacing) : 0);
+  double x = (width() - content) / 2;
+  const double middle = frame.center().y();
+  auto drawSymbol = [&] {
+    SymbolIcon::paint(painter, QRectF(x, middle - side / 2, side, side), *symbol_, titleColor);
+    x += side + kSymbolSpacing;
+  };
+  if (symbol_ && !trailing_) drawSymbol();
+  painter.setFont(font);
+  painter.setPen(titleColor);
+  painter.drawText(QRectF(x, frame.top(), textWidth + 1, frame.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, title_);
+  x += textWidth + kSymbolSpacing;
+  if (symbol_ && trailing_) drawSymbol();
+}
+
+}  // namespace orvane

@@ -1,0 +1,74 @@
+#include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
+
+#include <QEvent>
+#include <QGuiApplication>
+
+#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+
+namespace orvane {
+
+ThemeLabel::ThemeLabel(QWidget* parent)
+    : ThemeLabel(QString(), TextStyle::body, ViewColor::primary(), parent) {}
+
+ThemeLabel::ThemeLabel(const QString& text, TextStyle style, ViewColor color, QWidget* parent)
+    : QLabel(parent), color_(color) {
+  setTextFormat(Qt::PlainText);
+  setTextInteractionFlags(Qt::NoTextInteraction);
+  // Wrapped or not, a text starts at its top-left corner when it is given
+  // more room than it needs (the platform label centres it vertically).
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setFont(orvane::font(style));
+  QLabel::setText(text);
+  applyColor();
+}
+
+void ThemeLabel::setText(std::string_view text) { QLabel::setText(qText(text)); }
+
+void ThemeLabel::setTextStyle(TextStyle style, QFont::Weight weight) {
+  setFont(orvane::font(style, weight));
+}
+
+void ThemeLabel::setTextStyle(TextStyle style) { setFont(orvane::font(style)); }
+
+void ThemeLabel::setColor(const ViewColor& color) {
+  if (color == color_) return;
+  color_ = color;
+  applyColor();
+}
+
+void ThemeLabel::setSelectable(bool selectable) {
+  setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+  setCursor(selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
+}
+
+void ThemeLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::ParentChange:
+      applyColor();
+      break;
+    default:
+      break;
+  }
+}
+
+void ThemeLabel::applyColor() {
+  // Resolved against what the label inherits: its own text colour is the
+  // result, so reading it back would fade a secondary colour twice. Only the
+  // text roles are set, so the window colour keeps following the parent.
+  const QPalette inherited =
+      parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
+  const QColor resolved = qColor(color_, inherited);
+  if (palette().color(QPalette::WindowText) == resolved) return;
+  QPalette own = palette();
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    own.setColor(group, QPalette::WindowText, resolved);
+    own.setColor(group, QPalette::Text, resolved);
+  }
+  setPalette(own);
+}
+
+}  // namespace orvane

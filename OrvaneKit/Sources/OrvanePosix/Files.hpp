@@ -1,0 +1,35 @@
+#pragma once
+
+// Reading files that someone else may have put in place, creating private
+// directories, and the system's words for a failure.
+//
+// Every failure is a std::system_error carrying the errno of the failed call
+// (generic category), so that callers can word it as their own error.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace orvane {
+
+// Reads a whole file that is regular and holds at most `maxBytes` bytes.
+// Opening never blocks (a FIFO is refused, not waited on) and follows
+// symbolic links. Errors: the errno of open or read (ENOENT when missing),
+// EINVAL for anything that is not a regular file, EFBIG when larger than
+// `maxBytes`.
+std::string readRegularFile(const std::filesystem::path& file, std::size_t maxBytes);
+// The same for an open descriptor, read from offset 0 whatever its position.
+std::string readRegularFile(int fd, std::size_t maxBytes);
+
+// Creates `directory` and every missing parent, each new one with `mode`
+// (narrowed by the umask); existing directories are left as they are.
+// ENOTDIR when a component exists and is not a directory.
+void createDirectories(const std::filesystem::path& directory, mode_t mode);
+
+// The system's text for an errno value ("No such file or directory"). ELOOP,
+// which an open with O_NOFOLLOW gives for a symbolic link, says so.
+std::string systemErrorText(int error);
+
+}  // namespace orvane

@@ -1,0 +1,112 @@
+#pragma once
+
+// What every widget test uses: finding widgets by their identifiers,
+// clicking and typing, a stage window with the theme's background, and
+// screenshots in the light and the dark palette.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "OrvaneFeatures/DesignSystem/Theme.hpp"
+
+class QVBoxLayout;
+
+// Readable failure messages for Qt values.
+inline void PrintTo(const QColor& color, std::ostream* out) {
+  *out << color.name(QColor::HexArgb).toStdString();
+}
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
+namespace orvane::viewtest {
+
+// Every widget under `root` (root included) whose objectName is `name`.
+QList<QWidget*> findAll(QWidget* root, const QString& name);
+
+// The one widget under `root` named `name`, cast to T. Fails the running test
+// and returns nullptr when there is none, several, or it is not a T.
+template <class T = QWidget>
+T* find(QWidget* root, const QString& name) {
+  const auto found = findAll(root, name);
+  if (found.size() != 1) {
+    ADD_FAILURE() << found.size() << " widgets named \"" << name.toStdString() << "\"";
+    return nullptr;
+  }
+  auto* typed = qobject_cast<T*>(found.front());
+  if (!typed)
+    ADD_FAILURE() << "\"" << name.toStdString() << "\" is a "
+                  << found.front()->metaObject()->className();
+  return typed;
+}
+
+// The one widget under `root` whose accessible name is `name`, or nullptr
+// (with a failure) when there is none or several.
+QWidget* findByAccessibleName(QWidget* root, const QString& name);
+
+// Every objectName under `root`, sorted: what a screen offers a test.
+QStringList objectNames(QWidget* root);
+
+// A left click at the widget's centre (or at `position`), delivered like a
+// user's; a disabled widget ignores it as it would a real one.
+void click(QWidget* widget);
+void clickAt(QWidget* widget, QPoint position);
+// Typing into `widget`: one key event per character, carrying its text
+// (Chinese included).
+void typeText(QWidget* widget, const QString& text);
+void pressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// A top-level window for a view under test: the theme's page background,
+// a margin, and the views stacked in it. Shown offscreen on first use.
+class Stage : public QWidget {
+ public:
+  explicit Stage(int width = 520, int margin = 20, int spacing = 16);
+
+  // Adds a view to the stack and returns it.
+  template <class T>
+  T* add(T* view) {
+    addView(view);
+    return view;
+  }
+  void addView(QWidget* view);
+  QVBoxLayout* stack() const { return stack_; }
+
+  // Switches the whole window to the theme's light or dark palette.
+  void setAppearance(Appearance appearance);
+  // Shows the window and lays it out at its width and its content's height.
+  void layOut();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QVBoxLayout* stack_;
+  int width_;
+};
+
+// Shows `window` in the given appearance and returns what it draws, at
+// `scale` device pixels per point.
+QImage render(QWidget* window, Appearance appearance, double scale = 1.0);
+
+// Writes `window` as <ORVANE_SCREENSHOT_DIR>/<name>-light.png and
+// <name>-dark.png (at twice the size, so that a reviewer sees details) and
+// returns the two paths. The window is left in the light appearance.
+QStringList writeScreenshots(QWidget* window, const QString& name);
+
+// The colour of one pixel of `image` at point (x, y), for images rendered at
+// `scale`.
+QColor pixel(const QImage& image, double x, double y, double scale = 1.0);
+
+// Whether two colours differ by at most `tolerance` in every component.
+bool near(const QColor& a, const QColor& b, int tolerance = 3);
+
+}  // namespace orvane::viewtest

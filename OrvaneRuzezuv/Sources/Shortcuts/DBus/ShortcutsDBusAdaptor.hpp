@@ -1,0 +1,138 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include "OrvaneCore/Concurrency/OwnedThreads.hpp"
+#include "Shortcuts/ShortcutCommands.hpp"
+#include "Shortcuts/ShortcutDependencyManager.hpp"
+
+namespace orvane {
+
+// The shortcut actions on the session bus (interface
+// com.orvane.OrvaneRuzezuv.Shortcuts at /com/orvane/OrvaneRuzezuv/Shortcuts):
+// one method per action taking the options' raw values, keyboard identifiers
+// and preset UUIDs as strings (an empty string leaves an optional parameter
+// empty), answering the action's dialog text and its structured value;
+// methods that list the keyboards, the presets, the option tables, the
+// actions and the app shortcuts; and RunAppShortcut, which desktop actions
+// reach through `OrvaneRuzezuv --action`.
+//
+// Failures are D-Bus errors whose message is the user's text:
+// InvalidArgs for a text that names nothing, Error.NeedsValue for an empty
+// custom colour, Error.Failed for every refusal or failure of keyboard
+// automation, Error.Cancelled when the application stops the call, and
+// AccessDenied for a caller of another user.
+//
+// Only callers of the user running the application are served: the bus
+// tells the caller's user ID, which the caller check compares with ours.
+// Keyboard work runs off the main thread (replies are delayed and sent from
+// the main thread), at most kMaxRunningCalls at a time; the destructor stops
+// and joins the calls still running. Lives on the main thread.
+class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "com.orvane.OrvaneRuzezuv.Shortcuts")
+
+ public:
+  // Whether a caller with that user ID is served.
+  using CallerCheck = std::function<bool(uid_t callerUid)>;
+  // Serves callers whose user ID is getuid().
+  static CallerCheck sameUser();
+
+  static constexpr int kMaxRunningCalls = 16;
+
+  explicit ShortcutsDBusAdaptor(AutomationDependency automation = {},
+                                CallerCheck isAllowedCaller = sameUser(),
+                                QObject* parent = nullptr);
+  ~ShortcutsDBusAdaptor() override;
+
+  // Exports the interface at its object path on `bus`; false when the path
+  // is taken. Claiming the application's bus name is the shell's
+  // (ApplicationBusName), after this, so that the name never appears without
+  // the object.
+  bool registerObject(QDBusConnection bus);
+
+  // Runs an app shortcut that needs no value off the main thread and reports
+  // it with appShortcutFinished: what the first instance does for its own
+  // `--action`.
+  void runAppShortcut(const QString& name);
+
+ Q_SIGNALS:
+  // An app shortcut ran, through RunAppShortcut or runAppShortcut(): its
+  // name, whether it succeeded, and its dialog or the failure's message, for
+  // the shell to show (a desktop action has no window of its own).
+  void appShortcutFinished(const QString& name, bool succeeded, const QString& text);
+
+  // The bus interface. Each answer is sent later; the value returned here is
+  // not used.
+ public Q_SLOTS:
+  QString GetKeyboardStatus(const QString& keyboard, QVariantMap& status);
+  QString GetBattery(const QString& keyboard, int& percent);
+  QString SwitchProfile(const QString& profile, const QString& keyboard);
+  QString SetLightingEffect(const QString& effect, const QString& profile,
+                            const QString& keyboard);
+  QString SetBrightness(const QString& brightness, const QString& profile,
+                        const QString& keyboard);
+  QString TurnOffBacklight(const QString& profile, const QString& keyboard);
+  QString SetLightingSpeed(const QString& speed, const QString& profile, const QString& keyboard);
+  QString SetLightingColor(const QString& color, const QString& hex, const QString& profile,
+                           const QString& keyboard);
+  QString SetSleepTimers(const QString& sleepSeconds, const QString& deepSleepMinutes,
+                         const QString& profile, const QString& keyboard);
+  QString ApplyPreset(const QString& preset, const QString& profile, const QString& keyboard);
+
+  QList<QVariantMap> Keyboards();
+  QList<QVariantMap> KeyboardsWithIdentifiers(const QStringList& identifiers);
+  QList<QVariantMap> Presets();
+  QList<QVariantMap> PresetsWithIdentifiers(const QStringList& identifiers);
+  QList<QVariantMap> SearchPresets(const QString& text);
+  QList<QVariantMap> OptionTables();
+  QList<QVariantMap> Actions();
+  QList<QVariantMap> AppShortcuts();
+  QString RunAppShortcut(const QString& name);
+
+ private:
+  // The reply arguments of one call, computed off the main thread.
+  using Work = std::function<QVariantList(const ShortcutCommands&)>;
+
+  // How one piece of work ended: its reply arguments, or the bus error its
+  // failure maps to.
+  struct Outcome {
+    QVariantList values;
+    QString errorName;  // empty on success
+    QString errorMessage;
+  };
+  using Deliver = std::function<void(const Outcome&)>;
+
+  // Checks the caller, then answers the current call from a worker thread;
+  // `finished` runs on the main thread once the answer is sent.
+  void serve(Work work, Deliver finished = {});
+  // False, with AccessDenied sent, when the caller is not served.
+  bool admitCaller();
+  // Runs the work on a worker thread, then `deliver` on the main thread.
+  void start(Work work, Deliver deliver);
+  static Outcome outcome(const Work& work, const ShortcutCommands& commands);
+  static Work appShortcut(const QString& name);
+  // Emits appShortcutFinished with the outcome.
+  Deliver reportAppShortcut(const QString& name);
+
+  ShortcutCommands commands_;
+  CallerCheck isAllowedCaller_;
+  int runningCalls_ = 0;  // main thread only
+  // Last, so that it stops and joins the workers before anything else goes.
+  std::unique_ptr<OwnedThreads> workers_;
+};
+
+}  // namespace orvane
