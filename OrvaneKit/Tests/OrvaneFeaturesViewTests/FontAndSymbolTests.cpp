@@ -103,6 +103,7 @@ const QStringList& usedSymbols() {
                                  "hand.tap",
                                  "hare",
                                  "hourglass",
+                                 "icloud.and.arrow.down",
                                  "info.circle",
                                  "keyboard",
                                  "keyboard.badge.ellipsis",

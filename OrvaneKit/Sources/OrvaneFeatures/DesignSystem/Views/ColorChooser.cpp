@@ -150,7 +150,7 @@ ColorChooser::ColorChooser(bool showsPicker, std::string_view idPrefix, QWidget*
   random_swatch_->setToolTip(qText(ColorChooserModel::randomTitle));
   random_swatch_->setAccessibleName(qText(ColorChooserModel::randomTitle));
   connect(random_swatch_, &QAbstractButton::clicked, this, [this] {
-    emit randomChosen(true);
+    Q_EMIT randomChosen(true);
     refresh();
   });
 
@@ -161,7 +161,7 @@ ColorChooser::ColorChooser(bool showsPicker, std::string_view idPrefix, QWidget*
     swatch->setToolTip(name);
     swatch->setAccessibleName(name);
     connect(swatch, &QAbstractButton::clicked, this, [this, swatchColor] {
-      emit colorChosen(swatchColor);
+      Q_EMIT colorChosen(swatchColor);
       refresh();
     });
     swatches_.push_back(swatch);
@@ -229,7 +229,7 @@ void ColorChooser::openPicker() {
     // picks the conversion clamps.
     const QColor srgb = picked.spec() == QColor::ExtendedRgb ? picked : picked.toRgb();
     if (const auto color = ColorChooserModel::ledColor(srgb.redF(), srgb.greenF(), srgb.blueF())) {
-      emit colorChosen(*color);
+      Q_EMIT colorChosen(*color);
       refresh();
     }
   });

@@ -144,7 +144,7 @@ void EffectGrid::rebuild() {
       // The tile's current option: tiles are updated in place.
       const auto position =
           static_cast<std::size_t>(std::find(tiles_.begin(), tiles_.end(), tile) - tiles_.begin());
-      if (position < options_.size()) emit effectSelected(options_[position].id);
+      if (position < options_.size()) Q_EMIT effectSelected(options_[position].id);
     });
     const auto row = static_cast<int>(static_cast<std::int64_t>(index) / columns_);
     const auto column = static_cast<int>(static_cast<std::int64_t>(index) % columns_);

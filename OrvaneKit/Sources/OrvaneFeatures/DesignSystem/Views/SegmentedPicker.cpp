@@ -74,7 +74,7 @@ void SegmentedPicker::setItems(const QStringList& items) {
     segment->setText(items[index]);
     segment->setAccessibleName(items[index]);
     connect(segment, &QAbstractButton::clicked, this, [this, index] {
-      emit segmentChosen(index);
+      Q_EMIT segmentChosen(index);
       // The shown segment follows the owner's state, not the click.
       applySelection();
     });

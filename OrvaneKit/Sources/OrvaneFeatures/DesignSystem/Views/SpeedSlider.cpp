@@ -142,7 +142,7 @@ void SpeedSlider::setValue(std::int64_t value) {
 
 void SpeedSlider::userMoved(int position) {
   const unsigned before = generation_;
-  emit speedChosen(position);
+  Q_EMIT speedChosen(position);
   if (generation_ == before) {
     // The owner kept its value: show that value again.
     const QSignalBlocker blocker(slider_);

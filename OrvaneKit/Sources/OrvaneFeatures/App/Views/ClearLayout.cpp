@@ -1,0 +1,21 @@
+#include "OrvaneFeatures/App/Views/ClearLayout.hpp"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace orvane {
+
+void clearLayout(QLayout& layout) {
+  while (QLayoutItem* item = layout.takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->setParent(nullptr);
+      widget->deleteLater();
+    } else if (QLayout* inner = item->layout()) {
+      clearLayout(*inner);
+    }
+    delete item;
+  }
+}
+
+}  // namespace orvane

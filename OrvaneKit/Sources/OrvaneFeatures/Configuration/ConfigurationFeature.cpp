@@ -1,0 +1,569 @@
+#include "OrvaneFeatures/Configuration/ConfigurationFeature.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "OrvaneCore/Domain/KeyboardModel.hpp"
+#include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/Overloaded.hpp"
+#include "OrvaneCore/Support/UnicodeText.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
+#include "OrvaneFeatures/Configuration/DateText.hpp"
+#include "OrvaneFeatures/Support/Reducer.hpp"
+#include "OrvanePresentation/UserFacingError.hpp"
+
+namespace orvane {
+namespace {
+
+using Feature = ConfigurationFeature;
+using Action = Feature::Action;
+using Fx = Effect<Action>;
+
+std::string profileNumber(int index) { return std::to_string(static_cast<long long>(index) + 1); }
+
+Feature::Banner success(std::string message) { return {std::move(message), false}; }
+Feature::Banner failure(std::string message) { return {std::move(message), true}; }
+
+const ProfilePreset* findPreset(const std::vector<ProfilePreset>& presets, const UUID& id) {
+  const auto found = std::find_if(presets.begin(), presets.end(),
+                                  [&](const ProfilePreset& preset) { return preset.id == id; });
+  return found == presets.end() ? nullptr : &*found;
+}
+
+// The loaded preset list, or an empty one while the list is not loaded.
+std::vector<ProfilePreset> loadedPresets(const Feature::State& state) {
+  if (const auto* presets = state.presets.value()) return *presets;
+  return {};
+}
+
+// Puts a newly stored preset in front of the loaded list (of an empty one
+// while the list is not loaded), in place of one with its identifier.
+void putFirst(Feature::State& state, const ProfilePreset& preset) {
+  std::vector<ProfilePreset> list{preset};
+  for (auto& other : loadedPresets(state)) {
+    if (other.id != preset.id) list.push_back(std::move(other));
+  }
+  state.presets = Loadable<std::vector<ProfilePreset>>::loaded(std::move(list));
+}
+
+}  // namespace
+
+// MARK: - Edits and alerts
+
+void ConfigurationFeature::Edit::apply(ProfileSettings& settings) const {
+  std::visit(Overloaded{
+                 [&](const Effect& edit) { settings.effect = edit.code; },
+                 [&](const Brightness& edit) { settings.brightness = edit.level; },
+                 [&](const Speed& edit) { settings.speed = edit.level; },
+                 [&](const RandomColor& edit) { settings.randomColor = edit.isOn; },
+                 [&](const Color& edit) { settings.color = edit.color; },
+                 [&](const SleepSeconds& edit) { settings.sleepSeconds = edit.seconds; },
+                 [&](const DeepSleepMinutes& edit) { settings.deepSleepMinutes = edit.minutes; },
+             },
+             value);
+}
+
+AlertState<Feature::AlertAction> ConfigurationFeature::deleteAlert(const ProfilePreset& preset) {
+  return {
+      .title = "删除预设「" + preset.name + "」？",
+      .message = "只会删除这台电脑上保存的预设，不影响键盘上的配置。",
+      .buttons = {{"删除", AlertButtonRole::destructive, AlertAction{ConfirmDelete{preset.id}}},
+                  {"取消", AlertButtonRole::cancel, std::nullopt}},
+  };
+}
+
+AlertState<Feature::AlertAction> ConfigurationFeature::discardAlert(int profile) {
+  return {
+      .title = "放弃未写入的修改？",
+      .message = "当前配置档还有修改没有写入键盘。",
+      .buttons = {{"放弃并切换", AlertButtonRole::destructive,
+                   AlertAction{DiscardAndSelect{profile}}},
+                  {"继续编辑", AlertButtonRole::cancel, std::nullopt}},
+  };
+}
+
+// MARK: - State
+
+bool ConfigurationFeature::State::isWriting() const {
+  return (editor && editor->isSaving()) || activatingProfile.has_value();
+}
+
+void ConfigurationFeature::State::select(int profile) {
+  const auto* loaded = configuration.value();
+  if (loaded == nullptr) return;
+  const auto block = loaded->profile(profile);
+  if (!block) return;
+  selectedProfile = profile;
+  editor = ProfileEditor::viewing(block->settings());
+}
+
+void ConfigurationFeature::State::synchronizeEditor() {
+  const auto* loaded = configuration.value();
+  if (loaded == nullptr) return;
+  const int target = selectedProfile && loaded->profile(*selectedProfile)
+                         ? *selectedProfile
+                         : loaded->activeProfile;
+  const auto block = loaded->profile(target);
+  if (!block) return;
+  const ProfileSettings stored = block->settings();
+  if (selectedProfile != target || !editor) {
+    selectedProfile = target;
+    editor = ProfileEditor::viewing(stored);
+  } else {
+    editor->rebase(stored);
+  }
+}
+
+std::optional<int> ConfigurationFeature::State::effectiveActiveProfile() const {
+  if (queuedActivation) return queuedActivation;
+  if (activatingProfile) return activatingProfile;
+  if (const auto* loaded = configuration.value()) return loaded->activeProfile;
+  return std::nullopt;
+}
+
+std::optional<ProfileConfig> ConfigurationFeature::State::selectedProfileConfig() const {
+  const auto* loaded = configuration.value();
+  if (!selectedProfile || loaded == nullptr) return std::nullopt;
+  return loaded->profile(*selectedProfile);
+}
+
+bool ConfigurationFeature::State::hasEdits() const { return editor && editor->hasChanges(); }
+
+bool ConfigurationFeature::State::canEdit() const {
+  return isConnected && keyboard.hasVendorInterface() && editor.has_value();
+}
+
+bool ConfigurationFeature::State::hasUnsavedChanges() const {
+  if (!canEdit()) return false;
+  const std::optional<ProfilePatch>& pending = queuedSave ? queuedSave : savingPatch;
+  if (pending) return editor->current() != pending->applied(editor->base());
+  return hasEdits();
+}
+
+// MARK: - Reducer
+
+Fx ConfigurationFeature::reduce(State& state, const Action& action) {
+  return combine(state, action, bindingReducer<State>(),
+                 presentingAlert<&State::alert, Alert>(
+                     [this](State& held, const Action& given) { return core(held, given); }));
+}
+
+Fx ConfigurationFeature::core(State& state, const Action& action) {
+  return std::visit([&](const auto& chosen) { return handle(state, chosen); }, action);
+}
+
+// MARK: Loading, synchronisation and activation
+
+Fx ConfigurationFeature::handle(State& state, const Task&) {
+  // A read still marked as running when the screen comes back was cancelled
+  // with the screen's work when it left: it starts again, so that the screen
+  // does not wait for a result that never comes. (A read that really runs is
+  // replaced by the new one.)
+  Fx configuration;
+  if (state.configuration.isIdle() || state.configuration.isLoading()) {
+    configuration = Fx::send(Refresh{});
+  }
+  Fx presets;
+  if (state.presets.isIdle() || state.presets.isLoading()) {
+    state.presets = Loadable<std::vector<ProfilePreset>>::loading();
+    presets = Fx::run(
+        [list = dependencies_->presetClient.presets](Send<Action> send, std::stop_token) {
+          send(PresetsLoaded{resultOf([&] { return list(); })});
+        },
+        {.id = CancelID::presets, .cancelInFlight = true});
+  }
+  return Fx::merge(std::move(configuration), std::move(presets));
+}
+
+Fx ConfigurationFeature::handle(State& state, const Refresh&) {
+  if (!state.isConnected) return {};
+  if (state.keyboard.modelRow() == nullptr) {
+    state.configuration =
+        Loadable<KeyboardConfiguration>::failed(message(OrvaneError::unsupportedModel()));
+    return {};
+  }
+  if (state.configuration.value() == nullptr) {
+    // A read that is already running keeps the blocks changed meanwhile.
+    if (!state.configuration.isLoading()) state.pendingProfiles.clear();
+    state.configuration = Loadable<KeyboardConfiguration>::loading();
+  }
+  const std::uint64_t revision = state.configurationRevision;
+  const std::uint64_t generation = ++state.loadGeneration;
+  return Fx::run(
+      [read = dependencies_->configurationClient.configuration, keyboard = state.keyboard,
+       revision, generation](Send<Action> send, std::stop_token) {
+        send(ConfigurationLoaded{resultOf([&] { return read(keyboard); }), revision, generation});
+      },
+      {.id = CancelID::load, .cancelInFlight = true});
+}
+
+Fx ConfigurationFeature::handle(State& state, const ConfigurationLoaded& loaded) {
+  if (loaded.generation && *loaded.generation != state.loadGeneration) return {};
+  if (!state.isConnected) return {};
+  const bool isLoaded = state.configuration.value() != nullptr;
+  // A change applied after the read started is newer than what it read.
+  if (loaded.revision && *loaded.revision != state.configurationRevision && isLoaded) return {};
+  if (const auto* read = std::get_if<KeyboardConfiguration>(&loaded.result)) {
+    KeyboardConfiguration merged = *read;
+    for (const auto& [index, block] : state.pendingProfiles) merged = merged.replacing(block);
+    state.pendingProfiles.clear();
+    state.configuration = Loadable<KeyboardConfiguration>::loaded(std::move(merged));
+    state.synchronizeEditor();
+  } else {
+    const std::string& reason = std::get<Error>(loaded.result).userFacingMessage();
+    if (isLoaded) {
+      state.banner = failure("刷新失败：" + reason);
+    } else {
+      state.configuration = Loadable<KeyboardConfiguration>::failed(reason);
+    }
+  }
+  return {};
+}
+
+Fx ConfigurationFeature::handle(State& state, const ConfigurationSynchronized& synchronized) {
+  ++state.configurationRevision;
+  if (state.configuration.isIdle() || state.configuration.failureMessage() != nullptr) return {};
+  const ConfigurationChange& change = synchronized.change;
+  if (state.configuration.isLoading()) {
+    if (const auto* profile = change.as<ConfigurationChange::Profile>()) {
+      state.pendingProfiles.insert_or_assign(profile->block.profile, profile->block);
+      return {};
+    }
+    state.configuration = Loadable<KeyboardConfiguration>::loaded(
+        change.as<ConfigurationChange::Configuration>()->configuration);
+    state.pendingProfiles.clear();
+  } else {
+    state.configuration =
+        Loadable<KeyboardConfiguration>::loaded(change.applied(*state.configuration.value()));
+  }
+  state.synchronizeEditor();
+  return Fx::cancel(CancelID::load);
+}
+
+Fx ConfigurationFeature::handle(State& state, const KeyboardUpdated& updated) {
+  const bool wasConnected = state.isConnected;
+  state.isConnected = updated.keyboard.has_value();
+  if (updated.keyboard) state.keyboard = *updated.keyboard;
+  if (!updated.keyboard) {
+    ++state.loadGeneration;
+    ++state.saveGeneration;
+    ++state.activationGeneration;
+    state.pendingProfiles.clear();
+    state.savingPatch.reset();
+    state.queuedSave.reset();
+    state.activatingProfile.reset();
+    state.queuedActivation.reset();
+    if (state.editor) state.editor->failSave();
+    return Fx::merge(Fx::cancel(CancelID::load), Fx::cancel(CancelID::save),
+                     Fx::cancel(CancelID::activate));
+  }
+  if (wasConnected) return {};
+  return Fx::send(Refresh{});
+}
+
+Fx ConfigurationFeature::handle(State& state, const SelectProfile& select) {
+  if (state.selectedProfile == select.profile) return {};
+  if (state.hasEdits() || (state.editor && state.editor->isSaving())) {
+    state.alert = discardAlert(select.profile);
+    return {};
+  }
+  state.select(select.profile);
+  return {};
+}
+
+Fx ConfigurationFeature::handle(State& state, const ActivateProfile& activate) {
+  if (!state.isConnected || !state.keyboard.hasVendorInterface()) return {};
+  const KeyboardModel* model = state.keyboard.modelRow();
+  if (model == nullptr) return {};
+  if (activate.profile < 0 || activate.profile >= model->profileCount) return {};
+  if (state.effectiveActiveProfile() == activate.profile) return {};
+  if (state.activatingProfile) {
+    state.queuedActivation = activate.profile;
+    return {};
+  }
+  return startActivation(activate.profile, state);
+}
+
+Fx ConfigurationFeature::startActivation(int profile, State& state) {
+  state.activatingProfile = profile;
+  const std::uint64_t generation = ++state.activationGeneration;
+  return Fx::run(
+      [activate = dependencies_->configurationClient.activateProfile, keyboard = state.keyboard,
+       profile, generation](Send<Action> send, std::stop_token) {
+        send(ActivationFinished{resultOf([&] { return activate(profile, keyboard); }),
+                                generation});
+      },
+      {.id = CancelID::activate});
+}
+
+Fx ConfigurationFeature::startQueuedActivation(State& state) {
+  if (!state.queuedActivation) return {};
+  const int profile = *std::exchange(state.queuedActivation, std::nullopt);
+  return startActivation(profile, state);
+}
+
+Fx ConfigurationFeature::handle(State& state, const ActivationFinished& finished) {
+  if (finished.generation && *finished.generation != state.activationGeneration) return {};
+  if (!state.isConnected) return {};
+  state.activatingProfile.reset();
+  if (const auto* configuration = std::get_if<KeyboardConfiguration>(&finished.result)) {
+    ++state.configurationRevision;
+    state.configuration = Loadable<KeyboardConfiguration>::loaded(*configuration);
+    state.synchronizeEditor();
+    state.banner = success("已切换到配置 " + profileNumber(configuration->activeProfile));
+    Fx next = startQueuedActivation(state);
+    return Fx::merge(std::move(next),
+                     Fx::send(Delegate{ConfigurationChanged{
+                         state.keyboard.id, ConfigurationChange::configuration(*configuration)}}));
+  }
+  state.banner = failure("切换配置失败：" + std::get<Error>(finished.result).userFacingMessage());
+  Fx next = startQueuedActivation(state);
+  return Fx::merge(std::move(next), Fx::send(Refresh{}));
+}
+
+// MARK: Editing and saving
+
+Fx ConfigurationFeature::handle(State& state, const Edit& edit) {
+  if (!state.canEdit()) return {};
+  state.editor->update([&](ProfileSettings& settings) { edit.apply(settings); });
+  return {};
+}
+
+Fx ConfigurationFeature::handle(State& state, const SaveTapped&) {
+  if (!state.hasUnsavedChanges() || !state.editor) return {};
+  if (state.editor->isSaving()) {
+    ProfileFieldSet fields = state.editor->dirty();
+    for (const auto* patch : {&state.savingPatch, &state.queuedSave}) {
+      if (*patch) fields.insert((*patch)->fields.begin(), (*patch)->fields.end());
+    }
+    state.queuedSave = ProfilePatch(state.editor->current(), std::move(fields));
+    return {};
+  }
+  return startSave({}, state);
+}
+
+Fx ConfigurationFeature::startSave(const ProfileFieldSet& extraFields, State& state) {
+  if (!state.selectedProfile || !state.editor) return {};
+  const auto patch = state.editor->beginSave(extraFields, std::nullopt);
+  if (!patch) return {};
+  return write(*state.selectedProfile, *patch, state);
+}
+
+Fx ConfigurationFeature::startQueuedSave(State& state) {
+  if (!state.queuedSave) return {};
+  const ProfilePatch queued = *std::exchange(state.queuedSave, std::nullopt);
+  if (!state.selectedProfile) return {};
+  if (state.editor) {
+    // What the queued write will leave in the profile is its patch over the
+    // stored settings; the fields whose draft moved on since it was queued
+    // differ from that and outlive the write.
+    state.editor->beginSave(queued.fields, queued.applied(state.editor->base()));
+  }
+  return write(*state.selectedProfile, queued, state);
+}
+
+Fx ConfigurationFeature::write(int profile, const ProfilePatch& patch, State& state) {
+  state.savingPatch = patch;
+  const std::uint64_t generation = ++state.saveGeneration;
+  return Fx::run(
+      [update = dependencies_->configurationClient.updateProfile, keyboard = state.keyboard,
+       profile, patch, generation](Send<Action> send, std::stop_token) {
+        send(SaveFinished{resultOf([&] { return update(profile, keyboard, patch); }),
+                          generation});
+      },
+      {.id = CancelID::save});
+}
+
+Fx ConfigurationFeature::handle(State& state, const SaveFinished& finished) {
+  if (finished.generation && *finished.generation != state.saveGeneration) return {};
+  if (!state.isConnected) return {};
+  if (const auto* written = std::get_if<ProfileConfig>(&finished.result)) {
+    ++state.configurationRevision;
+    if (const auto* loaded = state.configuration.value()) {
+      state.configuration = Loadable<KeyboardConfiguration>::loaded(loaded->replacing(*written));
+    }
+    if (state.selectedProfile == written->profile && state.editor) {
+      state.editor->finishSave(written->settings());
+    }
+    state.savingPatch.reset();
+    state.banner = success("已写入配置 " + profileNumber(written->profile));
+    Fx next = startQueuedSave(state);
+    return Fx::merge(std::move(next),
+                     Fx::send(Delegate{ConfigurationChanged{
+                         state.keyboard.id, ConfigurationChange::profile(*written)}}));
+  }
+  if (state.editor) state.editor->failSave();
+  state.savingPatch.reset();
+  state.banner = failure("写入失败：" + std::get<Error>(finished.result).userFacingMessage());
+  return startQueuedSave(state);
+}
+
+Fx ConfigurationFeature::handle(State& state, const DiscardTapped&) { return discard(state); }
+
+Fx ConfigurationFeature::discard(State& state) {
+  const bool wasSaving = state.editor && state.editor->isSaving();
+  ++state.saveGeneration;
+  state.savingPatch.reset();
+  state.queuedSave.reset();
+  if (state.editor) state.editor->discard();
+  if (!wasSaving) return {};
+  return Fx::merge(Fx::cancel(CancelID::save), Fx::send(Refresh{}));
+}
+
+// MARK: Alerts
+
+Fx ConfigurationFeature::handle(State& state, const Alert& alert) {
+  const auto* chosen = std::get_if<AlertAction>(&alert.action);
+  if (chosen == nullptr) return {};
+  if (const auto* confirm = std::get_if<ConfirmDelete>(chosen)) {
+    return Fx::run(
+        [remove = dependencies_->presetClient.deletePreset, id = confirm->id](Send<Action> send,
+                                                                              std::stop_token) {
+          send(PresetDeleted{resultOf([&] {
+            remove(id);
+            return id;
+          })});
+        });
+  }
+  const auto& discardAndSelect = std::get<DiscardAndSelect>(*chosen);
+  Fx effect = discard(state);
+  state.select(discardAndSelect.profile);
+  return effect;
+}
+
+// MARK: Preset library
+
+Fx ConfigurationFeature::handle(State& state, const PresetsLoaded& loaded) {
+  if (const auto* read = std::get_if<std::vector<ProfilePreset>>(&loaded.result)) {
+    std::vector<ProfilePreset> list;
+    // Presets saved or imported while the list was being read were put in
+    // front of a list of their own; the read may have missed them, so they
+    // stay in front of what it found.
+    if (const auto* added = state.presets.value()) {
+      for (const auto& preset : *added) {
+        if (findPreset(*read, preset.id) == nullptr) list.push_back(preset);
+      }
+    }
+    list.insert(list.end(), read->begin(), read->end());
+    state.presets = Loadable<std::vector<ProfilePreset>>::loaded(std::move(list));
+  } else {
+    state.presets = Loadable<std::vector<ProfilePreset>>::failed(
+        std::get<Error>(loaded.result).userFacingMessage());
+  }
+  return {};
+}
+
+Fx ConfigurationFeature::handle(State& state, const SavePresetTapped&) {
+  if (!state.editor) return {};
+  std::string name = text::trimmed(state.presetName, text::CharacterSet::whitespacesAndNewlines);
+  if (name.empty()) name = "预设 " + DateText::numericDateTime(dependencies_->now());
+  return Fx::run([save = dependencies_->presetClient.save, name = std::move(name),
+                  settings = state.editor->current(),
+                  keyboard = state.keyboard](Send<Action> send, std::stop_token) {
+    send(PresetSaved{resultOf([&] { return save(name, settings, keyboard); })});
+  });
+}
+
+Fx ConfigurationFeature::handle(State& state, const PresetSaved& saved) {
+  if (const auto* preset = std::get_if<ProfilePreset>(&saved.result)) {
+    state.presetName.clear();
+    putFirst(state, *preset);
+    state.banner = success("已保存预设「" + preset->name + "」");
+  } else {
+    state.banner = failure(std::get<Error>(saved.result).userFacingMessage());
+  }
+  return {};
+}
+
+Fx ConfigurationFeature::handle(State& state, const LoadPresetTapped& tapped) {
+  if (!state.canEdit()) return {};
+  const auto* presets = state.presets.value();
+  if (presets == nullptr) return {};
+  const ProfilePreset* preset = findPreset(*presets, tapped.id);
+  if (preset == nullptr) return {};
+  if (!preset->isCompatible(state.keyboard)) {
+    state.banner = failure("预设「" + preset->name + "」来自其他型号，无法载入");
+    return {};
+  }
+  const KeyboardModel* model = state.keyboard.modelRow();
+  if (model == nullptr) return {};
+  state.editor->setDraft(model->applying(preset->settings, state.editor->current()));
+  state.banner = state.hasEdits()
+                     ? success("已载入预设「" + preset->name + "」，点击「写入键盘」后生效")
+                     : success("预设「" + preset->name + "」与当前配置相同");
+  return {};
+}
+
+Fx ConfigurationFeature::handle(State& state, const DeletePresetTapped& tapped) {
+  const auto* presets = state.presets.value();
+  if (presets == nullptr) return {};
+  if (const ProfilePreset* preset = findPreset(*presets, tapped.id)) {
+    state.alert = deleteAlert(*preset);
+  }
+  return {};
+}
+
+Fx ConfigurationFeature::handle(State& state, const PresetDeleted& deleted) {
+  if (const auto* id = std::get_if<UUID>(&deleted.result)) {
+    std::vector<ProfilePreset> list = loadedPresets(state);
+    std::erase_if(list, [&](const ProfilePreset& preset) { return preset.id == *id; });
+    state.presets = Loadable<std::vector<ProfilePreset>>::loaded(std::move(list));
+  } else {
+    state.banner = failure("删除失败：" + std::get<Error>(deleted.result).userFacingMessage());
+  }
+  return {};
+}
+
+Fx ConfigurationFeature::handle(State& state, const ImportTapped&) {
+  state.isImporting = true;
+  return {};
+}
+
+Fx ConfigurationFeature::handle(State& state, const ImportFileSelected& selected) {
+  if (const auto* file = std::get_if<std::filesystem::path>(&selected.result)) {
+    return Fx::run([importFile = dependencies_->presetClient.importFile, file = *file](
+                       Send<Action> send, std::stop_token) {
+      send(PresetImported{resultOf([&] { return importFile(file); })});
+    });
+  }
+  state.banner = failure("导入失败：" + std::get<Error>(selected.result).userFacingMessage());
+  return {};
+}
+
+Fx ConfigurationFeature::handle(State& state, const PresetImported& imported) {
+  if (const auto* preset = std::get_if<ProfilePreset>(&imported.result)) {
+    putFirst(state, *preset);
+    state.banner = success("已导入预设「" + preset->name + "」");
+  } else {
+    state.banner = failure(std::get<Error>(imported.result).userFacingMessage());
+  }
+  return {};
+}
+
+Fx ConfigurationFeature::handle(State& state, const ExportTapped& tapped) {
+  state.exportingPreset.reset();
+  if (const auto* presets = state.presets.value()) {
+    if (const ProfilePreset* preset = findPreset(*presets, tapped.id)) {
+      state.exportingPreset = *preset;
+    }
+  }
+  return {};
+}
+
+Fx ConfigurationFeature::handle(State& state, const ExportFinished& finished) {
+  state.exportingPreset.reset();
+  if (const auto* file = std::get_if<std::filesystem::path>(&finished.result)) {
+    state.banner = success("已导出到 " + file->filename().string());
+  } else {
+    state.banner = failure("导出失败：" + std::get<Error>(finished.result).userFacingMessage());
+  }
+  return {};
+}
+
+Fx ConfigurationFeature::handle(State& state, const DismissBanner&) {
+  state.banner.reset();
+  return {};
+}
+
+}  // namespace orvane

@@ -1,0 +1,87 @@
+#include "OrvaneFeatures/Configuration/Views/SleepControl.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+
+namespace orvane {
+
+SleepControl::SleepControl(std::string_view id, std::string_view title, Range range,
+                           std::int64_t step, std::int64_t defaultValue,
+                           std::function<std::string(std::int64_t)> label, QWidget* parent)
+    : QWidget(parent),
+      step_(std::max<std::int64_t>(step, 1)),
+      defaultValue_(defaultValue),
+      label_(std::move(label)),
+      never_(new QCheckBox(QStringLiteral("不休眠"), this)),
+      slider_(new QSlider(Qt::Horizontal, this)),
+      text_(new ThemeLabel(QString(), TextStyle::body, ViewColor::secondary(), this)) {
+  const QString stem = qText(id);
+  never_->setObjectName(stem + QStringLiteral(".never"));
+  slider_->setObjectName(stem + QStringLiteral(".slider"));
+  text_->setObjectName(stem + QStringLiteral(".value"));
+  slider_->setAccessibleName(qText(title));
+  never_->setAccessibleName(qText(title) + QStringLiteral("不休眠"));
+
+  slider_->setRange(static_cast<int>(range.lower), static_cast<int>(range.upper));
+  // The keys move by whole steps, so that a key press is never rounded back
+  // to where it started.
+  slider_->setSingleStep(static_cast<int>(step_));
+  slider_->setPageStep(static_cast<int>(step_ * 3));
+  slider_->setTracking(true);
+  slider_->setMaximumWidth(260);
+  slider_->setMinimumWidth(120);
+  text_->setFixedWidth(80);
+  text_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(12);
+  layout->addWidget(never_, 0, Qt::AlignVCenter);
+  layout->addWidget(slider_, 1, Qt::AlignVCenter);
+  layout->addWidget(text_, 0, Qt::AlignVCenter);
+  layout->addStretch(0);
+
+  connect(never_, &QCheckBox::toggled, this,
+          [this](bool isOn) { report(isOn ? 0 : defaultValue_); });
+  connect(slider_, &QSlider::valueChanged, this,
+          [this](int position) { report(rounded(position)); });
+  refresh();
+}
+
+std::int64_t SleepControl::rounded(std::int64_t position) const {
+  const double steps = static_cast<double>(position) / static_cast<double>(step_);
+  return static_cast<std::int64_t>(std::llround(steps)) * step_;
+}
+
+void SleepControl::setValue(std::int64_t value) {
+  ++generation_;
+  value_ = value;
+  refresh();
+}
+
+void SleepControl::report(std::int64_t value) {
+  const unsigned before = generation_;
+  Q_EMIT changed(value);
+  // The owner kept its value: show that value again.
+  if (generation_ == before) refresh();
+}
+
+void SleepControl::refresh() {
+  const QSignalBlocker blockNever(never_);
+  const QSignalBlocker blockSlider(slider_);
+  never_->setChecked(value_ == 0);
+  slider_->setEnabled(value_ != 0);
+  slider_->setValue(static_cast<int>(value_ == 0 ? defaultValue_ : value_));
+  text_->setText(label_(value_));
+  slider_->setAccessibleDescription(text_->text());
+}
+
+}  // namespace orvane

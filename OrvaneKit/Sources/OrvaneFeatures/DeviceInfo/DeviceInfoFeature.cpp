@@ -1,0 +1,303 @@
+#include "OrvaneFeatures/DeviceInfo/DeviceInfoFeature.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "OrvaneCore/Concurrency/CancellationError.hpp"
+#include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvaneCore/Diagnostics/DiagnosticOrigin.hpp"
+#include "OrvaneCore/Diagnostics/TraceContext.hpp"
+#include "OrvaneCore/Domain/FirmwareVersion.hpp"
+#include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/Overloaded.hpp"
+#include "OrvanePresentation/UserFacingError.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
+
+namespace orvane {
+
+namespace {
+
+using Action = DeviceInfoFeature::Action;
+using E = Effect<Action>;
+
+// Counters wrap around at 2^64; only their equality matters.
+void increment(std::uint64_t& counter) { ++counter; }
+
+bool passes(const std::optional<std::uint64_t>& carried, std::uint64_t current) {
+  return !carried || *carried == current;
+}
+
+bool passes(const std::optional<KeyboardID>& carried, const KeyboardID& current) {
+  return !carried || *carried == current;
+}
+
+KeyboardConfiguration folded(KeyboardConfiguration configuration,
+                             const std::vector<ConfigurationChange>& changes) {
+  for (const auto& change : changes) configuration = change.applied(configuration);
+  return configuration;
+}
+
+std::string unsupportedModelMessage() { return message(OrvaneError::unsupportedModel()); }
+
+}  // namespace
+
+const KeyboardModel* DeviceInfoFeature::State::model() const {
+  return KeyboardModel::findRow(keyboard.id.vendorID, keyboard.id.productID);
+}
+
+std::optional<bool> DeviceInfoFeature::State::updateAvailable() const {
+  const auto* loaded = latestRelease.value();
+  if (loaded == nullptr) return std::nullopt;
+  if (!loaded->has_value()) return false;
+  const auto version = (*loaded)->version();
+  if (!version) return false;
+  return keyboard.releaseNumber < version->code;
+}
+
+Effect<Action> DeviceInfoFeature::reduce(State& state, const Action& action) {
+  return std::visit(
+      Overloaded{
+          [&](const Task&) { return task(state); },
+          [&](const Refresh&) { return refresh(state); },
+          [&](const BatteryTick&) { return batteryTick(state); },
+          [&](const VendorLoaded& loaded) { return vendorLoaded(state, loaded); },
+          [&](const ConfigurationSynchronized& synchronized) -> E {
+            increment(state.configurationRevision);
+            const ConfigurationChange& change = synchronized.change;
+            if (auto* snapshot = state.vendor.value()) {
+              *snapshot = snapshot->replacing(change.applied(snapshot->configuration));
+            } else if (state.vendor.isLoading()) {
+              auto& queue = state.pendingConfiguration;
+              if (const auto* profile = change.as<ConfigurationChange::Profile>()) {
+                std::erase_if(queue, [&](const ConfigurationChange& queued) {
+                  const auto* other = queued.as<ConfigurationChange::Profile>();
+                  return other != nullptr && other->block.profile == profile->block.profile;
+                });
+                queue.push_back(change);
+              } else {
+                queue = {change};
+              }
+            }
+            return {};
+          },
+          [&](const BatteryLoaded& loaded) -> E {
+            const auto* battery = std::get_if<BatteryStatus>(&loaded.result);
+            auto* snapshot = state.vendor.value();
+            if (battery == nullptr || !state.isConnected || snapshot == nullptr) return {};
+            *snapshot = snapshot->replacing(*battery);
+            state.lastUpdated = dependencies->now();
+            return {};
+          },
+          [&](const FirmwareLoaded& loaded) -> E {
+            if (!passes(loaded.generation, state.loadGeneration) || !state.isConnected ||
+                !passes(loaded.keyboard, state.keyboard.id)) {
+              return {};
+            }
+            if (const auto* status = std::get_if<DeviceFirmwareStatus>(&loaded.result)) {
+              state.firmware = Loadable<DeviceFirmwareStatus>::loaded(*status);
+            } else if (state.firmware.value() == nullptr) {
+              state.firmware = Loadable<DeviceFirmwareStatus>::failed(
+                  std::get<Error>(loaded.result).userFacingMessage());
+            }
+            return {};
+          },
+          [&](const ReleaseLoaded& loaded) -> E {
+            if (!passes(loaded.generation, state.loadGeneration) || !state.isConnected ||
+                !passes(loaded.keyboard, state.keyboard.id)) {
+              return {};
+            }
+            using Release = std::optional<FirmwareRelease>;
+            if (const auto* release = std::get_if<Release>(&loaded.result)) {
+              state.latestRelease = Loadable<Release>::loaded(*release);
+            } else if (state.latestRelease.value() == nullptr) {
+              state.latestRelease =
+                  Loadable<Release>::failed(std::get<Error>(loaded.result).userFacingMessage());
+            }
+            return {};
+          },
+          [&](const KeyboardUpdated& updated) { return keyboardUpdated(state, updated); },
+          [](const Delegate&) -> E { return {}; },
+      },
+      action);
+}
+
+Effect<Action> DeviceInfoFeature::task(State& state) {
+  // A read that the overview's leaving cancelled left its field loading, with
+  // nothing on the way to end it: coming back starts the reads again, so that
+  // no value stays on a spinner for good.
+  const bool unfinished = state.vendor.isLoading() || state.firmware.isLoading() ||
+                          state.latestRelease.isLoading();
+  E first = state.vendor.isIdle() || unfinished ? E::send(Refresh{}) : E{};
+  return E::merge(std::move(first), tickEffect());
+}
+
+Effect<Action> DeviceInfoFeature::refresh(State& state) {
+  if (!state.isConnected) return {};
+  const KeyboardModel* model = state.model();
+  if (model == nullptr) {
+    const std::string message = unsupportedModelMessage();
+    state.vendor = Loadable<VendorSnapshot>::failed(message);
+    state.firmware = Loadable<DeviceFirmwareStatus>::failed(message);
+    return {};
+  }
+  const bool readFirmware = model->ota.has_value();
+  if (state.vendor.isIdle() || state.vendor.failureMessage() != nullptr) {
+    state.pendingConfiguration.clear();
+    state.vendor = Loadable<VendorSnapshot>::loading();
+  }
+  if (readFirmware && state.firmware.value() == nullptr) {
+    state.firmware = Loadable<DeviceFirmwareStatus>::loading();
+  }
+  state.refreshError.reset();
+  const std::uint64_t revision = state.configurationRevision;
+  increment(state.loadGeneration);
+  const std::uint64_t generation = state.loadGeneration;
+  if (state.latestRelease.value() == nullptr) {
+    state.latestRelease = Loadable<std::optional<FirmwareRelease>>::loading();
+  }
+  return E::merge(readEffect(state.keyboard, readFirmware, revision, generation),
+                  releaseEffect(*model, state.keyboard, generation));
+}
+
+Effect<Action> DeviceInfoFeature::batteryTick(State& state) {
+  const KeyboardModel* model = state.model();
+  if (!state.isConnected || model == nullptr || !model->isWireless ||
+      state.vendor.value() == nullptr) {
+    return {};
+  }
+  return batteryEffect(state.keyboard);
+}
+
+Effect<Action> DeviceInfoFeature::vendorLoaded(State& state, const VendorLoaded& loaded) {
+  if (!passes(loaded.generation, state.loadGeneration)) return {};
+  if (!state.isConnected) {
+    return resultEvent(DiagnosticOperation::resultIgnored, DiagnosticOutcome::ignored);
+  }
+  if (!passes(loaded.revision, state.configurationRevision) && state.vendor.value() != nullptr) {
+    // The shown snapshot already carries the changes that made this read stale.
+    return resultEvent(DiagnosticOperation::resultIgnored, DiagnosticOutcome::ignored);
+  }
+  if (const auto* snapshot = std::get_if<VendorSnapshot>(&loaded.result)) {
+    VendorSnapshot applied = *snapshot;
+    applied.configuration = folded(std::move(applied.configuration), state.pendingConfiguration);
+    state.pendingConfiguration.clear();
+    state.vendor = Loadable<VendorSnapshot>::loaded(std::move(applied));
+    state.lastUpdated = dependencies->now();
+    state.refreshError.reset();
+    return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::success);
+  }
+  const std::string& message = std::get<Error>(loaded.result).userFacingMessage();
+  if (state.vendor.value() == nullptr) state.vendor = Loadable<VendorSnapshot>::failed(message);
+  state.refreshError = message;
+  return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::failed);
+}
+
+Effect<Action> DeviceInfoFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) {
+  const bool wasConnected = state.isConnected;
+  state.isConnected = updated.keyboard.has_value();
+  if (updated.keyboard) {
+    state.keyboard = *updated.keyboard;
+    return wasConnected ? E{} : E::send(Refresh{});
+  }
+  increment(state.configurationRevision);
+  increment(state.loadGeneration);
+  state.pendingConfiguration.clear();
+  return E::merge(E::cancel(CancelID::refresh), E::cancel(CancelID::battery),
+                  E::cancel(CancelID::release));
+}
+
+// MARK: Effects
+
+Effect<Action> DeviceInfoFeature::tickEffect() const {
+  return E::run([clock = dependencies->clock](Send<Action> send, std::stop_token stop) {
+    while (true) {
+      clock->sleep(kBatteryInterval, stop);
+      if (stop.stop_requested()) return;
+      send(BatteryTick{});
+    }
+  });
+}
+
+Effect<Action> DeviceInfoFeature::readEffect(const KeyboardSummary& keyboard, bool readFirmware,
+                                             std::uint64_t revision,
+                                             std::uint64_t generation) const {
+  return E::run(
+      [client = dependencies->keyboardClient, diagnostics = dependencies->diagnostics, keyboard,
+       readFirmware, revision, generation](Send<Action> send, std::stop_token stop) {
+        TaskContext::OriginScope origin(DiagnosticOrigin::deviceInfo);
+        const auto span = diagnostics.begin(DiagnosticOperation::refresh, TraceContext::current(),
+                                            currentDiagnosticOriginOrBackground());
+        TaskContext::TraceScope trace(span->context());
+        try {
+          // One read after the other: both take the keyboard's channel.
+          auto vendor = resultOf([&] { return client.vendorSnapshot(keyboard); });
+          std::optional<Result<DeviceFirmwareStatus>> firmware;
+          if (readFirmware) firmware = resultOf([&] { return client.firmwareStatus(keyboard); });
+          checkCancellation(stop);
+          const Error* failure = std::get_if<Error>(&vendor);
+          if (failure == nullptr && firmware) failure = std::get_if<Error>(&*firmware);
+          if (failure != nullptr) {
+            if (const auto& exception = failure->exception()) {
+              try {
+                std::rethrow_exception(exception);
+              } catch (const std::exception& error) {
+                span->fail(error);
+              }
+            } else {
+              span->end(DiagnosticOutcome::failed);
+            }
+          } else {
+            span->end(DiagnosticOutcome::success);
+          }
+          send(VendorLoaded{std::move(vendor), revision, generation});
+          if (firmware) send(FirmwareLoaded{std::move(*firmware), keyboard.id, generation});
+        } catch (const CancellationError& cancelled) {
+          span->fail(cancelled);
+          throw;
+        }
+      },
+      {.id = CancelID::refresh, .cancelInFlight = true});
+}
+
+Effect<Action> DeviceInfoFeature::releaseEffect(const KeyboardModel& model,
+                                                const KeyboardSummary& keyboard,
+                                                std::uint64_t generation) const {
+  return E::run(
+      [client = dependencies->firmwareClient, model, id = keyboard.id, generation](
+          Send<Action> send, std::stop_token stop) {
+        TaskContext::OriginScope origin(DiagnosticOrigin::deviceInfo);
+        auto result = resultOf([&] { return client.latestRelease(model); });
+        if (stop.stop_requested()) return;
+        send(ReleaseLoaded{std::move(result), id, generation});
+      },
+      {.id = CancelID::release, .cancelInFlight = true});
+}
+
+Effect<Action> DeviceInfoFeature::batteryEffect(const KeyboardSummary& keyboard) const {
+  return E::run(
+      [client = dependencies->keyboardClient, diagnostics = dependencies->diagnostics, keyboard](
+          Send<Action> send, std::stop_token stop) {
+        TaskContext::OriginScope origin(DiagnosticOrigin::deviceInfo);
+        auto result = resultOf([&] {
+          return diagnostics.trace(DiagnosticOperation::refresh,
+                                   currentDiagnosticOriginOrBackground(),
+                                   [&] { return client.battery(keyboard); });
+        });
+        if (stop.stop_requested()) return;
+        send(BatteryLoaded{std::move(result)});
+      },
+      {.id = CancelID::battery, .cancelInFlight = true});
+}
+
+Effect<Action> DeviceInfoFeature::resultEvent(DiagnosticOperation operation,
+                                              DiagnosticOutcome outcome) const {
+  return E::run([diagnostics = dependencies->diagnostics, operation, outcome](Send<Action>,
+                                                                              std::stop_token) {
+    TaskContext::OriginScope origin(DiagnosticOrigin::deviceInfo);
+    if (!diagnostics.isEnabled()) return;
+    diagnostics.emit(operation, TraceContext::current(), currentDiagnosticOriginOrBackground(),
+                     outcome);
+  });
+}
+
+}  // namespace orvane

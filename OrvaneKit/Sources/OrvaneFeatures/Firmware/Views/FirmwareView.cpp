@@ -1,0 +1,368 @@
+#include "OrvaneFeatures/Firmware/Views/FirmwareView.hpp"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <vector>
+
+#include "OrvaneFeatures/App/Views/LoadableView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/CardBackground.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/IconTile.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/StepIndicator.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+#include "OrvaneFeatures/Firmware/FirmwarePresentation.hpp"
+#include "OrvaneFeatures/Firmware/Views/FirmwareFlashCard.hpp"
+#include "OrvaneFeatures/Firmware/Views/FirmwarePackageSection.hpp"
+#include "OrvaneFeatures/Support/Qt/ScreenTask.hpp"
+
+namespace orvane {
+
+namespace {
+
+namespace P = FirmwarePresentation;
+using F = FirmwareFeature;
+
+// The official updaters, then any file: whether a file is a usable package
+// is the package loader's to say.
+const QStringList& packageFilters() {
+  static const QStringList filters{QStringLiteral("官方升级程序 (*.exe)"),
+                                   QStringLiteral("所有文件 (*)")};
+  return filters;
+}
+
+QVBoxLayout* column(QWidget* owner, int spacing) {
+  auto* layout = new QVBoxLayout(owner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return layout;
+}
+
+QMessageBox::ButtonRole roleOf(AlertButtonRole role) {
+  switch (role) {
+    case AlertButtonRole::destructive:
+      return QMessageBox::DestructiveRole;
+    case AlertButtonRole::cancel:
+      return QMessageBox::RejectRole;
+    case AlertButtonRole::none:
+      return QMessageBox::AcceptRole;
+  }
+  return QMessageBox::AcceptRole;
+}
+
+// An address the desktop may open: https with a host, nothing else.
+std::optional<QUrl> openableUrl(const std::string& address) {
+  if (!P::openableAddress(address)) return std::nullopt;
+  const QUrl url(qText(address), QUrl::StrictMode);
+  if (!url.isValid() || url.scheme() != QStringLiteral("https") || url.host().isEmpty()) {
+    return std::nullopt;
+  }
+  return url;
+}
+
+}  // namespace
+
+FirmwareView::FirmwareView(std::shared_ptr<Store> store, QWidget* parent)
+    : QWidget(parent), store_(std::move(store)) {
+  auto* layout = column(this, 0);
+
+  toolbarImport_ = new ThemeButton("选择本地升级包…", ThemeButton::Style::bordered);
+  toolbarImport_->setSymbol("folder");
+  toolbarImport_->setToolTip(plainToolTip("选择从 ORVANE 官网下载的升级包（.exe）"));
+  toolbarImport_->setObjectName(QStringLiteral("firmware.toolbar.import"));
+  connect(toolbarImport_, &QPushButton::clicked, this, [this] { send(F::ImportTapped{}); });
+  auto* bar = new QWidget;
+  auto* barLayout = new QHBoxLayout(bar);
+  barLayout->setContentsMargins(28, 10, 28, 0);
+  barLayout->addStretch(1);
+  barLayout->addWidget(toolbarImport_);
+  layout->addWidget(bar);
+
+  auto* page = new ScrollPage(880);
+  layout->addWidget(page, 1);
+  page->addSection(buildHeader());
+  page->addSection(buildUnsupportedCard());
+
+  sections_ = new QWidget;
+  auto* sectionLayout = column(sections_, 16);
+  auto* stepsCard = new CardBackground(14, 14);
+  steps_ = new StepIndicator({P::kStepTitles.begin(), P::kStepTitles.end()}, 0);
+  steps_->setObjectName(QStringLiteral("firmware.steps"));
+  stepsCard->addContent(steps_);
+  sectionLayout->addWidget(stepsCard);
+  package_ = new FirmwarePackageSection;
+  sectionLayout->addWidget(package_);
+  flash_ = new FirmwareFlashCard([this] { send(F::FlashTapped{}); });
+  sectionLayout->addWidget(flash_);
+  page->addSection(sections_);
+
+  observation_ = store_->observe([this] { render(); });
+  task_ = new ScreenTask(this, [this] { return store_->send(F::Task{}); });
+  render();
+}
+
+FirmwareView::~FirmwareView() {
+  // The panel and the alert belong to this screen: closing them now sends
+  // nothing.
+  if (filePanel_) filePanel_->disconnect(this);
+  if (alertBox_) alertBox_->disconnect(this);
+}
+
+QFileDialog* FirmwareView::filePanel() const { return filePanel_; }
+QMessageBox* FirmwareView::alertBox() const { return alertBox_; }
+
+void FirmwareView::send(F::Action action) {
+  if (store_->isPresent()) store_->send(std::move(action));
+}
+
+QWidget* FirmwareView::buildHeader() {
+  auto* card = new CardBackground(14, 20);
+  card->contentLayout()->setSpacing(16);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(22);
+
+  auto* currentBlock = new QVBoxLayout;
+  currentBlock->setSpacing(2);
+  currentBlock->addWidget(
+      new ThemeLabel(QStringLiteral("当前固件"), TextStyle::caption, ViewColor::secondary()));
+  current_ = new ThemeLabel(QString(), TextStyle::title);
+  current_->setTextStyle(TextStyle::title, QFont::Bold);
+  current_->setSelectable(true);
+  current_->setObjectName(QStringLiteral("firmware.current"));
+  currentBlock->addWidget(current_);
+  row->addLayout(currentBlock);
+
+  row->addWidget(new SymbolView("arrow.right", pixelSize(TextStyle::title3), ViewColor::tertiary()),
+                 0, Qt::AlignVCenter);
+
+  auto* latestBlock = new QVBoxLayout;
+  latestBlock->setSpacing(2);
+  latestBlock->addWidget(new ThemeLabel(QStringLiteral("ORVANE 官方最新"), TextStyle::caption,
+                                        ViewColor::secondary()));
+  latestValue_ = new ThemeLabel(QString(), TextStyle::title);
+  latest_ = new LoadableView(latestValue_);
+  latest_->setObjectName(QStringLiteral("firmware.latest"));
+  latestBlock->addWidget(latest_);
+  row->addLayout(latestBlock);
+
+  caption_ = new ThemeLabel(QString(), TextStyle::caption, ViewColor::secondary());
+  caption_->setWordWrap(true);
+  caption_->setMaximumWidth(260);
+  row->addWidget(caption_, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  row->addSpacing(8);
+  badge_ = new Badge("", Badge::Tone::success);
+  badge_->setObjectName(QStringLiteral("firmware.badge"));
+  row->addWidget(badge_, 0, Qt::AlignVCenter);
+  card->contentLayout()->addLayout(row);
+
+  buttonRow_ = new QWidget;
+  auto* buttons = new QHBoxLayout(buttonRow_);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setSpacing(10);
+  download_ = new ThemeButton("下载并校验云端升级包", ThemeButton::Style::prominent);
+  download_->setSymbol("icloud.and.arrow.down");
+  download_->setObjectName(QStringLiteral("firmware.download"));
+  connect(download_, &QPushButton::clicked, this, [this] { send(F::DownloadTapped{}); });
+  import_ = new ThemeButton("选择本地升级包…", ThemeButton::Style::bordered);
+  import_->setSymbol("folder");
+  import_->setObjectName(QStringLiteral("firmware.import"));
+  connect(import_, &QPushButton::clicked, this, [this] { send(F::ImportTapped{}); });
+  buttons->addWidget(download_);
+  buttons->addWidget(import_);
+  buttons->addStretch(1);
+  card->addContent(buttonRow_);
+  return card;
+}
+
+QWidget* FirmwareView::buildUnsupportedCard() {
+  unsupported_ = new CardBackground(14, 16);
+  unsupported_->setObjectName(QStringLiteral("firmware.unsupportedCard"));
+  auto* content = unsupported_->contentLayout();
+  content->setSpacing(10);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(12);
+  top->addWidget(new IconTile("exclamationmark.shield", ViewColor(Theme::accent),
+                              ViewColor(Theme::accentSoft), 36),
+                 0, Qt::AlignVCenter);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(new ThemeLabel(QStringLiteral("本工具不能刷写这个型号"), TextStyle::headline));
+  family_ = new ThemeLabel(QString(), TextStyle::caption, ViewColor::secondary());
+  family_->setObjectName(QStringLiteral("firmware.family"));
+  texts->addWidget(family_);
+  top->addLayout(texts, 1);
+  content->addLayout(top);
+
+  reason_ = new ThemeLabel(QString(), TextStyle::callout);
+  reason_->setWordWrap(true);
+  reason_->setObjectName(QStringLiteral("firmware.unsupported"));
+  content->addWidget(reason_);
+
+  officialLink_ = new ThemeButton("", ThemeButton::Style::link);
+  officialLink_->setSymbol("arrow.down.circle");
+  officialLink_->setObjectName(QStringLiteral("firmware.officialLink"));
+  connect(officialLink_, &QPushButton::clicked, this, &FirmwareView::openOfficialLink);
+  officialText_ = new ThemeLabel(QString(), TextStyle::callout, ViewColor::secondary());
+  officialText_->setWordWrap(true);
+  officialText_->setSelectable(true);
+  content->addWidget(officialLink_, 0, Qt::AlignLeft);
+  content->addWidget(officialText_);
+  return unsupported_;
+}
+
+void FirmwareView::openOfficialLink() {
+  if (!officialAddress_) return;
+  if (const auto url = openableUrl(*officialAddress_)) QDesktopServices::openUrl(*url);
+}
+
+void FirmwareView::render() {
+  if (!store_->isPresent()) return;
+  const F::State& state = store_->state();
+  const bool unsupported = state.unsupportedReason().has_value();
+  toolbarImport_->setEnabled(P::canImportFromToolbar(state));
+  renderHeader(state);
+  renderUnsupported(state);
+  sections_->setVisible(!unsupported);
+  if (!unsupported) {
+    steps_->setCurrent(P::currentStep(state));
+    package_->render(state);
+    flash_->render(state);
+  }
+  renderFilePanel(state);
+  renderAlert(state);
+}
+
+void FirmwareView::renderHeader(const F::State& state) {
+  current_->setText(P::currentVersion(state));
+  latest_->show<std::optional<FirmwareRelease>>(
+      state.latest, [&](const std::optional<FirmwareRelease>& loaded) {
+        if (loaded) {
+          latestValue_->setTextStyle(TextStyle::title, QFont::Bold);
+          latestValue_->setColor(ViewColor(Theme::accent));
+          latestValue_->setText(loaded->versionName());
+        } else {
+          latestValue_->setTextStyle(TextStyle::body);
+          latestValue_->setColor(ViewColor::secondary());
+          latestValue_->setText(std::string_view("目录中没有该型号的固件"));
+        }
+      });
+  latest_->setAccessibleName(qText(P::latestLabel(state)));
+  const auto caption = P::releaseCaption(state);
+  caption_->setVisible(caption.has_value());
+  if (caption) caption_->setText(*caption);
+  const auto badge = P::releaseBadge(state);
+  badge_->setVisible(badge.has_value());
+  if (badge) {
+    badge_->setText(badge->first);
+    badge_->setTone(badge->second);
+  }
+  buttonRow_->setVisible(!state.unsupportedReason().has_value());
+  download_->setEnabled(P::canDownload(state));
+  import_->setEnabled(P::canImport(state));
+}
+
+void FirmwareView::renderUnsupported(const F::State& state) {
+  const auto reason = state.unsupportedReason();
+  unsupported_->setVisible(reason.has_value());
+  if (!reason) return;
+  family_->setText(P::familyLine(state).value_or(""));
+  reason_->setText(*reason);
+  const auto title = P::officialLinkTitle(state);
+  const FirmwareRelease* release = P::shownRelease(state);
+  officialAddress_ = release ? std::optional(release->downloadURL()) : std::nullopt;
+  const bool opens = officialAddress_ && openableUrl(*officialAddress_).has_value();
+  officialLink_->setVisible(title && opens);
+  officialText_->setVisible(title && !opens);
+  // The identifier goes with whichever of the two stands.
+  officialLink_->setObjectName(opens ? QStringLiteral("firmware.officialLink") : QString());
+  officialText_->setObjectName(opens ? QString() : QStringLiteral("firmware.officialLink"));
+  if (title && opens) {
+    officialLink_->setTitle(*title);
+    officialLink_->setToolTip(plainToolTip(*officialAddress_));
+  } else if (title) {
+    // Not an address the desktop should open: shown, never followed.
+    officialText_->setText(*title + "\n" + *officialAddress_);
+  }
+}
+
+void FirmwareView::renderFilePanel(const F::State& state) {
+  if (state.isImporting && !filePanel_) {
+    auto* panel = new QFileDialog(this, QStringLiteral("选择本地升级包"), QDir::homePath());
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setNameFilters(packageFilters());
+    panel->setObjectName(QStringLiteral("firmware.filePanel"));
+    connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
+      filePanel_ = nullptr;
+      const QStringList chosen = panel->selectedFiles();
+      if (result == QDialog::Accepted && !chosen.isEmpty()) {
+        send(F::LocalFileSelected{std::filesystem::path(chosen.front().toStdString())});
+      }
+      send(BindingAction<F::State>::set(&F::State::isImporting, false));
+    });
+    filePanel_ = panel;
+    panel->open();
+  } else if (!state.isImporting && filePanel_) {
+    // Closed by the state, not by the user: nothing to report.
+    filePanel_->disconnect(this);
+    filePanel_->close();
+    filePanel_ = nullptr;
+  }
+}
+
+void FirmwareView::renderAlert(const F::State& state) {
+  if (state.alert == shownAlert_) return;
+  if (alertBox_) {
+    alertBox_->disconnect(this);
+    alertBox_->close();
+    alertBox_ = nullptr;
+  }
+  shownAlert_ = state.alert;
+  if (!state.alert) return;
+  auto* box = new QMessageBox(this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setObjectName(QStringLiteral("firmware.alert"));
+  box->setIcon(QMessageBox::Warning);
+  box->setTextFormat(Qt::PlainText);
+  box->setText(qText(state.alert->title));
+  box->setInformativeText(qText(state.alert->message));
+  // The message names the keyboard and the package file: plain text only.
+  if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    informative->setTextFormat(Qt::PlainText);
+  }
+  const auto buttons = state.alert->buttons;
+  std::vector<QAbstractButton*> added;
+  for (const auto& button : buttons) {
+    added.push_back(box->addButton(qText(button.title), roleOf(button.role)));
+    if (button.role == AlertButtonRole::cancel) box->setEscapeButton(added.back());
+  }
+  connect(box, &QMessageBox::finished, this, [this, box, buttons, added](int) {
+    PresentationAction<F::AlertAction> outcome{AlertDismissed{}};
+    for (std::size_t index = 0; index < added.size(); ++index) {
+      if (added[index] == box->clickedButton()) outcome = pressed(buttons[index]);
+    }
+    alertBox_ = nullptr;
+    send(F::Alert{outcome});
+  });
+  alertBox_ = box;
+  box->open();
+}
+
+}  // namespace orvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+
+#include "OrvaneFeatures/Support/TaskHandle.hpp"
+
+class QWidget;
+
+namespace orvane {
+
+// A screen's start-up work: `start` sends the screen's task action when the
+// screen is shown, and the work that action started is cancelled when the
+// screen is hidden for good (taken off the page, its window closed) and when
+// it is destroyed. Minimising the window hides nothing for good, and showing
+// it again does not start the work anew.
+class ScreenTask : public QObject {
+ public:
+  ScreenTask(QWidget* screen, std::function<TaskHandle()> start);
+  ~ScreenTask() override;
+
+  const TaskHandle& handle() const { return handle_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::function<TaskHandle()> start_;
+  TaskHandle handle_;
+  bool running_ = false;
+};
+
+}  // namespace orvane

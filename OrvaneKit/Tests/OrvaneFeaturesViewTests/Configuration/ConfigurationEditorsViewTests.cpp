@@ -1,0 +1,245 @@
+// The configuration screen's editor cards on their own: what each shows and
+// what it reports.
+
+// The library's headers before Qt's: Qt defines "emit" as a macro.
+#include "OrvaneFeatures/Configuration/ConfigurationFeature.hpp"
+#include "OrvaneFeatures/Configuration/Views/BannerView.hpp"
+#include "OrvaneFeatures/Configuration/Views/FieldLabel.hpp"
+#include "OrvaneFeatures/Configuration/Views/LightingEditor.hpp"
+#include "OrvaneFeatures/Configuration/Views/PowerEditor.hpp"
+#include "OrvaneFeatures/Configuration/Views/PresetLibraryView.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSlider>
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+#include "OrvaneCore/Domain/LightingEffect.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/BrightnessPicker.hpp"
+#include "ViewTestSupport.hpp"
+
+namespace orvane {
+namespace {
+
+using namespace viewtest;
+using Edit = ConfigurationFeature::Edit;
+using Edits = std::vector<Edit>;
+
+bool shown(QWidget* widget) { return widget != nullptr && widget->isVisibleTo(widget->window()); }
+
+LightingPresentation lighting() {
+  LightingPresentation presentation;
+  for (const auto& effect : LightingEffect::rgbEffects()) {
+    presentation.effects.push_back({effect.rawValue, effect.name,
+                                    EffectOption::symbolFor(effect.englishName),
+                                    effect.rawValue == 3});
+  }
+  presentation.effectName = "常亮";
+  presentation.showsColor = true;
+  presentation.brightness = 2;
+  presentation.speed = 0;
+  presentation.randomColor = true;
+  presentation.color = LEDColor{0x33, 0x66, 0xCC};
+  presentation.isEnabled = true;
+  return presentation;
+}
+
+TEST(LightingEditorView, APickedColourIsTheColourAndThenTheEndOfRandomColour) {
+  Stage stage(760);
+  auto* editor = stage.add(new LightingEditor);
+  editor->setPresentation(lighting());
+  stage.layOut();
+  Edits edits;
+  QObject::connect(editor, &LightingEditor::edited, [&](const Edit& edit) { edits.push_back(edit); });
+
+  click(find(editor, "config.color.swatch.FF0000"));
+  click(find(editor, "config.color.random"));
+  click(find(editor, "config.effect.0"));
+  click(find<BrightnessPicker>(editor, "config.brightness")->segment(4));
+  EXPECT_EQ(edits, (Edits{Edit::color(LEDColor{0xFF, 0, 0}), Edit::randomColor(false),
+                          Edit::randomColor(true), Edit::effect(0), Edit::brightness(4)}));
+}
+
+TEST(LightingEditorView, ShowsItsMarkersAndDisablesEveryControlWhenNotEditable) {
+  Stage stage(760);
+  auto* editor = stage.add(new LightingEditor);
+  LightingPresentation presentation = lighting();
+  editor->setPresentation(presentation);
+  stage.layOut();
+  EXPECT_FALSE(shown(find(editor, "config.effect.dirty")));
+  EXPECT_FALSE(shown(find(editor, "config.effect.customHint")));
+  EXPECT_EQ(find<QLabel>(editor, "config.speed.value")->text(), QStringLiteral("1 / 5"));
+
+  presentation.isEffectDirty = true;
+  presentation.isCustomEffect = true;
+  presentation.showsColor = false;
+  presentation.speed = 4;
+  presentation.dirty = {ProfileField::randomColor};
+  presentation.isEnabled = false;
+  editor->setPresentation(presentation);
+  EXPECT_TRUE(shown(find(editor, "config.effect.dirty")));
+  EXPECT_TRUE(shown(find(editor, "config.effect.customHint")));
+  EXPECT_FALSE(shown(find(editor, "config.color.random")));
+  EXPECT_EQ(find<QLabel>(editor, "config.speed.value")->text(), QStringLiteral("5 / 5"));
+  for (const char* id : {"config.effect.3", "config.brightness", "config.speed"}) {
+    EXPECT_FALSE(find(editor, id)->isEnabled()) << id;
+  }
+  Edits edits;
+  QObject::connect(editor, &LightingEditor::edited, [&](const Edit& edit) { edits.push_back(edit); });
+  click(find(editor, "config.effect.0"));
+  EXPECT_TRUE(edits.empty());
+}
+
+TEST(FieldLabelView, KeepsItsWidthWhetherMarkedOrNot) {
+  Stage stage;
+  auto* label = stage.add(new FieldLabel("颜色"));
+  stage.layOut();
+  const int width = label->sizeHint().width();
+  label->setDirty(true);
+  EXPECT_EQ(label->sizeHint().width(), width);
+  EXPECT_FALSE(label->toolTip().isEmpty());
+  label->setDirty(false);
+  EXPECT_TRUE(label->toolTip().isEmpty());
+}
+
+TEST(PowerEditorView, SlidersReportWholeStepsAndTheSwitchesTurnTimersOffAndOn) {
+  Stage stage(640);
+  auto* editor = stage.add(new PowerEditor);
+  editor->setPresentation({0, 30, {ProfileField::sleepSeconds}, true});
+  stage.layOut();
+  auto* sleepSlider = find<QSlider>(editor, "config.sleep.slider");
+  auto* deepSlider = find<QSlider>(editor, "config.deepSleep.slider");
+  // Off: the switch is on, the slider rests disabled at the default.
+  EXPECT_TRUE(find<QCheckBox>(editor, "config.sleep.never")->isChecked());
+  EXPECT_FALSE(sleepSlider->isEnabled());
+  EXPECT_EQ(sleepSlider->value(), 300);
+  EXPECT_EQ(find<QLabel>(editor, "config.sleep.value")->text(), QStringLiteral("不休眠"));
+  EXPECT_EQ(find<QLabel>(editor, "config.deepSleep.value")->text(), QStringLiteral("30 分钟"));
+
+  Edits edits;
+  QObject::connect(editor, &PowerEditor::edited, [&](const Edit& edit) { edits.push_back(edit); });
+  click(find(editor, "config.sleep.never"));
+  click(find(editor, "config.deepSleep.never"));
+  EXPECT_EQ(edits, (Edits{Edit::sleepSeconds(300), Edit::deepSleepMinutes(0)}));
+  // The owner did not take the changes: the controls show its values again.
+  EXPECT_TRUE(find<QCheckBox>(editor, "config.sleep.never")->isChecked());
+
+  edits.clear();
+  editor->setPresentation({45, 30, {}, true});
+  EXPECT_EQ(find<QLabel>(editor, "config.sleep.value")->text(), QStringLiteral("45 秒"));
+  for (int position : {35, 34, 300}) sleepSlider->setValue(position);
+  for (int position : {18, 17, 15}) deepSlider->setValue(position);
+  EXPECT_EQ(edits, (Edits{Edit::sleepSeconds(40), Edit::sleepSeconds(30), Edit::sleepSeconds(300),
+                          Edit::deepSleepMinutes(20), Edit::deepSleepMinutes(15),
+                          Edit::deepSleepMinutes(15)}));
+
+  editor->setPresentation({45, 30, {}, false});
+  EXPECT_FALSE(sleepSlider->isEnabled());
+  EXPECT_FALSE(find(editor, "config.deepSleep.never")->isEnabled());
+}
+
+PresetLibraryPresentation library(std::vector<PresetLibraryPresentation::Row> rows) {
+  PresetLibraryPresentation presentation;
+  presentation.rows = std::move(rows);
+  presentation.canLoad = true;
+  presentation.canSave = true;
+  return presentation;
+}
+
+PresetLibraryPresentation::Row row(std::uint8_t idByte, std::string name, bool compatible = true) {
+  UUID::Bytes bytes{};
+  bytes[15] = idByte;
+  return {UUID(bytes), std::move(name), "常亮 · 亮度 中 · #CC3366 · 2026年1月2日 03:04", compatible};
+}
+
+TEST(PresetLibraryViewTest, TheBodyShowsLoadingFailureListOrTheEmptyText) {
+  Stage stage(760);
+  auto* view = stage.add(new PresetLibraryView);
+  PresetLibraryPresentation presentation = library({row(1, "夜间")});
+  presentation.isLoading = true;
+  presentation.errorMessage = "无法读取";
+  view->setPresentation(presentation);
+  stage.layOut();
+  EXPECT_FALSE(shown(find(view, "preset.title")));
+  EXPECT_FALSE(shown(find(view, "preset.error")));
+
+  presentation.isLoading = false;
+  view->setPresentation(presentation);
+  EXPECT_TRUE(shown(find(view, "preset.error")));
+  EXPECT_EQ(find(view, "preset.error")->accessibleName(), QStringLiteral("无法读取"));
+  EXPECT_FALSE(shown(find(view, "preset.title")));
+
+  view->setPresentation(library({}));
+  EXPECT_TRUE(shown(find(view, "preset.empty")));
+
+  view->setPresentation(library({row(1, "夜间"), row(2, "夜间", false), row(3, "清晨")}));
+  EXPECT_EQ(findAll(view, "preset.title").size(), 3);
+  EXPECT_EQ(findAll(view, "preset.load.夜间").size(), 2);
+  EXPECT_NE(findByAccessibleName(view, "其他型号"), nullptr);
+}
+
+TEST(PresetLibraryViewTest, ButtonsReportTheirPresetAndReturnSavesEvenWhenSavingIsOff) {
+  Stage stage(760);
+  auto* view = stage.add(new PresetLibraryView);
+  PresetLibraryPresentation presentation = library({row(1, "夜间"), row(2, "清晨")});
+  presentation.canSave = false;
+  view->setPresentation(presentation);
+  stage.layOut();
+  std::vector<std::string> reported;
+  QObject::connect(view, &PresetLibraryView::saveRequested, [&] { reported.push_back("save"); });
+  QObject::connect(view, &PresetLibraryView::loadRequested,
+                   [&](const UUID& id) { reported.push_back("load " + id.description()); });
+  QObject::connect(view, &PresetLibraryView::exportRequested,
+                   [&](const UUID& id) { reported.push_back("export " + id.description()); });
+  QObject::connect(view, &PresetLibraryView::deleteRequested,
+                   [&](const UUID& id) { reported.push_back("delete " + id.description()); });
+
+  EXPECT_FALSE(find(view, "preset.save")->isEnabled());
+  pressKey(find(view, "preset.name"), Qt::Key_Return);
+  click(find(view, "preset.load.清晨"));
+  auto* menu = find<QToolButton>(view, "preset.menu.夜间");
+  click(menu);
+  auto* popup = menu->findChild<QMenu*>();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->isVisible());
+  ASSERT_EQ(popup->actions().size(), 2);
+  EXPECT_EQ(popup->actions().at(0)->text(), QStringLiteral("导出…"));
+  popup->actions().at(0)->trigger();
+  popup->actions().at(1)->trigger();
+  popup->close();
+  const std::string first = row(1, "").id.description();
+  EXPECT_EQ(reported, (std::vector<std::string>{"save", "load " + row(2, "").id.description(),
+                                                "export " + first, "delete " + first}));
+
+  presentation.canLoad = false;
+  view->setPresentation(presentation);
+  EXPECT_FALSE(find(view, "preset.load.清晨")->isEnabled());
+  EXPECT_TRUE(menu->isEnabled());
+}
+
+TEST(BannerViewTest, NamesItsKindAndDismissesOncePerClick) {
+  Stage stage(640);
+  auto* banner = stage.add(new BannerView);
+  banner->setBanner("写入失败：键盘没有回应", true);
+  stage.layOut();
+  EXPECT_NE(find(banner, "banner.error"), nullptr);
+  int dismissed = 0;
+  QObject::connect(banner, &BannerView::dismissRequested, [&] { ++dismissed; });
+  click(find(banner, "banner.dismiss"));
+  EXPECT_EQ(dismissed, 1);
+  banner->setBanner("已写入配置 1", false);
+  EXPECT_NE(find(banner, "banner.success"), nullptr);
+  EXPECT_EQ(findAll(banner, "banner.error").size(), 0);
+}
+
+}  // namespace
+}  // namespace orvane
