@@ -3,11 +3,14 @@
 #                     fuzz target (FUZZ_SMOKE_SECONDS each).
 # make test-normal:   build/ and its tests only.
 # make test-sanitize: the tests built with clang and ASan + UBSan (build-sanitize/).
+# make test-tsan:     the tests built with clang and ThreadSanitizer (build-tsan/);
+#                     not part of make test.
 # make fuzz:          every fuzz target for FUZZ_SECONDS each, FUZZ_JOBS at a time
 #                     (built in build-sanitize/ too, under build-sanitize/fuzz/).
 # make run:           install what is missing, build, run the main job in simulation.
 BUILD_DIR ?= build
 SANITIZE_DIR := build-sanitize
+TSAN_DIR := build-tsan
 FUZZ_DIR := $(SANITIZE_DIR)/fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -15,12 +18,17 @@ FUZZ_SMOKE_SECONDS ?= 3
 FUZZ_JOBS ?= $(JOBS)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: all setup configure build test test-normal test-sanitize sanitize-configure fuzz-build fuzz fuzz-smoke run format clean
+.PHONY: all setup mcp-sdk configure build test test-normal test-sanitize sanitize-configure test-tsan tsan-configure fuzz-build fuzz fuzz-smoke run format clean
 
 all: build
 
 setup:
 	@scripts/setup
+
+# The MCP SDK for the interoperability test, fetched here in the setup step
+# so that no test reaches the network itself.
+mcp-sdk: setup
+	@scripts/setup-mcp-sdk
 
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -32,7 +40,7 @@ build: configure
 
 test: test-normal test-sanitize fuzz-smoke
 
-test-normal: build
+test-normal: build mcp-sdk
 	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 600
 
 # Configures the sanitize build when it is missing or predates the fuzz
@@ -41,9 +49,16 @@ sanitize-configure: setup
 	@grep -qs '^ORVANE_BUILD_FUZZERS:BOOL=ON' $(SANITIZE_DIR)/CMakeCache.txt || \
 	  cmake --preset sanitize -G "$(GENERATOR)"
 
-test-sanitize: sanitize-configure
+test-sanitize: sanitize-configure mcp-sdk
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
+
+tsan-configure: setup
+	@test -f $(TSAN_DIR)/CMakeCache.txt || cmake --preset tsan -G "$(GENERATOR)"
+
+test-tsan: tsan-configure mcp-sdk
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 fuzz-build: sanitize-configure
 	cmake --build --preset sanitize -j $(JOBS) --target fuzzers
@@ -61,4 +76,4 @@ format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)

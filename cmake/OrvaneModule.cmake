@@ -44,18 +44,26 @@ function(orvane_module_tests name)
   target_include_directories(${name}Tests PRIVATE ${ORVANE_KIT_DIR}/Tests ${dir})
   # Fixtures are found from the source tree, whatever the compiler makes of __FILE__.
   target_compile_definitions(${name}Tests PRIVATE ORVANE_TESTS_DIR="${dir}")
-  target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_DEPS} OrvaneTestSupport
+    GTest::gtest GTest::gmock GTest::gtest_main)
   orvane_warnings(${name}Tests)
-  orvane_shard_tests(${name}Tests ${ARG_WRAPPER})
+  orvane_shard_tests(${name}Tests WRAPPER ${ARG_WRAPPER})
 endfunction()
 
-# orvane_shard_tests(EXE [WRAPPER]): one CTest entry per shard rather than per
-# test case: a process per case costs far more than the cases themselves, and
-# shards still run in parallel under `ctest -j`.
+# orvane_shard_tests(EXE [WRAPPER program] [EXCLUDE pattern]): one CTest entry
+# per shard rather than per test case: a process per case costs far more than
+# the cases themselves, and shards still run in parallel under `ctest -j`.
+# EXCLUDE leaves out the test cases of a GoogleTest filter pattern (for those
+# registered as entries of their own).
 function(orvane_shard_tests exe)
+  cmake_parse_arguments(ARG "" "WRAPPER;EXCLUDE" "" ${ARGN})
+  set(filter)
+  if(ARG_EXCLUDE)
+    set(filter "--gtest_filter=-${ARG_EXCLUDE}")
+  endif()
   foreach(shard RANGE 0 7)
     add_test(NAME ${exe}.shard${shard}
-             COMMAND ${ARGN} $<TARGET_FILE:${exe}> --gtest_brief=1)
+             COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${exe}> --gtest_brief=1 ${filter})
     set_tests_properties(${exe}.shard${shard} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=8;GTEST_SHARD_INDEX=${shard}"
       TIMEOUT 600 LABELS ${exe})

@@ -3,8 +3,6 @@
 // private temporary folder. A file it cannot decode reads as an empty
 // history.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "FuzzInput.hpp"
 #include "OrvaneAdapters/CustomFirmware/FileFirmwareFlashLog.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 using namespace orvane;
 
@@ -23,30 +22,19 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-struct Folder {
-  std::filesystem::path path;
-  Folder() {
-    // In memory where there is one: a file rewritten many thousand times a
-    // second must not reach a disk.
-    std::error_code error;
-    const auto base = std::filesystem::is_directory("/dev/shm", error)
-                          ? std::filesystem::path("/dev/shm")
-                          : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "orvane-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
+// In memory where there is one: a file rewritten many thousand times a
+// second must not reach a disk.
+std::filesystem::path memoryBase() {
+  std::error_code error;
+  return std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
+                                                          : std::filesystem::temp_directory_path();
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Folder folder;
-  static FileFirmwareFlashLog log(folder.path / "flash-history.json",
+  static const testing::TemporaryDirectory folder(memoryBase());
+  static FileFirmwareFlashLog log(folder / "flash-history.json",
                                   FileFirmwareFlashLog::kDefaultLimit, Diagnostics::disabled());
   {
     // A new file each time: rewriting one in place makes some file systems

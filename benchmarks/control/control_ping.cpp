@@ -10,7 +10,6 @@
 //
 //   control_ping [--rounds N] [--pairs N]   (defaults: 21 rounds of 500 pairs)
 
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,18 +29,13 @@
 #include "OrvaneControl/ControlCoding.hpp"
 #include "OrvaneControl/ControlRequest.hpp"
 #include "OrvaneControl/ControlSocketServer.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace {
 
 using namespace orvane;
 using Clock = std::chrono::steady_clock;
 using Microseconds = std::chrono::duration<double, std::micro>;
-
-std::string temporaryDirectory() {
-  char pattern[] = "/tmp/orvane-bench-XXXXXX";
-  if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 const std::string kRequestLine = ControlCoding::encode(ControlRequest(1, ControlMethod::ping));
 const std::string kResponseLine =
@@ -156,10 +150,11 @@ int count(int argc, char** argv, std::string_view option, int fallback) {
 int main(int argc, char** argv) {
   const int rounds = count(argc, argv, "--rounds", 21);
   const int pairs = count(argc, argv, "--pairs", 500);
-  const std::string directory = temporaryDirectory();
+  const orvane::testing::TemporaryDirectory directory(
+      orvane::testing::TemporaryDirectory::kSocketBase);
   {
-    ControlCase control(directory + "/control.sock");
-    RawCase raw(directory + "/echo.sock");
+    ControlCase control(directory.file("control.sock"));
+    RawCase raw(directory.file("echo.sock"));
     for (int warmUp = 0; warmUp < 1000; ++warmUp) {
       control.roundTrip();
       raw.roundTrip();
@@ -198,6 +193,5 @@ int main(int argc, char** argv) {
                 controlSpread.median / rawSpread.median, ratioSpread.min, ratioSpread.median,
                 ratioSpread.max);
   }
-  std::filesystem::remove_all(directory);
   return 0;
 }

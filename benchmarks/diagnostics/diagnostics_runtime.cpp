@@ -8,7 +8,6 @@
 // median and maximum over the repetitions against that goal.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "OrvaneAdapters/Diagnostics/DiagnosticsRuntime.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace {
 
@@ -31,9 +31,6 @@ struct NullLog : SystemLog {
 class Runtime {
  public:
   Runtime() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    folder_ = pattern;
     // The system log is left out: the figures are the runtime's own, and a
     // benchmark must not flood the machine's journal.
     runtime_ = std::make_unique<DiagnosticsRuntime>(
@@ -44,13 +41,11 @@ class Runtime {
   ~Runtime() {
     runtime_->flush();
     runtime_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
   DiagnosticsRuntime& operator*() { return *runtime_; }
 
  private:
-  std::filesystem::path folder_;
+  orvane::testing::TemporaryDirectory folder_;
   std::unique_ptr<DiagnosticsRuntime> runtime_;
 };
 

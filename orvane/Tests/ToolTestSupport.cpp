@@ -1,29 +1,11 @@
 #include "ToolTestSupport.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
-#include <fstream>
-#include <iterator>
 
 #include "OrvaneControl/ControlClientError.hpp"
 #include "Output/CLIError.hpp"
 
 namespace orvane::testing {
-
-TemporaryDirectory::TemporaryDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "orvane-tool-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 FakeService::FakeService(Answer answer) : shared_(std::make_shared<Shared>()) {
   control_ = std::make_shared<LocalControl>(
@@ -80,44 +62,9 @@ Run runBinary(const std::vector<std::string>& arguments, const EnvironmentVariab
   ADD_FAILURE() << "the tool was not built";
   return {};
 #else
-  TemporaryDirectory streams;
-  const std::string out = streams.file("stdout");
-  const std::string err = streams.file("stderr");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::string program = ORVANE_TOOL_PATH;
-  std::vector<std::string> argumentTexts{program};
-  argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& text : argumentTexts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environmentTexts;
-  for (const auto& [name, value] : environment) environmentTexts.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (auto& text : environmentTexts) envp.push_back(text.data());
-  envp.push_back(nullptr);
-  pid_t child = 0;
-  const int rc = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  Run run;
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << program;
-    return run;
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  auto read = [](const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  };
-  run.output = read(out);
-  run.error = read(err);
-  return run;
+  std::vector<std::string> command{ORVANE_TOOL_PATH};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return runProgram(command, environment);
 #endif
 }
 

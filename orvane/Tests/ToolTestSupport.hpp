@@ -9,24 +9,12 @@
 #include <vector>
 
 #include "Direct/LocalControl.hpp"
+#include "OrvaneTestSupport/ChildProcess.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 #include "Root/Orvane.hpp"
 #include "Route/RouteResolver.hpp"
 
 namespace orvane::testing {
-
-// A directory removed with everything in it when the test ends.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A direct route whose control service is a function the test gives; it
 // records every request.
@@ -51,12 +39,8 @@ struct FakeService {
 // when given.
 RouteDependencies fakeRoutes(std::shared_ptr<LocalControl> direct = nullptr);
 
-// One in-process run of the tool with captured streams.
-struct Run {
-  int status = -1;
-  std::string output;
-  std::string error;
-};
+// One run of the tool with captured streams.
+using Run = ProgramRun;
 Run runTool(const std::vector<std::string>& arguments, const RouteDependencies& dependencies,
             EnvironmentVariables environment = {});
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OrvaneControl/ControlProtocol.hpp"
+#include "OrvaneControl/UserDirectories.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 
 extern char** environ;
@@ -21,19 +22,6 @@ std::filesystem::path absolutePath(const std::string& text) {
   std::error_code error;
   auto path = std::filesystem::absolute(text, error);
   return error ? std::filesystem::path(text) : path;
-}
-
-std::string homeDirectory(const EnvironmentVariables& environment) {
-  if (auto home = SharedLocations::variable(environment, "HOME")) return *home;
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_dir && *found->pw_dir) {
-    return found->pw_dir;
-  }
-  return "/";
 }
 
 // The directory's path as the notification hash reads it: absolute, without
@@ -60,7 +48,7 @@ SharedLocations::SharedLocations(const EnvironmentVariables& environment,
       stateOverride = absolutePath(*value);
     }
   } else {
-    dataDirectory = applicationSupportDirectory(environment) / "OrvaneRuzezuv";
+    dataDirectory = UserDirectories::data(environment);
   }
   explicitSocket =
       socket ? std::move(socket) : variable(environment, ControlProtocol::socketEnvironmentKey);
@@ -136,7 +124,20 @@ std::filesystem::path SharedLocations::applicationSupportDirectory(
   if (auto value = variable(environment, "XDG_DATA_HOME"); value && value->front() == '/') {
     return *value;
   }
-  return std::filesystem::path(homeDirectory(environment)) / ".local" / "share";
+  return homeDirectory(environment) / ".local" / "share";
+}
+
+std::filesystem::path SharedLocations::homeDirectory(const EnvironmentVariables& environment) {
+  if (auto home = variable(environment, "HOME")) return *home;
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir && *found->pw_dir) {
+    return found->pw_dir;
+  }
+  return "/";
 }
 
 const std::filesystem::path& SharedLocations::temporarySimulationDirectory() {

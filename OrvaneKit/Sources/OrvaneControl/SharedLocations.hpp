@@ -60,8 +60,10 @@ struct SharedLocations {
   static std::optional<std::string> variable(const EnvironmentVariables& environment,
                                              std::string_view name);
   // The user's data directory: XDG_DATA_HOME when it is an absolute path, else
-  // HOME (or the password database's home) with ".local/share".
+  // the home directory with ".local/share".
   static std::filesystem::path applicationSupportDirectory(const EnvironmentVariables& environment);
+  // HOME, else the password database's home of this process's user, else "/".
+  static std::filesystem::path homeDirectory(const EnvironmentVariables& environment);
   // The per-process simulation directory under the temporary directory, made
   // once (name only) on first use and shared by every value of the process.
   static const std::filesystem::path& temporarySimulationDirectory();

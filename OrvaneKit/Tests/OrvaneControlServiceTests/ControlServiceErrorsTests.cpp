@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ControlServiceTestSupport.hpp"
 #include "OrvaneCore/Automation/AutomationError.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
+#include "OrvaneTestSupport/ApplicationStandIn.hpp"
 
 namespace orvane {
 namespace {
@@ -18,25 +18,25 @@ using namespace orvane::testing;
 
 constexpr std::int64_t kSmallest = std::numeric_limits<std::int64_t>::min();
 
-void noSetup(ControlStack&) {}
+void noSetup(ApplicationStandIn&) {}
 
 // A request refused over the socket: its code, and its message where the
 // case fixes it.
 struct ErrorCase {
   const char* name;
   ControlMethod method;
-  std::function<ControlParams(ControlStack&)> params;
+  std::function<ControlParams(ApplicationStandIn&)> params;
   std::string code;
   std::optional<std::string> message;
-  std::function<void(ControlStack&)> setup = noSetup;
+  std::function<void(ApplicationStandIn&)> setup = noSetup;
   const char* scenario = "";
 };
 
-ControlParams none(ControlStack&) { return {}; }
+ControlParams none(ApplicationStandIn&) { return {}; }
 
 template <class F>
-std::function<ControlParams(ControlStack&)> with(F fill) {
-  return [fill](ControlStack&) {
+std::function<ControlParams(ApplicationStandIn&)> with(F fill) {
+  return [fill](ApplicationStandIn&) {
     ControlParams params;
     fill(params);
     return params;
@@ -47,7 +47,8 @@ class ServiceErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ServiceErrors, AreAnsweredWithTheirCode) {
   const auto& c = GetParam();
-  ControlStack stack(StackOptions{parseSimulationScenario(c.scenario)});
+  ApplicationStandIn stack(
+      ApplicationStandIn::Options{.scenario = parseSimulationScenario(c.scenario)});
   c.setup(stack);
   const auto response = stack.ask(c.method, c.params(stack));
   ASSERT_FALSE(response.ok);
@@ -59,7 +60,7 @@ TEST_P(ServiceErrors, AreAnsweredWithTheirCode) {
   }
   EXPECT_FALSE(response.error->candidates);
   // Every refused gated request is one failed call of the command line.
-  const auto activity = stack.entries->activity();
+  const auto activity = stack.entries()->activity();
   EXPECT_EQ(activity.commandLine.count, 1);
   ASSERT_TRUE(activity.commandLine.lastCall);
   EXPECT_FALSE(activity.commandLine.lastCall->succeeded);
@@ -82,21 +83,21 @@ const std::vector<ErrorCase> kErrorCases = {
      with([](auto& p) { p.keyboard = "046A:0999@03100000"; }), "keyboardNotFound",
      "未找到设备 046A:0999@03100000"},
     {"no keyboard attached", ControlMethod::status, none, "noKeyboard",
-     "没有连接受支持的 ORVANE 键盘", [](ControlStack&) {}, "empty"},
+     "没有连接受支持的 ORVANE 键盘", [](ApplicationStandIn&) {}, "empty"},
     {"battery of a wired model", ControlMethod::battery, none, "noBattery", std::nullopt,
-     [](ControlStack&) {}, "qv30s"},
+     [](ApplicationStandIn&) {}, "qv30s"},
     {"keyboard under a firmware update", ControlMethod::status, none, "firmwareUpdateInProgress",
-     "这把键盘正在升级固件，请完成后再试", [](ControlStack& s) { s.holdFirmwareUpdate(); }},
+     "这把键盘正在升级固件，请完成后再试", [](ApplicationStandIn& s) { s.holdFirmwareUpdate(); }},
     {"keyboard held by another program", ControlMethod::status, none, "deviceBusy",
      "另一个程序（ORVANE Ruzezuv 或 orvane 命令）正在使用这把键盘，请稍后再试",
-     [](ControlStack& s) { s.lock->setBusy(DeviceBusyReason::inUse); }},
+     [](ApplicationStandIn& s) { s.lock->setBusy(DeviceBusyReason::inUse); }},
     {"keyboard locked by another program's firmware update", ControlMethod::update,
      with([](auto& p) { p.brightness = 1; }), "firmwareUpdateInProgress",
      "这把键盘正在升级固件，请完成后再试",
-     [](ControlStack& s) { s.lock->setBusy(DeviceBusyReason::updatingFirmware); }},
+     [](ApplicationStandIn& s) { s.lock->setBusy(DeviceBusyReason::updatingFirmware); }},
     {"command line switched off", ControlMethod::keyboards, none, "automationDisabled",
      std::nullopt,
-     [](ControlStack& s) { s.entries->setEnabled(AutomationEntry::commandLine, false); }},
+     [](ApplicationStandIn& s) { s.entries()->setEnabled(AutomationEntry::commandLine, false); }},
     {"activateProfile without profile", ControlMethod::activateProfile, none, "invalidArgument",
      "缺少参数 profile"},
     {"activateProfile 0 is refused by the range check", ControlMethod::activateProfile,
@@ -147,14 +148,14 @@ const std::vector<ErrorCase> kErrorCases = {
      with([](auto& p) { p.preset = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"; }), "presetNotFound",
      "没有名为「E621E1F8-C36C-495A-93FC-0C247A3E6E5F」的预设"},
     {"applyPreset of another model's preset", ControlMethod::applyPreset,
-     [](ControlStack& s) {
+     [](ApplicationStandIn& s) {
        ControlParams p;
        p.preset = s.addPreset("Alien", 0x0079).id.description();
        return p;
      },
      "presetIncompatible", "预设「Alien」来自其他型号"},
     {"applyPreset to a profile the model lacks", ControlMethod::applyPreset,
-     [](ControlStack& s) {
+     [](ApplicationStandIn& s) {
        s.addPreset("Ocean", std::nullopt);
        ControlParams p;
        p.preset = "Ocean";
@@ -174,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Errors, ServiceErrors, ::testing::ValuesIn(kErrorCases)
                          });
 
 TEST(ServiceErrorsDetails, AmbiguousKeyboardListsTheCandidates) {
-  ControlStack stack(StackOptions{parseSimulationScenario("dual")});
+  ApplicationStandIn stack(
+      ApplicationStandIn::Options{.scenario = parseSimulationScenario("dual")});
   const auto response = stack.ask(ControlMethod::status);
   ASSERT_FALSE(response.ok);
   EXPECT_EQ(response.error->code, "ambiguousKeyboard");
@@ -191,7 +193,7 @@ TEST(ServiceErrorsDetails, AmbiguousKeyboardListsTheCandidates) {
 }
 
 TEST(ServiceErrorsDetails, PresetNamesThatDifferOnlyInCaseAreAmbiguous) {
-  ControlStack stack;
+  ApplicationStandIn stack;
   const auto first = stack.addPreset("Calm", std::nullopt);
   const auto second = stack.addPreset("CALM", std::nullopt);
   ControlParams params;

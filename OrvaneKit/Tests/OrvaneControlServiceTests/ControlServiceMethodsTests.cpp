@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ControlServiceTestSupport.hpp"
 #include "OrvaneControl/ControlCoding.hpp"
 #include "OrvaneControlService/ControlRecords.hpp"
 #include "OrvanePresentation/AutomationText.hpp"
+#include "OrvaneTestSupport/ApplicationStandIn.hpp"
 
 namespace orvane {
 namespace {
@@ -25,9 +25,9 @@ ControlParams onKeyboard(std::string keyboard = kPrimary) {
 }
 
 // The keyboard configuration the simulated hub holds now, as the service would read it.
-KeyboardConfiguration configurationOf(ControlStack& stack) {
-  auto summary = stack.hub->keyboards().at(0);
-  return stack.core.inspector().configuration(summary);
+KeyboardConfiguration configurationOf(ApplicationStandIn& stack) {
+  auto summary = stack.hub()->keyboards().at(0);
+  return stack.services().inspector().configuration(summary);
 }
 
 // Every method answered over the socket, each checked on what it answers.
@@ -35,13 +35,13 @@ struct MethodCase {
   const char* name;
   ControlMethod method;
   ControlParams params;
-  std::function<void(ControlStack&, const ControlResult&)> check;
+  std::function<void(ApplicationStandIn&, const ControlResult&)> check;
 };
 
 class ServiceMethods : public ::testing::TestWithParam<MethodCase> {};
 
 TEST_P(ServiceMethods, AnswerOverTheSocket) {
-  ControlStack stack;
+  ApplicationStandIn stack;
   stack.addPreset("Ocean", std::nullopt, ProfileSettings{0x12, 2, 1, false, {0, 0x80, 0xFF}, 0, 0});
   const auto response = stack.ask(GetParam().method, GetParam().params);
   ASSERT_TRUE(response.ok) << (response.error ? response.error->message : "");
@@ -55,7 +55,7 @@ const std::vector<MethodCase> kMethodCases = {
     {"ping",
      ControlMethod::ping,
      {},
-     [](ControlStack&, const ControlResult& r) {
+     [](ApplicationStandIn&, const ControlResult& r) {
        ControlResult expected;
        expected.message = "pong";
        EXPECT_EQ(r, expected);
@@ -63,7 +63,7 @@ const std::vector<MethodCase> kMethodCases = {
     {"version",
      ControlMethod::version,
      {},
-     [](ControlStack&, const ControlResult& r) {
+     [](ApplicationStandIn&, const ControlResult& r) {
        ControlResult expected;
        expected.version = ControlVersion{"1.4.0", "140", 1};
        EXPECT_EQ(r, expected);
@@ -71,7 +71,7 @@ const std::vector<MethodCase> kMethodCases = {
     {"keyboards",
      ControlMethod::keyboards,
      {},
-     [](ControlStack&, const ControlResult& r) {
+     [](ApplicationStandIn&, const ControlResult& r) {
        ASSERT_TRUE(r.keyboards);
        ASSERT_EQ(r.keyboards->size(), 1u);
        const auto& keyboard = r.keyboards->front();
@@ -85,7 +85,7 @@ const std::vector<MethodCase> kMethodCases = {
     {"status",
      ControlMethod::status,
      {},
-     [](ControlStack&, const ControlResult& r) {
+     [](ApplicationStandIn&, const ControlResult& r) {
        ASSERT_TRUE(r.status);
        const auto& status = *r.status;
        EXPECT_EQ(r.message, status.summary);
@@ -106,19 +106,20 @@ const std::vector<MethodCase> kMethodCases = {
        EXPECT_EQ(status.profiles->at(2).profile, 3);
      }},
     {"battery", ControlMethod::battery, onKeyboard(),
-     [](ControlStack& stack, const ControlResult& r) {
+     [](ApplicationStandIn& stack, const ControlResult& r) {
        EXPECT_EQ(r.battery, (ControlBattery{95, true}));
        ASSERT_TRUE(r.keyboard);
        EXPECT_EQ(r.keyboard->id, kPrimary);
        BatteryStatus battery;
        battery.percent = 95;
        battery.charging = BatteryCharging::charging();
-       EXPECT_EQ(r.message, AutomationText::batterySummary(stack.hub->keyboards().at(0), battery));
+       EXPECT_EQ(r.message,
+                 AutomationText::batterySummary(stack.hub()->keyboards().at(0), battery));
      }},
     {"effects",
      ControlMethod::effects,
      {},
-     [](ControlStack&, const ControlResult& r) {
+     [](ApplicationStandIn&, const ControlResult& r) {
        ASSERT_TRUE(r.effects && r.keyboard);
        const auto& expected = KeyboardModel::tarok75().lightingEffects;
        ASSERT_EQ(r.effects->size(), expected.size());
@@ -129,7 +130,7 @@ const std::vector<MethodCase> kMethodCases = {
     {"presets",
      ControlMethod::presets,
      {},
-     [](ControlStack&, const ControlResult& r) {
+     [](ApplicationStandIn&, const ControlResult& r) {
        ASSERT_TRUE(r.presets);
        ASSERT_EQ(r.presets->size(), 1u);
        EXPECT_EQ(r.presets->front().name, "Ocean");
@@ -141,7 +142,7 @@ const std::vector<MethodCase> kMethodCases = {
        p.profile = 3;
        return p;
      }(),
-     [](ControlStack& stack, const ControlResult& r) {
+     [](ApplicationStandIn& stack, const ControlResult& r) {
        ASSERT_TRUE(r.profile && r.keyboard && r.message);
        EXPECT_EQ(r.profile->profile, 3);
        EXPECT_EQ(r.keyboard->id, kPrimary);
@@ -157,7 +158,7 @@ const std::vector<MethodCase> kMethodCases = {
        p.sleepSeconds = 60;
        return p;
      }(),
-     [](ControlStack& stack, const ControlResult& r) {
+     [](ApplicationStandIn& stack, const ControlResult& r) {
        ASSERT_TRUE(r.profile);
        EXPECT_EQ(r.profile->profile, 1);
        EXPECT_EQ(r.profile->brightness, 1);
@@ -176,7 +177,7 @@ const std::vector<MethodCase> kMethodCases = {
        p.profile = 3;
        return p;
      }(),
-     [](ControlStack& stack, const ControlResult& r) {
+     [](ApplicationStandIn& stack, const ControlResult& r) {
        ASSERT_TRUE(r.profile && r.message);
        EXPECT_EQ(r.profile->profile, 3);
        EXPECT_EQ(r.profile->color, "#0080FF");
@@ -195,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, ServiceMethods, ::testing::ValuesIn(kMethodCas
                          });
 
 TEST(ServiceMethodsLists, NothingToListIsAnEmptyList) {
-  ControlStack stack(StackOptions{parseSimulationScenario("empty")});
+  ApplicationStandIn stack(
+      ApplicationStandIn::Options{.scenario = parseSimulationScenario("empty")});
   for (auto method : {ControlMethod::keyboards, ControlMethod::presets}) {
     const auto response = stack.ask(method);
     ASSERT_TRUE(response.ok);
@@ -207,7 +209,7 @@ TEST(ServiceMethodsLists, NothingToListIsAnEmptyList) {
 }
 
 TEST(ServiceMethodsLists, PresetModelNamesTheMakersModelWithItsProductID) {
-  ControlStack stack;
+  ApplicationStandIn stack;
   stack.addPreset("Fits a Tarok", KeyboardModel::tarok75().productID);
   stack.addPreset("Unknown product", 0x7777);
   const auto response = stack.ask(ControlMethod::presets);
@@ -221,7 +223,8 @@ TEST(ServiceMethodsLists, PresetModelNamesTheMakersModelWithItsProductID) {
 }
 
 TEST(ServiceMethodsLists, AWiredModelsStatusHasNoBattery) {
-  ControlStack stack(StackOptions{parseSimulationScenario("qv30s")});
+  ApplicationStandIn stack(
+      ApplicationStandIn::Options{.scenario = parseSimulationScenario("qv30s")});
   const auto response = stack.ask(ControlMethod::status);
   ASSERT_TRUE(response.ok);
   EXPECT_FALSE(response.result->status->battery);

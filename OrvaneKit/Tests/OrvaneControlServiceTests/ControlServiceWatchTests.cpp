@@ -5,8 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "ControlServiceTestSupport.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvaneTestSupport/ApplicationStandIn.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 
 namespace orvane {
 namespace {
@@ -34,7 +35,7 @@ ExternalConfigurationChange changeOf(KeyboardID keyboard, int active) {
 
 // A client that watches on its own connection.
 struct Watcher {
-  explicit Watcher(const ControlStack& stack, std::string client = "cli")
+  explicit Watcher(const ApplicationStandIn& stack, std::string client = "cli")
       : connection(stack.connect(std::move(client))) {
     id = connection.send(ControlMethod::watch);
     acknowledgement = connection.readResponse();
@@ -51,7 +52,7 @@ void expectAcknowledgement(const Watcher& watcher) {
 }
 
 TEST(ServiceWatch, StreamsAChangeMadeThroughAnotherConnection) {
-  ControlStack stack;
+  ApplicationStandIn stack;
   Watcher watcher(stack);
   expectAcknowledgement(watcher);
   // A watch holds its worker; other connections are still served meanwhile.
@@ -73,30 +74,30 @@ TEST(ServiceWatch, StreamsAChangeMadeThroughAnotherConnection) {
 }
 
 TEST(ServiceWatch, EndsPromptlyWhenTheClientCloses) {
-  ControlStack stack;
+  ApplicationStandIn stack;
   {
     Watcher watcher(stack);
     ASSERT_TRUE(watcher.acknowledgement.ok);
-    ASSERT_EQ(stack.feed->subscriberCount(), 1u);
+    ASSERT_EQ(stack.feed()->subscriberCount(), 1u);
   }
   // Nothing is published: only the connection's close can end the watch.
-  EXPECT_TRUE(ControlStack::eventually([&] { return stack.feed->subscriberCount() == 0; }));
-  EXPECT_TRUE(ControlStack::eventually([&] { return stack.server.connectionCount() == 0; }));
+  EXPECT_TRUE(eventually([&] { return stack.feed()->subscriberCount() == 0; }));
+  EXPECT_TRUE(eventually([&] { return stack.server().connectionCount() == 0; }));
   EXPECT_TRUE(stack.ask(ControlMethod::ping).ok);
 }
 
 TEST(ServiceWatch, SendsEveryKeyboardsChangesWhateverTheKeyboardParameter) {
-  ControlStack stack;
+  ApplicationStandIn stack;
   auto connection = stack.connect();
   ControlParams params;
   params.keyboard = "046A:01E2@03100000";
   const auto id = connection.send(ControlMethod::watch, params);
   ASSERT_TRUE(connection.readResponse().ok);
-  ASSERT_TRUE(ControlStack::eventually([&] { return stack.feed->subscriberCount() == 1; }));
+  ASSERT_TRUE(eventually([&] { return stack.feed()->subscriberCount() == 1; }));
 
   // Another keyboard of a known model, then one the catalog does not know.
-  stack.feed->publish(changeOf({0x046A, 0x01E2, 0x03200000}, 0));
-  stack.feed->publish(changeOf({0x1234, 0x5678, 0x00000001}, 2));
+  stack.feed()->publish(changeOf({0x046A, 0x01E2, 0x03200000}, 0));
+  stack.feed()->publish(changeOf({0x1234, 0x5678, 0x00000001}, 2));
 
   auto first = connection.readResponse();
   ASSERT_TRUE(first.ok && first.result->change);
@@ -114,18 +115,18 @@ TEST(ServiceWatch, SendsEveryKeyboardsChangesWhateverTheKeyboardParameter) {
 }
 
 TEST(ServiceWatch, EndsWithOneFailureWhenItsEntryIsSwitchedOff) {
-  ControlStack stack;
+  ApplicationStandIn stack;
   Watcher commandLine(stack, "cli");
   Watcher mcp(stack, "mcp");
-  ASSERT_TRUE(ControlStack::eventually([&] { return stack.feed->subscriberCount() == 2; }));
-  const auto recorded = stack.entries->activity();
+  ASSERT_TRUE(eventually([&] { return stack.feed()->subscriberCount() == 2; }));
+  const auto recorded = stack.entries()->activity();
   EXPECT_EQ(recorded.commandLine.count, 1);
   EXPECT_EQ(recorded.mcp.count, 1);
   EXPECT_TRUE(recorded.mcp.lastCall->succeeded);
   EXPECT_EQ(recorded.mcp.lastCall->operation, "watch");
 
-  stack.entries->setEnabled(AutomationEntry::commandLine, false);
-  stack.feed->publish(changeOf(SimulatedKeyboardHub::primaryKeyboardID, 0));
+  stack.entries()->setEnabled(AutomationEntry::commandLine, false);
+  stack.feed()->publish(changeOf(SimulatedKeyboardHub::primaryKeyboardID, 0));
 
   const auto refused = commandLine.connection.readResponse();
   EXPECT_FALSE(refused.ok);
@@ -140,18 +141,18 @@ TEST(ServiceWatch, EndsWithOneFailureWhenItsEntryIsSwitchedOff) {
   const auto change = mcp.connection.readResponse();
   EXPECT_TRUE(change.ok && change.result->change);
   // The refusal in the stream is not recorded.
-  EXPECT_EQ(stack.entries->activity(), recorded);
+  EXPECT_EQ(stack.entries()->activity(), recorded);
 }
 
 // Driven directly, without a socket: what the watch makes of the feed.
 struct DirectWatch {
-  ControlStack stack;
+  ApplicationStandIn stack;
   std::vector<ControlResponse> sent;
   std::stop_source stop;
 
   void run(std::function<void(DirectWatch&, const ControlResponse&)> onSend) {
     TaskContext::StopScope scope(stop.get_token());
-    stack.service.watch(9, AutomationEntry::commandLine, [&](const ControlResponse& response) {
+    stack.service().watch(9, AutomationEntry::commandLine, [&](const ControlResponse& response) {
       sent.push_back(response);
       onSend(*this, response);
     });
@@ -164,7 +165,7 @@ TEST(ServiceWatchDirect, KeepsOnlyTheEightNewestWaitingChanges) {
     if (w.sent.size() == 1) {
       // Published before the watch takes any.
       for (int i = 0; i < 12; ++i) {
-        w.stack.feed->publish(changeOf({0x046A, 0x01E2, static_cast<std::uint32_t>(i)}, 0));
+        w.stack.feed()->publish(changeOf({0x046A, 0x01E2, static_cast<std::uint32_t>(i)}, 0));
       }
     }
     if (response.result && response.result->change &&
@@ -180,16 +181,16 @@ TEST(ServiceWatchDirect, KeepsOnlyTheEightNewestWaitingChanges) {
     EXPECT_EQ(watch.sent[i].result->change->keyboard, expected);
     EXPECT_EQ(watch.sent[i].id, 9);
   }
-  EXPECT_EQ(watch.stack.feed->subscriberCount(), 0u);
+  EXPECT_EQ(watch.stack.feed()->subscriberCount(), 0u);
 }
 
 TEST(ServiceWatchDirect, SkipsAChangeOfASingleProfileBlock) {
   DirectWatch watch;
   watch.run([](DirectWatch& w, const ControlResponse& response) {
     if (w.sent.size() == 1) {
-      w.stack.feed->publish(
+      w.stack.feed()->publish(
           {SimulatedKeyboardHub::primaryKeyboardID, ConfigurationChange::profile(ProfileConfig{})});
-      w.stack.feed->publish(changeOf(SimulatedKeyboardHub::primaryKeyboardID, 1));
+      w.stack.feed()->publish(changeOf(SimulatedKeyboardHub::primaryKeyboardID, 1));
     }
     if (response.result && response.result->change) w.stop.request_stop();
   });
@@ -201,7 +202,7 @@ TEST(ServiceWatchDirect, AStopRequestedBeforehandEndsAfterTheAcknowledgement) {
   DirectWatch watch;
   watch.stop.request_stop();
   watch.run([](DirectWatch& w, const ControlResponse&) {
-    w.stack.feed->publish(changeOf(SimulatedKeyboardHub::primaryKeyboardID, 1));
+    w.stack.feed()->publish(changeOf(SimulatedKeyboardHub::primaryKeyboardID, 1));
   });
   ASSERT_EQ(watch.sent.size(), 1u);
   EXPECT_EQ(watch.sent[0].result->message, kAcknowledgement);

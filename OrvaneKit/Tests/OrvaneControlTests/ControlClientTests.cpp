@@ -32,7 +32,7 @@ ControlClientError connectError(const std::string& path, UnixSocket::PeerCheck c
 // A server the test plays by hand: the client's connect completes in the
 // listen queue, and the test accepts afterwards.
 struct HandServer {
-  TemporaryDirectory directory;
+  TemporaryDirectory directory{TemporaryDirectory::kSocketBase};
   std::string path = directory.file("control.sock");
   FileDescriptor listener = testing::listenRaw(path);
 
@@ -45,7 +45,7 @@ std::string responseLine(std::int64_t id, bool ok = true) {
 }
 
 TEST(ControlClientTest, ConnectFailures) {
-  TemporaryDirectory directory;
+  TemporaryDirectory directory{TemporaryDirectory::kSocketBase};
   const std::string stale = directory.file("stale.sock");
   testing::leaveStaleSocket(stale);
   const std::string regular = directory.file("file");
@@ -61,7 +61,8 @@ TEST(ControlClientTest, ConnectFailures) {
       {"nothing there", directory.file("none.sock"), ControlClientError::unavailable()},
       {"stale socket", stale, ControlClientError::unavailable()},
       {"regular file", regular, ControlClientError::notASocket(regular)},
-      {"directory", directory.path(), ControlClientError::notASocket(directory.path())},
+      {"directory", directory.path().string(),
+       ControlClientError::notASocket(directory.path().string())},
       {"104 bytes", longPath, ControlClientError::pathTooLong(longPath)},
       {"103 bytes, nothing there", "/tmp/" + std::string(98, 'a'),
        ControlClientError::unavailable()},

@@ -16,27 +16,17 @@
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneControl/ControlCoding.hpp"
 #include "OrvaneControl/ControlSocketServer.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 #include "SocketTestSupport.hpp"
 
 namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::eventually;
 using testing::LineReader;
 using testing::TemporaryDirectory;
 using StartError = ControlSocketServer::StartError;
-
-// Waits for a condition that another thread makes true; the limit only keeps
-// a broken build from hanging.
-template <class Predicate>
-bool eventually(Predicate predicate) {
-  const auto limit = std::chrono::steady_clock::now() + 10s;
-  while (!predicate()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 // Stands in for the control service:
 // - ping and version answer at once;
@@ -181,7 +171,7 @@ std::chrono::nanoseconds processorTimeDuring(std::chrono::milliseconds window) {
 }
 
 struct Fixture {
-  TemporaryDirectory directory;
+  TemporaryDirectory directory{TemporaryDirectory::kSocketBase};
   std::string path = directory.file("control.sock");
   StubService service;
 };
@@ -189,7 +179,7 @@ struct Fixture {
 // --- starting and stopping ---------------------------------------------------
 
 TEST(ControlSocketServerTest, ServesWithOwnerOnlyPermissions) {
-  TemporaryDirectory directory;
+  TemporaryDirectory directory{TemporaryDirectory::kSocketBase};
   const std::string path = directory.file("a/b/control.sock");
   StubService service;
   ControlSocketServer server(path, service.handler());
@@ -211,7 +201,7 @@ TEST(ControlSocketServerTest, ServesWithOwnerOnlyPermissions) {
 }
 
 TEST(ControlSocketServerTest, PathTooLongCreatesNothing) {
-  TemporaryDirectory directory;
+  TemporaryDirectory directory{TemporaryDirectory::kSocketBase};
   std::string path = directory.file("new/");
   path += std::string(104 - path.size(), 'a');
   ASSERT_EQ(path.size(), 104u);
@@ -231,7 +221,7 @@ TEST(ControlSocketServerTest, SomethingElseAtThePathIsLeftAlone) {
   ControlSocketServer first(live.path, live.service.handler());
   first.start();
 
-  TemporaryDirectory directory;
+  TemporaryDirectory directory{TemporaryDirectory::kSocketBase};
   const std::string regular = directory.file("file");
   std::ofstream(regular) << "keep";
   const std::string link = directory.file("link");
@@ -396,7 +386,7 @@ TEST(ControlSocketServerTest, PeerOfAnotherUserGetsNoByte) {
 
 TEST(ControlSocketServerTest, ClientsAreServedConcurrently) {
   constexpr int kClients = 4;
-  TemporaryDirectory directory;
+  TemporaryDirectory directory{TemporaryDirectory::kSocketBase};
   const std::string path = directory.file("control.sock");
   StubService service(kClients);
   ControlSocketServer server(path, service.handler());

@@ -8,6 +8,7 @@
 
 #include "OrvaneControl/ControlProtocol.hpp"
 #include "OrvaneControl/SharedLocations.hpp"
+#include "OrvaneControl/UserDirectories.hpp"
 
 namespace orvane {
 namespace {
@@ -131,6 +132,47 @@ TEST(SharedLocationsTest, HashFollowsEquality) {
 TEST(SharedLocationsTest, Fnv1aHex) {
   EXPECT_EQ(SharedLocations::fnv1aHex(""), "cbf29ce484222325");
   EXPECT_EQ(SharedLocations::fnv1aHex("a"), "af63dc4c8601ec8c");
+}
+
+TEST(UserDirectoriesTest, SignalsPreferencesAndData) {
+  const SharedLocations real(EnvironmentVariables{{"XDG_DATA_HOME", "/d"}});
+  const SharedLocations simulated(
+      EnvironmentVariables{{"ORVANE_SIMULATION", "x"}, {"ORVANE_DATA_DIR", "/sim"}});
+  struct Case {
+    std::string name;
+    const SharedLocations& locations;
+    EnvironmentVariables environment;
+    std::string signals;
+  };
+  const Case cases[] = {
+      {"runtime directory",
+       real,
+       {{"XDG_RUNTIME_DIR", "/run/user/7"}},
+       "/run/user/7/OrvaneRuzezuv/signals"},
+      {"no runtime directory", real, {}, "/d/OrvaneRuzezuv/signals"},
+      {"relative runtime directory",
+       real,
+       {{"XDG_RUNTIME_DIR", "run"}},
+       "/d/OrvaneRuzezuv/signals"},
+      {"simulation keeps to its data directory",
+       simulated,
+       {{"XDG_RUNTIME_DIR", "/run/user/7"}},
+       "/sim/signals"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UserDirectories::signals(c.locations, c.environment).string(), c.signals) << c.name;
+  }
+  EXPECT_EQ(UserDirectories::preferences({{"XDG_CONFIG_HOME", "/c"}, {"HOME", "/h"}}).string(),
+            "/c/OrvaneRuzezuv");
+  EXPECT_EQ(UserDirectories::preferences({{"HOME", "/h"}}).string(), "/h/.config/OrvaneRuzezuv");
+  EXPECT_EQ(UserDirectories::preferences({{"XDG_CONFIG_HOME", "c"}, {"HOME", "/h"}}).string(),
+            "/h/.config/OrvaneRuzezuv");
+  // The application's own data stays in the user's data directory in
+  // simulation, wherever the shared locations move.
+  const EnvironmentVariables simulation{
+      {"ORVANE_SIMULATION", "x"}, {"ORVANE_DATA_DIR", "/sim"}, {"HOME", "/h"}};
+  EXPECT_EQ(UserDirectories::data(simulation).string(), "/h/.local/share/OrvaneRuzezuv");
+  EXPECT_EQ(SharedLocations(simulation).dataDirectory.string(), "/sim");
 }
 
 TEST(ControlProtocolTest, SocketPathFromEnvironment) {

@@ -1,44 +1,22 @@
 #pragma once
 
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <deque>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "OrvaneControl/LineBuffer.hpp"
 #include "OrvaneControl/UnixSocket.hpp"
+#include "OrvaneTestSupport/StaleSocket.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace orvane::testing {
-
-// A fresh directory under /tmp (short, so that socket paths fit), removed afterwards.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    char pattern[] = "/tmp/orvane-control-XXXXXX";
-    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 inline FileDescriptor connectRaw(const std::string& path) {
   FileDescriptor fd = UnixSocket::openStreamSocket();
@@ -61,16 +39,6 @@ inline FileDescriptor listenRaw(const std::string& path, int backlog = 4) {
     throw std::runtime_error("listen failed");
   }
   return fd;
-}
-
-// A socket file that nobody listens on, as a crashed server leaves it.
-inline void leaveStaleSocket(const std::string& path) {
-  FileDescriptor fd = UnixSocket::openStreamSocket();
-  auto address = UnixSocket::address(path);
-  if (!address || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address->address),
-                         address->length) != 0) {
-    throw std::runtime_error("bind failed");
-  }
 }
 
 // Reads lines from a socket with a generous safety limit, so that a broken

@@ -9,7 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "OrvaneAdaptersTests/System/SystemTestSupport.hpp"
+#include "OrvaneTestSupport/FileContents.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace orvane {
 namespace {
@@ -37,39 +38,39 @@ TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsMode) {
   const mode_t umask = ::umask(0077);
   writeFileAtomically(file, std::string_view("first"), {.newFileMode = 0640});
   ::umask(umask);
-  EXPECT_EQ(testing::readText(file), "first");
-  EXPECT_EQ(testing::modeOf(file), 0640u) << "a new file gets its mode, whatever the umask";
+  EXPECT_EQ(testing::readFile(file), "first");
+  EXPECT_EQ(testing::fileMode(file), 0640u) << "a new file gets its mode, whatever the umask";
 
   std::filesystem::permissions(file, std::filesystem::perms(0604));
   const std::uint8_t bytes[] = {'s', 'e', 'c', 'o', 'n', 'd'};
   writeFileAtomically(file, std::span<const std::uint8_t>(bytes));
-  EXPECT_EQ(testing::readText(file), "second");
-  EXPECT_EQ(testing::modeOf(file), 0604u) << "a replaced file keeps its mode";
+  EXPECT_EQ(testing::readFile(file), "second");
+  EXPECT_EQ(testing::fileMode(file), 0604u) << "a replaced file keeps its mode";
 
   writeFileAtomically(file, std::string_view("third"), {.keepExistingMode = false});
-  EXPECT_EQ(testing::modeOf(file), 0600u);
+  EXPECT_EQ(testing::fileMode(file), 0600u);
   EXPECT_EQ(namesIn(temporary.path()), std::vector<std::string>{"settings.json"});
 }
 
 TEST(AtomicFile, ALinkIsReplacedNeverWrittenThrough) {
   TemporaryDirectory temporary;
   const auto file = temporary / "settings.json";
-  testing::writeText(temporary / "target", "keep");
+  testing::writeFile(temporary / "target", "keep");
   std::filesystem::create_symlink(temporary / "target", file);
   writeFileAtomically(file, std::string_view("new"));
   EXPECT_FALSE(std::filesystem::is_symlink(file));
-  EXPECT_EQ(testing::readText(file), "new");
-  EXPECT_EQ(testing::readText(temporary / "target"), "keep");
+  EXPECT_EQ(testing::readFile(file), "new");
+  EXPECT_EQ(testing::readFile(temporary / "target"), "keep");
 }
 
 TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   TemporaryDirectory temporary;
   const auto file = temporary / "settings.json";
-  testing::writeText(file, "old");
+  testing::writeFile(file, "old");
   AtomicWriteOptions options;
   options.beforeReplace = [] { throw std::runtime_error("stopped"); };
   EXPECT_THROW(writeFileAtomically(file, std::string_view("new"), options), std::runtime_error);
-  EXPECT_EQ(testing::readText(file), "old");
+  EXPECT_EQ(testing::readFile(file), "old");
   EXPECT_EQ(namesIn(temporary.path()), std::vector<std::string>{"settings.json"});
 
   try {
@@ -105,7 +106,7 @@ TEST(AtomicFile, AWriteRemovesTheAbandonedTemporaryFilesOfItsOwnNaming) {
     const auto path = temporary / entry.name;
     switch (entry.kind) {
       case Entry::file:
-        testing::writeText(path, "partial");
+        testing::writeFile(path, "partial");
         break;
       case Entry::directory:
         std::filesystem::create_directory(path);
@@ -119,7 +120,7 @@ TEST(AtomicFile, AWriteRemovesTheAbandonedTemporaryFilesOfItsOwnNaming) {
   age(temporary / ".settings.json.fresh1", kAbandonedTemporaryAge - 10s);
 
   writeFileAtomically(file, std::string_view("content"));
-  EXPECT_EQ(testing::readText(file), "content");
+  EXPECT_EQ(testing::readFile(file), "content");
   for (const auto& entry : entries) {
     EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(temporary / entry.name)),
               !entry.removed)

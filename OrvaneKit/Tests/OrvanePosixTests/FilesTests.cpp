@@ -1,5 +1,6 @@
 #include "OrvanePosix/Files.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,8 +8,10 @@
 #include <string>
 #include <system_error>
 
-#include "OrvaneAdaptersTests/System/SystemTestSupport.hpp"
 #include "OrvanePosix/FileDescriptor.hpp"
+#include "OrvaneTestSupport/FileContents.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 
 namespace orvane {
 namespace {
@@ -16,21 +19,17 @@ namespace {
 using testing::TemporaryDirectory;
 
 int errorOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const std::system_error& error) {
-    return error.code().value();
-  }
-  return 0;
+  const auto error = testing::thrownError<std::system_error>(body);
+  return error ? error->code().value() : 0;
 }
 
 TEST(ReadRegularFile, ReadsOnlyARegularFileUpToItsCap) {
   TemporaryDirectory temporary;
-  testing::writeText(temporary / "four", "1234");
+  testing::writeFile(temporary / "four", "1234");
   EXPECT_EQ(readRegularFile(temporary / "four", 4), "1234");
   EXPECT_EQ(readRegularFile(temporary / "four", 100), "1234");
   EXPECT_EQ(errorOf([&] { readRegularFile(temporary / "four", 3); }), EFBIG);
-  testing::writeText(temporary / "empty", "");
+  testing::writeFile(temporary / "empty", "");
   EXPECT_EQ(readRegularFile(temporary / "empty", 0), "");
 
   EXPECT_EQ(errorOf([&] { readRegularFile(temporary / "missing", 10); }), ENOENT);
@@ -50,12 +49,12 @@ TEST(CreateDirectories, MakesNewOnesWithTheModeAndLeavesOthersAsTheyAre) {
   std::filesystem::create_directory(temporary / "wide");
   std::filesystem::permissions(temporary / "wide", std::filesystem::perms(0755));
   createDirectories(temporary / "wide" / "a" / "b", 0700);
-  EXPECT_EQ(testing::modeOf(temporary / "wide"), 0755u);
-  EXPECT_EQ(testing::modeOf(temporary / "wide" / "a"), 0700u);
-  EXPECT_EQ(testing::modeOf(temporary / "wide" / "a" / "b"), 0700u);
+  EXPECT_EQ(testing::fileMode(temporary / "wide"), 0755u);
+  EXPECT_EQ(testing::fileMode(temporary / "wide" / "a"), 0700u);
+  EXPECT_EQ(testing::fileMode(temporary / "wide" / "a" / "b"), 0700u);
   createDirectories(temporary / "wide" / "a" / "b", 0700);  // all there: nothing to do
 
-  testing::writeText(temporary / "file", "");
+  testing::writeFile(temporary / "file", "");
   EXPECT_EQ(errorOf([&] { createDirectories(temporary / "file" / "a", 0700); }), ENOTDIR);
   EXPECT_EQ(errorOf([&] { createDirectories(temporary / "file", 0700); }), ENOTDIR);
 }

@@ -17,6 +17,8 @@
 #include "OrvaneSimulation/SimulatedFirmwareDefinitions.hpp"
 #include "OrvaneSimulation/SimulatedKeyboardHub.hpp"
 #include "OrvaneSimulation/SimulatedStockCatalog.hpp"
+#include "OrvaneTestSupport/InMemoryFlashLog.hpp"
+#include "OrvaneTestSupport/InMemoryVariantStore.hpp"
 #include "SimulationTestSupport.hpp"
 
 namespace orvane {
@@ -24,44 +26,6 @@ namespace {
 
 using namespace orvane::testing;
 using namespace std::chrono_literals;
-
-class InMemoryVariantStore final : public FirmwareVariantStore {
- public:
-  std::vector<FirmwareVariant> variants() override {
-    std::lock_guard lock(mutex_);
-    std::vector<FirmwareVariant> list;
-    for (const auto& [id, variant] : variants_) list.push_back(variant);
-    return list;
-  }
-  void save(const FirmwareVariant& variant) override {
-    std::lock_guard lock(mutex_);
-    variants_.insert_or_assign(variant.id, variant);
-  }
-  void remove(const UUID& id) override {
-    std::lock_guard lock(mutex_);
-    variants_.erase(id);
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<UUID, FirmwareVariant> variants_;
-};
-
-class InMemoryFlashLog final : public FirmwareFlashLog {
- public:
-  std::vector<FirmwareFlashRecord> records() override {
-    std::lock_guard lock(mutex_);
-    return records_;
-  }
-  void append(const FirmwareFlashRecord& record) override {
-    std::lock_guard lock(mutex_);
-    records_.insert(records_.begin(), record);
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<FirmwareFlashRecord> records_;
-};
 
 // The custom-firmware lab over the simulated hub as the application wires it
 // in simulation: the stock catalog over the scenario model's catalog, the

@@ -163,7 +163,7 @@ TEST(KeyboardServicesOnSimulation, KeyboardAutomation) {
       },
       [] { return std::vector<ProfilePreset>{}; }, std::make_shared<ConfigurationChangeFeed>(),
       std::make_shared<ProcessLocalSignals>(), std::nullopt, std::make_shared<KeyboardSightings>(),
-      KeyboardAutomation::Timing{0ns, 0ns, 0ns}, KeyboardAutomation::continuousClock());
+      KeyboardAutomation::Timing::immediate(), KeyboardAutomation::continuousClock());
 
   EXPECT_EQ(automation.keyboards().size(), 2u);
   EXPECT_THROW(automation.status(std::nullopt), AutomationError);  // two keyboards

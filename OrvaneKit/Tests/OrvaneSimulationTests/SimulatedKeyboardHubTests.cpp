@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCoreTests/Support/RecordingDiagnostics.hpp"
 #include "OrvaneSimulation/SimulatedKeyboardHub.hpp"
 #include "SimulationTestSupport.hpp"
 
@@ -260,11 +262,24 @@ TEST(SimulatedKeyboardHubKeys, StreamKeepsTheNewest512) {
 }
 
 TEST(SimulatedKeyboardHubKeys, EndedStreamsAreForgotten) {
-  auto hub = makeHub();
+  RecordingDiagnostics recording;
+  auto hub = SimulatedKeyboardHub::make({}, recording.port());
   { auto stream = hub->keyEvents(hub->deviceID()); }
   { auto stream = hub->updates(); }
-  hub->pressKey({0x07, 0x04}, true, 1);  // nothing to deliver to, nothing breaks
-  SUCCEED();
+  // The ended subscription closed its capture as stopped by its consumer...
+  const auto events = recording.events();
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const DiagnosticEvent& event) {
+                            return event.operation == DiagnosticOperation::keyCapture &&
+                                   event.outcome == DiagnosticOutcome::stopped;
+                          }),
+            1);
+  // ...and a key pressed afterwards is offered to no stream.
+  hub->pressKey({0x07, 0x04}, true, 1);
+  EXPECT_EQ(recording.events().size(), events.size());
+  auto fresh = hub->keyEvents(hub->deviceID());
+  hub->pressKey({0x07, 0x04}, true, 2);
+  EXPECT_EQ(fresh.next()->value.timestamp, 2u);
 }
 
 TEST(SimulatedKeyboardHubAccess, ByScenario) {

@@ -224,11 +224,24 @@ TEST(SimulatedOTATarget, FlasherFlashesTheCatalogPackage) {
 
 TEST(SimulatedOTATarget, HubReleasedDuringRestartIsHarmless) {
   auto hub = makeHub(quickReboot());
+  auto updates = hub->updates();
+  const std::weak_ptr<SimulatedKeyboardHub> weak = hub;
   auto frames = protocol().transferReports(SyntheticUpdater::telinkImage(2, 6000)).reports;
   frames.insert(frames.begin(), protocol().startCommand());
   EXPECT_EQ(endResult(sendAll(*hub, frames)), 0x00);
   hub.reset();  // cancels and joins the restart
-  SUCCEED();
+  // The pending restart kept nothing alive, and it never brought the
+  // keyboard back: the lists end with the hub, none after an unplug shows a
+  // keyboard again.
+  EXPECT_TRUE(weak.expired());
+  bool unplugged = false;
+  for (;;) {
+    const auto next = updates.nextUntil(Deadline::after(10s));
+    ASSERT_FALSE(next.timedOut) << "the lists outlived the hub";
+    if (!next.value) break;
+    if (next.value->empty()) unplugged = true;
+    EXPECT_FALSE(unplugged && !next.value->empty()) << "the restart ran after the release";
+  }
 }
 
 }  // namespace

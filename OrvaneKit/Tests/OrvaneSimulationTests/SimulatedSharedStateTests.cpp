@@ -1,31 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <iterator>
 
 #include "OrvaneCore/Protocol/KeyboardConfigurator.hpp"
 #include "OrvaneSimulation/SimulatedKeyboardHub.hpp"
+#include "OrvaneTestSupport/ChildProcess.hpp"
+#include "OrvaneTestSupport/FileContents.hpp"
 #include "SimulationTestSupport.hpp"
 
 namespace orvane {
 namespace {
 
 using namespace orvane::testing;
-
-Bytes readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
 
 SimulatedKeyboardScenario sharing(const std::filesystem::path& file,
                                   std::string_view keyword = "") {
@@ -57,10 +44,10 @@ TEST(SimulatedSharedState, ConstructionAdoptsOrReplacesTheFile) {
   for (const auto& c : cases) {
     TemporaryDirectory directory;
     const auto file = directory.path() / "simulated-keyboard.bin";
-    if (c.content) writeFile(file, *c.content);
+    if (c.content) writeBytes(file, *c.content);
     auto hub = makeHub(sharing(file));
     EXPECT_EQ(hub->configurationBytes(), c.expected) << c.name;
-    EXPECT_EQ(readFile(file), c.expected) << c.name;
+    EXPECT_EQ(readBytes(file), c.expected) << c.name;
     EXPECT_TRUE(std::filesystem::exists(directory.path() / "simulated-keyboard.bin.lock"))
         << c.name;
   }
@@ -94,7 +81,7 @@ TEST(SimulatedSharedState, ALinkAtTheLockPathIsNotFollowed) {
 TEST(SimulatedSharedState, WritesKeepTheFilesMode) {
   TemporaryDirectory directory;
   const auto file = directory.path() / "state";
-  writeFile(file, initial());
+  writeBytes(file, initial());
   ::chmod(file.c_str(), 0640);
   auto hub = makeHub(sharing(file));
   auto channel = openVendor(*hub);
@@ -102,7 +89,7 @@ TEST(SimulatedSharedState, WritesKeepTheFilesMode) {
   struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(readFile(file)[0], 0x02);
+  EXPECT_EQ(readBytes(file)[0], 0x02);
   // No temporary file is left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()),
                           std::filesystem::directory_iterator()),
@@ -119,9 +106,9 @@ TEST(SimulatedSharedState, TwoHubsShareWritesAndReloadBeforeReads) {
   EXPECT_EQ(roundTrip(*a, vendorRequest(0x06, 2, 130, 0x55, {0x11, 0x22}))[7], 0x55);
   EXPECT_EQ(slice(roundTrip(*b, vendorRequest(0x05, 2, 130)), 8, 2), (Bytes{0x11, 0x22}));
   // A refused write rewrites the file too, with the space as it stands.
-  writeFile(file, Bytes(512, 0x00));
+  writeBytes(file, Bytes(512, 0x00));
   EXPECT_EQ(roundTrip(*a, vendorRequest(0x06, 1, 0, 0x00, {0x09}))[7], 0xFF);
-  EXPECT_EQ(readFile(file), Bytes(512, 0x00));
+  EXPECT_EQ(readBytes(file), Bytes(512, 0x00));
   // Battery and firmware stay per process.
   EXPECT_EQ(roundTrip(*a, vendorRequest(0x1A, 6, 0))[8], 95);
   EXPECT_EQ(roundTrip(*b, vendorRequest(0x1A, 6, 0))[8], 15);
@@ -145,24 +132,13 @@ TEST(SimulatedSharedState, TwoProcessesShareOneKeyboard) {
   auto hub = makeHub(sharing(file));
   const auto summary = hub->keyboards().at(0);
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    int status = 1;
-    try {
-      auto own = makeHub(sharing(file));
-      KeyboardConfigurator configurator(own, Diagnostics::disabled());
-      const auto configuration = configurator.activateProfile(2, own->keyboards().at(0));
-      status = configuration.activeProfile == 2 ? 0 : 2;
-    } catch (const std::exception&) {
-      status = 3;
-    }
-    ::_exit(status);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  PeerProcess child([&](PeerProcess&) {
+    auto own = makeHub(sharing(file));
+    KeyboardConfigurator configurator(own, Diagnostics::disabled());
+    const auto configuration = configurator.activateProfile(2, own->keyboards().at(0));
+    return configuration.activeProfile == 2 ? 0 : 2;
+  });
+  ASSERT_EQ(child.wait(), 0);
 
   auto channel = openVendor(*hub);
   EXPECT_EQ(roundTrip(*channel, vendorRequest(0x05, 1, 0))[8], 0x02);
@@ -170,22 +146,12 @@ TEST(SimulatedSharedState, TwoProcessesShareOneKeyboard) {
 
   KeyboardConfigurator configurator(hub, Diagnostics::disabled());
   configurator.activateProfile(0, summary);
-  const pid_t reader = ::fork();
-  ASSERT_GE(reader, 0);
-  if (reader == 0) {
-    int code = 1;
-    try {
-      auto own = makeHub(sharing(file));
-      auto ownChannel = openVendor(*own);
-      code = roundTrip(*ownChannel, vendorRequest(0x05, 1, 0))[8] == 0x00 ? 0 : 2;
-    } catch (const std::exception&) {
-      code = 3;
-    }
-    ::_exit(code);
-  }
-  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  PeerProcess reader([&](PeerProcess&) {
+    auto own = makeHub(sharing(file));
+    auto ownChannel = openVendor(*own);
+    return roundTrip(*ownChannel, vendorRequest(0x05, 1, 0))[8] == 0x00 ? 0 : 2;
+  });
+  EXPECT_EQ(reader.wait(), 0);
 }
 
 }  // namespace

@@ -2,41 +2,20 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include "OrvaneCore/Domain/HIDReportChannel.hpp"
 #include "OrvaneCore/Protocol/VendorPacket.hpp"
 #include "OrvaneSimulation/SimulatedKeyboardHub.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace orvane::testing {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A directory under the temporary directory, removed with its content.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-sim-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline std::shared_ptr<SimulatedKeyboardHub> makeHub(SimulatedKeyboardScenario scenario = {}) {
   return SimulatedKeyboardHub::make(std::move(scenario), Diagnostics::disabled());

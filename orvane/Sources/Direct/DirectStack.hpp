@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 
 #include "Direct/LocalControl.hpp"
@@ -14,23 +13,13 @@ namespace orvane {
 // hidraw nodes ("accessDenied").
 ControlFailure inputMonitoringFailure(InputMonitoringStatus status);
 
-// Where the per-user files of both programs live beside the data directory.
-struct UserDirectories {
-  // The cross-process signal files: $XDG_RUNTIME_DIR/OrvaneRuzezuv/signals,
-  // or "signals" in the data directory in simulation or without a runtime
-  // directory.
-  static std::filesystem::path signals(const SharedLocations& locations,
-                                       const EnvironmentVariables& environment);
-  // The preferences files: $XDG_CONFIG_HOME/OrvaneRuzezuv (~/.config by default).
-  static std::filesystem::path preferences(const EnvironmentVariables& environment);
-};
-
-// Builds the direct route's stack for `locations` from this process's
-// environment: the simulated hub in simulation, the hidraw service otherwise;
-// then, only when access is granted, the keyboard services, the automation,
-// the entries and the control service. Throws CLIError::rejected with
-// inputMonitoringFailure when access is not granted; whatever was built is
-// stopped and joined before the error leaves.
+// Builds the direct route's keyboard stack for `locations` from this
+// process's environment: the simulated hub in simulation, the hidraw service
+// otherwise; then, only when access is granted, the keyboard services, the
+// automation, the entries and the control service over the files the
+// application shares. Throws CLIError::rejected with inputMonitoringFailure
+// when access is not granted, CLIError::failed when the HID thread cannot
+// start; whatever was built is stopped and joined before the error leaves.
 std::shared_ptr<LocalControl> buildDirectStack(const SharedLocations& locations);
 
 }  // namespace orvane

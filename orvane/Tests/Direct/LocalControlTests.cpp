@@ -173,41 +173,6 @@ TEST(DirectStackTest, DeniedSimulationIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
-TEST(DirectStackTest, UserDirectories) {
-  const SharedLocations real(EnvironmentVariables{{"XDG_DATA_HOME", "/d"}});
-  const SharedLocations simulated(
-      EnvironmentVariables{{"ORVANE_SIMULATION", "x"}, {"ORVANE_DATA_DIR", "/sim"}});
-  struct Case {
-    std::string name;
-    const SharedLocations& locations;
-    EnvironmentVariables environment;
-    std::string signals;
-  };
-  const Case cases[] = {
-      {"runtime directory",
-       real,
-       {{"XDG_RUNTIME_DIR", "/run/user/7"}},
-       "/run/user/7/OrvaneRuzezuv/signals"},
-      {"no runtime directory", real, {}, "/d/OrvaneRuzezuv/signals"},
-      {"relative runtime directory",
-       real,
-       {{"XDG_RUNTIME_DIR", "run"}},
-       "/d/OrvaneRuzezuv/signals"},
-      {"simulation keeps to its data directory",
-       simulated,
-       {{"XDG_RUNTIME_DIR", "/run/user/7"}},
-       "/sim/signals"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(UserDirectories::signals(c.locations, c.environment).string(), c.signals) << c.name;
-  }
-  EXPECT_EQ(UserDirectories::preferences({{"XDG_CONFIG_HOME", "/c"}, {"HOME", "/h"}}).string(),
-            "/c/OrvaneRuzezuv");
-  EXPECT_EQ(UserDirectories::preferences({{"HOME", "/h"}}).string(), "/h/.config/OrvaneRuzezuv");
-  EXPECT_EQ(UserDirectories::preferences({{"XDG_CONFIG_HOME", "c"}, {"HOME", "/h"}}).string(),
-            "/h/.config/OrvaneRuzezuv");
-}
-
 TEST(ToolVersionTest, VersionRecords) {
   struct Case {
     std::string name;

@@ -7,12 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "../Tool/ApplicationStandIn.hpp"
-#include "ChildProcess.hpp"
 #include "Direct/ToolVersion.hpp"
 #include "OrvaneAdapters/System/FileProfilePresetStore.hpp"
 #include "OrvaneControl/ControlSocketServer.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneTestSupport/ApplicationStandIn.hpp"
+#include "OrvaneTestSupport/ChildProcess.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace orvane {
 namespace {
@@ -27,7 +28,7 @@ using testing::TemporaryDirectory;
 class MCPSession {
  public:
   MCPSession(std::vector<std::string> options, const TemporaryDirectory& home,
-             const std::function<void(testing::Environment&)>& adjust = {})
+             const std::function<void(EnvironmentVariables&)>& adjust = {})
       : process_(arguments(std::move(options)), environment(home, adjust),
                  home.path() / "stderr.txt") {}
 
@@ -37,9 +38,9 @@ class MCPSession {
     return all;
   }
 
-  static testing::Environment environment(
-      const TemporaryDirectory& home, const std::function<void(testing::Environment&)>& adjust) {
-    testing::Environment values;
+  static EnvironmentVariables environment(
+      const TemporaryDirectory& home, const std::function<void(EnvironmentVariables&)>& adjust) {
+    EnvironmentVariables values;
     values["PATH"] = "/usr/bin:/bin";
     values["HOME"] = home.path().string();
     values["ORVANE_SIMULATION"] = "1";
@@ -254,9 +255,9 @@ TEST(MCPCommand, EveryToolOnBothRoutes) {
     std::filesystem::create_directories(home.path() / "data");
     std::unique_ptr<testing::ApplicationStandIn> app;
     if (viaApp) {
-      app = std::make_unique<testing::ApplicationStandIn>(
-          (home.path() / "data" / "control.sock").string());
-      app->addPreset("夜间", night);
+      app = std::make_unique<testing::ApplicationStandIn>(testing::ApplicationStandIn::Options{
+          .socket = (home.path() / "data" / "control.sock").string()});
+      app->addPreset("夜间", std::nullopt, night);
     } else {
       FileProfilePresetStore(home.path() / "presets", Diagnostics::disabled())
           .save(ProfilePreset(UUID::random(), "夜间",
@@ -264,7 +265,7 @@ TEST(MCPCommand, EveryToolOnBothRoutes) {
                               std::nullopt, night));
     }
     MCPSession session({viaApp ? "--no-launch" : "--direct"}, home,
-                       [&](testing::Environment& environment) {
+                       [&](EnvironmentVariables& environment) {
                          environment["ORVANE_PRESET_DIR"] = (home.path() / "presets").string();
                        });
     session.initialize();

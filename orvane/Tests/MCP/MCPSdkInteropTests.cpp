@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ChildProcess.hpp"
+#include "OrvaneTestSupport/ChildProcess.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace orvane {
 namespace {
@@ -12,44 +13,35 @@ using testing::ChildProcess;
 using testing::TemporaryDirectory;
 
 // The official MCP TypeScript SDK client talks to `orvane mcp` over stdio in
-// simulation: it lists the tools and calls some of them. The SDK is installed
-// by scripts/setup-mcp-sdk into the build tree (a test-only folder).
+// simulation: it lists the tools and calls some of them. The SDK is not
+// installed here: scripts/setup-mcp-sdk puts it in ORVANE_MCP_SDK_DIR in the
+// setup step of `make test`. The test has its own CTest entry and label
+// (MCPSdkInterop), so that a run without network can leave it out.
 TEST(MCPSdkInterop, OfficialClientListsAndCallsTools) {
-#ifndef ORVANE_TOOL_PATH
+#if !defined(ORVANE_TOOL_PATH) || !defined(ORVANE_MCP_SDK_DIR)
   GTEST_SKIP() << "the orvane program is not part of this build";
 #else
   const auto node = testing::findOnPath("node");
-  if (!node || !testing::findOnPath("npm")) {
-    GTEST_SKIP() << "Node.js (node and npm) is not installed: the MCP SDK interoperability test "
-                    "needs it";
+  if (!node) {
+    GTEST_SKIP() << "Node.js is not installed: the MCP SDK interoperability test needs it";
   }
-  const std::filesystem::path root =
-      std::filesystem::path(ORVANE_TESTS_DIR).parent_path().parent_path();
-  const std::filesystem::path tool = ORVANE_TOOL_PATH;
-  const std::filesystem::path sdk = tool.parent_path().parent_path() / "mcp-sdk-test";
+  const std::filesystem::path sdk = ORVANE_MCP_SDK_DIR;
+  ASSERT_TRUE(std::filesystem::exists(sdk / "node_modules" / "@modelcontextprotocol" / "sdk"))
+      << "the MCP SDK is not installed in " << sdk
+      << ": run scripts/setup-mcp-sdk (make test does), or leave the test out with "
+         "ctest -LE MCPSdkInterop";
   TemporaryDirectory home;
-  const auto environment = [&] {
-    testing::Environment values = testing::currentEnvironment();
-    values["ORVANE_SIMULATION"] = "1";
-    values["ORVANE_DATA_DIR"] = (home.path() / "data").string();
-    values["XDG_DATA_HOME"] = (home.path() / "data-home").string();
-    values["XDG_CONFIG_HOME"] = (home.path() / "config").string();
-    values["XDG_RUNTIME_DIR"] = (home.path() / "runtime").string();
-    values.erase("ORVANE_CONTROL_SOCKET");
-    return values;
-  }();
+  EnvironmentVariables environment = SharedLocations::processEnvironment();
+  environment["ORVANE_SIMULATION"] = "1";
+  environment["ORVANE_DATA_DIR"] = (home.path() / "data").string();
+  environment["XDG_DATA_HOME"] = (home.path() / "data-home").string();
+  environment["XDG_CONFIG_HOME"] = (home.path() / "config").string();
+  environment["XDG_RUNTIME_DIR"] = (home.path() / "runtime").string();
+  environment.erase("ORVANE_CONTROL_SOCKET");
 
-  {
-    ChildProcess setup({(root / "scripts" / "setup-mcp-sdk").string(), sdk.string()},
-                       testing::currentEnvironment(), home.path() / "setup.err");
-    setup.closeInput();
-    const std::string output = setup.readRest();
-    ASSERT_EQ(setup.wait(), 0) << output << setup.errorOutput();
-  }
-
-  ChildProcess client({node->string(), (root / "orvane/Tests/MCP/sdk-client.cjs").string(),
-                       sdk.string(), tool.string()},
-                      environment, home.path() / "client.err");
+  ChildProcess client({node->string(), std::string(ORVANE_TESTS_DIR) + "/MCP/sdk-client.cjs",
+                       sdk.string(), ORVANE_TOOL_PATH},
+                      std::move(environment), home.path() / "client.err");
   client.closeInput();
   const std::string output = client.readRest();
   EXPECT_EQ(client.wait(), 0) << output << client.errorOutput();

@@ -4,12 +4,11 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-
 #include <fstream>
-#include <iterator>
-#include <thread>
 
 #include "OrvanePosix/Files.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
+#include "OrvaneTestSupport/FileContents.hpp"
 #include "Output/CLIError.hpp"
 #include "Route/AppLauncher.hpp"
 #include "ToolTestSupport.hpp"
@@ -18,11 +17,6 @@ namespace orvane {
 namespace {
 
 using testing::TemporaryDirectory;
-
-std::string read(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 TEST(AppLauncherTest, StartsTheApplicationBesideTheTool) {
   TemporaryDirectory directory;
@@ -42,10 +36,8 @@ TEST(AppLauncherTest, StartsTheApplicationBesideTheTool) {
 
   AppLauncher::launch(directory.path() / "orvane");
   // The application runs on its own; wait (bounded) for its record.
-  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(read(record), "--background\nleader\n/dev/null\n/dev/null\n/dev/null\n");
+  EXPECT_TRUE(testing::eventually([&] { return std::filesystem::exists(record); }));
+  EXPECT_EQ(testing::readFile(record), "--background\nleader\n/dev/null\n/dev/null\n/dev/null\n");
 }
 
 TEST(AppLauncherTest, TheApplicationIsNoChildOfTheTool) {
@@ -58,10 +50,8 @@ TEST(AppLauncherTest, TheApplicationIsNoChildOfTheTool) {
   ::chmod(application.c_str(), 0755);
 
   AppLauncher::launch(directory.path() / "orvane");
-  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  const pid_t pid = std::stoi(read(record));
+  ASSERT_TRUE(testing::eventually([&] { return std::filesystem::exists(record); }));
+  const pid_t pid = std::stoi(testing::readFile(record));
   // Not the tool's to reap: a child that ended would stay a zombie for as
   // long as the tool (an MCP server, say) runs.
   int status = 0;

@@ -1,38 +1,17 @@
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "ApplicationStandIn.hpp"
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneControl/ControlResult.hpp"
-#include "OrvaneControl/ControlSocketServer.hpp"
-#include "OrvaneControlService/ControlService.hpp"
-#include "OrvaneCore/Automation/AutomationEntries.hpp"
-#include "OrvaneCore/Automation/ConfigurationChangeFeed.hpp"
-#include "OrvaneCore/Automation/CoreServices.hpp"
-#include "OrvaneCore/Automation/NoCommandLineToolInstaller.hpp"
-#include "OrvaneCore/Automation/NoMCPClientRegistry.hpp"
-#include "OrvaneCore/Automation/PresetLibrary.hpp"
-#include "OrvaneCore/Automation/ProcessLocalSignals.hpp"
-#include "OrvaneCore/Automation/ProfilePresetStore.hpp"
-#include "OrvaneCore/Firmware/FirmwareActivity.hpp"
-#include "OrvaneCore/Firmware/FirmwareUpdateService.hpp"
-#include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
 #include "OrvaneCore/Support/Json.hpp"
-#include "OrvaneSimulation/InMemoryAutomationActivity.hpp"
-#include "OrvaneSimulation/InMemoryAutomationPreferences.hpp"
-#include "OrvaneSimulation/SimulatedFirmwareCatalog.hpp"
-#include "OrvaneSimulation/SimulatedKeyboardHub.hpp"
-#include "OrvaneSimulation/SimulatedStockCatalog.hpp"
+#include "OrvaneTestSupport/ApplicationStandIn.hpp"
+#include "OrvaneTestSupport/StaleSocket.hpp"
 #include "ToolTestSupport.hpp"
 
 // The built tool against a stand-in for the running application: the control
@@ -50,18 +29,6 @@ bool contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
 }
 
-// A socket file that nobody listens on: bound, never listened to, closed.
-void leaveRefusingSocket(const std::string& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, path.data(), path.size());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ::close(fd);
-}
-
 std::vector<std::string> with(std::vector<std::string> arguments,
                               const std::vector<std::string>& more) {
   arguments.insert(arguments.end(), more.begin(), more.end());
@@ -71,12 +38,12 @@ std::vector<std::string> with(std::vector<std::string> arguments,
 TEST(ApplicationStandInTest, EverySubcommandAnswersThroughTheApplication) {
   TemporaryDirectory directory;
   const std::string socket = directory.file("app.sock");
-  ApplicationStandIn app(socket);
+  ApplicationStandIn app({.socket = socket});
   ProfileSettings night;
   night.effect = 1;
   night.brightness = 2;
   night.speed = 2;
-  const auto preset = app.addPreset("夜间", night);
+  const auto preset = app.addPreset("夜间", std::nullopt, night);
   // The tool's own simulated keyboard is a different one (wireless, 15%
   // battery): an answer from it would show.
   const auto environment = isolatedEnvironment(directory.path(), "wireless");
@@ -129,14 +96,14 @@ TEST(ApplicationStandInTest, EverySubcommandAnswersThroughTheApplication) {
 TEST(ApplicationStandInTest, ChangesLandOnTheApplicationsKeyboard) {
   TemporaryDirectory directory;
   const std::string socket = directory.file("app.sock");
-  ApplicationStandIn app(socket);
+  ApplicationStandIn app({.socket = socket});
   ProfileSettings night;
   night.effect = 1;
   night.brightness = 2;
   night.speed = 2;
-  app.addPreset("夜间", night);
+  app.addPreset("夜间", std::nullopt, night);
   const auto environment = isolatedEnvironment(directory.path(), "tarok75");
-  const auto writes = app.hub->writeCount();
+  const auto writes = app.hub()->writeCount();
 
   const auto profile = runBinary({"profile", "1", "--socket", socket}, environment);
   EXPECT_EQ(profile.status, 0) << profile.error;
@@ -168,7 +135,7 @@ TEST(ApplicationStandInTest, ChangesLandOnTheApplicationsKeyboard) {
       runBinary({"preset", "apply", "夜间", "--json", "--socket", socket}, environment);
   EXPECT_EQ(applyJson.status, 0) << applyJson.error;
   EXPECT_NO_THROW(parseJson(applyJson.output)) << applyJson.output;
-  EXPECT_GT(app.hub->writeCount(), writes);
+  EXPECT_GT(app.hub()->writeCount(), writes);
 }
 
 // The ways the tool finds the application: the default socket of its data
@@ -178,7 +145,7 @@ TEST(ApplicationStandInTest, FindsTheApplicationWhereTheEnvironmentPointsOnly) {
   const auto environment = isolatedEnvironment(directory.path(), "wireless");
   std::filesystem::create_directories(directory.path() / "simulation");
   const std::string defaultSocket = (directory.path() / "simulation" / "control.sock").string();
-  ApplicationStandIn app(defaultSocket);
+  ApplicationStandIn app({.socket = defaultSocket});
 
   for (const auto& arguments : std::vector<std::vector<std::string>>{
            {"battery"}, {"battery", "--no-launch"}, {"battery", "--via-app"}}) {
@@ -195,11 +162,11 @@ TEST(ApplicationStandInTest, FindsTheApplicationWhereTheEnvironmentPointsOnly) {
 
   // The empty text is a socket of its own: neither the application on the
   // default socket nor the keyboard itself is tried.
-  const auto writes = app.hub->writeCount();
+  const auto writes = app.hub()->writeCount();
   const auto empty = runBinary({"profile", "1", "--socket", ""}, environment);
   EXPECT_EQ(empty.status, 3) << empty.output << empty.error;
   EXPECT_EQ(empty.error, "错误：ORVANE Ruzezuv 没有运行（socket：）\n");
-  EXPECT_EQ(app.hub->writeCount(), writes);
+  EXPECT_EQ(app.hub()->writeCount(), writes);
   EXPECT_EQ(app.status().activeProfile, 2);
   EXPECT_FALSE(std::filesystem::exists(directory.path() / "simulation" / "simulated-keyboard.bin"));
 }
@@ -207,9 +174,9 @@ TEST(ApplicationStandInTest, FindsTheApplicationWhereTheEnvironmentPointsOnly) {
 TEST(ApplicationStandInTest, ExitStatuses) {
   TemporaryDirectory directory;
   const std::string socket = directory.file("app.sock");
-  ApplicationStandIn app(socket);
+  ApplicationStandIn app({.socket = socket});
   const std::string refusing = directory.file("refusing.sock");
-  leaveRefusingSocket(refusing);
+  testing::leaveStaleSocket(refusing);
   const std::string regular = directory.file("regular");
   std::ofstream(regular) << "not a socket";
   const std::string tooLong = directory.file(std::string(120, 'x') + ".sock");

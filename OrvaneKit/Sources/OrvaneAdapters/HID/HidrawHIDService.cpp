@@ -28,7 +28,12 @@ HidrawHIDService::HidrawHIDService(std::shared_ptr<HidrawEventLoop> loop, std::u
 
 HidrawHIDService::~HidrawHIDService() {
   try {
-    loop_->run([state = state_] { state->shutdown(); });
+    // The block holds no reference of its own: the HID thread lets go of a
+    // block only after its caller has moved on, and were it to hold the last
+    // reference to the state (and through it to the loop), the loop would end
+    // on its own thread, which cannot join itself, instead of being joined by
+    // its last owner.
+    loop_->run([state = state_.get()] { state->shutdown(); });
   } catch (const OrvaneError&) {
     // The loop ended first; its watches went with it.
   }

@@ -44,6 +44,8 @@ bool profileInRange(std::int64_t profile, const KeyboardModel& model) {
 
 KeyboardAutomation::Timing KeyboardAutomation::Timing::standard() { return {3s, 300ms, 100ms}; }
 
+KeyboardAutomation::Timing KeyboardAutomation::Timing::immediate() { return {0ns, 0ns, 0ns}; }
+
 KeyboardAutomation::Clock KeyboardAutomation::continuousClock() { return sleepForContinuous; }
 
 KeyboardAutomation::KeyboardAutomation(

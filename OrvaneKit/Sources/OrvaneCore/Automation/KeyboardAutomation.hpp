@@ -56,6 +56,9 @@ class KeyboardAutomation {
 
     // What both programs use: 3 s, 0.3 s, 0.1 s.
     static Timing standard();
+    // No pacing: the first list is taken as it comes, for a simulated hub
+    // that lists its keyboards at once (the tests' stand-in application).
+    static Timing immediate();
 
     friend bool operator==(const Timing&, const Timing&) = default;
   };

@@ -37,6 +37,13 @@ class FirmwareFlasher {
     std::chrono::nanoseconds ack;     // the acknowledgement of each data report
     std::chrono::nanoseconds result;  // the OTA result after the end command
 
+    // What both programs flash and read versions with: reply 2 s, start
+    // 15 s, acknowledgement 5 s, result 30 s.
+    static constexpr Timeouts standard() {
+      return {std::chrono::seconds(2), std::chrono::seconds(15), std::chrono::seconds(5),
+              std::chrono::seconds(30)};
+    }
+
     friend bool operator==(const Timeouts&, const Timeouts&) = default;
   };
 

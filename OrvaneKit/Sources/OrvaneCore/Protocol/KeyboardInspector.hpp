@@ -32,9 +32,8 @@ class KeyboardInspector {
  public:
   static constexpr std::chrono::seconds replyTimeout{2};
   // The waits of the flasher that reads the firmware status.
-  static constexpr FirmwareFlasher::Timeouts firmwareTimeouts{
-      std::chrono::seconds(2), std::chrono::seconds(15), std::chrono::seconds(5),
-      std::chrono::seconds(30)};
+  static constexpr FirmwareFlasher::Timeouts firmwareTimeouts =
+      FirmwareFlasher::Timeouts::standard();
 
   KeyboardInspector(std::shared_ptr<ReportChannelProvider> channels, Diagnostics diagnostics);
 

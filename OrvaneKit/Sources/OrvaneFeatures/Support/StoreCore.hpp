@@ -166,12 +166,18 @@ class StoreCore final : public ViewStore<typename F::State, typename F::Action> 
     });
   }
 
-  // On the main thread, for an action a run's body sent.
-  void deliver(Action action, Groups groups, std::stop_token stop) {
+  // On the main thread, for an action a run's body sent. A waiting sender's
+  // receipt is accepted just before the action is reduced and let go once
+  // the action has been reduced or dropped (Send::andWait).
+  void deliver(Action action, Groups groups, std::stop_token stop,
+               std::shared_ptr<SendReceipt> receipt) {
     runOrDefer([this, action = std::move(action), groups = std::move(groups),
-                stop = std::move(stop)]() mutable {
-      if (finished_ || stop.stop_requested()) return;
-      process(std::move(action), groups, ActionOrigin::effect);
+                stop = std::move(stop), receipt = std::move(receipt)]() mutable {
+      if (!finished_ && !stop.stop_requested()) {
+        if (receipt) receipt->accept();
+        process(std::move(action), groups, ActionOrigin::effect);
+      }
+      receipt.reset();
     });
   }
 
@@ -224,15 +230,21 @@ class StoreCore final : public ViewStore<typename F::State, typename F::Action> 
       // Open while the body runs: an effect that sends after it returned is
       // a fault, and nothing waits for that action any more.
       auto open = std::make_shared<std::atomic<bool>>(true);
-      Send<Action> send([weak, post, groups, stop, open](Action action) {
+      Send<Action> send([weak, post, groups, stop, open](Action action,
+                                                         std::shared_ptr<SendReceipt> receipt) {
         if (!open->load()) {
           reportIssue("An effect sent an action after its body had returned: " +
                       describeAction(action));
           return;
         }
         if (stop.stop_requested()) return;
-        post([weak, groups, stop, action = std::move(action)]() mutable {
-          if (auto self = weak.lock()) self->deliver(std::move(action), groups, stop);
+        // Work the main thread never runs (its application is gone) still
+        // lets the receipt go when it is destroyed.
+        post([weak, groups, stop, action = std::move(action),
+              receipt = std::move(receipt)]() mutable {
+          if (auto self = weak.lock()) {
+            self->deliver(std::move(action), groups, stop, std::move(receipt));
+          }
         });
       });
       struct Close {

@@ -16,9 +16,9 @@
 
 using namespace orvane;
 using namespace std::chrono_literals;
-using orvane::testing::readText;
+using orvane::testing::readFile;
 using orvane::testing::TemporaryDirectory;
-using orvane::testing::writeText;
+using orvane::testing::writeFile;
 
 namespace {
 
@@ -64,10 +64,10 @@ TEST(DirectoryFirmwareDefinitionSource, ReadsBundledThenUserFilesByName) {
   std::filesystem::create_directories(user / "sub");
   for (const char* name : {"b.orvanefw", "a.orvanefw", "B.orvanefw", "notes.txt", "x.ORVANEFW",
                            "x.orvanefw.bak", ".hidden.orvanefw"}) {
-    writeText(user / name, name);
+    writeFile(user / name, name);
   }
-  writeText(user / "sub" / "deep.orvanefw", "deep");
-  writeText(bundled / "a.orvanefw", "bundled a");
+  writeFile(user / "sub" / "deep.orvanefw", "deep");
+  writeFile(bundled / "a.orvanefw", "bundled a");
 
   DirectoryFirmwareDefinitionSource source(
       {{bundled, Origin::bundled}, {user, Origin::user}, {root / "missing", Origin::user}},
@@ -88,7 +88,7 @@ TEST(DirectoryFirmwareDefinitionSource, UnreadableFilesGiveEmptyDocuments) {
   TemporaryDirectory root;
   std::filesystem::create_directories(root / "d" / "folder.orvanefw");
   ::mkfifo((root / "d" / "fifo.orvanefw").c_str(), 0600);
-  writeText(root / "d" / "locked.orvanefw", "secret");
+  writeFile(root / "d" / "locked.orvanefw", "secret");
   ::chmod((root / "d" / "locked.orvanefw").c_str(), 0);
   DirectoryFirmwareDefinitionSource source({{root / "d", Origin::user}}, Diagnostics::disabled());
   const auto documents = source.documents();
@@ -103,8 +103,8 @@ TEST(DirectoryFirmwareDefinitionSource, UnreadableFilesGiveEmptyDocuments) {
 TEST(DirectoryFirmwareDefinitionSource, AFolderThatCannotBeListedFailsTheCall) {
   TemporaryDirectory root;
   std::filesystem::create_directories(root / "bundled");
-  writeText(root / "bundled" / "a.orvanefw", "a");
-  writeText(root / "user", "a file, not a folder");
+  writeFile(root / "bundled" / "a.orvanefw", "a");
+  writeFile(root / "user", "a file, not a folder");
   DirectoryFirmwareDefinitionSource source(
       {{root / "bundled", Origin::bundled}, {root / "user", Origin::user}},
       Diagnostics::disabled());
@@ -142,8 +142,8 @@ TEST(FileFirmwareVariantStore, SavesListsAndDeletes) {
   EXPECT_EQ(store.variants(), std::vector<FirmwareVariant>{first});
   const auto file = store.variantFile(first.id);
   EXPECT_EQ(file.filename().string(), first.id.description() + ".orvanefirmware");
-  EXPECT_EQ(readText(file), first.encodedDocument());
-  EXPECT_EQ(orvane::testing::modeOf(file), 0600u);
+  EXPECT_EQ(readFile(file), first.encodedDocument());
+  EXPECT_EQ(orvane::testing::fileMode(file), 0600u);
 
   FirmwareVariant changed = first;
   changed.name = "changed";
@@ -153,10 +153,10 @@ TEST(FileFirmwareVariantStore, SavesListsAndDeletes) {
 
   // Foreign files stay and do not stop the listing; a valid document under
   // another name is listed but not deleted by its id.
-  writeText(root / "CustomFirmware" / "Variants" / "junk.orvanefirmware", "{not json");
-  writeText(root / "CustomFirmware" / "Variants" / "other.txt", changed.encodedDocument());
+  writeFile(root / "CustomFirmware" / "Variants" / "junk.orvanefirmware", "{not json");
+  writeFile(root / "CustomFirmware" / "Variants" / "other.txt", changed.encodedDocument());
   const FirmwareVariant elsewhere = variant("elsewhere");
-  writeText(root / "CustomFirmware" / "Variants" / "renamed.orvanefirmware",
+  writeFile(root / "CustomFirmware" / "Variants" / "renamed.orvanefirmware",
             elsewhere.encodedDocument());
   EXPECT_EQ(store.variants().size(), 2u);
   store.remove(elsewhere.id);
@@ -171,7 +171,7 @@ TEST(FileFirmwareVariantStore, SavesListsAndDeletes) {
 
 TEST(FileFirmwareVariantStore, FailuresAreStorageErrors) {
   TemporaryDirectory root;
-  writeText(root / "blocker", "a file where the folder should be");
+  writeFile(root / "blocker", "a file where the folder should be");
   FileFirmwareVariantStore store(root / "blocker" / "Variants", Diagnostics::disabled());
   EXPECT_THROW(store.save(variant("x")), OrvaneError);
   FileFirmwareVariantStore listing(root / "blocker", Diagnostics::disabled());
@@ -193,16 +193,16 @@ TEST(FileFirmwareFlashLog, KeepsTheNewestRecordsUpToItsLimit) {
 
   log.append(record(1, 10s));
   EXPECT_TRUE(std::filesystem::exists(file));
-  EXPECT_EQ(orvane::testing::modeOf(file), 0600u);
+  EXPECT_EQ(orvane::testing::fileMode(file), 0600u);
   log.append(record(2, 30s));
   log.append(record(3, 20s));
   EXPECT_EQ(numbersOf(log.records()), (std::vector<int>{2, 3, 1}));
   log.append(record(4, 20s));  // same date as 3: placed before it; 1 drops out
   EXPECT_EQ(numbersOf(log.records()), (std::vector<int>{2, 4, 3}));
-  const std::string before = readText(file);
+  const std::string before = readFile(file);
   log.append(record(5, 0s));  // older than all, at the limit: itself dropped
   EXPECT_EQ(numbersOf(log.records()), (std::vector<int>{2, 4, 3}));
-  EXPECT_EQ(readText(file), before);
+  EXPECT_EQ(readFile(file), before);
   EXPECT_EQ(log.records()[0], record(2, 30s));
 }
 
@@ -212,15 +212,15 @@ TEST(FileFirmwareFlashLog, ReadsFilesInAnyOrderAndReplacesCorruptOnes) {
   FirmwareFlashRecord named = record(1, 10s);
   named.variantID = UUID::random();
   named.variantName = "a/b";
-  writeText(file, writeJson(Json(std::vector<FirmwareFlashRecord>{named, record(2, 20s)})));
+  writeFile(file, writeJson(Json(std::vector<FirmwareFlashRecord>{named, record(2, 20s)})));
   FileFirmwareFlashLog log(file, 200, Diagnostics::disabled());
   EXPECT_EQ(numbersOf(log.records()), (std::vector<int>{2, 1}));
   log.append(record(3, 15s));
-  EXPECT_NE(readText(file).find("a\\/b"), std::string::npos);
+  EXPECT_NE(readFile(file).find("a\\/b"), std::string::npos);
   EXPECT_EQ(log.records()[2], named);
 
   for (const std::string corrupt : {"", "{", "{}", "[{\"id\": 1}]"}) {
-    writeText(file, corrupt);
+    writeFile(file, corrupt);
     EXPECT_TRUE(log.records().empty()) << corrupt;
     log.append(record(9, 1s));
     EXPECT_EQ(numbersOf(log.records()), std::vector<int>{9});
@@ -231,7 +231,7 @@ TEST(FileFirmwareFlashLog, LimitZeroAndFailures) {
   TemporaryDirectory root;
   FileFirmwareFlashLog empty(root / "h.json", 0, Diagnostics::disabled());
   empty.append(record(1, 1s));
-  EXPECT_EQ(readText(root / "h.json"), "[]");
+  EXPECT_EQ(readFile(root / "h.json"), "[]");
 
   // A folder in place of the file cannot be read: nothing is written.
   std::filesystem::create_directories(root / "dir.json");
@@ -239,7 +239,7 @@ TEST(FileFirmwareFlashLog, LimitZeroAndFailures) {
   EXPECT_THROW(unreadable.records(), OrvaneError);
   EXPECT_THROW(unreadable.append(record(1, 1s)), OrvaneError);
 
-  writeText(root / "blocker", "x");
+  writeFile(root / "blocker", "x");
   FileFirmwareFlashLog unwritable(root / "blocker" / "h.json", 200, Diagnostics::disabled());
   EXPECT_THROW(unwritable.append(record(1, 1s)), OrvaneError);
 }

@@ -16,14 +16,15 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 
 namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using testing_support::readFile;
-using testing_support::TemporaryFolder;
+using testing::readFile;
+using testing::TemporaryDirectory;
 
 const auto kRun = *UUID::parse("6F9619FF-8B86-D011-B42D-00C04FC964FF");
 const auto kOtherRun = *UUID::parse("00000000-0000-4000-8000-000000000001");
@@ -96,7 +97,7 @@ struct ExporterFixture {
     return result;
   }
 
-  TemporaryFolder folder;
+  TemporaryDirectory folder;
   std::thread::id testThread = std::this_thread::get_id();
   std::shared_ptr<ProcessLogRing> ring;
   DiagnosticExportJournal journal;
@@ -111,7 +112,7 @@ struct ExporterFixture {
 };
 
 Json manifestOf(const fs::path& archive) {
-  return parseJson(testing_support::storedZipEntries(archive).at("manifest.json"));
+  return parseJson(testing::storedZipEntries(archive).at("manifest.json"));
 }
 
 // Python's zipfile checks every CRC and lists each entry's name, size and
@@ -126,12 +127,9 @@ std::string pythonReading(const fs::path& archive) {
       "hashlib.sha256(z.read(i.filename)).hexdigest())\n"
       "sys.stdout.write(z.read('README.txt').decode() + '|' + "
       "z.read('events.ndjson').decode()[-1:])\n";
-  auto scriptPath = archive.parent_path().parent_path() / "read.py";
-  testing_support::writeFile(scriptPath, script);
-  auto [output, status] = testing_support::runCommand("python3 '" + scriptPath.string() + "' '" +
-                                                      archive.string() + "'");
-  EXPECT_EQ(status, 0) << output;
-  return output;
+  const auto run = testing::runProgram({"python3", "-c", script, archive.string()});
+  EXPECT_EQ(run.status, 0) << run.output << run.error;
+  return run.output;
 }
 
 TEST(DiagnosticExporter, ArchiveWithEveryEntryIsReadByARealReader) {
@@ -285,7 +283,7 @@ TEST(DiagnosticExporter, SecondExportWhileTheFirstRunsIsBusy) {
   auto first = std::async(std::launch::async, [&] {
     return fixture.exporter->export_(DiagnosticRange::recent, false);
   });
-  while (fixture.gate->waiting == 0) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(testing::eventually([&] { return fixture.gate->waiting > 0; }));
   try {
     fixture.exporter->export_(DiagnosticRange::recent, false);
     ADD_FAILURE() << "not busy";
@@ -309,7 +307,7 @@ void setDate(const fs::path& path, std::chrono::system_clock::time_point date) {
 fs::path makeBundle(const fs::path& directory, std::chrono::system_clock::time_point date,
                     std::size_t size) {
   auto path = directory / DiagnosticExporter::bundleName(UUID::random());
-  testing_support::writeFile(path, std::string(size, 'b'));
+  testing::writeFile(path, std::string(size, 'b'));
   setDate(path, date);
   return path;
 }
@@ -329,14 +327,14 @@ TEST(DiagnosticExporter, AgePassDeletesOnlyOldManagedExports) {
       directory / "ORVANE-.orvanediag.zip",
   };
   for (const auto& path : unmanaged) {
-    testing_support::writeFile(path, "x");
+    testing::writeFile(path, "x");
     setDate(path, old);
   }
   auto folderLikeABundle = directory / DiagnosticExporter::bundleName(UUID::random());
   fs::create_directory(folderLikeABundle);
   setDate(folderLikeABundle, old);
   auto outside = fixture.folder / "outside.zip";
-  testing_support::writeFile(outside, "keep");
+  testing::writeFile(outside, "keep");
   auto link = directory / DiagnosticExporter::bundleName(UUID::random());
   fs::create_symlink(outside, link);
   setDate(link, old);
@@ -377,12 +375,12 @@ TEST(DiagnosticExporter, SizePassDeletesTheOldestButNeverTheKeptBundle) {
 TEST(DiagnosticExporter, SaveCopiesOwnBundlesOnly) {
   ExporterFixture fixture;
   auto bundle = fixture.exporter->export_(DiagnosticRange::recent, false);
-  TemporaryFolder destination;
+  TemporaryDirectory destination;
   auto fresh = destination / "fresh.zip";
   fixture.exporter->save(bundle, fresh);
   EXPECT_EQ(readFile(fresh), readFile(bundle.url));
   auto existing = destination / "existing.zip";
-  testing_support::writeFile(existing, "old content");
+  testing::writeFile(existing, "old content");
   fixture.exporter->save(bundle, existing);
   EXPECT_EQ(readFile(existing), readFile(bundle.url));
   for (const auto& entry : fs::directory_iterator(destination.path())) {
@@ -416,7 +414,7 @@ TEST(DiagnosticExporter, DiscardDeletesLaterAndAFollowingSaveFails) {
   auto bundle = fixture.exporter->export_(DiagnosticRange::recent, false);
   fixture.exporter->discard(bundle);
   fixture.exporter->discard(bundle);  // the second deletion fails quietly
-  TemporaryFolder destination;
+  TemporaryDirectory destination;
   EXPECT_THROW(fixture.exporter->save(bundle, destination / "copy.zip"), std::system_error);
   EXPECT_FALSE(fs::exists(bundle.url));
   EXPECT_FALSE(fs::exists(destination / "copy.zip"));
@@ -427,11 +425,11 @@ TEST(DiagnosticExporter, ALinkNamedLikeABundleIsRemovedNotFollowed) {
   ExporterFixture fixture;
   fixture.exporter->prepareDirectory();
   auto outside = fixture.folder / "precious.txt";
-  testing_support::writeFile(outside, "precious");
+  testing::writeFile(outside, "precious");
   DiagnosticExport planted{UUID::random(), {}, 0, 0, false, 0};
   planted.url = fixture.exporter->directory() / DiagnosticExporter::bundleName(planted.id);
   fs::create_symlink(outside, planted.url);
-  TemporaryFolder destination;
+  TemporaryDirectory destination;
   EXPECT_THROW(fixture.exporter->save(planted, destination / "copy.zip"), std::system_error);
   fixture.exporter->discard(planted);
   fixture.exporter->waitUntilIdle();

@@ -11,6 +11,7 @@
 #include "OrvaneAdapters/Diagnostics/DiagnosticJournal.hpp"
 #include "OrvaneAdapters/Diagnostics/ManualDiagnosticTimer.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -295,7 +296,8 @@ TEST(DiagnosticJournal, SnapshotMergesDiskAndMemoryUpToTheCutoff) {
       return journal->snapshot(DiagnosticRange::currentRun, 30s, std::stop_token{});
     });
     // Records made after the snapshot was asked for are left out.
-    while (journal->writerQueue().pendingCount() == 0) std::this_thread::yield();
+    ASSERT_TRUE(
+        orvane::testing::eventually([&] { return journal->writerQueue().pendingCount() > 0; }));
     journal->record(routineEvent());
   }
   auto snapshot = result.get();

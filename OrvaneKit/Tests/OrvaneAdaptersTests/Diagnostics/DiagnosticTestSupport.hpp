@@ -1,15 +1,11 @@
 #pragma once
 
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -17,6 +13,8 @@
 #include "OrvaneCore/Diagnostics/DiagnosticClock.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticEvent.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
+#include "OrvaneTestSupport/FileContents.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace orvane::testing {
 
@@ -58,42 +56,6 @@ struct FakeWall {
   }
   void advance(std::chrono::nanoseconds by) { ns->fetch_add(by.count()); }
 };
-
-// A fresh directory under the system's temporary folder, removed at the end.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-diag-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string readFile(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::string& contents) {
-  std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-  stream << contents;
-}
-
-inline unsigned fileMode(const std::filesystem::path& path) {
-  struct stat info {};
-  ::lstat(path.c_str(), &info);
-  return info.st_mode & 07777;
-}
 
 // Sets a file's modification time.
 inline void setModified(const std::filesystem::path& path,

@@ -12,6 +12,7 @@
 #include "OrvaneCore/Support/Json.hpp"
 
 #include "OrvaneAdapters/Diagnostics/DiagnosticWorker.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 
 using namespace orvane;
 using namespace std::chrono_literals;
@@ -163,7 +164,7 @@ TEST(DiagnosticWorker, OnFinishRunsWhenTheQueueIsDestroyedFirst) {
           *q, 60s, [&] { ++finished; }, [](std::stop_token) {}, std::stop_token{});
     });
     // Wait until the run has been queued behind the blocker.
-    while (queue->pendingCount() == 0) std::this_thread::yield();
+    ASSERT_TRUE(orvane::testing::eventually([&] { return queue->pendingCount() > 0; }));
     blocker->release();
     queue.reset();
     blocker.reset();

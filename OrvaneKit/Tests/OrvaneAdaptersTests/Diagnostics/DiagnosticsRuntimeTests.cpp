@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using testing_support::TemporaryFolder;
+using testing::TemporaryDirectory;
 
 struct NullLog : SystemLog {
   void write(std::string_view, SystemLogLevel, std::string_view) noexcept override {}
@@ -24,7 +24,7 @@ struct RuntimeFixture {
             mode, {}, [this] { return wallNow; },
             DiagnosticsRuntime::Options{std::make_shared<NullLog>(), nullptr, nullptr,
                                         std::make_shared<ManualDiagnosticTimer>()}) {}
-  TemporaryFolder folder;
+  TemporaryDirectory folder;
   std::chrono::system_clock::time_point wallNow{1'700'000'000s};
   DiagnosticsRuntime runtime;
 };
@@ -58,7 +58,7 @@ TEST(DiagnosticsRuntime, ExportCarriesOpenAggregatesAndTheSystemLog) {
   auto bundle = fixture.runtime.export_(DiagnosticRange::currentRun, true);
   EXPECT_EQ(bundle.events, 3);  // began, finished and the hidSend summary
   EXPECT_FALSE(bundle.partial);
-  auto entries = testing_support::storedZipEntries(bundle.url);
+  auto entries = testing::storedZipEntries(bundle.url);
   EXPECT_NE(entries.at("events.ndjson").find("\"operation\":\"hidSend\""), std::string::npos);
   auto systemLog = entries.at("system-log.ndjson");
   EXPECT_EQ(std::count(systemLog.begin(), systemLog.end(), '\n'), 3);

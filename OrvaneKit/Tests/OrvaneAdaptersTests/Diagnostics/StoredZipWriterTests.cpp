@@ -9,12 +9,13 @@
 #include "ExportTestSupport.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 
 namespace orvane {
 namespace {
 
-using testing_support::readFile;
-using testing_support::TemporaryFolder;
+using testing::readFile;
+using testing::TemporaryDirectory;
 using Entries = std::vector<StoredZipWriter::Entry>;
 
 std::uint32_t le32(const std::string& bytes, std::size_t at) {
@@ -31,19 +32,18 @@ std::uint16_t le16(const std::string& bytes, std::size_t at) {
                                     (static_cast<std::uint8_t>(bytes.at(at + 1)) << 8));
 }
 
-DiagnosticExportError::Case errorOf(const Entries& entries, const std::filesystem::path& to,
-                                    std::int64_t limit) {
-  try {
-    StoredZipWriter::write(entries, to, limit);
-  } catch (const DiagnosticExportError& error) {
-    return error.value();
-  }
-  ADD_FAILURE() << "no error";
-  return DiagnosticExportError::Case::busy;
+// The kind of error writing the archive fails with; none when it succeeds.
+std::optional<DiagnosticExportError::Case> errorOf(const Entries& entries,
+                                                   const std::filesystem::path& to,
+                                                   std::int64_t limit) {
+  const auto error = orvane::testing::thrownError<DiagnosticExportError>(
+      [&] { StoredZipWriter::write(entries, to, limit); });
+  if (!error) return std::nullopt;
+  return error->value();
 }
 
 TEST(StoredZipWriter, EmptyArchiveIsTheEndRecordAlone) {
-  TemporaryFolder folder;
+  TemporaryDirectory folder;
   auto path = folder / "a.zip";
   EXPECT_EQ(StoredZipWriter::write({}, path, 1000), 22);
   auto bytes = readFile(path);
@@ -55,7 +55,7 @@ TEST(StoredZipWriter, EmptyArchiveIsTheEndRecordAlone) {
 }
 
 TEST(StoredZipWriter, OneEntryLayout) {
-  TemporaryFolder folder;
+  TemporaryDirectory folder;
   auto path = folder / "a.zip";
   Entries entries{{"README.txt", "abc"}};
   EXPECT_EQ(StoredZipWriter::write(entries, path, 1000), 121);
@@ -86,7 +86,7 @@ TEST(StoredZipWriter, OneEntryLayout) {
 }
 
 TEST(StoredZipWriter, CreatesAPrivateFileAndRefusesAnExistingOne) {
-  TemporaryFolder folder;
+  TemporaryDirectory folder;
   auto path = folder / "a.zip";
   StoredZipWriter::write({}, path, 1000);
   struct stat info {};
@@ -118,7 +118,7 @@ TEST(StoredZipWriter, Limits) {
       {"limit below the end record", {}, 21, false},
   };
   for (const auto& testCase : cases) {
-    TemporaryFolder folder;
+    TemporaryDirectory folder;
     auto path = folder / "a.zip";
     if (testCase.accepted) {
       EXPECT_EQ(StoredZipWriter::write(testCase.entries, path, testCase.limit), testCase.limit)
@@ -132,7 +132,7 @@ TEST(StoredZipWriter, Limits) {
 }
 
 TEST(StoredZipWriter, RefusedArchiveEndsAfterTheLastEntryThatFitted) {
-  TemporaryFolder folder;
+  TemporaryDirectory folder;
   auto path = folder / "a.zip";
   Entries entries{{"a", "xyz"}, {"b", std::string(100, 'y')}};
   EXPECT_EQ(errorOf(entries, path, 150), DiagnosticExportError::Case::tooLarge);
@@ -140,7 +140,7 @@ TEST(StoredZipWriter, RefusedArchiveEndsAfterTheLastEntryThatFitted) {
 }
 
 TEST(StoredZipWriter, TooManyEntriesAreRefused) {
-  TemporaryFolder folder;
+  TemporaryDirectory folder;
   Entries entries(65'536, StoredZipWriter::Entry{"e", ""});
   EXPECT_EQ(errorOf(entries, folder / "a.zip", 100'000'000), DiagnosticExportError::Case::tooLarge);
 }
@@ -156,7 +156,7 @@ TEST(StoredZipWriter, Crc32MatchesZlibAndTheStandardValues) {
 }
 
 TEST(StoredZipWriter, CancellationIsCheckedPerSliceAndStopsWriting) {
-  TemporaryFolder folder;
+  TemporaryDirectory folder;
   auto path = folder / "a.zip";
   Entries entries{{"big", std::string(10 * 65'536, 'z')}};
   // Checks: 1 before the entry, 10 while hashing, then one per slice.
@@ -168,14 +168,14 @@ TEST(StoredZipWriter, CancellationIsCheckedPerSliceAndStopsWriting) {
 
   int hashingChecks = 0;
   auto cancelWhileHashing = [&] { return ++hashingChecks > 3; };
-  TemporaryFolder other;
+  TemporaryDirectory other;
   EXPECT_THROW(StoredZipWriter::write(entries, other / "a.zip", 100'000'000, cancelWhileHashing),
                CancellationError);
   EXPECT_EQ(readFile(other / "a.zip").size(), 0u);
 }
 
 TEST(StoredZipWriter, SameEntriesGiveTheSameBytesAndARealReaderAcceptsThem) {
-  TemporaryFolder folder;
+  TemporaryDirectory folder;
   Entries entries{{"events.ndjson", ""},
                   {"metrics.json", "{\"rows\":[]}"},
                   {"big.bin", std::string(3 * 65'536 + 17, 'q')}};
@@ -183,7 +183,7 @@ TEST(StoredZipWriter, SameEntriesGiveTheSameBytesAndARealReaderAcceptsThem) {
   StoredZipWriter::write(entries, folder / "two.zip", 10'000'000);
   EXPECT_EQ(readFile(folder / "one.zip"), readFile(folder / "two.zip"));
 
-  auto [listing, status] = testing_support::pythonZipListing(folder / "one.zip");
+  auto [listing, status] = testing::pythonZipListing(folder / "one.zip");
   EXPECT_EQ(status, 0) << listing;
   EXPECT_EQ(listing, "events.ndjson\t0\nmetrics.json\t11\nbig.bin\t196625\n");
 }

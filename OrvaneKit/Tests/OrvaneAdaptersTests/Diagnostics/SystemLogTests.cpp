@@ -16,10 +16,10 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::TemporaryFolder;
+using testing::TemporaryDirectory;
 
 TEST(JournaldSystemLog, WritesWholeLinesToTheFallbackWithoutAJournal) {
-  TemporaryFolder folder;
+  TemporaryDirectory folder;
   std::FILE* stream = std::tmpfile();
   ASSERT_NE(stream, nullptr);
   JournaldSystemLog log("test.identifier", folder / "no-socket", stream);
@@ -43,7 +43,7 @@ TEST(JournaldSystemLog, NamesTheApplicationByItsOneIdentifier) {
 }
 
 TEST(JournaldSystemLog, ChoosesTheJournalWhenItsSocketExists) {
-  TemporaryFolder folder;
+  TemporaryDirectory folder;
   auto path = folder / "socket";
   int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
   ASSERT_GE(fd, 0);
@@ -54,7 +54,7 @@ TEST(JournaldSystemLog, ChoosesTheJournalWhenItsSocketExists) {
   EXPECT_TRUE(JournaldSystemLog("x", path, nullptr).usesJournal());
   ::close(fd);
   // A plain file of that name is no journal.
-  testing_support::writeFile(folder / "file", "");
+  testing::writeFile(folder / "file", "");
   EXPECT_FALSE(JournaldSystemLog("x", folder / "file", nullptr).usesJournal());
 }
 

@@ -12,6 +12,7 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 
 using namespace orvane;
 using namespace std::chrono_literals;
@@ -84,11 +85,6 @@ struct Caller {
   }
 };
 
-template <class Condition>
-void waitUntil(Condition condition) {
-  while (!condition()) std::this_thread::yield();
-}
-
 struct Fixture {
   std::shared_ptr<ControlledCatalog> base = std::make_shared<ControlledCatalog>();
   std::atomic<std::int64_t> nowNs{0};
@@ -104,7 +100,7 @@ struct Fixture {
 TEST(CachedFirmwareCatalog, CallersWithoutAFreshAnswerShareOneRequest) {
   Fixture f;
   Caller a(f.cache), b(f.cache), c(f.cache);
-  waitUntil([&] { return f.cache.waiterCount() == 3; });
+  ASSERT_TRUE(orvane::testing::eventually([&] { return f.cache.waiterCount() == 3; }));
   f.base->call(0).answer.succeed(list("OV75_0117"));
   for (auto* caller : {&a, &b, &c}) EXPECT_EQ(caller->result.get(), list("OV75_0117"));
   EXPECT_EQ(f.base->callCount(), 1);
@@ -158,7 +154,7 @@ TEST(CachedFirmwareCatalog, FailuresAreNotCached) {
 TEST(CachedFirmwareCatalog, EveryWaiterGetsTheSameFailure) {
   Fixture f;
   Caller a(f.cache), b(f.cache);
-  waitUntil([&] { return f.cache.waiterCount() == 2; });
+  ASSERT_TRUE(orvane::testing::eventually([&] { return f.cache.waiterCount() == 2; }));
   f.base->call(0).answer.fail(std::make_exception_ptr(OrvaneError::network("HTTP 404")));
   for (auto* caller : {&a, &b}) {
     try {
@@ -173,7 +169,7 @@ TEST(CachedFirmwareCatalog, EveryWaiterGetsTheSameFailure) {
 TEST(CachedFirmwareCatalog, ACancelledWaiterLeavesTheRequestToTheOthers) {
   Fixture f;
   Caller a(f.cache), b(f.cache);
-  waitUntil([&] { return f.cache.waiterCount() == 2; });
+  ASSERT_TRUE(orvane::testing::eventually([&] { return f.cache.waiterCount() == 2; }));
   a.stop.request_stop();
   EXPECT_THROW(a.result.get(), CancellationError);
   EXPECT_EQ(f.cache.waiterCount(), 1u);
@@ -187,7 +183,7 @@ TEST(CachedFirmwareCatalog, ACancelledWaiterLeavesTheRequestToTheOthers) {
 TEST(CachedFirmwareCatalog, TheLastWaiterCancelledAbandonsTheRequest) {
   Fixture f;
   Caller a(f.cache);
-  waitUntil([&] { return f.cache.waiterCount() == 1; });
+  ASSERT_TRUE(orvane::testing::eventually([&] { return f.cache.waiterCount() == 1; }));
   auto call = f.base->call(0);
   a.stop.request_stop();
   EXPECT_THROW(a.result.get(), CancellationError);
@@ -196,7 +192,7 @@ TEST(CachedFirmwareCatalog, TheLastWaiterCancelledAbandonsTheRequest) {
 
   // The abandoned request answers late: nobody gets it and it fills no cache.
   call.answer.succeed(list("late"));
-  waitUntil([&] { return f.cache.runningRequests() == 0; });
+  ASSERT_TRUE(orvane::testing::eventually([&] { return f.cache.runningRequests() == 0; }));
   f.base->answer = list("fresh");
   EXPECT_EQ(f.cache.releases({}), list("fresh"));
   EXPECT_EQ(f.base->callCount(), 2);

@@ -1,22 +1,19 @@
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "OrvaneTestSupport/ChildProcess.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
+#include "OrvaneTestSupport/FileContents.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace orvane::testing {
 
@@ -38,23 +35,14 @@ namespace orvane::testing {
 class HttpsTestServer {
  public:
   HttpsTestServer() {
-    root_ = std::filesystem::temp_directory_path() /
-            ("orvane-https-" + std::to_string(::getpid()) + "-" +
-             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(root_ / "files");
+    std::filesystem::create_directories(root() / "files");
     makeCertificate("server", certificate_);
-    std::ofstream(root_ / "server.py") << kScript;
+    writeFile(root() / "server.py", kScript);
     start();
   }
 
   ~HttpsTestServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    if (server_) server_->stop(SIGTERM);
   }
 
   HttpsTestServer(const HttpsTestServer&) = delete;
@@ -63,7 +51,7 @@ class HttpsTestServer {
   int port() const { return port_; }
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
   std::string url(const std::string& path) const { return "https://" + host() + path; }
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return root_.path(); }
   // The certificate the server presents, to trust.
   const std::filesystem::path& certificate() const { return certificate_; }
   // Another self-signed certificate for the same address: trusting only it
@@ -74,77 +62,45 @@ class HttpsTestServer {
   }
 
   void putFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream out(root_ / "files" / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    writeBytes(root() / "files" / name, bytes);
   }
   void setCatalog(const std::string& json, int status = 200) const {
-    std::ofstream(root_ / "catalog.json", std::ios::trunc) << json;
-    std::ofstream(root_ / "catalog.status", std::ios::trunc) << status;
+    writeFile(root() / "catalog.json", json);
+    writeFile(root() / "catalog.status", std::to_string(status));
   }
 
   // Requests served so far.
   std::vector<std::string> log() const {
     std::vector<std::string> lines;
-    std::ifstream in(root_ / "requests.log");
+    std::ifstream in(root() / "requests.log");
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
 
  private:
-  static void run(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) throw std::runtime_error("cannot run " + arguments[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      throw std::runtime_error(arguments[0] + " failed");
-  }
-
   void makeCertificate(const std::string& name, std::filesystem::path& certificate) {
-    certificate = root_ / (name + ".pem");
-    run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+    certificate = root() / (name + ".pem");
+    const ProgramRun run = runProgram(
+        {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
          "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-         "-keyout", (root_ / (name + ".key")).string(), "-out", certificate.string()});
+         "-keyout", (root() / (name + ".key")).string(), "-out", certificate.string()});
+    if (run.status != 0) throw std::runtime_error("openssl failed: " + run.error);
   }
 
   void start() {
-    const std::string script = (root_ / "server.py").string();
-    const std::string rootText = root_.string();
-    std::vector<std::string> arguments = {"python3", "-I", script, rootText};
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (pid_ <= 0) throw std::runtime_error("cannot start python3");
-
+    server_.emplace(
+        std::vector<std::string>{"python3", "-I", (root() / "server.py").string(), root().string()},
+        ChildProcess::Options{.pipes = false});
     // Ready once it has written the port it listens on. The cap is generous:
     // on a loaded machine starting Python alone may take seconds.
-    const auto portFile = root_ / "port";
-    for (int attempt = 0; attempt < 12000; ++attempt) {
-      std::ifstream in(portFile);
-      if (in >> port_ && port_ > 0) return;
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
-        throw std::runtime_error("the test server exited");
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    throw std::runtime_error("the test server did not start");
+    const auto portFile = root() / "port";
+    const bool ready = eventually(
+        [&] {
+          std::ifstream in(portFile);
+          return (in >> port_ && port_ > 0) || server_->exitStatusIfEnded().has_value();
+        },
+        std::chrono::minutes(2));
+    if (!ready || port_ <= 0) throw std::runtime_error("the test server did not start");
   }
 
   static constexpr const char* kScript = R"PY(
@@ -226,11 +182,11 @@ os.rename(os.path.join(root, "port.tmp"), os.path.join(root, "port"))
 server.serve_forever()
 )PY";
 
-  std::filesystem::path root_;
+  TemporaryDirectory root_;
   std::filesystem::path certificate_;
   std::filesystem::path strangerCertificate_;
-  pid_t pid_ = 0;
   int port_ = 0;
+  std::optional<ChildProcess> server_;
 };
 
 }  // namespace orvane::testing

@@ -14,10 +14,13 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/MD5HexString.hpp"
 #include "OrvaneCoreTests/Support/RecordingDiagnostics.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;
 using orvane::testing::HttpsTestServer;
 using orvane::testing::RecordingDiagnostics;
+using orvane::testing::thrownError;
 
 namespace {
 
@@ -34,17 +37,6 @@ Bytes package(std::size_t length, std::uint8_t seed) {
 FirmwareRelease release(std::string url, std::string md5, std::string name = "OV75_0117") {
   return FirmwareRelease(std::move(name), 1, "0117", "0.1.1.7", std::move(url), std::move(md5),
                          false);
-}
-
-// The error or its absence of a call, as one value to compare.
-template <class Body>
-std::optional<OrvaneError> errorOf(Body body) {
-  try {
-    body();
-  } catch (const OrvaneError& error) {
-    return error;
-  }
-  return std::nullopt;
 }
 
 std::string entry(std::string_view desc, std::string_view url, std::string_view extra = "") {
@@ -178,8 +170,9 @@ TEST(OrvaneFirmwareCatalogDecoding, RefusesUnreadableReplies) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    EXPECT_EQ(errorOf([&] { OrvaneFirmwareCatalog::decodeReleases(bytes(c.body)); }),
-              OrvaneError::network(c.text));
+    EXPECT_EQ(
+        thrownError<OrvaneError>([&] { OrvaneFirmwareCatalog::decodeReleases(bytes(c.body)); }),
+        OrvaneError::network(c.text));
   }
 }
 
@@ -263,7 +256,8 @@ TEST_F(OrvaneFirmwareCatalogTest, CatalogFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     server_->setCatalog(c.body, c.status);
-    EXPECT_EQ(errorOf([&] { client().releases({}); }), OrvaneError::network(c.text));
+    EXPECT_EQ(thrownError<OrvaneError>([&] { client().releases({}); }),
+              OrvaneError::network(c.text));
   }
 }
 
@@ -272,7 +266,7 @@ TEST_F(OrvaneFirmwareCatalogTest, RefusesAnUntrustedCertificate) {
   auto settings = session();
   settings.caBundle = server_->strangerCertificate();
   OrvaneFirmwareCatalog untrusting(settings, cacheDirectory_, Diagnostics::disabled());
-  auto error = errorOf([&] { untrusting.releases({}); });
+  auto error = thrownError<OrvaneError>([&] { untrusting.releases({}); });
   ASSERT_TRUE(error.has_value());
   ASSERT_TRUE(error->is<OrvaneError::Network>());
   EXPECT_FALSE(error->as<OrvaneError::Network>()->text.empty());
@@ -289,8 +283,7 @@ TEST_F(OrvaneFirmwareCatalogTest, DownloadsChecksAndCachesAPackage) {
   EXPECT_EQ(catalog.download(r, {}), bytes);
   EXPECT_EQ(server_->log().size(), requestsBefore + 1);
   const auto file = cacheDirectory_ / md5HexString(bytes);
-  std::ifstream in(file, std::ios::binary);
-  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), bytes);
+  EXPECT_EQ(orvane::testing::readBytes(file), bytes);
   // No temporary file is left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cacheDirectory_),
                           std::filesystem::directory_iterator()),
@@ -317,8 +310,7 @@ TEST_F(OrvaneFirmwareCatalogTest, ReplacesAStaleCacheFile) {
   const auto requestsBefore = server_->log().size();
   EXPECT_EQ(client().download(r, {}), bytes);
   EXPECT_EQ(server_->log().size(), requestsBefore + 1);
-  std::ifstream in(cacheDirectory_ / md5HexString(bytes), std::ios::binary);
-  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), bytes);
+  EXPECT_EQ(orvane::testing::readBytes(cacheDirectory_ / md5HexString(bytes)), bytes);
 }
 
 TEST_F(OrvaneFirmwareCatalogTest, DownloadOutcomes) {
@@ -359,8 +351,8 @@ TEST_F(OrvaneFirmwareCatalogTest, DownloadOutcomes) {
     if (c.limit) settings.maxPackageBytes = *c.limit;
     OrvaneFirmwareCatalog catalog(settings, cacheDirectory_, Diagnostics::disabled());
     std::optional<Bytes> result;
-    auto error =
-        errorOf([&] { result = catalog.download(release(server_->url(c.path), c.md5), {}); });
+    auto error = thrownError<OrvaneError>(
+        [&] { result = catalog.download(release(server_->url(c.path), c.md5), {}); });
     if (std::holds_alternative<Delivered>(c.expected)) {
       EXPECT_FALSE(error.has_value()) << error->what();
       EXPECT_EQ(result, bytes);
@@ -404,9 +396,10 @@ TEST_F(OrvaneFirmwareCatalogTest, CancellationStopsARequestBeforeAndDuringTheTra
   });
   // Until the server has sent part of the body and holds back the rest (or
   // the download ended some other way, which the check below reports).
-  while (!std::filesystem::exists(server_->root() / "stalled") &&
-         outcome.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-    std::this_thread::yield();
+  ASSERT_TRUE(orvane::testing::eventually([&] {
+    return std::filesystem::exists(server_->root() / "stalled") ||
+           outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }));
   stop.request_stop();
   EXPECT_THROW(outcome.get(), CancellationError);
   EXPECT_FALSE(std::filesystem::exists(cacheDirectory_ / std::string(32, 'A')));

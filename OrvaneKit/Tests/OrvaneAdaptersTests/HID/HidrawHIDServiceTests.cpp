@@ -18,13 +18,17 @@
 #include "OrvaneCoreTests/HID/HIDTestDescriptors.hpp"
 #include "OrvaneCoreTests/Support/FakeKeyboardChannel.hpp"
 #include "OrvaneCoreTests/Support/RecordingDiagnostics.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;
 using namespace std::chrono_literals;
 using orvane::testing::HidrawTestBed;
+using orvane::testing::thrownError;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
+
+using orvane::testing::thrownError;
 
 constexpr auto kWait = 5s;  // only ever reached when something is broken
 
@@ -69,16 +73,6 @@ Bytes report64(std::uint8_t reportID, std::uint8_t first, std::uint8_t second = 
   report[1] = first;
   report[2] = second;
   return report;
-}
-
-OrvaneError::Case errorOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const OrvaneError& error) {
-    return error.value();
-  }
-  ADD_FAILURE() << "expected an OrvaneError";
-  return OrvaneError::UnsupportedModel{};
 }
 
 class HidrawHIDServiceTest : public ::testing::Test {
@@ -275,8 +269,8 @@ TEST_F(HidrawHIDServiceTest, ChannelsSendAndReceiveReportsOnTheirInterface) {
   EXPECT_EQ(channel->receive(0ns, {}), std::nullopt);
 
   // One channel per interface; another interface of the keyboard is free.
-  EXPECT_EQ(errorOf([&] { service->openChannel(keyboard.id, 0xFF1C, 4, {}); }),
-            OrvaneError::Case{OrvaneError::IoFailed{"接口正被另一个操作占用"}});
+  EXPECT_EQ(thrownError<OrvaneError>([&] { service->openChannel(keyboard.id, 0xFF1C, 4, {}); }),
+            OrvaneError(OrvaneError::IoFailed{"接口正被另一个操作占用"}));
   auto ota = service->openChannel(keyboard.id, 0xFFEF, 5, {});
   ota->send(report64(5, 0x01));
   EXPECT_EQ(bed->readOutput(keyboard.ota, 64, kWait), report64(5, 0x01));
@@ -284,16 +278,16 @@ TEST_F(HidrawHIDServiceTest, ChannelsSendAndReceiveReportsOnTheirInterface) {
 
   channel->close();
   channel->close();  // harmless
-  EXPECT_EQ(errorOf([&] { channel->send(request); }),
-            OrvaneError::Case{OrvaneError::Disconnected{}});
+  EXPECT_EQ(thrownError<OrvaneError>([&] { channel->send(request); }),
+            OrvaneError(OrvaneError::Disconnected{}));
   auto again = service->openChannel(keyboard.id, 0xFF1C, 4, {});
   again->close();
 
-  EXPECT_EQ(errorOf([&] { service->openChannel(keyboard.id, 0xABCD, 1, {}); }),
-            OrvaneError::Case{OrvaneError::InterfaceNotFound{0xABCD}});
+  EXPECT_EQ(thrownError<OrvaneError>([&] { service->openChannel(keyboard.id, 0xABCD, 1, {}); }),
+            OrvaneError(OrvaneError::InterfaceNotFound{0xABCD}));
   const KeyboardID absent{0x046A, 0x01E2, 0x09990000};
-  EXPECT_EQ(errorOf([&] { service->openChannel(absent, 0xFF1C, 4, {}); }),
-            OrvaneError::Case{OrvaneError::DeviceNotFound{absent}});
+  EXPECT_EQ(thrownError<OrvaneError>([&] { service->openChannel(absent, 0xFF1C, 4, {}); }),
+            OrvaneError(OrvaneError::DeviceNotFound{absent}));
 }
 
 TEST_F(HidrawHIDServiceTest, DroppingAChannelFreesItsInterface) {
@@ -378,28 +372,29 @@ TEST_F(HidrawHIDServiceTest, CloseAndRemovalWakeAWaitingReceiveWithDisconnected)
   awaitInterfaces(keyboard.id, 3);
 
   const auto waitingReceive = [](std::shared_ptr<HIDReportChannel> channel) {
-    return std::async(std::launch::async,
-                      [channel] { return errorOf([&] { channel->receive(30s, {}); }); });
+    return std::async(std::launch::async, [channel] {
+      return thrownError<OrvaneError>([&] { channel->receive(30s, {}); });
+    });
   };
 
   auto closed = service->openChannel(keyboard.id, 0xFF1C, 4, {});
   auto waiter = waitingReceive(closed);
   closed->close();
   ASSERT_EQ(waiter.wait_for(kWait), std::future_status::ready);
-  EXPECT_EQ(waiter.get(), OrvaneError::Case{OrvaneError::Disconnected{}});
-  EXPECT_EQ(errorOf([&] { closed->receive(0ns, {}); }),
-            OrvaneError::Case{OrvaneError::Disconnected{}});
+  EXPECT_EQ(waiter.get(), OrvaneError(OrvaneError::Disconnected{}));
+  EXPECT_EQ(thrownError<OrvaneError>([&] { closed->receive(0ns, {}); }),
+            OrvaneError(OrvaneError::Disconnected{}));
 
   auto unplugged = service->openChannel(keyboard.id, 0xFF1C, 4, {});
   waiter = waitingReceive(unplugged);
   bed->unplug(keyboard.vendor);
   ASSERT_EQ(waiter.wait_for(kWait), std::future_status::ready);
-  EXPECT_EQ(waiter.get(), OrvaneError::Case{OrvaneError::Disconnected{}});
-  EXPECT_EQ(errorOf([&] { unplugged->send(report64(4, 1)); }),
-            OrvaneError::Case{OrvaneError::Disconnected{}});
+  EXPECT_EQ(waiter.get(), OrvaneError(OrvaneError::Disconnected{}));
+  EXPECT_EQ(thrownError<OrvaneError>([&] { unplugged->send(report64(4, 1)); }),
+            OrvaneError(OrvaneError::Disconnected{}));
   unplugged->close();
-  EXPECT_EQ(errorOf([&] { service->openChannel(keyboard.id, 0xFF1C, 4, {}); }),
-            OrvaneError::Case{OrvaneError::InterfaceNotFound{0xFF1C}});
+  EXPECT_EQ(thrownError<OrvaneError>([&] { service->openChannel(keyboard.id, 0xFF1C, 4, {}); }),
+            OrvaneError(OrvaneError::InterfaceNotFound{0xFF1C}));
 }
 
 namespace {
@@ -480,8 +475,8 @@ TEST_F(HidrawHIDServiceTest, KeyEventStreamsEndWithDeviceNotFoundOrDisconnected)
 
   const KeyboardID absent{0x046A, 0x01E2, 0x09990000};
   auto missing = service->keyEvents(absent);
-  EXPECT_EQ(errorOf([&] { missing.nextUntil(Deadline::after(kWait)); }),
-            OrvaneError::Case{OrvaneError::DeviceNotFound{absent}});
+  EXPECT_EQ(thrownError<OrvaneError>([&] { missing.nextUntil(Deadline::after(kWait)); }),
+            OrvaneError(OrvaneError::DeviceNotFound{absent}));
 
   auto events = service->keyEvents(keyboard.id);
   // Key capture and a channel share the boot interface's open count.
@@ -491,21 +486,21 @@ TEST_F(HidrawHIDServiceTest, KeyEventStreamsEndWithDeviceNotFoundOrDisconnected)
   auto pressed = events.nextUntil(Deadline::after(kWait));
   ASSERT_TRUE(pressed.value);  // still capturing after the channel closed
   bed->unplug(keyboard.boot);
-  EXPECT_EQ(errorOf([&] { events.nextUntil(Deadline::after(kWait)); }),
-            OrvaneError::Case{OrvaneError::Disconnected{}});
+  EXPECT_EQ(thrownError<OrvaneError>([&] { events.nextUntil(Deadline::after(kWait)); }),
+            OrvaneError(OrvaneError::Disconnected{}));
 }
 
 TEST_F(HidrawHIDServiceTest, RefusedOpensMapToAccessDeniedOrOpenFailed) {
   struct Case {
     const char* name;
     int error;
-    OrvaneError::Case expected;
+    OrvaneError expected;
     InputMonitoringStatus status;
   };
   const Case cases[] = {
-      {"EACCES", EACCES, OrvaneError::AccessDenied{}, InputMonitoringStatus::denied},
-      {"EPERM", EPERM, OrvaneError::AccessDenied{}, InputMonitoringStatus::denied},
-      {"ENXIO", ENXIO, OrvaneError::OpenFailed{ENXIO}, InputMonitoringStatus::granted},
+      {"EACCES", EACCES, OrvaneError::accessDenied(), InputMonitoringStatus::denied},
+      {"EPERM", EPERM, OrvaneError::accessDenied(), InputMonitoringStatus::denied},
+      {"ENXIO", ENXIO, OrvaneError::openFailed(ENXIO), InputMonitoringStatus::granted},
   };
   const auto keyboard = addKeyboard();
   for (const auto& test : cases) {
@@ -513,9 +508,11 @@ TEST_F(HidrawHIDServiceTest, RefusedOpensMapToAccessDeniedOrOpenFailed) {
     orvane::testing::RecordingDiagnostics recorder;
     startService(recorder.port(), [&](const std::string&) { return -test.error; });
     awaitInterfaces(keyboard.id, 3);
-    EXPECT_EQ(errorOf([&] { service->openChannel(keyboard.id, 0xFF1C, 4, {}); }), test.expected);
+    EXPECT_EQ(thrownError<OrvaneError>([&] { service->openChannel(keyboard.id, 0xFF1C, 4, {}); }),
+              test.expected);
     auto events = service->keyEvents(keyboard.id);
-    EXPECT_EQ(errorOf([&] { events.nextUntil(Deadline::after(kWait)); }), test.expected);
+    EXPECT_EQ(thrownError<OrvaneError>([&] { events.nextUntil(Deadline::after(kWait)); }),
+              test.expected);
     EXPECT_EQ(service->accessStatus(), test.status);
     EXPECT_EQ(service->requestAccess({}), test.status == InputMonitoringStatus::granted);
     bool reported = false;

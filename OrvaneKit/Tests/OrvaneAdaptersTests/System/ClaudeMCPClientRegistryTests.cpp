@@ -8,12 +8,14 @@
 
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 #include "System/SystemTestSupport.hpp"
 
 namespace orvane {
 namespace {
 
 using testing::TemporaryDirectory;
+using testing::thrownError;
 
 // 2026-01-02T03:04:05Z
 const std::chrono::sys_seconds kNow{std::chrono::seconds(1767323045)};
@@ -51,9 +53,9 @@ struct Home {
   }
   void installDesktop(const std::optional<std::string>& content = std::nullopt) const {
     std::filesystem::create_directories(desktopFolder());
-    if (content) testing::writeText(desktopFile(), *content);
+    if (content) testing::writeFile(desktopFile(), *content);
   }
-  Json desktopJson() const { return parseJson(testing::readText(desktopFile())); }
+  Json desktopJson() const { return parseJson(testing::readFile(desktopFile())); }
 
   TemporaryDirectory temporary;
   std::filesystem::path home;
@@ -66,16 +68,6 @@ const MCPServerLaunch kLaunch{"/usr/local/bin/orvane", {"mcp"}};
 
 Json toolEntry(const std::string& command = kLaunch.command) {
   return Json{{"args", {"mcp"}}, {"command", command}};
-}
-
-AutomationSetupError setupError(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const AutomationSetupError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no AutomationSetupError";
-  return AutomationSetupError::noCommandLineTool();
 }
 
 TEST(ClaudeMCPClientRegistry, UserFilesAreTheLinuxLocations) {
@@ -147,13 +139,13 @@ TEST(ClaudeMCPClientRegistry, StatusReadsEachClientsFile) {
        MCPClientRegistration::clientNotInstalled()},
       {"Claude Code registered", MCPClient::claudeCode,
        [](const Home& h) {
-         testing::writeText(
+         testing::writeFile(
              h.home / ".claude.json",
              R"({"projects":{},"mcpServers":{"o":{"command":"/y/orvane","args":["mcp"]}}})");
        },
        MCPClientRegistration::registered("/y/orvane")},
       {"Claude Code not registered", MCPClient::claudeCode,
-       [](const Home& h) { testing::writeText(h.home / ".claude.json", "{}"); },
+       [](const Home& h) { testing::writeFile(h.home / ".claude.json", "{}"); },
        MCPClientRegistration::notRegistered()},
   };
   for (const auto& c : cases) {
@@ -166,7 +158,8 @@ TEST(ClaudeMCPClientRegistry, StatusReadsEachClientsFile) {
 
 TEST(ClaudeMCPClientRegistry, RegisteringWithoutClaudeDesktopNamesTheMissingFolder) {
   Home home;
-  EXPECT_EQ(setupError([&] { home.registry.registerServer(MCPClient::claudeDesktop, kLaunch); }),
+  EXPECT_EQ(thrownError<AutomationSetupError>(
+                [&] { home.registry.registerServer(MCPClient::claudeDesktop, kLaunch); }),
             AutomationSetupError::io("没有找到 Claude Desktop（" + home.desktopFolder().string() +
                                      " 不存在）"));
 }
@@ -176,7 +169,7 @@ TEST(ClaudeMCPClientRegistry, FirstRegistrationCreatesAPrivateFileWithoutBackup)
   home.installDesktop();
   home.registry.registerServer(MCPClient::claudeDesktop, kLaunch);
   EXPECT_EQ(home.desktopJson(), (Json{{"mcpServers", {{"orvane", toolEntry()}}}}));
-  EXPECT_EQ(testing::modeOf(home.desktopFile()), 0600u);
+  EXPECT_EQ(testing::fileMode(home.desktopFile()), 0600u);
   EXPECT_FALSE(std::filesystem::exists(home.backup()));
   EXPECT_EQ(home.registry.status(MCPClient::claudeDesktop),
             MCPClientRegistration::registered(kLaunch.command));
@@ -215,8 +208,8 @@ TEST(ClaudeMCPClientRegistry, RegistrationEditsOnlyTheToolsEntryAndBacksUpTheOld
     Home home;
     home.installDesktop(c.before);
     home.registry.registerServer(MCPClient::claudeDesktop, kLaunch);
-    EXPECT_EQ(testing::readText(home.desktopFile()), writeJson(c.after, JsonStyle::pretty));
-    EXPECT_EQ(testing::readText(home.backup()), c.before);
+    EXPECT_EQ(testing::readFile(home.desktopFile()), writeJson(c.after, JsonStyle::pretty));
+    EXPECT_EQ(testing::readFile(home.backup()), c.before);
   }
 }
 
@@ -225,8 +218,8 @@ TEST(ClaudeMCPClientRegistry, RewriteAndBackupKeepTheOriginalMode) {
   home.installDesktop("{}");
   std::filesystem::permissions(home.desktopFile(), std::filesystem::perms(0640));
   home.registry.registerServer(MCPClient::claudeDesktop, kLaunch);
-  EXPECT_EQ(testing::modeOf(home.desktopFile()), 0640u);
-  EXPECT_EQ(testing::modeOf(home.backup()), 0640u);
+  EXPECT_EQ(testing::fileMode(home.desktopFile()), 0640u);
+  EXPECT_EQ(testing::fileMode(home.backup()), 0640u);
 }
 
 TEST(ClaudeMCPClientRegistry, UnreadableConfigurationIsLeftUntouched) {
@@ -234,12 +227,12 @@ TEST(ClaudeMCPClientRegistry, UnreadableConfigurationIsLeftUntouched) {
     SCOPED_TRACE(content);
     Home home;
     home.installDesktop(content);
-    const auto error =
-        setupError([&] { home.registry.registerServer(MCPClient::claudeDesktop, kLaunch); });
-    ASSERT_TRUE(error.is<AutomationSetupError::UnreadableConfiguration>());
-    EXPECT_EQ(error.as<AutomationSetupError::UnreadableConfiguration>()->path,
+    const auto error = thrownError<AutomationSetupError>(
+        [&] { home.registry.registerServer(MCPClient::claudeDesktop, kLaunch); });
+    ASSERT_TRUE(error && error->is<AutomationSetupError::UnreadableConfiguration>());
+    EXPECT_EQ(error->as<AutomationSetupError::UnreadableConfiguration>()->path,
               home.desktopFile().string());
-    EXPECT_EQ(testing::readText(home.desktopFile()), content);
+    EXPECT_EQ(testing::readFile(home.desktopFile()), content);
     EXPECT_FALSE(std::filesystem::exists(home.backup()));
   }
 }
@@ -248,20 +241,22 @@ TEST(ClaudeMCPClientRegistry, SecondRegistrationInTheSameSecondFailsOnItsBackup)
   Home home;
   home.installDesktop("{}");
   home.registry.registerServer(MCPClient::claudeDesktop, kLaunch);
-  const auto written = testing::readText(home.desktopFile());
+  const auto written = testing::readFile(home.desktopFile());
   const MCPServerLaunch moved{"/home/ada/.local/bin/orvane", {"mcp"}};
-  EXPECT_EQ(setupError([&] { home.registry.registerServer(MCPClient::claudeDesktop, moved); }),
+  EXPECT_EQ(thrownError<AutomationSetupError>(
+                [&] { home.registry.registerServer(MCPClient::claudeDesktop, moved); }),
             AutomationSetupError::io(std::strerror(EEXIST)));
-  EXPECT_EQ(testing::readText(home.desktopFile()), written);
-  EXPECT_EQ(testing::readText(home.backup()), "{}");
+  EXPECT_EQ(testing::readFile(home.desktopFile()), written);
+  EXPECT_EQ(testing::readFile(home.backup()), "{}");
 }
 
 TEST(ClaudeMCPClientRegistry, ClaudeCodeIsManagedByItsOwnCommands) {
   Home home;
-  testing::writeText(home.home / ".claude.json", "{}");
-  EXPECT_EQ(setupError([&] { home.registry.registerServer(MCPClient::claudeCode, kLaunch); }),
+  testing::writeFile(home.home / ".claude.json", "{}");
+  EXPECT_EQ(thrownError<AutomationSetupError>(
+                [&] { home.registry.registerServer(MCPClient::claudeCode, kLaunch); }),
             AutomationSetupError::managedByClient(MCPClient::claudeCode));
-  EXPECT_EQ(testing::readText(home.home / ".claude.json"), "{}");
+  EXPECT_EQ(testing::readFile(home.home / ".claude.json"), "{}");
 }
 
 TEST(ClaudeMCPClientRegistry, LinkedConfigurationStaysALink) {
@@ -269,13 +264,13 @@ TEST(ClaudeMCPClientRegistry, LinkedConfigurationStaysALink) {
   home.installDesktop();
   const auto dotfiles = home.home / "dotfiles";
   std::filesystem::create_directories(dotfiles);
-  testing::writeText(dotfiles / "claude.json", "{}");
+  testing::writeFile(dotfiles / "claude.json", "{}");
   std::filesystem::create_symlink(dotfiles / "claude.json", home.desktopFile());
   home.registry.registerServer(MCPClient::claudeDesktop, kLaunch);
   EXPECT_TRUE(std::filesystem::is_symlink(home.desktopFile()));
-  EXPECT_EQ(parseJson(testing::readText(dotfiles / "claude.json")),
+  EXPECT_EQ(parseJson(testing::readFile(dotfiles / "claude.json")),
             (Json{{"mcpServers", {{"orvane", toolEntry()}}}}));
-  EXPECT_EQ(testing::readText(home.backup()), "{}");
+  EXPECT_EQ(testing::readFile(home.backup()), "{}");
 }
 
 }  // namespace

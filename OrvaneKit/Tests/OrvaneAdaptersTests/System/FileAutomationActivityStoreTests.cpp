@@ -15,6 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::PeerProcess;
 using testing::TemporaryDirectory;
+using testing::thrownError;
 
 // 2025-03-01T09:30:12Z
 const std::chrono::sys_seconds kNoon{std::chrono::seconds(1740821412)};
@@ -22,16 +23,6 @@ const std::chrono::sys_seconds kNoon{std::chrono::seconds(1740821412)};
 AutomationCall call(AutomationEntry entry, std::string operation = "status",
                     std::chrono::system_clock::time_point date = kNoon) {
   return AutomationCall{entry, std::move(operation), true, AutomationRoute::direct, date};
-}
-
-std::string storageText(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const OrvaneError& error) {
-    if (auto storage = error.as<OrvaneError::Storage>()) return storage->text;
-    throw;
-  }
-  return "no error";
 }
 
 TEST(FileAutomationActivityStore, LoadWithoutAFileIsEmptyAndCreatesNothing) {
@@ -48,9 +39,9 @@ TEST(FileAutomationActivityStore, FirstRecordCreatesTheDirectoryAndAPrivateCompa
   const auto stored = store.record(call(AutomationEntry::commandLine, "led/set"));
   EXPECT_EQ(stored.commandLine.count, 1);
   EXPECT_EQ(stored.mcp, AutomationEntryActivity{});
-  EXPECT_EQ(testing::modeOf(file), 0600u);
-  EXPECT_EQ(testing::modeOf(temporary / "data"), 0700u);
-  EXPECT_EQ(testing::readText(file),
+  EXPECT_EQ(testing::fileMode(file), 0600u);
+  EXPECT_EQ(testing::fileMode(temporary / "data"), 0700u);
+  EXPECT_EQ(testing::readFile(file),
             R"({"commandLine":{"count":1,"lastCall":{"date":"2025-03-01T09:30:12Z",)"
             R"("entry":"commandLine","operation":"led\/set","route":"direct","succeeded":true}},)"
             R"("mcp":{"count":0}})");
@@ -63,15 +54,16 @@ TEST(FileAutomationActivityStore, LinkAtThePathIsRefusedAndItsTargetUntouched) {
     TemporaryDirectory temporary;
     const auto file = temporary / "automation-activity.json";
     const auto target = temporary / "target";
-    if (!dangling) testing::writeText(target, "keep");
+    if (!dangling) testing::writeFile(target, "keep");
     std::filesystem::create_symlink(target, file);
     FileAutomationActivityStore store(file);
-    EXPECT_EQ(storageText([&] { store.record(call(AutomationEntry::mcp)); }),
-              "无法打开 " + file.string() + "：Is a symbolic link, which is not followed");
+    EXPECT_EQ(thrownError<OrvaneError>([&] { store.record(call(AutomationEntry::mcp)); }),
+              OrvaneError::storage("无法打开 " + file.string() +
+                                   "：Is a symbolic link, which is not followed"));
     if (dangling) {
       EXPECT_FALSE(std::filesystem::exists(target));
     } else {
-      EXPECT_EQ(testing::readText(target), "keep");
+      EXPECT_EQ(testing::readFile(target), "keep");
     }
     EXPECT_TRUE(std::filesystem::is_symlink(file));
   }
@@ -81,7 +73,8 @@ TEST(FileAutomationActivityStore, DataDirectoryThatCannotBeMadeIsAStorageError) 
   TemporaryDirectory temporary;
   std::filesystem::create_symlink(temporary / "nowhere", temporary / "data");  // dangling
   FileAutomationActivityStore store(temporary / "data" / "automation-activity.json");
-  EXPECT_EQ(storageText([&] { store.record(call(AutomationEntry::mcp)); }), std::strerror(ENOTDIR));
+  EXPECT_EQ(thrownError<OrvaneError>([&] { store.record(call(AutomationEntry::mcp)); }),
+            OrvaneError::storage(std::strerror(ENOTDIR)));
 }
 
 TEST(FileAutomationActivityStore, DateIsStoredAndReturnedInWholeSeconds) {
@@ -105,7 +98,7 @@ TEST(FileAutomationActivityStore, UnusableContentLoadsEmptyAndIsReplacedByTheNex
     SCOPED_TRACE(content);
     TemporaryDirectory temporary;
     const auto file = temporary / "automation-activity.json";
-    testing::writeText(file, content);
+    testing::writeFile(file, content);
     FileAutomationActivityStore store(file);
     EXPECT_EQ(store.load(), AutomationActivity{});
     const auto stored = store.record(call(AutomationEntry::mcp));
@@ -120,17 +113,17 @@ TEST(FileAutomationActivityStore, SomethingOtherThanARegularFileLoadsEmpty) {
   std::filesystem::create_directory(file);
   FileAutomationActivityStore store(file);
   EXPECT_EQ(store.load(), AutomationActivity{});
-  EXPECT_EQ(storageText([&] { store.record(call(AutomationEntry::mcp)); }),
-            "无法打开 " + file.string() + "：" + std::strerror(EISDIR));
+  EXPECT_EQ(thrownError<OrvaneError>([&] { store.record(call(AutomationEntry::mcp)); }),
+            OrvaneError::storage("无法打开 " + file.string() + "：" + std::strerror(EISDIR)));
 }
 
 TEST(FileAutomationActivityStore, RecordWhereTheFileCannotBeOpenedNamesPathAndReason) {
   TemporaryDirectory temporary;
-  testing::writeText(temporary / "data", "");  // a file where the directory should be
+  testing::writeFile(temporary / "data", "");  // a file where the directory should be
   const auto file = temporary / "data" / "automation-activity.json";
   FileAutomationActivityStore store(file);
-  EXPECT_EQ(storageText([&] { store.record(call(AutomationEntry::mcp)); }),
-            "无法打开 " + file.string() + "：" + std::strerror(ENOTDIR));
+  EXPECT_EQ(thrownError<OrvaneError>([&] { store.record(call(AutomationEntry::mcp)); }),
+            OrvaneError::storage("无法打开 " + file.string() + "：" + std::strerror(ENOTDIR)));
 }
 
 TEST(FileAutomationActivityStore, LockHeldBeyondTheWaitLimitFailsTheRecord) {
@@ -142,8 +135,8 @@ TEST(FileAutomationActivityStore, LockHeldBeyondTheWaitLimitFailsTheRecord) {
   FileAutomationActivityStore::Options options;
   options.lockWait = {0ns, 1ms};
   FileAutomationActivityStore impatient(file, options);
-  EXPECT_EQ(storageText([&] { impatient.record(call(AutomationEntry::mcp)); }),
-            "无法锁定 " + file.string());
+  EXPECT_EQ(thrownError<OrvaneError>([&] { impatient.record(call(AutomationEntry::mcp)); }),
+            OrvaneError::storage("无法锁定 " + file.string()));
   EXPECT_EQ(store.load().mcp.count, 1) << "a held lock does not keep readers out";
 }
 
@@ -154,7 +147,7 @@ TEST(FileAutomationActivityStore, RewriteKeepsTheFilesMode) {
   store.record(call(AutomationEntry::mcp));
   std::filesystem::permissions(file, std::filesystem::perms(0640));
   store.record(call(AutomationEntry::mcp));
-  EXPECT_EQ(testing::modeOf(file), 0640u);
+  EXPECT_EQ(testing::fileMode(file), 0640u);
 }
 
 TEST(FileAutomationActivityStoreAcrossProcesses, TwoProcessesRecordingAtOnceLoseNoCall) {
@@ -189,7 +182,7 @@ TEST(FileAutomationActivityStoreAcrossProcesses, CrashBetweenWriteAndRenameLeave
   const auto file = temporary / "automation-activity.json";
   FileAutomationActivityStore store(file);
   const auto before = store.record(call(AutomationEntry::commandLine));
-  const auto bytes = testing::readText(file);
+  const auto bytes = testing::readFile(file);
   PeerProcess crashing([&](PeerProcess&) {
     FileAutomationActivityStore::Options options;
     options.beforeReplace = [] { ::_exit(42); };
@@ -197,7 +190,7 @@ TEST(FileAutomationActivityStoreAcrossProcesses, CrashBetweenWriteAndRenameLeave
     return 0;
   });
   ASSERT_EQ(crashing.wait(), 42);
-  EXPECT_EQ(testing::readText(file), bytes);
+  EXPECT_EQ(testing::readFile(file), bytes);
   EXPECT_EQ(store.load(), before);
   // The dead writer's lock went with it.
   const auto after = store.record(call(AutomationEntry::mcp));

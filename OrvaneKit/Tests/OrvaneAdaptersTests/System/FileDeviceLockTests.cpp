@@ -105,11 +105,11 @@ TEST(FileDeviceLockInProcess, FirstAcquireCreatesTheDirectoryAndAnEmptyPrivateFi
   auto lease = lock.acquire(kKeyboard, DeviceLockPurpose::session, {});
   const auto file = directory / "046A-00C1-00140000.lock";
   ASSERT_TRUE(std::filesystem::is_regular_file(file));
-  EXPECT_EQ(testing::modeOf(file), 0600u);
-  EXPECT_EQ(testing::readText(file), "");
+  EXPECT_EQ(testing::fileMode(file), 0600u);
+  EXPECT_EQ(testing::readFile(file), "");
   // The data directory holds the socket and the user's files: private.
-  EXPECT_EQ(testing::modeOf(temporary / "data"), 0700u);
-  EXPECT_EQ(testing::modeOf(directory), 0700u);
+  EXPECT_EQ(testing::fileMode(temporary / "data"), 0700u);
+  EXPECT_EQ(testing::fileMode(directory), 0700u);
   lease->release();
   EXPECT_TRUE(std::filesystem::exists(file)) << "lock files are never deleted";
 }
@@ -120,7 +120,7 @@ TEST(FileDeviceLockInProcess, DirectoryTheUserMadeWiderStaysAsItIs) {
   std::filesystem::permissions(temporary / "Locks", std::filesystem::perms(0755));
   FileDeviceLock lock(temporary / "Locks");
   lock.acquire(kKeyboard, DeviceLockPurpose::session, {})->release();
-  EXPECT_EQ(testing::modeOf(temporary / "Locks"), 0755u);
+  EXPECT_EQ(testing::fileMode(temporary / "Locks"), 0755u);
 }
 
 TEST(FileDeviceLockInProcess, LinkAtTheLockPathIsRefusedAndItsTargetUntouched) {
@@ -138,7 +138,7 @@ TEST(FileDeviceLockInProcess, LinkAtTheLockPathIsRefusedAndItsTargetUntouched) {
     TemporaryDirectory temporary;
     FileDeviceLock lock(temporary.path());
     const auto target = temporary / "target";
-    if (c.target) testing::writeText(target, *c.target);
+    if (c.target) testing::writeFile(target, *c.target);
     std::filesystem::create_symlink(target, lock.lockFile(kKeyboard));
     try {
       lock.acquire(kKeyboard, c.purpose, {});
@@ -151,7 +151,7 @@ TEST(FileDeviceLockInProcess, LinkAtTheLockPathIsRefusedAndItsTargetUntouched) {
           << c.name;
     }
     if (c.target) {
-      EXPECT_EQ(testing::readText(target), *c.target) << c.name;
+      EXPECT_EQ(testing::readFile(target), *c.target) << c.name;
     } else {
       EXPECT_FALSE(std::filesystem::exists(target)) << c.name << ": the target was created";
     }
@@ -178,10 +178,10 @@ TEST(FileDeviceLockInProcess, FirmwareLeaseMarksTheFileWhileItLasts) {
   const auto file = lock.lockFile(kKeyboard);
   auto session = lock.acquire(kKeyboard, DeviceLockPurpose::session, {});
   auto update = lock.acquire(kKeyboard, DeviceLockPurpose::firmwareUpdate, {});
-  EXPECT_EQ(testing::readText(file), "firmwareUpdate");
+  EXPECT_EQ(testing::readFile(file), "firmwareUpdate");
   EXPECT_EQ(probe(temporary.path()), updatingFirmware);
   update->release();
-  EXPECT_EQ(testing::readText(file), "");
+  EXPECT_EQ(testing::readFile(file), "");
   EXPECT_EQ(probe(temporary.path()), inUse);
   session->release();
   EXPECT_EQ(probe(temporary.path()), acquired);
@@ -311,7 +311,7 @@ TEST(FileDeviceLockAcrossProcesses, WaiterGetsTheLockOnceTheHolderLetsGo) {
                       });
   auto lease = lock.acquire(kKeyboard, DeviceLockPurpose::session, {});
   EXPECT_TRUE(asked);
-  EXPECT_EQ(testing::readText(lock.lockFile(kKeyboard)), "");
+  EXPECT_EQ(testing::readFile(lock.lockFile(kKeyboard)), "");
 }
 
 TEST(FileDeviceLockAcrossProcesses, FirmwareMarkerFailsAWaiterAtOnce) {
@@ -372,10 +372,10 @@ TEST(FileDeviceLockAcrossProcesses, DeadHoldersMarkerIsIgnoredAndRewritten) {
     ASSERT_EQ(holder.wait(), 0);
   }
   RecordingLock waiter(temporary.path(), 60s);
-  ASSERT_EQ(testing::readText(waiter.lock.lockFile(kKeyboard)), "firmwareUpdate");
+  ASSERT_EQ(testing::readFile(waiter.lock.lockFile(kKeyboard)), "firmwareUpdate");
   auto lease = waiter.lock.acquire(kKeyboard, DeviceLockPurpose::session, {});
   EXPECT_TRUE(waiter.pauses.empty());
-  EXPECT_EQ(testing::readText(waiter.lock.lockFile(kKeyboard)), "");
+  EXPECT_EQ(testing::readFile(waiter.lock.lockFile(kKeyboard)), "");
 }
 
 TEST(FileDeviceLockAcrossProcesses, StopDuringAPauseCancels) {

@@ -56,12 +56,12 @@ TEST(FileProfilePresetStore, SaveCreatesTheDirectoryAndOneFileNamedByTheID) {
   store.save(saved);
   const auto file = saved.id.description() + ".orvaneprofile";
   EXPECT_EQ(filesIn(temporary / "data" / "Presets"), std::vector<std::string>{file});
-  EXPECT_EQ(testing::readText(temporary / "data" / "Presets" / file), saved.fileData());
+  EXPECT_EQ(testing::readFile(temporary / "data" / "Presets" / file), saved.fileData());
   EXPECT_EQ(store.list(), std::vector<ProfilePreset>{saved});
   // The user's presets, in the private data directory.
-  EXPECT_EQ(testing::modeOf(temporary / "data"), 0700u);
-  EXPECT_EQ(testing::modeOf(temporary / "data" / "Presets"), 0700u);
-  EXPECT_EQ(testing::modeOf(temporary / "data" / "Presets" / file), 0600u);
+  EXPECT_EQ(testing::fileMode(temporary / "data"), 0700u);
+  EXPECT_EQ(testing::fileMode(temporary / "data" / "Presets"), 0700u);
+  EXPECT_EQ(testing::fileMode(temporary / "data" / "Presets" / file), 0600u);
 }
 
 TEST(FileProfilePresetStore, SavingAgainReplacesTheFile) {
@@ -90,10 +90,10 @@ TEST(FileProfilePresetStore, ListLeavesOutWhatIsNotAReadablePresetFile) {
   const auto valid = preset("Valid");
   store.save(valid);
   const auto data = preset("Elsewhere").fileData();
-  testing::writeText(temporary / "other.json", data);
-  testing::writeText(temporary / "CAPS.ORVANEPROFILE", data);
-  testing::writeText(temporary / "broken.orvaneprofile", "{");
-  testing::writeText(temporary / "empty.orvaneprofile", "");
+  testing::writeFile(temporary / "other.json", data);
+  testing::writeFile(temporary / "CAPS.ORVANEPROFILE", data);
+  testing::writeFile(temporary / "broken.orvaneprofile", "{");
+  testing::writeFile(temporary / "empty.orvaneprofile", "");
   std::filesystem::create_directory(temporary / "folder.orvaneprofile");
   std::filesystem::create_symlink(temporary / "missing", temporary / "dangling.orvaneprofile");
   ::mkfifo((temporary / "pipe.orvaneprofile").c_str(), 0600);  // never waited on
@@ -104,8 +104,8 @@ TEST(FileProfilePresetStore, FileNamesAreNotComparedWithIDs) {
   TemporaryDirectory temporary;
   auto store = storeIn(temporary.path());
   const auto placed = preset("Placed by hand");
-  testing::writeText(temporary / "by-hand.orvaneprofile", placed.fileData());
-  testing::writeText(temporary / "copy.orvaneprofile", placed.fileData());
+  testing::writeFile(temporary / "by-hand.orvaneprofile", placed.fileData());
+  testing::writeFile(temporary / "copy.orvaneprofile", placed.fileData());
   EXPECT_EQ(store.list().size(), 2u);
   store.remove(placed.id);
   EXPECT_EQ(store.list().size(), 2u) << "removing an id removes only its own file name";
@@ -124,7 +124,7 @@ TEST(FileProfilePresetStore, RemoveDeletesThePresetsFile) {
 
 TEST(FileProfilePresetStore, FileSystemFailuresAreStorageErrorsWithTheSystemsText) {
   TemporaryDirectory temporary;
-  testing::writeText(temporary / "file", "");
+  testing::writeFile(temporary / "file", "");
   auto blocked = storeIn(temporary / "file");
   // Either errno names the fault truthfully; which one comes depends on how
   // the C library walks the path (the test runner may interpose on it).
@@ -177,7 +177,7 @@ TEST(FileProfilePresetStore, FailedOperationFailsItsSpan) {
   Diagnostics diagnostics([] { return std::uint64_t{0}; },
                           [&](const DiagnosticEvent& event) { events.push_back(event); });
   TemporaryDirectory temporary;
-  testing::writeText(temporary / "file", "");
+  testing::writeFile(temporary / "file", "");
   FileProfilePresetStore store(temporary / "file", diagnostics);
   EXPECT_THROW(store.list(), OrvaneError);
   ASSERT_FALSE(events.empty());

@@ -143,14 +143,14 @@ TEST(InotifySignal, PostLeavesTheSendersProcessIDInAPrivateDirectory) {
   signals.post(CrossProcessSignal::automationActivityChanged);
   const auto file = directory / "com.orvane.OrvaneRuzezuv.automationActivityChanged";
   EXPECT_EQ(signals.signalFile(CrossProcessSignal::automationActivityChanged), file);
-  EXPECT_EQ(testing::readText(file), std::to_string(::getpid()));
-  EXPECT_EQ(testing::modeOf(directory), 0700u);
-  EXPECT_EQ(testing::modeOf(file), 0600u);
+  EXPECT_EQ(testing::readFile(file), std::to_string(::getpid()));
+  EXPECT_EQ(testing::fileMode(directory), 0700u);
+  EXPECT_EQ(testing::fileMode(file), 0600u);
 }
 
 TEST(InotifySignal, ObservationThatCannotBeSetUpEndsAtOnce) {
   TemporaryDirectory temporary;
-  testing::writeText(temporary / "file", "");
+  testing::writeFile(temporary / "file", "");
   InotifySignal signals(temporary / "file" / "signals", kNamespace);
   auto stream = signals.observe(CrossProcessSignal::configurationChanged);
   EXPECT_FALSE(stream.next().has_value());

@@ -39,7 +39,7 @@ TEST(SharedAutomationPreferences, StoredValuesReadAsSwitches) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     TemporaryDirectory temporary;
-    testing::writeText(temporary / "com.orvane.OrvaneRuzezuv.json",
+    testing::writeFile(temporary / "com.orvane.OrvaneRuzezuv.json",
                        std::string(R"({"automation.mcpEnabled":)") + c.stored + "}");
     auto preferences = preferencesIn(temporary.path());
     EXPECT_EQ(preferences.isEnabled(AutomationEntry::mcp), c.enabled);
@@ -51,7 +51,7 @@ TEST(SharedAutomationPreferences, UnreadableDomainFileEnablesEverything) {
   for (const char* content : {"", "{", "[false]", "false"}) {
     SCOPED_TRACE(content);
     TemporaryDirectory temporary;
-    testing::writeText(temporary / "com.orvane.OrvaneRuzezuv.json", content);
+    testing::writeFile(temporary / "com.orvane.OrvaneRuzezuv.json", content);
     EXPECT_TRUE(preferencesIn(temporary.path()).isEnabled(AutomationEntry::mcp));
   }
 }
@@ -83,7 +83,7 @@ TEST(SharedAutomationPreferences, SimulatedDomainKeepsItsOwnSwitches) {
 
 TEST(SharedAutomationPreferences, SwitchThatCannotBeStoredIsDroppedSilently) {
   TemporaryDirectory temporary;
-  testing::writeText(temporary / "file", "");
+  testing::writeFile(temporary / "file", "");
   auto preferences = preferencesIn(temporary / "file" / "OrvaneRuzezuv");
   preferences.setEnabled(AutomationEntry::mcp, false);
   EXPECT_TRUE(preferences.isEnabled(AutomationEntry::mcp));
@@ -95,22 +95,22 @@ TEST(JsonFilePreferences, ChangesKeepOtherKeysTheFilesModeAndAPrivateDirectory) 
   JsonFilePreferences preferences(directory, kDomain);
   preferences.setValue("appearance", "dark");
   preferences.setValue("automation.mcpEnabled", false);
-  EXPECT_EQ(testing::modeOf(directory), 0700u);
-  EXPECT_EQ(testing::modeOf(preferences.file()), 0600u);
+  EXPECT_EQ(testing::fileMode(directory), 0700u);
+  EXPECT_EQ(testing::fileMode(preferences.file()), 0600u);
   std::filesystem::permissions(preferences.file(), std::filesystem::perms(0640));
   preferences.removeValue("appearance");
   preferences.removeValue("missing");
   EXPECT_EQ(preferences.values(), (Json{{"automation.mcpEnabled", false}}));
   EXPECT_EQ(preferences.value("automation.mcpEnabled"), Json(false));
   EXPECT_EQ(preferences.value("appearance"), std::nullopt);
-  EXPECT_EQ(testing::modeOf(preferences.file()), 0640u);
+  EXPECT_EQ(testing::fileMode(preferences.file()), 0640u);
   EXPECT_EQ(preferences.file(), directory / "com.orvane.OrvaneRuzezuv.json");
 }
 
 TEST(JsonFilePreferences, FileThatIsNotAnObjectIsReplacedOnTheNextChange) {
   TemporaryDirectory temporary;
   JsonFilePreferences preferences(temporary.path(), kDomain);
-  testing::writeText(preferences.file(), "[1, 2, 3]");
+  testing::writeFile(preferences.file(), "[1, 2, 3]");
   EXPECT_EQ(preferences.values(), Json::object());
   preferences.setValue("key", 1);
   EXPECT_EQ(preferences.values(), (Json{{"key", 1}}));

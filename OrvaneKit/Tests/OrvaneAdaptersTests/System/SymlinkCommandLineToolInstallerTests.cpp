@@ -7,18 +7,20 @@
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 #include "System/SystemTestSupport.hpp"
 
 namespace orvane {
 namespace {
 
 using testing::TemporaryDirectory;
+using testing::thrownError;
 using Installer = SymlinkCommandLineToolInstaller;
 using Status = CommandLineToolStatus;
 
 void makeExecutable(const std::filesystem::path& file) {
   std::filesystem::create_directories(file.parent_path());
-  testing::writeText(file, "#!/bin/sh\n");
+  testing::writeFile(file, "#!/bin/sh\n");
   std::filesystem::permissions(file, std::filesystem::perms(0755));
 }
 
@@ -52,16 +54,6 @@ struct World {
   std::vector<std::vector<std::string>> runs;
   Installer::PrivilegedOutcome answer{0, ""};
 };
-
-AutomationSetupError setupError(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const AutomationSetupError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no AutomationSetupError";
-  return AutomationSetupError::noCommandLineTool();
-}
 
 TEST(SymlinkCommandLineToolInstaller, SearchDirectoriesBeginWithTheInstallDirectoryOnce) {
   Installer installer(
@@ -232,8 +224,9 @@ TEST(SymlinkCommandLineToolInstaller, WhatStandsAtTheLinkDecidesInstallAndUninst
       const auto expected = c.arrange(world);
       EXPECT_EQ(installer.status(), expected);
       if (c.installError) {
-        const auto error = setupError([&] { installer.install(); });
-        EXPECT_EQ(error.caseName(), c.installError->caseName());
+        const auto error = thrownError<AutomationSetupError>([&] { installer.install(); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->caseName(), c.installError->caseName());
         EXPECT_EQ(installer.status(), expected) << "left alone";
       } else {
         installer.install();
@@ -244,8 +237,9 @@ TEST(SymlinkCommandLineToolInstaller, WhatStandsAtTheLinkDecidesInstallAndUninst
     auto installer = c.bundled ? world.installer() : world.installer(std::nullopt);
     const auto expected = c.arrange(world);
     if (c.uninstallError) {
-      const auto error = setupError([&] { installer.uninstall(); });
-      EXPECT_EQ(error.caseName(), c.uninstallError->caseName());
+      const auto error = thrownError<AutomationSetupError>([&] { installer.uninstall(); });
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->caseName(), c.uninstallError->caseName());
       EXPECT_EQ(installer.status(), expected) << "left alone";
     } else {
       installer.uninstall();
@@ -258,7 +252,7 @@ TEST(SymlinkCommandLineToolInstaller, ErrorsNameThePathOfWhatStandsThere) {
   World world;
   makeExecutable(world.bin / "orvane");
   auto installer = world.installer();
-  EXPECT_EQ(setupError([&] { installer.install(); }),
+  EXPECT_EQ(thrownError<AutomationSetupError>([&] { installer.install(); }),
             AutomationSetupError::standaloneToolInstalled((world.bin / "orvane").string()));
 }
 
@@ -266,16 +260,16 @@ TEST(SymlinkCommandLineToolInstaller, UnwritableDirectoryWithoutAuthorizationFai
   World world;
   auto installer = world.installer(world.tool.string(), false, false);
   const auto expected = AutomationSetupError::io("没有写入 " + world.bin.string() + " 的权限");
-  EXPECT_EQ(setupError([&] { installer.install(); }), expected);
+  EXPECT_EQ(thrownError<AutomationSetupError>([&] { installer.install(); }), expected);
   std::filesystem::create_symlink(world.tool, world.bin / "orvane");
-  EXPECT_EQ(setupError([&] { installer.uninstall(); }), expected);
+  EXPECT_EQ(thrownError<AutomationSetupError>([&] { installer.uninstall(); }), expected);
   EXPECT_TRUE(world.runs.empty());
 }
 
 TEST(SymlinkCommandLineToolInstaller, PrivilegedLinkIsRefusedForAToolTheUserCanReplace) {
   World world;
   auto installer = world.installer(world.tool.string(), false, true);
-  EXPECT_EQ(setupError([&] { installer.install(); }),
+  EXPECT_EQ(thrownError<AutomationSetupError>([&] { installer.install(); }),
             AutomationSetupError::io("没有写入 " + world.bin.string() + " 的权限"));
   EXPECT_TRUE(world.runs.empty());
 }
@@ -314,7 +308,7 @@ TEST(SymlinkCommandLineToolInstaller, PrivilegedRunOutcomes) {
     world.answer = c.outcome;
     auto installer = world.installer("/bin/sh", false, true);
     if (c.error) {
-      EXPECT_EQ(setupError([&] { installer.install(); }), *c.error);
+      EXPECT_EQ(thrownError<AutomationSetupError>([&] { installer.install(); }), *c.error);
     } else {
       installer.install();  // the outcome is not checked on disk
     }
@@ -327,7 +321,7 @@ TEST(SymlinkCommandLineToolInstaller, PkexecRunnerPassesTheArgumentVectorUntouch
   std::filesystem::create_directories(directory);
   const auto arguments = directory / "arguments";
   const auto pkexec = directory / "pkexec";
-  testing::writeText(pkexec, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " +
+  testing::writeFile(pkexec, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " +
                                  Installer::shellQuoted(arguments.string()) +
                                  "\necho ' refused ' >&2\nexit 3\n");
   std::filesystem::permissions(pkexec, std::filesystem::perms(0755));
@@ -336,18 +330,18 @@ TEST(SymlinkCommandLineToolInstaller, PkexecRunnerPassesTheArgumentVectorUntouch
       Installer::pkexecRunner(pkexec)({"/bin/ln", "-sfT", "--", awkward, "$(touch pwned)"});
   EXPECT_EQ(outcome.exitStatus, 3);
   EXPECT_EQ(outcome.errorOutput, " refused \n");
-  EXPECT_EQ(testing::readText(arguments), "/bin/ln\n-sfT\n--\n" + awkward + "\n$(touch pwned)\n");
+  EXPECT_EQ(testing::readFile(arguments), "/bin/ln\n-sfT\n--\n" + awkward + "\n$(touch pwned)\n");
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   EXPECT_FALSE(std::filesystem::exists(directory / "pwned"));
 }
 
 TEST(SymlinkCommandLineToolInstaller, PkexecRunnerFailures) {
-  EXPECT_TRUE(setupError([] {
-                Installer::pkexecRunner("/nonexistent/pkexec")({"/bin/true"});
-              }).is<AutomationSetupError::Io>());
+  const auto missing = thrownError<AutomationSetupError>(
+      [] { Installer::pkexecRunner("/nonexistent/pkexec")({"/bin/true"}); });
+  EXPECT_TRUE(missing && missing->is<AutomationSetupError::Io>());
   TemporaryDirectory temporary;
   const auto pkexec = temporary / "pkexec";
-  testing::writeText(pkexec, "#!/bin/sh\nexec sleep 30\n");
+  testing::writeFile(pkexec, "#!/bin/sh\nexec sleep 30\n");
   std::filesystem::permissions(pkexec, std::filesystem::perms(0755));
   std::stop_source stop;
   stop.request_stop();

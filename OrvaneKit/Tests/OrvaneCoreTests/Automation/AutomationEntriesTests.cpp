@@ -8,29 +8,14 @@
 #include "OrvaneCore/Automation/NoCommandLineToolInstaller.hpp"
 #include "OrvaneCore/Automation/NoMCPClientRegistry.hpp"
 #include "OrvaneCore/Support/IsoDate.hpp"
+#include "OrvaneSimulation/InMemoryAutomationPreferences.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-class MemoryPreferences final : public AutomationPreferencesPort {
- public:
-  bool isEnabled(AutomationEntry entry) override {
-    std::lock_guard lock(mutex_);
-    auto found = values_.find(entry);
-    return found == values_.end() || found->second;
-  }
-  void setEnabled(AutomationEntry entry, bool enabled) override {
-    std::lock_guard lock(mutex_);
-    values_[entry] = enabled;
-  }
-
- private:
-  std::mutex mutex_;
-  std::unordered_map<AutomationEntry, bool> values_;
-};
 
 // An activity store in memory, shared by "both programs" of a test. A load
 // hook runs after the value to return has been read.
@@ -108,7 +93,8 @@ std::optional<AutomationActivity> nextWithin(AsyncStream<AutomationActivity>& st
 
 class AutomationEntriesTest : public ::testing::Test {
  public:
-  std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
+  std::shared_ptr<InMemoryAutomationPreferences> preferences =
+      std::make_shared<InMemoryAutomationPreferences>();
   std::shared_ptr<MemoryActivityStore> store = std::make_shared<MemoryActivityStore>();
   std::shared_ptr<FakeSignals> signals = std::make_shared<FakeSignals>();
   std::shared_ptr<FakeInstaller> installer = std::make_shared<FakeInstaller>();
@@ -198,11 +184,8 @@ TEST_F(AutomationEntriesTest, EndedSubscribersStopObserving) {
     EXPECT_EQ(signals->liveObservers(CrossProcessSignal::automationActivityChanged), 1);
   }
   // The observer thread ends with its subscription and lets its observation go.
-  for (int i = 0;
-       i < 5000 && signals->liveObservers(CrossProcessSignal::automationActivityChanged) > 0; ++i) {
-    std::this_thread::sleep_for(1ms);
-  }
-  EXPECT_EQ(signals->liveObservers(CrossProcessSignal::automationActivityChanged), 0);
+  EXPECT_TRUE(eventually(
+      [&] { return signals->liveObservers(CrossProcessSignal::automationActivityChanged) == 0; }));
   auto kept = entries->activityUpdates();
   EXPECT_TRUE(nextWithin(kept, 0ms));
   entries->record(AutomationEntry::mcp, "status", true);
@@ -286,7 +269,7 @@ TEST_F(AutomationEntriesTest, RegisterMCP) {
 
 TEST(AutomationEntriesInert, ToolOfTheDirectRoute) {
   AutomationEntries entries(
-      std::make_shared<MemoryPreferences>(), std::make_shared<MemoryActivityStore>(),
+      std::make_shared<InMemoryAutomationPreferences>(), std::make_shared<MemoryActivityStore>(),
       std::make_shared<FakeSignals>(), std::make_shared<NoCommandLineToolInstaller>(),
       std::make_shared<NoMCPClientRegistry>(), AutomationRoute::direct, [] { return kDate; });
   const auto snapshot = entries.snapshot();

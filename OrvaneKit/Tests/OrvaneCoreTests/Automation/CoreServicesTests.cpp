@@ -10,6 +10,8 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/UnavailableFirmwareCatalog.hpp"
 #include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
+#include "OrvaneTestSupport/InMemoryPresetStore.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -18,14 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::uint16_t kTarok = 0x01E2;
-
-class ListedPresets final : public ProfilePresetStore {
- public:
-  std::vector<ProfilePreset> presets;
-  std::vector<ProfilePreset> list() override { return presets; }
-  void save(const ProfilePreset& preset) override { presets.push_back(preset); }
-  void remove(const UUID&) override {}
-};
 
 using List = std::vector<KeyboardSummary>;
 
@@ -42,16 +36,14 @@ class CoreServicesTest : public ::testing::Test {
                         provider,
                         catalog,
                         catalog,
-                        {2s, 15s, 5s, 30s},
+                        FirmwareFlasher::Timeouts::standard(),
                         std::make_shared<ProcessLocalDeviceLock>(),
                         Diagnostics::disabled(),
                         FirmwareUpdateService::Clock::continuous()};
 
   void waitForReaders(int count) {
-    for (int i = 0; i < 5000 && discovery->liveUpdates() != count; ++i) {
-      std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_EQ(discovery->liveUpdates(), count);
+    ASSERT_TRUE(eventually([&] { return discovery->liveUpdates() == count; }))
+        << discovery->liveUpdates() << " readers";
   }
 };
 
@@ -66,7 +58,7 @@ TEST_F(CoreServicesTest, ReadModifyVerifyThroughAutomation) {
   EXPECT_EQ(updates.next(), List{keyboard});
   EXPECT_TRUE(services.sightings()->contains(keyboard.id));
 
-  auto store = std::make_shared<ListedPresets>();
+  auto store = std::make_shared<InMemoryPresetStore>();
   const PresetLibrary library(store, [] { return std::chrono::system_clock::now(); });
   const auto preset =
       library.save("warm", {3, 1, 1, false, LEDColor{250, 120, 10}, 60, 30}, keyboard);
@@ -101,7 +93,7 @@ TEST_F(CoreServicesTest, ReadModifyVerifyThroughAutomation) {
   automation.applyPreset(preset.id, 2, keyboard.id);
   EXPECT_EQ(channel->profileBlock(2).settings(), preset.settings);
   EXPECT_EQ(automation.activateProfile(2, keyboard.id).configuration.activeProfile, 2);
-  EXPECT_EQ(automation.presets(), store->presets);
+  EXPECT_EQ(automation.presets(), store->list());
 
   // The bundle's own profile update goes through the same writer.
   ProfileSettings dim;
@@ -177,9 +169,10 @@ TEST_F(CoreServicesTest, TheLastCopyOfTheBundleStopsItsRelays) {
     (void)copy;
   }
   EXPECT_EQ(discovery->liveUpdates(), 1);
-  services = CoreServices(discovery, provider, catalog, catalog, {2s, 15s, 5s, 30s},
-                          std::make_shared<ProcessLocalDeviceLock>(), Diagnostics::disabled(),
-                          FirmwareUpdateService::Clock::continuous());
+  services =
+      CoreServices(discovery, provider, catalog, catalog, FirmwareFlasher::Timeouts::standard(),
+                   std::make_shared<ProcessLocalDeviceLock>(), Diagnostics::disabled(),
+                   FirmwareUpdateService::Clock::continuous());
   waitForReaders(0);
   EXPECT_FALSE(updates.next());
 }

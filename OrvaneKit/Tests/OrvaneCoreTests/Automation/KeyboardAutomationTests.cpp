@@ -14,6 +14,7 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Protocol/KeyboardConfigurator.hpp"
 #include "OrvaneCore/Protocol/VendorSession.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -751,9 +752,8 @@ TEST_F(KeyboardAutomationTest, RelayRereadsOtherProcessesChanges) {
     TaskContext::StopScope scope(stop);
     automation.relayExternalChanges();
   });
-  while (signals->liveObservers(CrossProcessSignal::configurationChanged) == 0) {
-    std::this_thread::yield();
-  }
+  ASSERT_TRUE(orvane::testing::eventually(
+      [&] { return signals->liveObservers(CrossProcessSignal::configurationChanged) > 0; }));
   signals->deliver(CrossProcessSignal::configurationChanged);
   auto change = changes.next();
   ASSERT_TRUE(change);
@@ -774,9 +774,8 @@ TEST_F(KeyboardAutomationTest, RelayStopsWithItsTask) {
     TaskContext::StopScope scope(stop);
     automation.relayExternalChanges();
   });
-  while (signals->liveObservers(CrossProcessSignal::configurationChanged) == 0) {
-    std::this_thread::yield();
-  }
+  ASSERT_TRUE(orvane::testing::eventually(
+      [&] { return signals->liveObservers(CrossProcessSignal::configurationChanged) > 0; }));
   relay.request_stop();
   relay.join();
   EXPECT_EQ(signals->liveObservers(CrossProcessSignal::configurationChanged), 0);
@@ -797,5 +796,4 @@ TEST(KeyboardAutomationClock, ContinuousClockSleepsAndStops) {
   std::stop_source stop;
   stop.request_stop();
   EXPECT_THROW(clock(1h, stop.get_token()), CancellationError);
-  EXPECT_EQ(KeyboardAutomation::Timing::standard(), (KeyboardAutomation::Timing{3s, 300ms, 100ms}));
 }

@@ -2,50 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <mutex>
-
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/IsoDate.hpp"
+#include "OrvaneTestSupport/InMemoryPresetStore.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;
+using orvane::testing::InMemoryPresetStore;
+using orvane::testing::thrownError;
 
 namespace {
-
-// A store in memory that can be told to fail.
-class MemoryPresetStore final : public ProfilePresetStore {
- public:
-  std::vector<ProfilePreset> list() override {
-    std::lock_guard lock(mutex_);
-    if (failure_) throw *failure_;
-    return presets_;
-  }
-  void save(const ProfilePreset& preset) override {
-    std::lock_guard lock(mutex_);
-    if (failure_) throw *failure_;
-    auto same = std::find_if(presets_.begin(), presets_.end(),
-                             [&](const ProfilePreset& kept) { return kept.id == preset.id; });
-    if (same != presets_.end()) {
-      *same = preset;
-    } else {
-      presets_.push_back(preset);
-    }
-  }
-  void remove(const UUID& id) override {
-    std::lock_guard lock(mutex_);
-    if (failure_) throw *failure_;
-    std::erase_if(presets_, [&](const ProfilePreset& kept) { return kept.id == id; });
-  }
-  void fail(std::optional<OrvaneError> failure) {
-    std::lock_guard lock(mutex_);
-    failure_ = std::move(failure);
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<ProfilePreset> presets_;
-  std::optional<OrvaneError> failure_;
-};
 
 const auto kNow = *parseIsoDate("2026-03-04T05:06:07Z");
 
@@ -60,22 +26,11 @@ const char* kFile =
 "name":"","settings":{"brightness":9,"color":{"b":0,"g":114,"r":255},"deepSleepMinutes":5,
 "effect":2,"randomColor":false,"sleepSeconds":1000,"speed":-2}})";
 
-template <class F>
-OrvaneError errorOf(F&& body) {
-  try {
-    body();
-  } catch (const OrvaneError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error";
-  return OrvaneError::unsupportedModel();
-}
-
 }  // namespace
 
 class PresetLibraryTest : public ::testing::Test {
  public:
-  std::shared_ptr<MemoryPresetStore> store = std::make_shared<MemoryPresetStore>();
+  std::shared_ptr<InMemoryPresetStore> store = std::make_shared<InMemoryPresetStore>();
   PresetLibrary library{store, [] { return kNow; }};
 };
 
@@ -91,7 +46,7 @@ TEST_F(PresetLibraryTest, SaveTrimsClampsAndStamps) {
 
 TEST_F(PresetLibraryTest, BlankNameStoresNothing) {
   for (const char* name : {"", "   ", "\n\t", "\u3000"}) {
-    EXPECT_EQ(errorOf([&] { library.save(name, {}, keyboard()); }),
+    EXPECT_EQ(thrownError<OrvaneError>([&] { library.save(name, {}, keyboard()); }),
               OrvaneError::presetFormat("预设名称为空"));
   }
   EXPECT_TRUE(library.list().empty());
@@ -121,7 +76,7 @@ TEST_F(PresetLibraryTest, UnreadableFilesStoreNothing) {
       R"({"createdAt":"2025-01-31T08:15:00Z","id":"0F8E2C3A-1B2D-4E5F-8A9B-0C1D2E3F4A5B","name":"x"})",
   };
   for (const auto& data : bad) {
-    EXPECT_EQ(errorOf([&] { library.importPreset(data); }),
+    EXPECT_EQ(thrownError<OrvaneError>([&] { library.importPreset(data); }),
               OrvaneError::presetFormat("无法解析预设文件"))
         << data;
   }
@@ -130,9 +85,12 @@ TEST_F(PresetLibraryTest, UnreadableFilesStoreNothing) {
 
 TEST_F(PresetLibraryTest, StoreFailuresPassThrough) {
   store->fail(OrvaneError::storage("disk full"));
-  EXPECT_EQ(errorOf([&] { library.save("x", {}, keyboard()); }), OrvaneError::storage("disk full"));
-  EXPECT_EQ(errorOf([&] { library.importPreset(kFile); }), OrvaneError::storage("disk full"));
-  EXPECT_EQ(errorOf([&] { library.remove(UUID::random()); }), OrvaneError::storage("disk full"));
+  EXPECT_EQ(thrownError<OrvaneError>([&] { library.save("x", {}, keyboard()); }),
+            OrvaneError::storage("disk full"));
+  EXPECT_EQ(thrownError<OrvaneError>([&] { library.importPreset(kFile); }),
+            OrvaneError::storage("disk full"));
+  EXPECT_EQ(thrownError<OrvaneError>([&] { library.remove(UUID::random()); }),
+            OrvaneError::storage("disk full"));
   store->fail(std::nullopt);
   EXPECT_TRUE(library.list().empty());
 }

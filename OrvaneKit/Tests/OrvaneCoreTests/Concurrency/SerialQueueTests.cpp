@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 
 namespace orvane {
 namespace {
@@ -122,7 +123,7 @@ TEST(SerialQueue, DestructionCancelsPendingWorkAndFinishesTheRunningItem) {
       runThrewCancellation = true;
     }
   });
-  while (queue->pendingCount() < 2) std::this_thread::yield();
+  ASSERT_TRUE(orvane::testing::eventually([&] { return queue->pendingCount() >= 2; }));
 
   std::thread destroyer([&] { queue.reset(); });
   // The run caller is released by the destructor while the first item still blocks.

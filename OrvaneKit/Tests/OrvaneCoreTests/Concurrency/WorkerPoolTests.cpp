@@ -13,6 +13,7 @@
 
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 
 namespace orvane {
 namespace {
@@ -119,7 +120,7 @@ TEST(WorkerPool, SaysOncePerEpisodeWhenTasksMustWaitForAThread) {
   waiting.waitUntilLeft(2);
   // Waits (bounded) for the thread to be back in the pool: a task it has not
   // yet come back from still holds it.
-  for (int i = 0; i < 5000 && pool.busyCount() > 0; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(orvane::testing::eventually([&] { return pool.busyCount() == 0; }));
   ASSERT_TRUE(pool.submit(again.task()));
   again.waitUntilEntered(1);
   ASSERT_TRUE(pool.submit(again.task()));
@@ -199,8 +200,7 @@ TEST(WorkerPool, CancellationEndsATaskQuietlyAndIdleThreadsEnd) {
   ASSERT_TRUE(pool.submit([&](std::stop_token) { after.set_value(); }));
   after.get_future().get();
   // Waits (bounded) for the threads' idle time to pass.
-  for (int i = 0; i < 1000 && pool.threadCount() > 0; ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_EQ(pool.threadCount(), 0u);
+  EXPECT_TRUE(orvane::testing::eventually([&] { return pool.threadCount() == 0; }));
   // A new task starts a thread again.
   std::promise<void> again;
   ASSERT_TRUE(pool.submit([&](std::stop_token) { again.set_value(); }));

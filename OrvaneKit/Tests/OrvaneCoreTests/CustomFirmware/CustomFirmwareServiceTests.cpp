@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CustomFirmware/DefinitionTestSupport.hpp"
+#include "Firmware/FirmwarePortFakes.hpp"
 #include "Firmware/ResourcesStreamBuilder.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/CustomFirmware/CustomFirmwareError.hpp"
@@ -16,6 +17,8 @@
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Firmware/MD5HexString.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneTestSupport/InMemoryFlashLog.hpp"
+#include "OrvaneTestSupport/InMemoryVariantStore.hpp"
 #include "Support/FakeOTATarget.hpp"
 #include "Support/RecordingDiagnostics.hpp"
 
@@ -109,63 +112,6 @@ class InMemoryDefinitionSource final : public FirmwareDefinitionSource {
   std::vector<FirmwareDefinitionDocument> documents() override { return list; }
 };
 
-class InMemoryVariantStore final : public FirmwareVariantStore {
- public:
-  std::map<UUID, FirmwareVariant> stored;
-  int saves = 0;
-  std::optional<OrvaneError> failure;
-  std::vector<FirmwareVariant> variants() override {
-    if (failure) throw *failure;
-    std::vector<FirmwareVariant> list;
-    for (auto& [id, variant] : stored) list.push_back(variant);
-    return list;
-  }
-  void save(const FirmwareVariant& variant) override {
-    if (failure) throw *failure;
-    ++saves;
-    stored.insert_or_assign(variant.id, variant);
-  }
-  void remove(const UUID& id) override { stored.erase(id); }
-};
-
-class InMemoryFlashLog final : public FirmwareFlashLog {
- public:
-  std::vector<FirmwareFlashRecord> list;
-  std::optional<OrvaneError> failure;
-  std::vector<FirmwareFlashRecord> records() override { return list; }
-  void append(const FirmwareFlashRecord& record) override {
-    if (failure) throw *failure;
-    list.insert(list.begin(), record);
-  }
-};
-
-class FakeCatalog final : public FirmwareCatalogPort {
- public:
-  std::vector<FirmwareRelease> list;
-  std::vector<FirmwareRelease> releases(std::stop_token) override { return list; }
-};
-
-class FakeDownloader final : public FirmwareDownloadPort {
- public:
-  std::map<std::string, Bytes> files;
-  std::vector<std::string> downloaded;
-  std::vector<std::uint8_t> download(const FirmwareRelease& release, std::stop_token) override {
-    downloaded.push_back(release.name());
-    return files.at(release.name());
-  }
-};
-
-// Answers each listing with the script's list for that call (0-based).
-class FakeDiscovery final : public KeyboardDiscoveryPort {
- public:
-  std::function<std::vector<KeyboardSummary>(int call)> script = [](int) {
-    return std::vector<KeyboardSummary>{};
-  };
-  int calls = 0;
-  std::vector<KeyboardSummary> keyboards() override { return script(calls++); }
-  AsyncStream<std::vector<KeyboardSummary>> updates() override { return {}; }
-};
-
 KeyboardSummary keyboard(bool withUpdateInterface = true) {
   KeyboardSummary summary;
   summary.id = kTarok;
@@ -195,7 +141,7 @@ class CustomFirmwareServiceTest : public ::testing::Test {
   std::shared_ptr<FakeOTAChannelProvider> channels = std::make_shared<FakeOTAChannelProvider>();
   std::shared_ptr<FakeOTATarget> target =
       channels->add(kTarok, kOTAPage, std::make_shared<FakeOTATarget>(5, 64));
-  std::shared_ptr<FakeDiscovery> discovery = std::make_shared<FakeDiscovery>();
+  std::shared_ptr<ScriptedDiscovery> discovery = std::make_shared<ScriptedDiscovery>();
   std::shared_ptr<InMemoryDefinitionSource> source = std::make_shared<InMemoryDefinitionSource>();
   std::shared_ptr<InMemoryVariantStore> store = std::make_shared<InMemoryVariantStore>();
   std::shared_ptr<InMemoryFlashLog> log = std::make_shared<InMemoryFlashLog>();
@@ -209,7 +155,7 @@ class CustomFirmwareServiceTest : public ::testing::Test {
                                  downloader,
                                  channels,
                                  discovery,
-                                 FirmwareFlasher::Timeouts{2s, 15s, 5s, 30s},
+                                 FirmwareFlasher::Timeouts::standard(),
                                  recorder.port(),
                                  FirmwareUpdateService::Clock{[this] { return clockNow; },
                                                               [this](std::chrono::nanoseconds delay,
@@ -350,7 +296,7 @@ TEST_F(CustomFirmwareServiceTest, CreatingVariants) {
   EXPECT_TRUE(created.selections.empty());
   EXPECT_EQ(created.createdAt, std::chrono::floor<std::chrono::seconds>(kNow));
   EXPECT_EQ(created.updatedAt, created.createdAt);
-  EXPECT_EQ(store->stored.at(created.id), created);
+  EXPECT_EQ(store->stored().at(created.id), created);
 
   FirmwareVariant source = created;
   source.selections = {{"fn", "on"}};
@@ -360,7 +306,7 @@ TEST_F(CustomFirmwareServiceTest, CreatingVariants) {
   EXPECT_EQ(copy.selections, source.selections);
   EXPECT_EQ(copy.builtCRC, 42u);
 
-  const int saves = store->saves;
+  const int saves = store->saveCount();
   EXPECT_THROW(service.createVariant(" \t\n", definition, std::nullopt), CustomFirmwareError);
   source.definitionID = "other";
   try {
@@ -369,7 +315,7 @@ TEST_F(CustomFirmwareServiceTest, CreatingVariants) {
   } catch (const CustomFirmwareError& error) {
     EXPECT_EQ(error, CustomFirmwareError::variantDefinitionMismatch("Mine", "tarok"));
   }
-  EXPECT_EQ(store->saves, saves);
+  EXPECT_EQ(store->saveCount(), saves);
 }
 
 TEST_F(CustomFirmwareServiceTest, SavingVariants) {
@@ -420,9 +366,9 @@ TEST_F(CustomFirmwareServiceTest, VariantsAreListedByCreationThenID) {
   const UUID low = *UUID::parse("00000000-0000-4000-8000-000000000001");
   const UUID high = *UUID::parse("F0000000-0000-4000-8000-000000000001");
   const UUID late = *UUID::parse("10000000-0000-4000-8000-000000000001");
-  store->stored = {{high, FirmwareVariant(high, "h", "tarok", {}, t)},
-                   {late, FirmwareVariant(late, "l", "tarok", {}, t + 1s)},
-                   {low, FirmwareVariant(low, "o", "tarok", {}, t)}};
+  store->put(FirmwareVariant(high, "h", "tarok", {}, t));
+  store->put(FirmwareVariant(late, "l", "tarok", {}, t + 1s));
+  store->put(FirmwareVariant(low, "o", "tarok", {}, t));
   std::vector<std::string> names;
   for (const auto& v : service.variants()) names.push_back(v.name);
   EXPECT_EQ(names, (std::vector<std::string>{"o", "h", "l"}));
@@ -501,8 +447,8 @@ TEST_F(CustomFirmwareServiceTest, InstallsAVariantEndToEnd) {
   EXPECT_EQ(verification.status, (DeviceFirmwareStatus{0x0117, install.crc()}));
   EXPECT_EQ(sleeps, (std::vector<std::chrono::nanoseconds>{1s, 1s, 1s}));
 
-  ASSERT_EQ(log->list.size(), 1u);
-  const FirmwareFlashRecord& record = log->list[0];
+  ASSERT_EQ(log->records().size(), 1u);
+  const FirmwareFlashRecord record = log->records().at(0);
   EXPECT_EQ(record.date, std::chrono::floor<std::chrono::seconds>(kNow));
   EXPECT_EQ(record.keyboard, kTarok);
   EXPECT_EQ(record.definitionID, "tarok");
@@ -510,16 +456,16 @@ TEST_F(CustomFirmwareServiceTest, InstallsAVariantEndToEnd) {
   EXPECT_EQ(record.variantID, variant.id);
   EXPECT_EQ(record.variantName, "Mine");
   EXPECT_EQ(record.selections, variant.selections);
-  EXPECT_EQ(store->stored.at(variant.id).builtCRC, install.crc());
+  EXPECT_EQ(store->stored().at(variant.id).builtCRC, install.crc());
 
   // Verified again with the CRC already stored: the variant is not rewritten.
-  FirmwareVariant built = store->stored.at(variant.id);
+  FirmwareVariant built = store->stored().at(variant.id);
   const CustomFirmwareInstall again = service.prepareInstall(built, definition, stock);
-  const int saves = store->saves;
+  const int saves = store->saveCount();
   keyboardReturns(0, again.crc());
   service.verify(again, kTarok, 60s, 1s, {});
-  EXPECT_EQ(store->saves, saves);
-  EXPECT_EQ(log->list.size(), 2u);
+  EXPECT_EQ(store->saveCount(), saves);
+  EXPECT_EQ(log->records().size(), 2u);
 }
 
 TEST_F(CustomFirmwareServiceTest, RestoringTheStockImage) {
@@ -527,11 +473,11 @@ TEST_F(CustomFirmwareServiceTest, RestoringTheStockImage) {
   EXPECT_EQ(service.flash(restore, keyboard(), {}, {}), FlashOutcome::confirmed);
   keyboardReturns(0, stock.image.embeddedCRC);
   EXPECT_TRUE(service.verify(restore, kTarok, 60s, 1s, {}).recorded());
-  ASSERT_EQ(log->list.size(), 1u);
-  EXPECT_FALSE(log->list[0].variantID);
-  EXPECT_FALSE(log->list[0].variantName);
-  EXPECT_TRUE(log->list[0].selections.empty());
-  EXPECT_EQ(store->saves, 0);
+  ASSERT_EQ(log->records().size(), 1u);
+  EXPECT_FALSE(log->records().at(0).variantID);
+  EXPECT_FALSE(log->records().at(0).variantName);
+  EXPECT_TRUE(log->records().at(0).selections.empty());
+  EXPECT_EQ(store->saveCount(), 0);
 }
 
 TEST_F(CustomFirmwareServiceTest, VerificationFailures) {
@@ -604,8 +550,8 @@ TEST_F(CustomFirmwareServiceTest, VerificationFailures) {
     }
     ASSERT_TRUE(thrown);
     c.check(thrown);
-    EXPECT_TRUE(log->list.empty());
-    EXPECT_FALSE(store->stored.at(variant.id).builtCRC);
+    EXPECT_TRUE(log->records().empty());
+    EXPECT_FALSE(store->stored().at(variant.id).builtCRC);
     if (c.timeout == 0s) {
       EXPECT_TRUE(sleeps.empty());
     }
@@ -621,7 +567,7 @@ TEST_F(CustomFirmwareServiceTest, CancellingTheFlash) {
   };
   EXPECT_THROW(service.flash(install, keyboard(), {}, stop.get_token()), CancellationError);
   EXPECT_TRUE(target->closed);
-  EXPECT_TRUE(log->list.empty());
+  EXPECT_TRUE(log->records().empty());
 }
 
 TEST_F(CustomFirmwareServiceTest, ARecordThatCannotBeWrittenIsNotAFailedInstall) {
@@ -629,17 +575,17 @@ TEST_F(CustomFirmwareServiceTest, ARecordThatCannotBeWrittenIsNotAFailedInstall)
   const CustomFirmwareInstall install = service.prepareInstall(variant, definition, stock);
   keyboardReturns(0, install.crc());
 
-  log->failure = OrvaneError::storage("No space left on device");
+  log->fail(OrvaneError::storage("No space left on device"));
   CustomFirmwareVerification verification = service.verify(install, kTarok, 60s, 1s, {});
   EXPECT_EQ(verification.status.crc, install.crc());
   EXPECT_EQ(verification.recordingError, OrvaneError::storage("No space left on device"));
-  EXPECT_FALSE(store->stored.at(variant.id).builtCRC);
+  EXPECT_FALSE(store->stored().at(variant.id).builtCRC);
 
-  log->failure.reset();
-  store->failure = OrvaneError::storage("Permission denied");
+  log->fail(std::nullopt);
+  store->fail(OrvaneError::storage("Permission denied"));
   verification = service.verify(install, kTarok, 60s, 1s, {});
   EXPECT_EQ(verification.recordingError, OrvaneError::storage("Permission denied"));
-  EXPECT_EQ(log->list.size(), 1u);
+  EXPECT_EQ(log->records().size(), 1u);
 }
 
 TEST_F(CustomFirmwareServiceTest, AVariantChangedSinceItsInstallKeepsItsStoredState) {
@@ -650,9 +596,9 @@ TEST_F(CustomFirmwareServiceTest, AVariantChangedSinceItsInstallKeepsItsStoredSt
   service.saveVariant(variant, definition, std::nullopt);
   keyboardReturns(0, install.crc());
   service.verify(install, kTarok, 60s, 1s, {});
-  EXPECT_EQ(store->stored.at(variant.id).name, "Renamed");
-  EXPECT_EQ(store->stored.at(variant.id).builtCRC, install.crc());
-  EXPECT_EQ(log->list[0].variantName, "Mine");
+  EXPECT_EQ(store->stored().at(variant.id).name, "Renamed");
+  EXPECT_EQ(store->stored().at(variant.id).builtCRC, install.crc());
+  EXPECT_EQ(log->records().at(0).variantName, "Mine");
 
   // Other selections meanwhile: left alone.
   FirmwareVariant other = savedVariant({{"fn", "on"}});
@@ -661,6 +607,6 @@ TEST_F(CustomFirmwareServiceTest, AVariantChangedSinceItsInstallKeepsItsStoredSt
   service.saveVariant(other, definition, std::nullopt);
   keyboardReturns(0, second.crc());
   EXPECT_TRUE(service.verify(second, kTarok, 60s, 1s, {}).recorded());
-  EXPECT_FALSE(store->stored.at(other.id).builtCRC);
-  EXPECT_EQ(store->stored.at(other.id).selections, other.selections);
+  EXPECT_FALSE(store->stored().at(other.id).builtCRC);
+  EXPECT_EQ(store->stored().at(other.id).selections, other.selections);
 }

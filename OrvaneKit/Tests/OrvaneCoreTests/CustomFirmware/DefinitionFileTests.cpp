@@ -10,6 +10,7 @@
 #include "CustomFirmware/DefinitionTestSupport.hpp"
 #include "OrvaneCore/CustomFirmware/CustomFirmwareError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;
 using orvane::testing::documentBytes;
@@ -62,16 +63,14 @@ Json palette(std::string id, std::vector<std::pair<std::string, std::string>> it
 
 // The issues of parsing `document`; none when it parses.
 Issues issuesOf(const Json& document) {
-  try {
-    DefinitionFile::parse(documentBytes(document), "doc.orvanefw");
-    return {};
-  } catch (const CustomFirmwareError& error) {
-    const auto* invalid = error.as<CustomFirmwareError::InvalidDefinition>();
-    EXPECT_NE(invalid, nullptr);
-    if (invalid == nullptr) return {};
-    EXPECT_EQ(invalid->source, "doc.orvanefw");
-    return invalid->issues;
-  }
+  const auto error = orvane::testing::thrownError<CustomFirmwareError>(
+      [&] { DefinitionFile::parse(documentBytes(document), "doc.orvanefw"); });
+  if (!error) return {};
+  const auto* invalid = error->as<CustomFirmwareError::InvalidDefinition>();
+  EXPECT_NE(invalid, nullptr);
+  if (invalid == nullptr) return {};
+  EXPECT_EQ(invalid->source, "doc.orvanefw");
+  return invalid->issues;
 }
 
 std::string describe(const Issues& issues) {

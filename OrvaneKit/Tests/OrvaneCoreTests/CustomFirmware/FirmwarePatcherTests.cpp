@@ -12,6 +12,7 @@
 #include "CustomFirmware/DefinitionTestSupport.hpp"
 #include "OrvaneCore/CustomFirmware/CustomFirmwareError.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -102,12 +103,8 @@ FirmwareDefinition definitionFor(const UpdaterImage& stock) {
 template <class Error>
 std::optional<Error> buildError(const FirmwareSelections& selections,
                                 const FirmwareDefinition& definition, const UpdaterImage& stock) {
-  try {
-    FirmwarePatcher::build(selections, definition, stock);
-  } catch (const Error& error) {
-    return error;
-  }
-  return std::nullopt;
+  return orvane::testing::thrownError<Error>(
+      [&] { FirmwarePatcher::build(selections, definition, stock); });
 }
 
 }  // namespace

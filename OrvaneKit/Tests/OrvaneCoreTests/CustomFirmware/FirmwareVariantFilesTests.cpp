@@ -8,6 +8,7 @@
 #include "OrvaneCore/CustomFirmware/FirmwareVariant.hpp"
 #include "OrvaneCore/Support/IsoDate.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;
 using namespace std::chrono_literals;
@@ -25,12 +26,10 @@ FirmwareVariant variant() {
 }
 
 std::string invalidVariantText(std::string_view document) {
-  try {
-    FirmwareVariant::fromDocument(document);
-  } catch (const CustomFirmwareError& error) {
-    if (const auto* invalid = error.as<CustomFirmwareError::InvalidVariant>()) return invalid->text;
-  }
-  return "";
+  const auto error = orvane::testing::thrownError<CustomFirmwareError>(
+      [&] { FirmwareVariant::fromDocument(document); });
+  const auto* invalid = error ? error->as<CustomFirmwareError::InvalidVariant>() : nullptr;
+  return invalid ? invalid->text : "";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "OrvaneCore/DeviceState/DeviceStatusBlock.hpp"
 #include "OrvaneCore/DeviceState/ProfileConfig.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;
 
@@ -18,13 +19,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The malformed-reply text that `decode` throws, or "" when it does not throw.
 std::string malformedText(const std::function<void()>& decode) {
-  try {
-    decode();
-  } catch (const OrvaneError& error) {
-    auto payload = error.as<OrvaneError::MalformedReply>();
-    return payload ? payload->text : "other error: " + std::string(error.what());
-  }
-  return "";
+  const auto error = orvane::testing::thrownError<OrvaneError>(decode);
+  if (!error) return "";
+  auto payload = error->as<OrvaneError::MalformedReply>();
+  return payload ? payload->text : "other error: " + std::string(error->what());
 }
 
 Bytes statusPayload(std::uint16_t word, std::size_t size = 12) {

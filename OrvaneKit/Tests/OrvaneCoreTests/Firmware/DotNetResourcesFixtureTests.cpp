@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "OrvaneCore/Firmware/Checksums.hpp"
 #include "OrvaneCore/Firmware/DotNetResources.hpp"
 #include "OrvaneCore/Firmware/UpdaterImage.hpp"
+#include "OrvaneTestSupport/FileContents.hpp"
 
 using namespace orvane;
 
@@ -21,9 +20,8 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes fixture() {
   const auto path =
       std::filesystem::path(ORVANE_TESTS_DIR) / "Firmware" / "Fixtures" / "updater.resources";
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+  return orvane::testing::readBytes(path);
 }
 
 // What the script put in "code_2M" and "param_128K".

@@ -11,6 +11,7 @@
 
 #include "../Support/FakeOTATarget.hpp"
 #include "../Support/RecordingDiagnostics.hpp"
+#include "FirmwarePortFakes.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/FirmwareActivity.hpp"
@@ -21,11 +22,14 @@
 using namespace orvane;
 using namespace std::chrono_literals;
 using orvane::testing::Disconnect;
+using orvane::testing::FakeCatalog;
+using orvane::testing::FakeDownloader;
 using orvane::testing::FakeOTAChannelProvider;
 using orvane::testing::FakeOTATarget;
 using orvane::testing::OTAAnswer;
 using orvane::testing::RecordingDiagnostics;
 using orvane::testing::ResourcesStreamBuilder;
+using orvane::testing::ScriptedDiscovery;
 using orvane::testing::TestResource;
 using Bytes = std::vector<std::uint8_t>;
 namespace ota = orvane::testing::ota;
@@ -109,40 +113,6 @@ KeyboardSummary keyboard(KeyboardID id, bool withUpdateInterface = true) {
 
 // MARK: Ports
 
-class FakeCatalog final : public FirmwareCatalogPort {
- public:
-  std::vector<FirmwareRelease> list;
-  std::optional<OrvaneError> error;
-  std::vector<FirmwareRelease> releases(std::stop_token stop) override {
-    checkCancellation(stop);
-    if (error) throw *error;
-    return list;
-  }
-};
-
-class FakeDownloader final : public FirmwareDownloadPort {
- public:
-  std::map<std::string, Bytes> files;  // by release name
-  std::optional<OrvaneError> error;
-  std::vector<std::uint8_t> download(const FirmwareRelease& release,
-                                     std::stop_token stop) override {
-    checkCancellation(stop);
-    if (error) throw *error;
-    return files.at(release.name());
-  }
-};
-
-// Answers each listing with the script's list for that call (0-based).
-class FakeDiscovery final : public KeyboardDiscoveryPort {
- public:
-  std::function<std::vector<KeyboardSummary>(int call)> script = [](int) {
-    return std::vector<KeyboardSummary>{};
-  };
-  int calls = 0;
-  std::vector<KeyboardSummary> keyboards() override { return script(calls++); }
-  AsyncStream<std::vector<KeyboardSummary>> updates() override { return {}; }
-};
-
 // A clock that never waits: a sleep moves its reading on at once.
 struct ManualClock {
   struct State {
@@ -190,7 +160,7 @@ class FirmwareUpdateServiceTest : public ::testing::Test {
   std::shared_ptr<FakeOTAChannelProvider> channels = std::make_shared<FakeOTAChannelProvider>();
   std::shared_ptr<FakeOTATarget> target =
       channels->add(kTarok, kOTAPage, std::make_shared<FakeOTATarget>(5, 64));
-  std::shared_ptr<FakeDiscovery> discovery = std::make_shared<FakeDiscovery>();
+  std::shared_ptr<ScriptedDiscovery> discovery = std::make_shared<ScriptedDiscovery>();
   RecordingDiagnostics recorder;
   ManualClock manual;
   FirmwareUpdateService service{catalog,   downloader,      channels,      discovery,
@@ -767,7 +737,7 @@ TEST(FirmwareUpdate, FlashInsideTheActivityThenVerifyAfterTheReboot) {
   auto target = base->add(kTarok, kOTAPage, std::make_shared<FakeOTATarget>(5, 64));
   auto exclusive = std::make_shared<ExclusiveChannelProvider>(
       base, std::make_shared<ExclusiveChannelProvider::Gate>(), lock, Diagnostics::disabled());
-  auto discovery = std::make_shared<FakeDiscovery>();
+  auto discovery = std::make_shared<ScriptedDiscovery>();
   ManualClock manual;
   const FirmwareUpdateService service(std::make_shared<FakeCatalog>(),
                                       std::make_shared<FakeDownloader>(), exclusive, discovery,

@@ -39,7 +39,9 @@ TEST(KeyCap, EqualityComparesEveryField) {
                     .y = 20,
                     .width = 30,
                     .height = 40};
-  EXPECT_EQ(base, base);
+  // An equal value that is another object: equality is of the fields.
+  const KeyCap same = base;
+  EXPECT_EQ(same, base);
   struct Case {
     const char* name;
     std::function<void(KeyCap&)> change;

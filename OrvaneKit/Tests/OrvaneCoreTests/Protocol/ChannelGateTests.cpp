@@ -13,7 +13,7 @@
 
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Protocol/ChannelGate.hpp"
-#include "Protocol/ExclusivityTestSupport.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 
 using namespace orvane;
 using orvane::testing::eventually;

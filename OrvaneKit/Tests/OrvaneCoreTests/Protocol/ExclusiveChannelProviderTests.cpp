@@ -20,7 +20,7 @@
 #include "OrvaneCore/Protocol/ExclusiveChannelProvider.hpp"
 #include "OrvaneCore/Protocol/GatedChannel.hpp"
 #include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
-#include "Protocol/ExclusivityTestSupport.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 #include "Support/RecordingDiagnostics.hpp"
 
 using namespace orvane;

@@ -19,7 +19,7 @@
 #include "OrvaneCore/Protocol/ExclusiveChannelProvider.hpp"
 #include "OrvaneCore/Protocol/KeyboardConfigurationWriter.hpp"
 #include "OrvaneCore/Protocol/ProcessLocalDeviceLock.hpp"
-#include "Protocol/ExclusivityTestSupport.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 #include "Support/FakeKeyboardChannel.hpp"
 
 using namespace orvane;
@@ -171,10 +171,16 @@ class Caller {
     thread_ = std::jthread([&writer, intent, summary, stop, context, this] {
       std::optional<TaskContext::Scope> scope;
       if (context) scope.emplace(*context);
+      // Every caller of an item catches the one exception object the writer
+      // hands on. A reference kept past the handler lets the last of them go
+      // through exception_ptr, whose counting inside libstdc++ the
+      // ThreadSanitizer suppressions account for.
+      std::exception_ptr kept;
       try {
         outcome_.value = writer.apply(intent, summary, stop);
       } catch (const OrvaneError& error) {
         outcome_.error = error;
+        kept = std::current_exception();
       } catch (const CancellationError&) {
         outcome_.cancelled = true;
       }

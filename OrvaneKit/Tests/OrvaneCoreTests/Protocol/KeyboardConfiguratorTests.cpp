@@ -8,11 +8,13 @@
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Protocol/VendorPacket.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;
 using orvane::testing::FakeKeyboardChannel;
 using orvane::testing::FakeKeyboardChannelProvider;
 using orvane::testing::RecordingDiagnostics;
+using orvane::testing::thrownError;
 using Bytes = std::vector<std::uint8_t>;
 using Commands = std::vector<std::uint8_t>;
 
@@ -67,17 +69,6 @@ class KeyboardConfiguratorTest : public ::testing::Test {
   KeyboardConfigurator configurator{provider, recorder.port()};
 
   ProfileSettings stored(int profile) const { return tarok->profileBlock(profile).settings(); }
-
-  template <class F>
-  OrvaneError errorOf(F&& call) {
-    try {
-      call();
-    } catch (const OrvaneError& error) {
-      return error;
-    }
-    ADD_FAILURE() << "no OrvaneError thrown";
-    return OrvaneError::unsupportedModel();
-  }
 
   // The finished event of the outermost span of `operation`.
   std::optional<DiagnosticEvent> finished(DiagnosticOperation operation) const {
@@ -285,17 +276,20 @@ TEST_F(KeyboardConfiguratorTest, ValidationFailsBeforeAnythingIsOpened) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(errorOf([&] { configurator.apply(c.intent, summary(c.keyboard)); }), c.error);
+    EXPECT_EQ(thrownError<OrvaneError>([&] { configurator.apply(c.intent, summary(c.keyboard)); }),
+              c.error);
   }
   EXPECT_TRUE(provider->openings().empty());
   EXPECT_TRUE(recorder.events().empty());
 
   // The same checks guard the narrow operations, inside their spans.
-  EXPECT_EQ(errorOf([&] { configurator.activateProfile(3, summary(kTarok)); }),
+  EXPECT_EQ(thrownError<OrvaneError>([&] { configurator.activateProfile(3, summary(kTarok)); }),
             OrvaneError::unsupportedSetting("QV TAROK 75 只有 3 个配置档"));
-  EXPECT_EQ(errorOf([&] { configurator.writeProfile(0, effect(0x04), summary(kTarok)); }),
+  EXPECT_EQ(thrownError<OrvaneError>(
+                [&] { configurator.writeProfile(0, effect(0x04), summary(kTarok)); }),
             OrvaneError::unsupportedSetting("QV TAROK 75 不支持灯效值 0x04"));
-  EXPECT_EQ(errorOf([&] { configurator.writeProfile(0, ProfilePatch(), summary(kUnknown)); }),
+  EXPECT_EQ(thrownError<OrvaneError>(
+                [&] { configurator.writeProfile(0, ProfilePatch(), summary(kUnknown)); }),
             OrvaneError::unsupportedModel());
   EXPECT_TRUE(provider->openings().empty());
   ASSERT_TRUE(finished(DiagnosticOperation::profileActivate));
@@ -348,7 +342,8 @@ TEST_F(KeyboardConfiguratorTest, FailuresAfterOpeningCloseTheChannelAndEndTheCon
     SCOPED_TRACE(c.name);
     tarok = provider->add(kTarok);
     c.fault(*tarok);
-    EXPECT_EQ(errorOf([&] { configurator.apply(intent, summary(kTarok)); }), c.error);
+    EXPECT_EQ(thrownError<OrvaneError>([&] { configurator.apply(intent, summary(kTarok)); }),
+              c.error);
     EXPECT_EQ(tarok->sentCommands(), c.commands);
     EXPECT_EQ(tarok->closeCount(), 1);
   }
@@ -356,7 +351,7 @@ TEST_F(KeyboardConfiguratorTest, FailuresAfterOpeningCloseTheChannelAndEndTheCon
   // The provider's error passes unchanged and nothing is sent.
   provider->failOpen(OrvaneError::deviceBusy(DeviceBusyReason::updatingFirmware));
   tarok = provider->add(kTarok);
-  EXPECT_EQ(errorOf([&] { configurator.apply(intent, summary(kTarok)); }),
+  EXPECT_EQ(thrownError<OrvaneError>([&] { configurator.apply(intent, summary(kTarok)); }),
             OrvaneError::deviceBusy(DeviceBusyReason::updatingFirmware));
   EXPECT_TRUE(tarok->sentReports().empty());
   const auto span = finished(DiagnosticOperation::configurationWrite);
@@ -367,7 +362,7 @@ TEST_F(KeyboardConfiguratorTest, FailuresAfterOpeningCloseTheChannelAndEndTheCon
 TEST_F(KeyboardConfiguratorTest, ReadBackComparesOnlyWhatWasAskedFor) {
   // The switch did not happen.
   tarok->ignoreWrites();
-  EXPECT_EQ(errorOf([&] {
+  EXPECT_EQ(thrownError<OrvaneError>([&] {
               configurator.apply(ConfigurationIntent::withActiveProfile(2), summary(kTarok));
             }),
             OrvaneError::writeNotApplied("键盘未切换到指定配置档"));
@@ -433,14 +428,14 @@ TEST_F(KeyboardConfiguratorTest, ActivateProfile) {
   tarok = provider->add(kTarok);
   tarok->setActiveProfile(1);
   tarok->ignoreWrites();
-  EXPECT_EQ(errorOf([&] { configurator.activateProfile(0, summary(kTarok)); }),
+  EXPECT_EQ(thrownError<OrvaneError>([&] { configurator.activateProfile(0, summary(kTarok)); }),
             OrvaneError::writeNotApplied("键盘仍停留在配置 2"));
   EXPECT_EQ(tarok->closeCount(), 1);
 
   // A rejected write still ends the configuration.
   tarok = provider->add(kTarok);
   tarok->rejectCommand(kWrite);
-  EXPECT_EQ(errorOf([&] { configurator.activateProfile(1, summary(kTarok)); }),
+  EXPECT_EQ(thrownError<OrvaneError>([&] { configurator.activateProfile(1, summary(kTarok)); }),
             OrvaneError::deviceRejected(6, 0xFE));
   EXPECT_EQ(tarok->sentCommands(), (Commands{kBegin, kWrite, kEnd}));
 }
@@ -472,7 +467,7 @@ TEST_F(KeyboardConfiguratorTest, WriteProfile) {
   // A keyboard that ignores it.
   tarok = provider->add(kTarok);
   tarok->ignoreWrites();
-  EXPECT_EQ(errorOf([&] {
+  EXPECT_EQ(thrownError<OrvaneError>([&] {
               configurator.writeProfile(1, patchOf(values, {ProfileField::speed}), summary(kTarok));
             }),
             OrvaneError::writeNotApplied("读回的配置与写入不一致"));

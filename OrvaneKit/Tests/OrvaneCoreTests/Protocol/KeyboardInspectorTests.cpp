@@ -14,6 +14,7 @@
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;
 using orvane::testing::FakeKeyboardChannel;
@@ -66,13 +67,9 @@ struct Failure {
 
 Failure failureOf(const std::function<void()>& call) {
   Failure failure;
-  try {
-    call();
-  } catch (const OrvaneError& error) {
-    failure.error = error;
-  } catch (const CancellationError&) {
-    failure.cancelled = true;
-  }
+  failure.cancelled = orvane::testing::thrownError<CancellationError>([&] {
+                        failure.error = orvane::testing::thrownError<OrvaneError>(call);
+                      }).has_value();
   return failure;
 }
 

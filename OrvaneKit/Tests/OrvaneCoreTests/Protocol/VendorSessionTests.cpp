@@ -10,11 +10,13 @@
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Protocol/VendorPacket.hpp"
+#include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;
 using namespace std::chrono_literals;
 using orvane::testing::FakeKeyboardChannel;
 using orvane::testing::RecordingDiagnostics;
+using orvane::testing::thrownError;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -38,9 +40,10 @@ std::vector<Chunk> chunksOf(const std::vector<Bytes>& reports, std::uint8_t comm
   return chunks;
 }
 
-std::string timeoutText(const OrvaneError& error) {
-  auto* timeout = error.as<OrvaneError::Timeout>();
-  return timeout ? timeout->text : std::string("not a timeout: ") + error.what();
+std::string timeoutText(const std::optional<OrvaneError>& error) {
+  if (!error) return "no error";
+  auto* timeout = error->as<OrvaneError::Timeout>();
+  return timeout ? timeout->text : std::string("not a timeout: ") + error->what();
 }
 
 class VendorSessionTest : public ::testing::Test {
@@ -48,18 +51,6 @@ class VendorSessionTest : public ::testing::Test {
   std::shared_ptr<FakeKeyboardChannel> keyboard = std::make_shared<FakeKeyboardChannel>();
   RecordingDiagnostics recorder;
   VendorSession session{keyboard, 4, 2s, recorder.port()};
-
-  // The error the call throws, which must be an OrvaneError.
-  template <class F>
-  OrvaneError errorOf(F&& call) {
-    try {
-      call();
-    } catch (const OrvaneError& error) {
-      return error;
-    }
-    ADD_FAILURE() << "no OrvaneError thrown";
-    return OrvaneError::unsupportedModel();
-  }
 };
 
 }  // namespace
@@ -192,7 +183,8 @@ TEST_F(VendorSessionTest, NoMatchingReplyIsATimeoutNamingTheCommand) {
     SCOPED_TRACE(c.text);
     keyboard->clearFaults();
     keyboard->silenceCommand(rawValue(c.command));
-    EXPECT_EQ(timeoutText(errorOf([&] { session.read(c.command, 6, 0); })), c.text);
+    EXPECT_EQ(timeoutText(thrownError<OrvaneError>([&] { session.read(c.command, 6, 0); })),
+              c.text);
   }
   // Only replies that do not match arrive: still the time-out.
   keyboard->clearFaults();
@@ -201,13 +193,15 @@ TEST_F(VendorSessionTest, NoMatchingReplyIsATimeoutNamingTheCommand) {
     other[5] ^= 0x40;
     return std::vector<Bytes>{other};
   });
-  EXPECT_EQ(timeoutText(errorOf([&] { session.readActiveProfile(); })), "命令 0x05 无回复");
+  EXPECT_EQ(timeoutText(thrownError<OrvaneError>([&] { session.readActiveProfile(); })),
+            "命令 0x05 无回复");
 
   // A deadline that has passed already gives up without waiting.
   keyboard->setResponder(nullptr);
   keyboard->clearRecords();
   VendorSession impatient(keyboard, 4, 0ns, Diagnostics::disabled());
-  EXPECT_EQ(timeoutText(errorOf([&] { impatient.control(VendorCommand::beginConfig, true); })),
+  EXPECT_EQ(timeoutText(thrownError<OrvaneError>(
+                [&] { impatient.control(VendorCommand::beginConfig, true); })),
             "命令 0x01 无回复");
   EXPECT_TRUE(keyboard->receiveTimeouts().empty());
   EXPECT_EQ(keyboard->sentReports().size(), 1u);
@@ -215,15 +209,18 @@ TEST_F(VendorSessionTest, NoMatchingReplyIsATimeoutNamingTheCommand) {
 
 TEST_F(VendorSessionTest, ChannelErrorsPassThrough) {
   keyboard->failSendOf(kRead, OrvaneError::ioFailed("写入失败"));
-  EXPECT_EQ(errorOf([&] { session.readActiveProfile(); }), OrvaneError::ioFailed("写入失败"));
+  EXPECT_EQ(thrownError<OrvaneError>([&] { session.readActiveProfile(); }),
+            OrvaneError::ioFailed("写入失败"));
   keyboard->clearFaults();
   keyboard->failReceives(OrvaneError::disconnected());
-  EXPECT_EQ(errorOf([&] { session.readActiveProfile(); }), OrvaneError::disconnected());
+  EXPECT_EQ(thrownError<OrvaneError>([&] { session.readActiveProfile(); }),
+            OrvaneError::disconnected());
 }
 
 TEST_F(VendorSessionTest, RepliesThatAreRejectedOrShortFail) {
   keyboard->rejectCommand(kRead, 0xFE);
-  EXPECT_EQ(errorOf([&] { session.readActiveProfile(); }), OrvaneError::deviceRejected(5, 0xFE));
+  EXPECT_EQ(thrownError<OrvaneError>([&] { session.readActiveProfile(); }),
+            OrvaneError::deviceRejected(5, 0xFE));
   keyboard->clearFaults();
   keyboard->rejectCommand(kRead, 0xFD);  // accepted
   EXPECT_NO_THROW(session.readActiveProfile());
@@ -234,7 +231,7 @@ TEST_F(VendorSessionTest, RepliesThatAreRejectedOrShortFail) {
     reply.resize(8 + 55);  // one byte fewer than asked for
     return std::vector<Bytes>{reply};
   });
-  EXPECT_EQ(errorOf([&] { session.read(VendorCommand::readConfig, 56, 0); }),
+  EXPECT_EQ(thrownError<OrvaneError>([&] { session.read(VendorCommand::readConfig, 56, 0); }),
             OrvaneError::malformedReply("回复长度不足"));
 
   // A block the decoder refuses.
@@ -242,7 +239,8 @@ TEST_F(VendorSessionTest, RepliesThatAreRejectedOrShortFail) {
     Bytes status(56, 0);
     return std::vector<Bytes>{FakeKeyboardChannel::reply(request, 0, status)};
   });
-  EXPECT_TRUE(errorOf([&] { session.readStatus(); }).is<OrvaneError::MalformedReply>());
+  const auto malformed = thrownError<OrvaneError>([&] { session.readStatus(); });
+  EXPECT_TRUE(malformed && malformed->is<OrvaneError::MalformedReply>());
 }
 
 TEST_F(VendorSessionTest, ActivateProfileSendsBeginWriteEnd) {
@@ -412,7 +410,7 @@ TEST_F(VendorSessionTest, EndConfigIsSentAfterAFailedWrite) {
     auto fresh = std::make_shared<FakeKeyboardChannel>();
     fresh->rejectCommand(c.rejected);
     VendorSession on(fresh, 4, 2s, Diagnostics::disabled());
-    EXPECT_EQ(errorOf([&] { on.update(0, patch); }), c.error);
+    EXPECT_EQ(thrownError<OrvaneError>([&] { on.update(0, patch); }), c.error);
     EXPECT_EQ(fresh->sentCommands(), c.commands);
   }
   // A failed write and a failed endConfig: the write's error is reported.
@@ -420,7 +418,8 @@ TEST_F(VendorSessionTest, EndConfigIsSentAfterAFailedWrite) {
   fresh->rejectCommand(kWrite, 0xFE);
   fresh->silenceCommand(kEnd);
   VendorSession on(fresh, 4, 2s, Diagnostics::disabled());
-  EXPECT_EQ(errorOf([&] { on.update(0, patch); }), OrvaneError::deviceRejected(6, 0xFE));
+  EXPECT_EQ(thrownError<OrvaneError>([&] { on.update(0, patch); }),
+            OrvaneError::deviceRejected(6, 0xFE));
   EXPECT_EQ(fresh->sentCommands().back(), kEnd);
 }
 

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "OrvaneAdapters/System/JsonFilePreferences.hpp"
-#include "OrvaneAdaptersTests/System/SystemTestSupport.hpp"
 #include "OrvaneControl/SharedLocations.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/InMemoryPreferencesStore.hpp"
+#include "OrvaneTestSupport/FileContents.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace orvane {
 namespace {
@@ -48,7 +49,8 @@ TEST(UserSettings, EveryHolderSeesAChangeAtOnceAndTheStoreKeepsIt) {
   // keep a copy.
   SharedSetting settingsWindow = settings.experimentalCustomFirmware;
   const SharedSetting keyboardPage = settingsWindow;
-  const auto dependencies = std::make_shared<const Dependencies>(Dependencies{.userSettings = settings});
+  const auto dependencies =
+      std::make_shared<const Dependencies>(Dependencies{.userSettings = settings});
 
   settingsWindow.set(true);
   EXPECT_TRUE(keyboardPage.value());
@@ -60,8 +62,8 @@ TEST(UserSettings, EveryHolderSeesAChangeAtOnceAndTheStoreKeepsIt) {
 }
 
 TEST(UserSettings, AStoredValueThatIsNotABooleanReadsAsTheDefault) {
-  for (const Json& stored : {Json("true"), Json(1), Json(0), Json(nullptr), Json::object(),
-                             Json::array({true})}) {
+  for (const Json& stored :
+       {Json("true"), Json(1), Json(0), Json(nullptr), Json::object(), Json::array({true})}) {
     SCOPED_TRACE(stored.dump());
     auto store = std::make_shared<InMemoryPreferencesStore>();
     store->setValue("experimentalCustomFirmware", stored);
@@ -97,7 +99,8 @@ TEST(UserSettings, PersistAcrossLaunchesInTheirOwnDomainApartFromSimulation) {
   const auto simulatedAgain = launch(directory.path(), simulated);
   EXPECT_TRUE(simulatedAgain.experimentalCustomFirmware.value());
   EXPECT_TRUE(simulatedAgain.showBatteryInMenuBar.value());
-  EXPECT_EQ(JsonFilePreferences(directory.path(), real).value("automation.mcpEnabled"), Json(false));
+  EXPECT_EQ(JsonFilePreferences(directory.path(), real).value("automation.mcpEnabled"),
+            Json(false));
 }
 
 TEST(UserSettings, AValueTheFileHoldsAsTextReadsAsTheDefault) {
@@ -110,7 +113,7 @@ TEST(UserSettings, AValueTheFileHoldsAsTextReadsAsTheDefault) {
 TEST(UserSettings, AStoreThatCannotWriteKeepsTheChangeForThisRun) {
   TemporaryDirectory directory;
   // A file where the preferences directory should be: nothing can be written.
-  testing::writeText(directory / "blocked", "");
+  testing::writeFile(directory / "blocked", "");
   const auto settings = launch(directory / "blocked", domainFor({}));
   int calls = 0;
   const auto observation = settings.showBatteryInMenuBar.observe([&](bool) { ++calls; });
@@ -146,8 +149,10 @@ TEST(SharedSetting, ACallbackMayChangeTheSettingAndEndItsOwnObservation) {
   SharedSetting::Observation observation;
   observation = setting.observe([&](bool value) {
     heard.push_back(value);
-    if (value) setting.set(false);  // answers a change with another
-    else observation.cancel();
+    if (value)
+      setting.set(false);  // answers a change with another
+    else
+      observation.cancel();
   });
 
   setting.set(true);

@@ -16,7 +16,7 @@
 #include "OrvaneFeatures/DeviceInfo/DeviceInfoFeature.hpp"
 #include "OrvaneFeatures/Support/TestClock.hpp"
 
-namespace orvane::testing {
+namespace orvane::testing::deviceinfo {
 
 // Keyboards of the catalog's kinds: a wireless one with an update interface
 // (TAROK 75), a wired one without (QV BOARD 8.0 TKL RGB), and one the catalog
@@ -154,4 +154,11 @@ class RecordingClock final : public Clock {
   mutable std::vector<Duration> sleeps_;
 };
 
+}  // namespace orvane::testing::deviceinfo
+
+// Each screen's helpers have a namespace of their own (identical names in one
+// test executable would silently share one definition); its tests see them
+// unqualified.
+namespace orvane::testing {
+using namespace deviceinfo;
 }  // namespace orvane::testing

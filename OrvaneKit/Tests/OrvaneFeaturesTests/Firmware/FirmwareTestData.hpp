@@ -8,7 +8,7 @@
 #include "OrvaneCore/Firmware/FirmwarePackage.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 
-namespace orvane::testing {
+namespace orvane::testing::firmware {
 
 inline UUID packageID(std::uint8_t n) {
   UUID::Bytes bytes{};
@@ -56,4 +56,11 @@ inline KeyboardSummary unsupportedKeyboard() {
   return keyboard;
 }
 
+}  // namespace orvane::testing::firmware
+
+// Each screen's helpers have a namespace of their own (identical names in one
+// test executable would silently share one definition); its tests see them
+// unqualified.
+namespace orvane::testing {
+using namespace firmware;
 }  // namespace orvane::testing

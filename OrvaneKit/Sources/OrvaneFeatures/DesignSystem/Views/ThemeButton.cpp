@@ -90,7 +90,8 @@ void ThemeButton::paintEvent(QPaintEvent*) {
   const Appearance look = appearance(this);
   const bool dark = look == Appearance::dark;
   const bool enabled = isEnabled();
-  const bool pressed = isDown();
+  // A checked toggle stays pressed while it is on.
+  const bool pressed = isDown() || isChecked();
   const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.0);
   const double radius = qMin(7.0, frame.height() / 2);
 
