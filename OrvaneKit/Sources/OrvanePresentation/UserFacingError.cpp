@@ -6,6 +6,7 @@
 #include "OrvaneCore/Support/Joined.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvanePresentation/AutomationText.hpp"
+#include "OrvanePresentation/CustomFirmwareText.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
 
 namespace orvane {
@@ -175,6 +176,9 @@ std::string userFacingMessage(const std::exception& error) {
   }
   if (const auto* setup = dynamic_cast<const AutomationSetupError*>(&error)) {
     return message(*setup);
+  }
+  if (const auto* custom = dynamic_cast<const CustomFirmwareError*>(&error)) {
+    return message(*custom);
   }
   if (const auto* facing = dynamic_cast<const UserFacingError*>(&error)) return facing->message();
   return error.what();

@@ -28,9 +28,9 @@ std::string message(const AutomationSetupError& error);
 // One incompatibility, also shown on its own by the firmware update screen.
 std::string message(const FirmwareIncompatibility& incompatibility);
 
-// The one rule for showing any error: the texts above for the core's error
-// types, message() of a UserFacingError, and otherwise the error's own
-// description (what()).
+// The one rule for showing any error: the texts above (and those of
+// CustomFirmwareText.hpp) for the core's error types, message() of a
+// UserFacingError, and otherwise the error's own description (what()).
 std::string userFacingMessage(const std::exception& error);
 
 }  // namespace orvane

@@ -197,17 +197,10 @@ SymlinkCommandLineToolInstaller::PrivilegedRunner SymlinkCommandLineToolInstalle
   };
 }
 
-std::string SymlinkCommandLineToolInstaller::shellQuoted(std::string_view text) {
-  std::string quoted = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  quoted += '\'';
-  return quoted;
+std::optional<std::string> SymlinkCommandLineToolInstaller::linkDirectory() const {
+  std::string directory = installDirectory_.string();
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  return directory;
 }
 
 bool SymlinkCommandLineToolInstaller::isCopyOfThisApplicationsTool(

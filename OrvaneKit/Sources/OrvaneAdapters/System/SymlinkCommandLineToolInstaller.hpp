@@ -72,9 +72,6 @@ class SymlinkCommandLineToolInstaller final : public CommandLineToolInstallerPor
   // Walks from `directory` up to the first path that exists and answers
   // whether the user may write there; false when nothing up to the root exists.
   static bool isWritableByUser(const std::filesystem::path& directory);
-  // `text` in single quotes for a shell command that a user pastes, each
-  // quote inside written '\''.
-  static std::string shellQuoted(std::string_view text);
   // Whether a link target is the tool of some copy of this application
   // ("…/orvane-ruzezuv/orvane", the install layout's tool).
   static bool isCopyOfThisApplicationsTool(const std::filesystem::path& target);
@@ -83,6 +80,8 @@ class SymlinkCommandLineToolInstaller final : public CommandLineToolInstallerPor
   static bool isInsideApplication(const std::filesystem::path& target);
 
   std::optional<std::string> bundledTool() const override { return bundledTool_; }
+  // The install directory, without a trailing "/".
+  std::optional<std::string> linkDirectory() const override;
   // The first of the search directories whose "orvane" is there, classified.
   CommandLineToolStatus status() override;
   // Links "orvane" in the install directory to the bundled tool; nothing

@@ -111,6 +111,7 @@ AutomationEntriesSnapshot AutomationEntries::snapshot() const {
   snapshot.activity = store_->load();
   snapshot.endpoint = endpoint();
   snapshot.bundledTool = installer_->bundledTool();
+  snapshot.linkDirectory = installer_->linkDirectory();
   snapshot.launch = launch(snapshot.commandLineTool, snapshot.bundledTool);
   return snapshot;
 }

@@ -22,6 +22,8 @@ struct AutomationEntriesSnapshot {
   CommandLineToolStatus commandLineTool;
   // The tool inside the application, when there is one.
   std::optional<std::string> bundledTool;
+  // Where installing places the tool's link, when the installer says.
+  std::optional<std::string> linkDirectory;
   std::unordered_map<MCPClient, MCPClientRegistration> registrations;
   // How an AI client would start the MCP server; absent when no tool path is known.
   std::optional<MCPServerLaunch> launch;

@@ -14,6 +14,8 @@ class CommandLineToolInstallerPort {
 
   // The path of the tool inside the application, when there is one.
   virtual std::optional<std::string> bundledTool() const = 0;
+  // The directory in which install() places the link, when it has one.
+  virtual std::optional<std::string> linkDirectory() const { return std::nullopt; }
   // What is installed where the link is installed or looked for. Never fails.
   virtual CommandLineToolStatus status() = 0;
   // Places the link; may fail (AutomationSetupError among others).

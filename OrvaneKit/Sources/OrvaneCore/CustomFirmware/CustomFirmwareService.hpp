@@ -13,6 +13,7 @@
 
 #include "OrvaneCore/CustomFirmware/CustomFirmwareBuild.hpp"
 #include "OrvaneCore/CustomFirmware/CustomFirmwareInstall.hpp"
+#include "OrvaneCore/CustomFirmware/CustomFirmwareVerification.hpp"
 #include "OrvaneCore/CustomFirmware/DefinitionCatalog.hpp"
 #include "OrvaneCore/CustomFirmware/FirmwareDefinition.hpp"
 #include "OrvaneCore/CustomFirmware/FirmwareDefinitionSource.hpp"
@@ -29,18 +30,6 @@
 #include "OrvaneCore/Firmware/FlashOutcome.hpp"
 
 namespace orvane {
-
-// The outcome of verifying an install: the firmware the keyboard reports,
-// whose CRC is the image's. When recording the install failed afterwards
-// (the flash-history append, or the refresh of the variant's built CRC),
-// the install still succeeded: the keyboard runs the new image, and
-// `recordingError` says what could not be written.
-struct CustomFirmwareVerification {
-  DeviceFirmwareStatus status;
-  std::optional<OrvaneError> recordingError;
-
-  bool recorded() const noexcept { return !recordingError.has_value(); }
-};
 
 // Trims white space and line breaks around a variant name; throws
 // CustomFirmwareError::invalidVariant("name") when nothing is left.

@@ -9,7 +9,7 @@
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
-#include "OrvaneFeatures/Configuration/DateText.hpp"
+#include "OrvaneFeatures/App/DateText.hpp"
 #include "OrvaneFeatures/Support/Reducer.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 

@@ -6,7 +6,7 @@
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Support/Joined.hpp"
 #include "OrvaneFeatures/Configuration/ConfigurationFeature.hpp"
-#include "OrvaneFeatures/Configuration/DateText.hpp"
+#include "OrvaneFeatures/App/DateText.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
 #include "OrvanePresentation/LightingText.hpp"
 

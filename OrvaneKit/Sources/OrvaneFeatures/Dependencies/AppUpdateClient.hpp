@@ -28,12 +28,19 @@ struct AppUpdateClient {
   // snapshot gives AppUpdateSnapshot::unavailable().
   static AppUpdateClient testValue() { return {}; }
   // An available updater that checks but does not download, version
-  // "1.0.0 (1)", unchanged by the setters.
+  // "1.0.0 (1)", from a sample feed, unchanged by the setters.
   static AppUpdateClient previewValue() {
     return {
         .snapshot =
             [] {
-              return AppUpdateSnapshot{true, true, false, true, std::nullopt, "1.0.0 (1)"};
+              return AppUpdateSnapshot{true,
+                                       true,
+                                       false,
+                                       true,
+                                       std::nullopt,
+                                       "1.0.0 (1)",
+                                       "updates.example.org/orvane-ruzezuv",
+                                       "https://updates.example.org/orvane-ruzezuv/changes"};
             },
         .setAutomaticallyChecks = [](bool) {},
         .setAutomaticallyDownloads = [](bool) {},

@@ -15,8 +15,13 @@ struct AppUpdateSnapshot {
   bool automaticallyChecks = false;     // updates are looked for automatically
   bool automaticallyDownloads = false;  // found updates are downloaded automatically
   bool canCheckNow = false;             // a check can start now
-  std::optional<std::chrono::system_clock::time_point> lastCheck;  // none if never
+  std::optional<std::chrono::system_clock::time_point> lastCheck{};  // none if never
   std::string version;  // the version as shown: "1.0.0 (1)"
+  // Where updates come from, host and path without the scheme
+  // ("updates.example.org/orvane"); none without a feed.
+  std::optional<std::string> updateSource{};
+  // The https address of the changelog; none when the build names none.
+  std::optional<std::string> releaseNotes{};
 
   // All four flags off, no last check, version "—": the settings window's
   // initial update state. Built once, shared.
@@ -26,7 +31,7 @@ struct AppUpdateSnapshot {
 };
 
 inline const AppUpdateSnapshot& AppUpdateSnapshot::unavailable() {
-  static const AppUpdateSnapshot snapshot{false, false, false, false, std::nullopt, "—"};
+  static const AppUpdateSnapshot snapshot{.version = "—"};
   return snapshot;
 }
 

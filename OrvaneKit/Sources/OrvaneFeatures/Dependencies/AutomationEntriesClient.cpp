@@ -19,6 +19,7 @@ const AutomationEntriesSnapshot& AutomationEntriesClient::previewSnapshot() {
         ControlEndpointStatus::listening("~/.local/share/OrvaneRuzezuv/control.sock");
     sample.commandLineTool = CommandLineToolStatus::linkedToBundledTool("/usr/local/bin/orvane");
     sample.bundledTool = "/usr/lib/orvane-ruzezuv/orvane";
+    sample.linkDirectory = "/usr/local/bin";
     sample.registrations = {{MCPClient::claudeDesktop, MCPClientRegistration::notRegistered()},
                             {MCPClient::claudeCode, MCPClientRegistration::clientNotInstalled()}};
     sample.launch = MCPServerLaunch{"/usr/local/bin/orvane", {"mcp"}};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OrvaneCore/CustomFirmware/CustomFirmwareInstall.hpp"
+#include "OrvaneCore/CustomFirmware/CustomFirmwareVerification.hpp"
 #include "OrvaneCore/CustomFirmware/DefinitionCatalog.hpp"
 #include "OrvaneCore/CustomFirmware/FirmwareDefinition.hpp"
 #include "OrvaneCore/CustomFirmware/FirmwareFlashRecord.hpp"
@@ -71,7 +72,8 @@ struct CustomFirmwareClient {
   // Stores the edited variant as the service normalises it; with the stock
   // package its image is built and its CRC kept, without one an earlier
   // build's CRC is kept only for unchanged selections.
-  std::function<FirmwareVariant(const FirmwareVariant& variant, const FirmwareDefinition& definition,
+  std::function<FirmwareVariant(const FirmwareVariant& variant,
+                                const FirmwareDefinition& definition,
                                 const std::optional<FirmwarePackage>& stock)>
       saveVariant = unimplementedFailing("CustomFirmwareClient", "saveVariant");
   // Removes the saved variant; one that does not exist is no error.
@@ -94,9 +96,12 @@ struct CustomFirmwareClient {
   // Waits for the rebooted keyboard (kVerifyTimeout, looking every
   // kVerifyPollInterval); a CRC other than the image's fails with
   // verificationMismatch at once, an equal one is recorded in the flash
-  // history and its status given. After the limit: the last failed read's
-  // error or OrvaneError::timeout("设备未重新连接"); nothing is recorded.
-  std::function<DeviceFirmwareStatus(const CustomFirmwareInstall& install, const KeyboardID& keyboard)>
+  // history and its status given. A failure to record it does not fail the
+  // install: it comes back in the result's recordingError. After the limit:
+  // the last failed read's error or OrvaneError::timeout("设备未重新连接");
+  // nothing is recorded.
+  std::function<CustomFirmwareVerification(const CustomFirmwareInstall& install,
+                                           const KeyboardID& keyboard)>
       verify = unimplementedFailing("CustomFirmwareClient", "verify");
 
   // Every member reports "Unimplemented: 'CustomFirmwareClient.<member>'" and

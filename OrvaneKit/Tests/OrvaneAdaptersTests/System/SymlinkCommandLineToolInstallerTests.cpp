@@ -7,6 +7,7 @@
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvaneCore/Support/ShellQuoted.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
 #include "System/SystemTestSupport.hpp"
 
@@ -62,6 +63,7 @@ TEST(SymlinkCommandLineToolInstaller, SearchDirectoriesBeginWithTheInstallDirect
   EXPECT_EQ(installer.searchDirectories(),
             (std::vector<std::filesystem::path>{"/usr/local/bin/", "/home/a/.local/bin",
                                                 "/home/a/.local/bin"}));
+  EXPECT_EQ(installer.linkDirectory(), "/usr/local/bin");
   EXPECT_EQ(Installer::defaultSearchDirectories("/home/a"),
             (std::vector<std::filesystem::path>{"/usr/local/bin", "/home/a/.local/bin"}));
 }
@@ -77,21 +79,6 @@ TEST(SymlinkCommandLineToolInstaller,
   EXPECT_EQ(Installer::defaultInstallDirectory((temporary / "orvane").string(), "/home/a"),
             "/home/a/.local/bin");
   EXPECT_EQ(Installer::defaultInstallDirectory(std::nullopt, "/home/a"), "/home/a/.local/bin");
-}
-
-TEST(SymlinkCommandLineToolInstaller, ShellQuotingKeepsEveryCharacterLiteral) {
-  struct Case {
-    const char* text;
-    const char* quoted;
-  };
-  const Case cases[] = {
-      {"", "''"},
-      {"/usr/local/bin", "'/usr/local/bin'"},
-      {"a b", "'a b'"},
-      {"it's", "'it'\\''s'"},
-      {"$(touch x) `y` \"z\" \\", "'$(touch x) `y` \"z\" \\'"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Installer::shellQuoted(c.text), c.quoted) << c.text;
 }
 
 TEST(SymlinkCommandLineToolInstaller, ApplicationToolTargets) {
@@ -322,7 +309,7 @@ TEST(SymlinkCommandLineToolInstaller, PkexecRunnerPassesTheArgumentVectorUntouch
   const auto arguments = directory / "arguments";
   const auto pkexec = directory / "pkexec";
   testing::writeFile(pkexec, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " +
-                                 Installer::shellQuoted(arguments.string()) +
+                                 shellQuoted(arguments.string()) +
                                  "\necho ' refused ' >&2\nexit 3\n");
   std::filesystem::permissions(pkexec, std::filesystem::perms(0755));
   const std::string awkward = (directory / "orvane").string();

@@ -60,7 +60,10 @@ class FakeInstaller final : public CommandLineToolInstallerPort {
   CommandLineToolStatus installed = CommandLineToolStatus::notInstalled();
   int installs = 0;
 
+  std::optional<std::string> linkDirectory_;
+
   std::optional<std::string> bundledTool() const override { return bundled; }
+  std::optional<std::string> linkDirectory() const override { return linkDirectory_; }
   CommandLineToolStatus status() override { return installed; }
   void install() override {
     ++installs;
@@ -211,12 +214,14 @@ TEST_F(AutomationEntriesTest, SnapshotGathersThePorts) {
   entries->setEnabled(AutomationEntry::commandLine, false);
   installer->bundled = "/opt/app/orvane";
   installer->installed = CommandLineToolStatus::linkedToBundledTool("/usr/local/bin/orvane");
+  installer->linkDirectory_ = "/usr/local/bin";
   const auto snapshot = entries->snapshot();
   EXPECT_EQ(snapshot.enabled,
             (std::unordered_map<AutomationEntry, bool>{{AutomationEntry::commandLine, false},
                                                        {AutomationEntry::mcp, true}}));
   EXPECT_EQ(snapshot.commandLineTool, installer->installed);
   EXPECT_EQ(snapshot.bundledTool, "/opt/app/orvane");
+  EXPECT_EQ(snapshot.linkDirectory, "/usr/local/bin");
   EXPECT_EQ(snapshot.registrations.at(MCPClient::claudeCode),
             MCPClientRegistration::registered("/x/orvane"));
   EXPECT_EQ(snapshot.registrations.at(MCPClient::claudeDesktop),

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Configuration/ConfigurationTestSupport.hpp"
-#include "OrvaneFeatures/Configuration/DateText.hpp"
+#include "OrvaneFeatures/App/DateText.hpp"
 
 namespace orvane::testing::config {
 namespace {

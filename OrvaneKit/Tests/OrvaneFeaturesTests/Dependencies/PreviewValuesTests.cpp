@@ -31,13 +31,38 @@ Block block(std::initializer_list<std::pair<std::size_t, std::uint8_t>> bytes) {
   return raw;
 }
 
-const Block kProfile0 = block({{0, 0x01}, {1, 0x12}, {2, 0x04}, {3, 0x02}, {6, 0x33}, {7, 0xFF},
-                               {8, 0x33}, {20, 0x01}, {25, 0xFF}, {34, 0x2C}, {35, 0x01},
+const Block kProfile0 = block({{0, 0x01},
+                               {1, 0x12},
+                               {2, 0x04},
+                               {3, 0x02},
+                               {6, 0x33},
+                               {7, 0xFF},
+                               {8, 0x33},
+                               {20, 0x01},
+                               {25, 0xFF},
+                               {34, 0x2C},
+                               {35, 0x01},
                                {36, 0x1E}});
-const Block kProfile1 = block({{0, 0x01}, {2, 0x04}, {3, 0x03}, {5, 0xFF}, {6, 0xFF}, {7, 0xFF},
-                               {8, 0xFF}, {25, 0xFF}, {34, 0x2C}, {35, 0x01}, {36, 0x1E}});
-const Block kProfile2 = block({{1, 0x03}, {2, 0x04}, {3, 0x02}, {5, 0xFF}, {8, 0xFF}, {25, 0xFF},
-                               {34, 0x2C}, {35, 0x01}, {36, 0x1E}});
+const Block kProfile1 = block({{0, 0x01},
+                               {2, 0x04},
+                               {3, 0x03},
+                               {5, 0xFF},
+                               {6, 0xFF},
+                               {7, 0xFF},
+                               {8, 0xFF},
+                               {25, 0xFF},
+                               {34, 0x2C},
+                               {35, 0x01},
+                               {36, 0x1E}});
+const Block kProfile2 = block({{1, 0x03},
+                               {2, 0x04},
+                               {3, 0x02},
+                               {5, 0xFF},
+                               {8, 0xFF},
+                               {25, 0xFF},
+                               {34, 0x2C},
+                               {35, 0x01},
+                               {36, 0x1E}});
 
 KeyboardSummary someKeyboard() {
   KeyboardSummary keyboard;
@@ -65,9 +90,9 @@ TEST(PreviewConfiguration, ReadsAsTheSamplesMeaning) {
     const char* color;
   };
   const auto& configuration = ConfigurationClient::previewConfiguration();
-  for (const Meaning& expected : {Meaning{0, 18, 2, false, "#33FF33"},
-                                  Meaning{1, 0, 1, true, "#FFFFFF"},
-                                  Meaning{2, 3, 2, true, "#0000FF"}}) {
+  for (const Meaning& expected :
+       {Meaning{0, 18, 2, false, "#33FF33"}, Meaning{1, 0, 1, true, "#FFFFFF"},
+        Meaning{2, 3, 2, true, "#0000FF"}}) {
     SCOPED_TRACE(expected.profile);
     const auto profile = configuration.profile(expected.profile);
     ASSERT_TRUE(profile);
@@ -242,7 +267,8 @@ TEST(PreviewKeyboardClient, EachUpdatesStreamDeliversTheListOnceAndStaysOpen) {
 TEST(PreviewKeyboardClient, SamplesAreBuiltOnceEvenWhenFirstAskedFromManyThreads) {
   std::vector<std::future<const VendorSnapshot*>> readers;
   for (int index = 0; index < 8; ++index) {
-    readers.push_back(std::async(std::launch::async, [] { return &KeyboardClient::previewSnapshot(); }));
+    readers.push_back(
+        std::async(std::launch::async, [] { return &KeyboardClient::previewSnapshot(); }));
   }
   for (auto& reader : readers) EXPECT_EQ(reader.get(), &KeyboardClient::previewSnapshot());
 }
@@ -272,8 +298,9 @@ TEST(PreviewAutomationEntriesClient, ShowsTheSampleSnapshot) {
   const auto client = AutomationEntriesClient::previewValue();
   const auto snapshot = client.snapshot();
   ASSERT_TRUE(snapshot);
-  EXPECT_EQ(snapshot->enabled, (std::unordered_map<AutomationEntry, bool>{
-                                   {AutomationEntry::commandLine, true}, {AutomationEntry::mcp, true}}));
+  EXPECT_EQ(snapshot->enabled,
+            (std::unordered_map<AutomationEntry, bool>{{AutomationEntry::commandLine, true},
+                                                       {AutomationEntry::mcp, true}}));
   const auto& commandLine = snapshot->activity.commandLine;
   ASSERT_TRUE(commandLine.lastCall);
   EXPECT_EQ(commandLine.lastCall->entry, AutomationEntry::commandLine);
@@ -294,8 +321,8 @@ TEST(PreviewAutomationEntriesClient, ShowsTheSampleSnapshot) {
                 {MCPClient::claudeCode, MCPClientRegistration::clientNotInstalled()}}));
   EXPECT_EQ(snapshot->launch, (MCPServerLaunch{"/usr/local/bin/orvane", {"mcp"}}));
   // The launch is the one the automation entries derive from the tool's status.
-  EXPECT_EQ(snapshot->launch, AutomationEntries::launch(snapshot->commandLineTool,
-                                                        snapshot->bundledTool));
+  EXPECT_EQ(snapshot->launch,
+            AutomationEntries::launch(snapshot->commandLineTool, snapshot->bundledTool));
 
   client.setEnabled(AutomationEntry::mcp, false);
   client.installCommandLineTool();
@@ -318,7 +345,14 @@ TEST(PreviewAutomationEntriesClient, EachActivityStreamStartsWithTheSampleActivi
 
 TEST(PreviewSettingsClients, SettersLeaveTheSnapshotAsItIs) {
   const auto updates = AppUpdateClient::previewValue();
-  const AppUpdateSnapshot expected{true, true, false, true, std::nullopt, "1.0.0 (1)"};
+  const AppUpdateSnapshot expected{true,
+                                   true,
+                                   false,
+                                   true,
+                                   std::nullopt,
+                                   "1.0.0 (1)",
+                                   "updates.example.org/orvane-ruzezuv",
+                                   "https://updates.example.org/orvane-ruzezuv/changes"};
   EXPECT_EQ(updates.snapshot(), expected);
   updates.setAutomaticallyChecks(false);
   updates.setAutomaticallyDownloads(true);
@@ -341,8 +375,8 @@ TEST(AppUpdateSnapshot, AnAbsentLastCheckEqualsOnlyAnAbsentOne) {
 
 TEST(PreviewValues, ClientsWithoutSamplesBehaveAsTheirTestValues) {
   IssueRecorder issues;
-  const FirmwareRelease release("TAROK75_0117", 1, "0117", "0.1.1.7", "https://example.invalid/u.exe",
-                                "00", false);
+  const FirmwareRelease release("TAROK75_0117", 1, "0117", "0.1.1.7",
+                                "https://example.invalid/u.exe", "00", false);
   try {
     FirmwareClient::previewValue().download(release);
     ADD_FAILURE() << "the preview downloaded";
@@ -351,9 +385,10 @@ TEST(PreviewValues, ClientsWithoutSamplesBehaveAsTheirTestValues) {
   }
   EXPECT_THROW(CustomFirmwareClient::previewValue().variants(), UnimplementedError);
   EXPECT_EQ(DiagnosticsClient::previewValue().status(), DiagnosticsClient::defaultStatus());
-  EXPECT_EQ(issues.take(), (std::vector<std::string>{"Unimplemented: 'FirmwareClient.download'",
-                                                     "Unimplemented: 'CustomFirmwareClient.variants'",
-                                                     "Unimplemented: 'DiagnosticsClient.status'"}));
+  EXPECT_EQ(issues.take(),
+            (std::vector<std::string>{"Unimplemented: 'FirmwareClient.download'",
+                                      "Unimplemented: 'CustomFirmwareClient.variants'",
+                                      "Unimplemented: 'DiagnosticsClient.status'"}));
 }
 
 TEST(PreviewDependencies, TouchNothingAndDiagnosticsAreInert) {

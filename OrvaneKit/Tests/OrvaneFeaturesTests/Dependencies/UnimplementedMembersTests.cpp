@@ -41,8 +41,8 @@ std::vector<UnimplementedCase> everyMember() {
   const KeyboardSummary keyboard = KeyboardClient::previewKeyboard();
   const KeyboardID id = keyboard.id;
   const FirmwarePackage package = samplePackage();
-  const FirmwareRelease release("TAROK75_0117", 1, "0117", "0.1.1.7", "https://example.invalid/u.exe",
-                                "00", false);
+  const FirmwareRelease release("TAROK75_0117", 1, "0117", "0.1.1.7",
+                                "https://example.invalid/u.exe", "00", false);
   const FirmwareDefinition definition;
   const CustomFirmwareInstall install{"definition", package, std::nullopt};
   const std::filesystem::path file = "/nowhere/file";
@@ -58,7 +58,9 @@ std::vector<UnimplementedCase> everyMember() {
       {"Unimplemented: 'ConfigurationClient.updateProfile'", throws("updateProfile"),
        [=] { return deps.configurationClient.updateProfile(0, keyboard, ProfilePatch{}), false; }},
       {"Unimplemented: 'ConfigurationClient.applyIntent'", throws("applyIntent"),
-       [=] { return deps.configurationClient.applyIntent(ConfigurationIntent{}, keyboard), false; }},
+       [=] {
+         return deps.configurationClient.applyIntent(ConfigurationIntent{}, keyboard), false;
+       }},
       // PresetClient
       {"Unimplemented: 'PresetClient.presets'", throws("presets"),
        [=] { return deps.presetClient.presets(), false; }},
@@ -104,7 +106,9 @@ std::vector<UnimplementedCase> everyMember() {
       {"Unimplemented: 'FirmwareClient.deviceFirmware'", throws("deviceFirmware"),
        [=] { return deps.firmwareClient.deviceFirmware(id, package), false; }},
       {"Unimplemented: 'FirmwareClient.flash'", throws("flash"),
-       [=] { return deps.firmwareClient.flash(keyboard, package, [](const FlashProgress&) {}), false; }},
+       [=] {
+         return deps.firmwareClient.flash(keyboard, package, [](const FlashProgress&) {}), false;
+       }},
       {"Unimplemented: 'FirmwareClient.verifyAfterFlash'", throws("verifyAfterFlash"),
        [=] { return deps.firmwareClient.verifyAfterFlash(id, package), false; }},
       // CustomFirmwareClient
@@ -119,7 +123,9 @@ std::vector<UnimplementedCase> everyMember() {
       {"Unimplemented: 'CustomFirmwareClient.flashRecords'", throws("flashRecords"),
        [=] { return deps.customFirmwareClient.flashRecords(), false; }},
       {"Unimplemented: 'CustomFirmwareClient.createVariant'", throws("createVariant"),
-       [=] { return deps.customFirmwareClient.createVariant("v", definition, std::nullopt), false; }},
+       [=] {
+         return deps.customFirmwareClient.createVariant("v", definition, std::nullopt), false;
+       }},
       {"Unimplemented: 'CustomFirmwareClient.saveVariant'", throws("saveVariant"),
        [=] {
          return deps.customFirmwareClient.saveVariant(FirmwareVariant{}, definition, std::nullopt),
@@ -160,7 +166,8 @@ std::vector<UnimplementedCase> everyMember() {
       {"Unimplemented: 'AppUpdateClient.snapshot'", returns,
        [=] {
          return deps.appUpdateClient.snapshot() ==
-                AppUpdateSnapshot{false, false, false, false, std::nullopt, "—"};
+                AppUpdateSnapshot{false,        false, false,        false,
+                                  std::nullopt, "—",   std::nullopt, std::nullopt};
        }},
       {"Unimplemented: 'AppUpdateClient.setAutomaticallyChecks'", returns,
        [=] { return deps.appUpdateClient.setAutomaticallyChecks(true), true; }},

@@ -12,9 +12,9 @@ using Load = Loadable<std::vector<int>>;
 
 TEST(Loadable, EqualOnlyInTheSameCaseWithEqualPayloads) {
   const std::vector<Load> distinct{
-      Load::idle(),           Load::loading(),      Load::loaded({}),
-      Load::loaded({1, 2}),   Load::loaded({1, 3}), Load::failed(""),
-      Load::failed("x"),      Load::failed("x "),   Load::failed("X"),
+      Load::idle(),         Load::loading(),      Load::loaded({}),
+      Load::loaded({1, 2}), Load::loaded({1, 3}), Load::failed(""),
+      Load::failed("x"),    Load::failed("x "),   Load::failed("X"),
   };
   for (std::size_t a = 0; a < distinct.size(); ++a) {
     for (std::size_t b = 0; b < distinct.size(); ++b) {

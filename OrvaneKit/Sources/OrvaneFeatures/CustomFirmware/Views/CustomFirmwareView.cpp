@@ -1,0 +1,395 @@
+#include "OrvaneFeatures/CustomFirmware/Views/CustomFirmwareView.hpp"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "OrvaneFeatures/CustomFirmware/CustomFirmwarePresentation.hpp"
+#include "OrvaneFeatures/CustomFirmware/Views/InstallControls.hpp"
+#include "OrvaneFeatures/CustomFirmware/Views/InstalledFirmwareCard.hpp"
+#include "OrvaneFeatures/CustomFirmware/Views/PagePlaceholder.hpp"
+#include "OrvaneFeatures/CustomFirmware/Views/StockStatusView.hpp"
+#include "OrvaneFeatures/CustomFirmware/Views/VariantEditorView.hpp"
+#include "OrvaneFeatures/CustomFirmware/Views/VariantListView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Card.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
+#include "OrvaneFeatures/Support/Qt/ScreenTask.hpp"
+#include "OrvanePresentation/UserFacingError.hpp"
+
+namespace orvane {
+
+namespace P = CustomFirmwarePresentation;
+using Lab = CustomFirmwareFeature;
+
+namespace {
+
+// The data directory's definitions folder, where a user puts definition files.
+constexpr const char* kNoDefinitionsText =
+    "把 .orvanefw 定义文件放进「~/.local/share/OrvaneRuzezuv/CustomFirmware/Definitions」"
+    "后重新打开本页";
+
+// A hairline between the variant list and the editor, as tall as the row.
+class VerticalRule final : public QWidget {
+ public:
+  VerticalRule() {
+    setFixedWidth(1);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), qColor(Theme::border, appearance(this)));
+  }
+};
+
+QWidget* box(QLayout* layout) {
+  auto* widget = new QWidget;
+  layout->setContentsMargins(0, 0, 0, 0);
+  widget->setLayout(layout);
+  return widget;
+}
+
+ThemeButton* button(const char* title, const char* symbol, const char* identifier,
+                    ThemeButton::Style style = ThemeButton::Style::bordered) {
+  auto* control = new ThemeButton(title, style);
+  control->setSymbol(std::string(symbol));
+  control->setObjectName(QString::fromUtf8(identifier));
+  return control;
+}
+
+}  // namespace
+
+CustomFirmwareView::CustomFirmwareView(std::shared_ptr<Store> store, QWidget* parent)
+    : QWidget(parent),
+      store_(std::move(store)),
+      pages_(new QStackedLayout(this)),
+      unsupported_(
+          new PagePlaceholder("该型号尚未适配", "keyboard", "只有已适配的型号才能定制固件")),
+      noDefinitions_(new PagePlaceholder("该型号暂无可定制固件", "cpu", kNoDefinitionsText)),
+      lab_(new ScrollPage(980)) {
+  noDefinitions_->setObjectName(QStringLiteral("custom.noDefinitions"));
+  lab_->setObjectName(QStringLiteral("custom.lab"));
+  pages_->setContentsMargins(0, 0, 0, 0);
+  pages_->addWidget(unsupported_);
+  pages_->addWidget(noDefinitions_);
+  pages_->addWidget(lab_);
+  buildLab();
+  new ScreenTask(this,
+                 [this] { return store_->isPresent() ? store_->send(Lab::Task{}) : TaskHandle{}; });
+  observation_ = store_->observe([this] { render(); });
+  render();
+}
+
+CustomFirmwareView::~CustomFirmwareView() = default;
+
+QFileDialog* CustomFirmwareView::fileDialog() const { return fileDialog_; }
+QMessageBox* CustomFirmwareView::alertBox() const { return alertBox_; }
+
+QWidget* CustomFirmwareView::buildLab() {
+  // Experimental notice: a fixed text with its first sentence in semibold.
+  auto* noticeText = new QLabel(QStringLiteral(
+      "<b>实验性功能。</b>写入修改过的固件可能让按键行为与预期不同。每次写入后都会读回 CRC "
+      "验证，随时可以「恢复原厂固件」。"));
+  noticeText->setTextFormat(Qt::RichText);
+  noticeText->setWordWrap(true);
+  noticeText->setFont(orvane::font(TextStyle::callout));
+  auto* notice = new Note(Note::Tone::warning, noticeText);
+  notice->symbolView()->parentWidget()->hide();
+  notice->setObjectName(QStringLiteral("custom.experimentalNotice"));
+  notice->setAccessibleName(
+      noticeText->text().remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>")));
+  lab_->addSection(notice);
+
+  // What the keyboard runs.
+  auto* current = new Card("键盘当前固件");
+  installed_ = new InstalledFirmwareCard;
+  readDevice_ = button("重新读取", "arrow.clockwise", "custom.readDevice");
+  connect(readDevice_, &QAbstractButton::clicked, this, [this] { send(Lab::ReadDevice{}); });
+  auto* currentRow = new QHBoxLayout;
+  currentRow->setSpacing(8);
+  currentRow->addWidget(installed_, 1, Qt::AlignVCenter);
+  currentRow->addWidget(readDevice_, 0, Qt::AlignVCenter);
+  current->addBody(box(currentRow));
+  lab_->addSection(current);
+
+  lab_->addSection(buildStockCard());
+  lab_->addSection(buildVariantsCard());
+
+  auto* installCard = new Card("写入键盘");
+  install_ = new InstallControls([this](Lab::Action action) { send(std::move(action)); });
+  installCard->addBody(install_);
+  lab_->addSection(installCard);
+  return lab_;
+}
+
+QWidget* CustomFirmwareView::buildStockCard() {
+  auto* card = new Card("原厂固件");
+  auto* column = new QVBoxLayout;
+  column->setSpacing(10);
+
+  picker_ = new QComboBox;
+  picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  picker_->setAccessibleName(QStringLiteral("固件版本"));
+  connect(picker_, &QComboBox::activated, this, [this](int index) {
+    if (index >= 0 && index < static_cast<int>(pickerIDs_.size())) {
+      send(Lab::SelectDefinition{pickerIDs_[static_cast<std::size_t>(index)]});
+    }
+    render();
+  });
+  auto* pickerRow = new QHBoxLayout;
+  pickerRow->setSpacing(8);
+  pickerRow->addWidget(new ThemeLabel(QStringLiteral("固件版本"), TextStyle::body), 0,
+                       Qt::AlignVCenter);
+  pickerRow->addWidget(picker_, 0, Qt::AlignVCenter);
+  pickerRow->addStretch(1);
+  pickerRow_ = box(pickerRow);
+  column->addWidget(pickerRow_);
+
+  definitionLine_ = new ThemeLabel(QString(), TextStyle::callout);
+  definitionLine_->setObjectName(QStringLiteral("custom.definitionLine"));
+  definitionLine_->setSelectable(true);
+  definitionLine_->setWordWrap(true);
+  column->addWidget(definitionLine_);
+
+  stockStatus_ = new StockStatusView;
+  column->addWidget(stockStatus_);
+
+  auto* fetch = button("从 Orvane 官方目录获取", "icloud.and.arrow.down", "custom.stock.fetch");
+  auto* import = button("选择本地升级包…", "folder", "custom.stock.import");
+  connect(fetch, &QAbstractButton::clicked, this, [this] { send(Lab::FetchStockTapped{}); });
+  connect(import, &QAbstractButton::clicked, this, [this] { send(Lab::ImportStockTapped{}); });
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  buttons->addWidget(fetch);
+  buttons->addWidget(import);
+  buttons->addStretch(1);
+  stockButtons_ = box(buttons);
+  column->addWidget(stockButtons_);
+
+  rejectedLayout_ = new QVBoxLayout;
+  rejectedLayout_->setSpacing(4);
+  column->addWidget(box(rejectedLayout_));
+
+  catalogFailure_ =
+      new SymbolLabel("", "xmark.octagon", TextStyle::callout, ViewColor(Theme::danger));
+  catalogFailure_->setObjectName(QStringLiteral("custom.catalogFailure"));
+  catalogFailure_->textLabel()->setWordWrap(true);
+  column->addWidget(catalogFailure_);
+
+  card->addBody(box(column));
+  return card;
+}
+
+QWidget* CustomFirmwareView::buildVariantsCard() {
+  auto* card = new Card("方案");
+  variantList_ =
+      new VariantListView([this](const VariantListAction& action) { send(action.action()); });
+  variantList_->setFixedWidth(230);
+
+  const auto sendAction = [this](Lab::Action action) { send(std::move(action)); };
+  editor_ = new VariantEditorView(sendAction);
+  noVariant_ =
+      new PagePlaceholder("还没有方案", "wand.and.stars", "新建一个方案，选择要修改的功能");
+  noVariant_->setObjectName(QStringLiteral("custom.noVariant"));
+  noVariant_->setMinimumHeight(160);
+  auto* pane = new QVBoxLayout;
+  pane->setSpacing(12);
+  pane->addWidget(editor_);
+  pane->addWidget(noVariant_);
+  pane->addStretch(1);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(16);
+  row->addWidget(variantList_, 0);
+  row->addWidget(new VerticalRule);
+  row->addWidget(box(pane), 1);
+  card->addBody(box(row));
+  return card;
+}
+
+void CustomFirmwareView::send(Lab::Action action) {
+  if (store_->isPresent()) store_->send(std::move(action));
+}
+
+void CustomFirmwareView::render() {
+  const Lab::State& state = store_->state();
+  switch (P::pageContent(state)) {
+    case CustomFirmwarePageContent::unsupportedModel:
+      pages_->setCurrentWidget(unsupported_);
+      break;
+    case CustomFirmwarePageContent::noDefinitions:
+      pages_->setCurrentWidget(noDefinitions_);
+      break;
+    case CustomFirmwarePageContent::lab:
+      pages_->setCurrentWidget(lab_);
+      renderLab(state);
+      break;
+  }
+  presentFileDialog(state.isImporting);
+  presentAlert(state.alert);
+}
+
+void CustomFirmwareView::renderLab(const Lab::State& state) {
+  const bool busy = P::isBusy(state);
+  installed_->setPresentation(P::installed(state));
+  readDevice_->setEnabled(!busy && !state.device.isLoading() && state.isConnected);
+
+  renderStock(state);
+
+  const FirmwareDefinition* definition = state.currentDefinition();
+  variantList_->setContent(P::variantRows(state), state.selectedVariantID, P::canEdit(state),
+                           P::canModifySelection(state));
+  const bool editing = definition != nullptr && state.editor.has_value();
+  editor_->setVisible(editing);
+  noVariant_->setVisible(!editing);
+  if (editing) editor_->render(state);
+
+  install_->render(state);
+}
+
+void CustomFirmwareView::renderStock(const Lab::State& state) {
+  const bool busy = P::isBusy(state);
+  const FirmwareDefinition* definition = state.currentDefinition();
+  const auto available = state.availableDefinitions();
+  {
+    const QSignalBlocker blocker(picker_);
+    std::vector<std::string> ids;
+    QStringList names;
+    for (const auto& each : available) {
+      ids.push_back(each.id);
+      names << qText(each.name);
+    }
+    if (ids != pickerIDs_) {
+      pickerIDs_ = ids;
+      picker_->clear();
+      picker_->addItems(names);
+    }
+    int selected = -1;
+    for (std::size_t index = 0; index < pickerIDs_.size(); ++index) {
+      if (state.definitionID == pickerIDs_[index]) selected = static_cast<int>(index);
+    }
+    picker_->setCurrentIndex(selected);
+    picker_->setEnabled(!busy);
+  }
+  pickerRow_->setVisible(available.size() >= 2);
+
+  definitionLine_->setVisible(definition != nullptr);
+  if (definition != nullptr) definitionLine_->setText(P::definitionLine(*definition));
+
+  stockStatus_->setStock(state.stock);
+  stockButtons_->setEnabled(definition != nullptr && !state.stock.isLoading() && !busy);
+
+  std::vector<std::string> rejected;
+  if (const DefinitionCatalog* catalog = state.catalog.value()) {
+    for (const auto& error : catalog->rejected) rejected.push_back(userFacingMessage(error));
+  }
+  while (rejected_.size() > rejected.size()) {
+    rejected_.back()->setParent(nullptr);
+    rejected_.back()->deleteLater();
+    rejected_.pop_back();
+  }
+  while (rejected_.size() < rejected.size()) {
+    auto* line = new SymbolLabel("", "exclamationmark.triangle", TextStyle::caption,
+                                 ViewColor(Theme::warning));
+    line->setObjectName(QStringLiteral("custom.rejectedDefinition"));
+    line->textLabel()->setWordWrap(true);
+    rejected_.push_back(line);
+    rejectedLayout_->addWidget(line);
+  }
+  for (std::size_t index = 0; index < rejected.size(); ++index) {
+    rejected_[index]->setText(rejected[index]);
+  }
+  rejectedLayout_->parentWidget()->setVisible(!rejected.empty());
+
+  const std::string* failure = state.catalog.failureMessage();
+  catalogFailure_->setText(failure ? *failure : std::string());
+  catalogFailure_->setVisible(failure != nullptr);
+}
+
+void CustomFirmwareView::presentFileDialog(bool isImporting) {
+  if (!isImporting || fileDialog_) return;
+  auto* dialog = new QFileDialog(this, QStringLiteral("选择本地升级包"));
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  // Official updaters are Windows executables; any file may be chosen.
+  dialog->setNameFilters({QStringLiteral("升级包 (*.exe)"), QStringLiteral("所有文件 (*)")});
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& file) {
+    send(Lab::StockFileSelected{std::filesystem::path(file.toStdString())});
+  });
+  connect(dialog, &QDialog::finished, this,
+          [this] { send(BindingAction<Lab::State>::set(&Lab::State::isImporting, false)); });
+  fileDialog_ = dialog;
+  dialog->open();
+}
+
+void CustomFirmwareView::presentAlert(const std::optional<AlertValue>& alert) {
+  if (alert == shownAlert_ && (alertBox_ || !alert)) return;
+  // The shown alert was answered, replaced or withdrawn.
+  shownAlert_ = alert;
+  if (alertBox_) {
+    QMessageBox* old = alertBox_;
+    alertBox_ = nullptr;
+    old->disconnect(this);
+    old->close();
+    old->deleteLater();
+  }
+  if (!alert) return;
+
+  auto* box = new QMessageBox(this);
+  box->setObjectName(QStringLiteral("custom.alert"));
+  box->setIcon(QMessageBox::Warning);
+  box->setTextFormat(Qt::PlainText);
+  box->setWindowTitle(qText(alert->title));
+  box->setText(qText(alert->title));
+  box->setInformativeText(qText(alert->message));
+  // The message names the keyboard as the device reports it: every text of the
+  // box is plain text (the box leaves its informative text to guess).
+  for (auto* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  std::vector<std::pair<QAbstractButton*, AlertButton<Lab::AlertAction>>> buttons;
+  for (const auto& each : alert->buttons) {
+    QMessageBox::ButtonRole role = QMessageBox::ActionRole;
+    if (each.role == AlertButtonRole::destructive) role = QMessageBox::AcceptRole;
+    if (each.role == AlertButtonRole::cancel) role = QMessageBox::RejectRole;
+    QPushButton* pushButton = box->addButton(menuText(each.title), role);
+    // A write or a deletion is never the default: Return keeps things as they are.
+    if (each.role == AlertButtonRole::cancel) {
+      box->setDefaultButton(pushButton);
+      box->setEscapeButton(pushButton);
+    }
+    buttons.emplace_back(pushButton, each);
+  }
+  auto answered = std::make_shared<bool>(false);
+  connect(box, &QMessageBox::buttonClicked, this, [this, buttons, answered](QAbstractButton* hit) {
+    for (const auto& [pushButton, each] : buttons) {
+      if (pushButton != hit) continue;
+      *answered = true;
+      send(Lab::Alert{pressed(each)});
+      return;
+    }
+  });
+  connect(box, &QDialog::finished, this, [this, answered] {
+    if (!*answered) send(Lab::Alert{AlertDismissed{}});
+  });
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  alertBox_ = box;
+  box->open();
+}
+
+}  // namespace orvane

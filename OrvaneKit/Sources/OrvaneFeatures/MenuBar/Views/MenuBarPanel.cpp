@@ -1,0 +1,323 @@
+#include "OrvaneFeatures/MenuBar/Views/MenuBarPanel.hpp"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+#include "OrvaneFeatures/MenuBar/Views/ErrorNotice.hpp"
+#include "OrvaneFeatures/MenuBar/Views/PanelFooter.hpp"
+#include "OrvaneFeatures/MenuBar/Views/PresetMenu.hpp"
+#include "OrvaneFeatures/MenuBar/Views/QuickLightingControls.hpp"
+#include "OrvaneFeatures/MenuBar/Views/StatusHeader.hpp"
+#include "OrvaneFeatures/Support/Qt/ScreenTask.hpp"
+#include "OrvanePresentation/DomainLabels.hpp"
+
+namespace orvane {
+
+namespace {
+
+using F = MenuBarFeature;
+
+constexpr int kPadding = 14;
+constexpr int kSpacing = 12;
+
+// A hairline across the whole panel.
+class Divider : public QWidget {
+ public:
+  explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), qColor(Theme::border, appearance(this)));
+  }
+};
+
+// An indeterminate progress bar across the width: a short brand-coloured
+// stretch that slides along a neutral track while shown.
+class LoadingBar : public QWidget {
+ public:
+  explicit LoadingBar(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(4);
+    setAccessibleName(QStringLiteral("正在读取键盘"));
+    timer_.setInterval(30);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+      phase_ = (phase_ + 1) % kSteps;
+      update();
+    });
+  }
+
+ protected:
+  void showEvent(QShowEvent*) override { timer_.start(); }
+  void hideEvent(QHideEvent*) override { timer_.stop(); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF track(rect());
+    const double radius = track.height() / 2;
+    painter.setBrush(qColor(Theme::neutralFill, appearance(this)));
+    painter.drawRoundedRect(track, radius, radius);
+    const double length = track.width() * 0.3;
+    const double x = -length + (track.width() + length) * phase_ / kSteps;
+    painter.setClipRect(track);
+    painter.setBrush(qColor(Theme::brand, appearance(this)));
+    painter.drawRoundedRect(QRectF(x, 0, length, track.height()), radius, radius);
+  }
+
+ private:
+  static constexpr int kSteps = 60;
+  QTimer timer_;
+  int phase_ = kSteps / 3;
+};
+
+QVBoxLayout* column(QWidget* widget, int spacing, QMargins margins = {}) {
+  auto* layout = new QVBoxLayout(widget);
+  layout->setContentsMargins(margins);
+  layout->setSpacing(spacing);
+  return layout;
+}
+
+QWidget* emptyState(QWidget* parent) {
+  auto* empty = new QWidget(parent);
+  empty->setObjectName(QStringLiteral("menubar.empty"));
+  auto* layout = column(empty, 8, QMargins(0, 22, 0, 22));
+  auto* symbol = new SymbolView("keyboard.badge.ellipsis", 30, ViewColor::tertiary(), empty);
+  auto* title = new ThemeLabel(QStringLiteral("未检测到 ORVANE 键盘"), TextStyle::headline,
+                               ViewColor::primary(), empty);
+  auto* hint = new ThemeLabel(QStringLiteral("用 USB 线连接键盘后会自动出现"), TextStyle::caption,
+                              ViewColor::secondary(), empty);
+  layout->addWidget(symbol, 0, Qt::AlignHCenter);
+  layout->addWidget(title, 0, Qt::AlignHCenter);
+  layout->addWidget(hint, 0, Qt::AlignHCenter);
+  // One element for assistive technologies.
+  empty->setAccessibleName(title->text() + QStringLiteral("，") + hint->text());
+  return empty;
+}
+
+}  // namespace
+
+MenuBarPanel::MenuBarPanel(Store store, Callbacks callbacks, QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), callbacks_(std::move(callbacks)) {
+  setObjectName(QStringLiteral("menubar.panel"));
+  setFixedWidth(kWidth);
+  setWindowTitle(QStringLiteral("ORVANE Ruzezuv"));
+
+  const auto send = [this](F::Action action) {
+    if (store_->isPresent()) store_->send(std::move(action));
+  };
+
+  auto* outer = column(this, kSpacing, QMargins(0, kPadding, 0, kPadding));
+  auto* content = new QWidget(this);
+  auto* contentLayout = column(content, kSpacing, QMargins(kPadding, 0, kPadding, 0));
+
+  picker_ = new QComboBox(content);
+  picker_->setObjectName(QStringLiteral("menubar.devicePicker"));
+  picker_->setAccessibleName(QStringLiteral("设备"));
+  picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  connect(picker_, &QComboBox::activated, this, [this, send](int index) {
+    if (index >= 0 && index < static_cast<int>(pickerIDs_.size())) {
+      send(F::SelectKeyboard{pickerIDs_[static_cast<std::size_t>(index)]});
+    }
+    // The picker shows the state's selection, whatever the reducer did.
+    render();
+  });
+  contentLayout->addWidget(picker_);
+
+  keyboardSection_ = new QWidget(content);
+  auto* section = column(keyboardSection_, kSpacing);
+  header_ = new StatusHeader(keyboardSection_);
+  lighting_ = new QuickLightingControls(
+      {
+          .onProfile = [send](int index) { send(F::ActivateProfile{index}); },
+          .onEffect = [send](std::uint8_t code) { send(F::SetEffect{code}); },
+          .onBrightness = [send](std::int64_t level) { send(F::SetBrightness{level}); },
+          .onSpeed = [send](std::int64_t speed) { send(F::SetSpeed{speed}); },
+          .onColor = [send](LEDColor color) { send(F::SetColor{color}); },
+          .onRandom = [send] { send(F::SetRandomColor{}); },
+      },
+      keyboardSection_);
+  presets_ = new PresetMenu([send](const UUID& id) { send(F::ApplyPreset{id}); }, keyboardSection_);
+  unsupported_ = new ThemeLabel(QStringLiteral("该型号尚未适配，只能查看 USB 信息。"),
+                                TextStyle::callout, ViewColor::secondary(), keyboardSection_);
+  unsupported_->setObjectName(QStringLiteral("menubar.unsupported"));
+  unsupported_->setWordWrap(true);
+  loading_ = new LoadingBar(keyboardSection_);
+  loading_->setObjectName(QStringLiteral("menubar.loading"));
+  // The configuring line takes no height: its label floats over the
+  // spacing around it, so that showing it never moves anything.
+  configuringLine_ = new QWidget(keyboardSection_);
+  configuringLine_->setFixedHeight(0);
+  configuringLine_->installEventFilter(this);
+  // A child of the panel, so that it may reach into the spacing below the
+  // keyboard section when the line is its last item.
+  configuring_ = new SymbolLabel("正在配置键盘…", "arrow.triangle.2.circlepath", TextStyle::caption,
+                                 ViewColor::secondary(), this);
+  configuring_->setObjectName(QStringLiteral("menubar.configuring"));
+  unavailable_ = new SymbolLabel("配置接口已断开，重新连接 USB 后可操作", "cable.connector.slash",
+                                 TextStyle::caption, ViewColor::secondary(), keyboardSection_);
+  unavailable_->setObjectName(QStringLiteral("menubar.unavailable"));
+  error_ = new ErrorNotice([send] { send(F::OpenInputMonitoringTapped{}); }, keyboardSection_);
+
+  for (QWidget* item :
+       std::initializer_list<QWidget*>{header_, lighting_, presets_, unsupported_, loading_,
+                                       configuringLine_, unavailable_, error_}) {
+    section->addWidget(item);
+  }
+  contentLayout->addWidget(keyboardSection_);
+  keyboardSection_->installEventFilter(this);
+  content->installEventFilter(this);
+  empty_ = emptyState(content);
+  contentLayout->addWidget(empty_);
+
+  auto* footerRow = new QWidget(this);
+  auto* footerLayout = column(footerRow, 0, QMargins(kPadding, 0, kPadding, 0));
+  footer_ = new PanelFooter(
+      {
+          .onRefresh = [send] { send(F::Refresh{}); },
+          .onOpenMainWindow = callbacks_.onOpenMainWindow,
+          .onQuit = callbacks_.onQuit,
+          .onOpenDiagnostics = callbacks_.onOpenDiagnostics,
+          .onOpenSettings = callbacks_.onOpenSettings,
+      },
+      footerRow);
+  footerLayout->addWidget(footer_);
+
+  outer->addWidget(content);
+  outer->addWidget(new Divider(this));
+  outer->addWidget(footerRow);
+
+  // Each showing reads the keyboard again and loads the presets; hiding
+  // the panel cancels what that started.
+  new ScreenTask(this, [this] {
+    return store_->isPresent() ? store_->send(F::PanelAppeared{}) : TaskHandle{};
+  });
+  observation_ = store_->observe([this] { render(); });
+  render();
+}
+
+void MenuBarPanel::render() {
+  if (!store_->isPresent()) return;
+  const F::State& state = store_->state();
+
+  {
+    const QSignalBlocker blocker(picker_);
+    std::vector<KeyboardID> ids;
+    QStringList texts;
+    for (const auto& keyboard : state.keyboards) {
+      ids.push_back(keyboard.id);
+      texts << qText(locationText(keyboard));
+    }
+    QStringList shown;
+    for (int index = 0; index < picker_->count(); ++index) shown << picker_->itemText(index);
+    if (ids != pickerIDs_ || texts != shown) {
+      picker_->clear();
+      picker_->addItems(texts);
+      pickerIDs_ = std::move(ids);
+    }
+    const KeyboardSummary* selected = state.selectedKeyboard();
+    const auto found = selected == nullptr
+                           ? pickerIDs_.end()
+                           : std::find(pickerIDs_.begin(), pickerIDs_.end(), selected->id);
+    picker_->setCurrentIndex(
+        found == pickerIDs_.end() ? -1 : static_cast<int>(found - pickerIDs_.begin()));
+    picker_->setVisible(state.keyboards.size() >= 2);
+  }
+
+  const KeyboardSummary* keyboard = state.selectedKeyboard();
+  const KeyboardModel* model = state.selectedModel();
+  const auto status = state.statusPresentation();
+  keyboardSection_->setVisible(status.has_value());
+  empty_->setVisible(!status);
+  if (status) {
+    header_->setPresentation(*status, state.snapshot.isLoading());
+    const auto lighting = state.lightingPresentation();
+    lighting_->setVisible(lighting.has_value());
+    presets_->setVisible(lighting && lighting->showsLighting && !state.presets.empty());
+    if (lighting) {
+      lighting_->setPresentation(*lighting);
+      presets_->setPresets(state.presets);
+      presets_->setEnabled(lighting->isEnabled);
+    }
+    unsupported_->setVisible(!lighting && model == nullptr);
+    loading_->setVisible(!lighting && model != nullptr && state.snapshot.isLoading());
+    configuring_->setVisible(state.pendingRequestCount() > 0);
+    unavailable_->setVisible(model != nullptr && !keyboard->hasVendorInterface());
+    error_->setVisible(state.errorMessage.has_value());
+    if (state.errorMessage) error_->setNotice(*state.errorMessage, state.needsInputMonitoring());
+    placeConfiguringLabel();
+  }
+  if (!status) configuring_->hide();
+  footer_->setCanRefresh(keyboard != nullptr && keyboard->hasVendorInterface());
+}
+
+void MenuBarPanel::placeConfiguringLabel() {
+  const QSize size = configuring_->sizeHint();
+  const QPoint line = configuringLine_->mapTo(this, QPoint(0, 0));
+  configuring_->setGeometry(line.x(), line.y() - size.height() / 2, size.width(), size.height());
+  configuring_->raise();
+}
+
+bool MenuBarPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+    placeConfiguringLabel();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool MenuBarPanel::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // As a window of its own the panel's height follows its content.
+  if (event->type() == QEvent::LayoutRequest && isWindow()) adjustSize();
+  return handled;
+}
+
+void MenuBarPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), qColor(Theme::background, appearance(this)));
+}
+
+void MenuBarPanel::popUp(const QRect& trayIcon) {
+  if (trayIcon.isEmpty()) {
+    // The desktop does not say where its tray is: an ordinary small window.
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    adjustSize();
+    show();
+    raise();
+    activateWindow();
+    return;
+  }
+  setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+  adjustSize();
+  QScreen* screen = QGuiApplication::screenAt(trayIcon.center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  move(popupPosition(trayIcon, size(), screen->availableGeometry()));
+  show();
+}
+
+QPoint MenuBarPanel::popupPosition(const QRect& anchor, const QSize& panel,
+                                   const QRect& available) {
+  constexpr int kGap = 4;
+  int x = anchor.right() + 1 - panel.width();
+  x = std::clamp(x, available.left(),
+                 std::max(available.left(), available.right() + 1 - panel.width()));
+  const bool upperHalf = anchor.center().y() < available.center().y();
+  int y = upperHalf ? anchor.bottom() + 1 + kGap : anchor.top() - kGap - panel.height();
+  y = std::clamp(y, available.top(),
+                 std::max(available.top(), available.bottom() + 1 - panel.height()));
+  return {x, y};
+}
+
+}  // namespace orvane

@@ -1,0 +1,73 @@
+#include "OrvaneFeatures/MenuBar/Views/PanelFooter.hpp"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+
+namespace orvane {
+
+PanelFooter::PanelFooter(Callbacks callbacks, QWidget* parent)
+    : QWidget(parent),
+      openMain_(new ThemeButton("打开 ORVANE Ruzezuv", ThemeButton::Style::link, this)) {
+  openMain_->setObjectName(QStringLiteral("menubar.openMain"));
+  openMain_->setSymbol(std::string("macwindow"));
+  connect(openMain_, &QAbstractButton::clicked, this, [call = callbacks.onOpenMainWindow] {
+    if (call) call();
+  });
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  layout->addWidget(openMain_);
+  layout->addStretch(1);
+
+  struct Item {
+    const char* symbol;
+    const char* text;
+    const char* id;
+    std::function<void()> call;
+  };
+  const Item items[] = {
+      {"arrow.clockwise", "刷新", "menubar.refresh", callbacks.onRefresh},
+      {"stethoscope", "诊断", "menubar.diagnostics", callbacks.onOpenDiagnostics},
+      {"gearshape", "设置", "menubar.settings", callbacks.onOpenSettings},
+      {"power", "退出", "menubar.quit", callbacks.onQuit},
+  };
+  for (const auto& item : items) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QString::fromUtf8(item.id));
+    button->setAutoRaise(true);
+    button->setFixedSize(26, 26);
+    button->setIconSize(QSize(15, 15));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(plainToolTip(item.text));
+    button->setAccessibleName(QString::fromUtf8(item.text));
+    connect(button, &QToolButton::clicked, this, [call = item.call] {
+      if (call) call();
+    });
+    layout->addWidget(button);
+    iconButtons_.emplace_back(button, item.symbol);
+  }
+  applyIcons();
+}
+
+void PanelFooter::setCanRefresh(bool canRefresh) {
+  iconButtons_.front().first->setEnabled(canRefresh);
+}
+
+void PanelFooter::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) applyIcons();
+}
+
+void PanelFooter::applyIcons() {
+  const QColor color = qColor(ViewColor::secondary(), this);
+  for (auto& [button, symbol] : iconButtons_) button->setIcon(SymbolIcon::icon(symbol, color));
+}
+
+}  // namespace orvane

@@ -1,0 +1,38 @@
+#include "OrvaneFeatures/MenuBar/Views/PresetMenu.hpp"
+
+#include <QHBoxLayout>
+#include <QMenu>
+
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
+
+namespace orvane {
+
+PresetMenu::PresetMenu(std::function<void(const UUID& id)> onApply, QWidget* parent)
+    : QWidget(parent),
+      onApply_(std::move(onApply)),
+      button_(new ThemeButton("载入预设到当前配置档", ThemeButton::Style::bordered, this)),
+      menu_(new QMenu(this)) {
+  button_->setObjectName(QStringLiteral("menubar.presets"));
+  button_->setSymbol(std::string("square.stack.3d.down.right"));
+  button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(button_);
+  connect(button_, &QAbstractButton::clicked, this,
+          [this] { menu_->popup(button_->mapToGlobal(QPoint(0, button_->height()))); });
+}
+
+void PresetMenu::setPresets(const std::vector<ProfilePreset>& presets) {
+  if (presets == presets_ && !menu_->actions().isEmpty() == !presets.empty()) return;
+  presets_ = presets;
+  menu_->clear();
+  for (const ProfilePreset& preset : presets_) {
+    QAction* action = menu_->addAction(menuText(preset.name));
+    connect(action, &QAction::triggered, this, [this, id = preset.id] {
+      if (onApply_) onApply_(id);
+    });
+  }
+}
+
+}  // namespace orvane

@@ -1,0 +1,167 @@
+#include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
+
+#include <QEvent>
+#include <QPainter>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+#include "OrvaneFeatures/Settings/Views/AutomationSettings.hpp"
+#include "OrvaneFeatures/Settings/Views/CustomFirmwareRiskSheet.hpp"
+#include "OrvaneFeatures/Settings/Views/GeneralSettings.hpp"
+#include "OrvaneFeatures/Settings/Views/LabsSettings.hpp"
+#include "OrvaneFeatures/Settings/Views/UpdateSettings.hpp"
+#include "OrvaneFeatures/Support/Qt/ScreenTask.hpp"
+
+namespace orvane {
+
+namespace {
+
+using F = SettingsFeature;
+
+const char* symbolOf(F::Tab tab) {
+  switch (tab) {
+    case F::Tab::general:
+      return "gearshape";
+    case F::Tab::updates:
+      return "arrow.down.circle";
+    case F::Tab::automation:
+      return "terminal";
+    case F::Tab::labs:
+      return "flask";
+  }
+  return "gearshape";
+}
+
+const char* idOf(F::Tab tab) {
+  switch (tab) {
+    case F::Tab::general:
+      return "settings.general";
+    case F::Tab::updates:
+      return "settings.updates";
+    case F::Tab::automation:
+      return "settings.automation";
+    case F::Tab::labs:
+      return "settings.labs";
+  }
+  return "settings.general";
+}
+
+}  // namespace
+
+SettingsView::SettingsView(SettingsStore store, QWidget* parent)
+    : QWidget(parent), store_(std::move(store)), tabs_(new QTabBar(this)), sheet_(nullptr) {
+  setObjectName(QStringLiteral("settings.window"));
+  setWindowTitle(QStringLiteral("ORVANE Ruzezuv 设置"));
+  setFixedWidth(kWidth);
+  tabs_->setObjectName(QStringLiteral("settings.tabs"));
+  tabs_->setDocumentMode(true);
+  tabs_->setExpanding(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 6, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(tabs_, 0, Qt::AlignHCenter);
+
+  for (const F::Tab tab : F::kAllTabs) {
+    QWidget* page = nullptr;
+    switch (tab) {
+      case F::Tab::general:
+        page = new GeneralSettings(store_);
+        break;
+      case F::Tab::updates:
+        page = new UpdateSettings(store_);
+        break;
+      case F::Tab::automation:
+        page = new AutomationSettings(store_);
+        break;
+      case F::Tab::labs:
+        page = new LabsSettings(store_);
+        break;
+    }
+    page->setObjectName(QString::fromUtf8(idOf(tab)));
+    tabs_->addTab(qText(F::rawValue(tab)));
+    // Hidden pages take no room: the window fits the selected one.
+    layout->addWidget(page);
+    page->hide();
+    pages_.push_back(page);
+  }
+  applyIcons();
+  sheet_ = new CustomFirmwareRiskSheet(store_, this);
+
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+    if (index >= 0 && index < static_cast<int>(F::kAllTabs.size()) && store_->isPresent()) {
+      store_->send(BindingAction<F::State>::set(&F::State::tab,
+                                                F::kAllTabs[static_cast<std::size_t>(index)]));
+    }
+    render();
+  });
+
+  // Every opening of the window loads anew and follows the automation
+  // activity; closing it (not minimising) ends that.
+  new ScreenTask(this,
+                 [this] { return store_->isPresent() ? store_->send(F::Task{}) : TaskHandle{}; });
+  observation_ = store_->observe([this] { render(); });
+  render();
+}
+
+void SettingsView::render() {
+  if (!store_->isPresent()) return;
+  const F::State& state = store_->state();
+  {
+    const QSignalBlocker blocker(tabs_);
+    const int index = static_cast<int>(state.tab);
+    if (tabs_->currentIndex() != index) tabs_->setCurrentIndex(index);
+    showSelectedPage();
+  }
+  // The sheet follows the state; it is only ever opened with open().
+  if (state.isConfirmingCustomFirmware && isVisible() && !sheet_->isVisible()) {
+    sheet_->open();
+  } else if (!state.isConfirmingCustomFirmware && sheet_->isVisible()) {
+    sheet_->hide();
+  }
+}
+
+QWidget* SettingsView::page(F::Tab tab) const { return pages_[static_cast<std::size_t>(tab)]; }
+
+void SettingsView::showSelectedPage() {
+  const int selected = tabs_->currentIndex();
+  bool changed = false;
+  for (std::size_t index = 0; index < pages_.size(); ++index) {
+    const bool shows = static_cast<int>(index) == selected;
+    if (pages_[index]->isHidden() == shows) {
+      pages_[index]->setVisible(shows);
+      changed = true;
+    }
+  }
+  if (changed && isWindow()) adjustSize();
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A risk sheet asked for while the window was closed comes up with it.
+  render();
+}
+
+void SettingsView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) applyIcons();
+}
+
+void SettingsView::applyIcons() {
+  const QColor color = qColor(ViewColor::secondary(), this);
+  for (std::size_t index = 0; index < F::kAllTabs.size(); ++index) {
+    tabs_->setTabIcon(static_cast<int>(index),
+                      SymbolIcon::icon(symbolOf(F::kAllTabs[index]), color));
+  }
+}
+
+void SettingsView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), qColor(Theme::background, appearance(this)));
+}
+
+}  // namespace orvane

@@ -1,0 +1,488 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+#include <QToolButton>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+#include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/BrightnessPicker.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/RingGauge.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SegmentedPicker.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+#include "OrvaneFeatures/MenuBar/Views/BatteryRing.hpp"
+#include "OrvaneFeatures/MenuBar/Views/MenuBarLabel.hpp"
+#include "OrvaneFeatures/MenuBar/Views/MenuBarPanel.hpp"
+#include "OrvaneFeatures/MenuBar/Views/PresetMenu.hpp"
+#include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
+#include "OrvaneFeatures/Support/Store.hpp"
+#include "OrvaneFeatures/Support/UUIDGenerator.hpp"
+#include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
+#include "OrvaneFeaturesTests/MenuBar/MenuBarFixtures.hpp"
+#include "OrvaneFeaturesTests/Support/FailOnIssues.hpp"
+#include "OrvanePresentation/UserFacingError.hpp"
+#include "ViewTestSupport.hpp"
+
+namespace orvane {
+namespace {
+
+using namespace viewtest;
+using namespace menubartest;
+using F = MenuBarFeature;
+using S = F::State;
+
+const KeyboardSummary kWireless = keyboard(kTarok75, 0x01100000, true, 2, "TAROK 75");
+const KeyboardSummary kWired = keyboard(kBoard8Rgb, 0x01200000, true, 2, "BOARD 8.0");
+
+// A state showing `keyboards`, the first loaded with `read`.
+S shown(std::vector<KeyboardSummary> keyboards, std::optional<VendorSnapshot> read) {
+  S state;
+  state.keyboards = std::move(keyboards);
+  if (read) {
+    state.snapshot = Loadable<VendorSnapshot>::loaded(*read);
+    state.snapshotID = state.keyboards.front().id;
+  }
+  state.label = state.computeLabel();
+  return state;
+}
+
+using testing::deviceinfo::blockUntilCancelled;
+
+// A panel over a live store whose clients answer with what the state
+// already shows, so that the read every showing starts changes nothing that
+// is drawn; without a read to give, and for writes, they never answer.
+class PanelTest : public ::testing::Test {
+ protected:
+  void build(S state, const std::function<void(Dependencies&)>& customize = {}) {
+    const std::optional<VendorSnapshot> read =
+        state.snapshot.value() ? std::optional(*state.snapshot.value()) : std::nullopt;
+    dependencies.clock = systemClock();
+    dependencies.now = [] { return std::chrono::sys_seconds{std::chrono::seconds{1'800'000'000}}; };
+    dependencies.uuid = UUIDGenerator::incrementing();
+    dependencies.keyboardClient.vendorSnapshot = [read](const KeyboardSummary&) {
+      if (!read) blockUntilCancelled();
+      return *read;
+    };
+    dependencies.presetClient.presets = [presets = state.presets] { return presets; };
+    dependencies.keyTestClient.openAccessSettings = [this] { ++guidanceOpened; };
+    dependencies.configurationClient.applyIntent =
+        [](const ConfigurationIntent&, const KeyboardSummary&) -> KeyboardConfiguration {
+      blockUntilCancelled();
+    };
+    if (customize) customize(dependencies);
+    // The old panel goes before the store it shows.
+    stage.reset();
+    store = std::make_unique<Store<F>>(std::move(state),
+                                       F(std::make_shared<const Dependencies>(dependencies)),
+                                       StoreOptions{.postToMain = qtMainThreadPost()});
+    panel = new MenuBarPanel(store->view(), {.onOpenMainWindow = [this] { calls += "main "; },
+                                             .onQuit = [this] { calls += "quit "; },
+                                             .onOpenDiagnostics = [this] { calls += "diag "; },
+                                             .onOpenSettings = [this] { calls += "settings "; }});
+    stage = std::make_unique<Stage>(MenuBarPanel::kWidth + 40);
+    stage->add(panel);
+    stage->layOut();
+  }
+
+  // Lets the effects the showing started deliver what they send.
+  void settle() {
+    for (int round = 0; round < 5; ++round) {
+      QTest::qWait(20);
+      QApplication::processEvents();
+    }
+  }
+
+  bool visible(const char* name) {
+    auto* widget = find(panel, name);
+    return widget != nullptr && widget->isVisibleTo(panel);
+  }
+
+  void TearDown() override {
+    stage.reset();
+    store.reset();
+  }
+
+  testing::FailOnIssues failOnIssues;
+  Dependencies dependencies;
+  std::unique_ptr<Store<F>> store;
+  std::unique_ptr<Stage> stage;
+  MenuBarPanel* panel = nullptr;
+  std::string calls;
+  std::atomic<int> guidanceOpened{0};
+};
+
+TEST_F(PanelTest, WithoutAKeyboardItShowsTheEmptyStateAndTheFooter) {
+  S state;
+  state.errorMessage = "不显示";
+  build(state);
+  settle();
+  EXPECT_TRUE(visible("menubar.empty"));
+  EXPECT_FALSE(visible("menubar.devicePicker"));
+  EXPECT_FALSE(visible("menubar.error"));
+  EXPECT_FALSE(find(panel, "menubar.refresh")->isEnabled());
+  EXPECT_EQ(panel->width(), MenuBarPanel::kWidth);
+  EXPECT_EQ(find(panel, "menubar.empty")->accessibleName(),
+            QStringLiteral("未检测到 ORVANE 键盘，用 USB 线连接键盘后会自动出现"));
+  writeScreenshots(stage.get(), "menubar-panel-empty");
+}
+
+TEST_F(PanelTest, AWirelessKeyboardShowsItsHeaderControlsAndPresets) {
+  S state = shown({kWireless, kWired},
+                  snapshot(configuration(1, settings(2, 3, 2, false, {0x3B, 0x82, 0xF6})),
+                           battery(85), wiredStatus()));
+  state.presets = {preset(1, "夜间 & 蓝光", std::nullopt, settings(3, 1)),
+                   preset(2, "<b>办公</b>", kTarok75, settings(0, 4))};
+  build(state);
+  settle();
+  EXPECT_TRUE(visible("menubar.devicePicker"));
+  auto* picker = find<QComboBox>(panel, "menubar.devicePicker");
+  ASSERT_EQ(picker->count(), 2);
+  EXPECT_EQ(picker->itemText(0), QStringLiteral("ORVANE QV TAROK 75 · 01100000"));
+  EXPECT_EQ(picker->itemText(1), QStringLiteral("ORVANE QV BOARD 8.0 TKL RGB · 01200000"));
+  EXPECT_EQ(picker->currentIndex(), 0);
+  EXPECT_EQ(find<QLabel>(panel, "menubar.device")->accessibleName(),
+            QStringLiteral("ORVANE QV TAROK 75"));
+  EXPECT_EQ(find<QLabel>(panel, "menubar.connection")->text(), QStringLiteral("有线 USB"));
+  EXPECT_EQ(find<QLabel>(panel, "menubar.firmware")->text(), QStringLiteral("固件 0.1.1.7"));
+  EXPECT_TRUE(visible("menubar.battery"));
+  EXPECT_EQ(find(panel, "menubar.battery")->accessibleName(), QStringLiteral("电量 85%"));
+  EXPECT_TRUE(visible("menubar.summary"));
+  EXPECT_FALSE(visible("menubar.configuring"));
+  EXPECT_FALSE(visible("menubar.unsupported"));
+  EXPECT_FALSE(visible("menubar.unavailable"));
+  EXPECT_TRUE(find(panel, "menubar.refresh")->isEnabled());
+  auto* profiles = find<SegmentedPicker>(panel, "menubar.profile");
+  ASSERT_EQ(profiles->count(), 3);
+  EXPECT_EQ(profiles->selectedIndex(), 1);
+  EXPECT_EQ(profiles->segment(0)->text(), QStringLiteral("配置 1"));
+  EXPECT_TRUE(visible("menubar.color.random"));
+  EXPECT_TRUE(findAll(panel, "menubar.color.picker").isEmpty());
+  // Presets are named verbatim in the menu: "&" is no mnemonic, markup no markup.
+  auto* menu = panel->findChild<PresetMenu*>()->menu();
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("夜间 && 蓝光"));
+  EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("<b>办公</b>"));
+  writeScreenshots(stage.get(), "menubar-panel");
+
+  // Choosing the other keyboard selects it.
+  picker->activated(1);
+  EXPECT_EQ(store->state().selectedID, kWired.id);
+}
+
+TEST_F(PanelTest, ControlsSendTheirQuickChanges) {
+  S state = shown({kWireless}, snapshot(configuration(0, settings(2, 2)), battery(60)));
+  state.presets = {preset(1, "全亮", std::nullopt, settings(2, 4))};
+  build(state);
+  settle();
+  click(find(panel, "menubar.effect.0"));
+  EXPECT_EQ(store->state().displayedSettings()->effect, 0);
+  click(find<SegmentedPicker>(panel, "menubar.profile")->segment(2));
+  EXPECT_EQ(store->state().displayedConfiguration()->activeProfile, 2);
+  click(find(panel, "menubar.color.random"));
+  EXPECT_TRUE(store->state().displayedSettings()->randomColor);
+  // Shown at once: the configuring line appears.
+  EXPECT_TRUE(visible("menubar.configuring"));
+  panel->findChild<PresetMenu*>()->menu()->actions()[0]->trigger();
+  EXPECT_EQ(store->state().requests.size(), 4u);
+}
+
+TEST_F(PanelTest, TheConfiguringLineNeverChangesThePanelsHeight) {
+  S state = shown({kWireless}, snapshot(configuration(), battery(60)));
+  build(state);
+  settle();
+  stage->layOut();
+  const int before = panel->height();
+  const QRect line = find(panel, "menubar.configuring")->geometry();
+  click(find<BrightnessPicker>(panel, "menubar.brightness")->segment(4));
+  QApplication::processEvents();
+  stage->layOut();
+  EXPECT_TRUE(visible("menubar.configuring"));
+  EXPECT_EQ(panel->height(), before);
+  EXPECT_EQ(find(panel, "menubar.configuring")->geometry(), line);
+  writeScreenshots(stage.get(), "menubar-panel-configuring");
+}
+
+TEST_F(PanelTest, AKeyboardOutsideTheCatalogCanOnlyBeLookedAt) {
+  build(shown({keyboard(kUnknown, 0x01300000, true, 2, "Mystery")}, std::nullopt));
+  settle();
+  EXPECT_TRUE(visible("menubar.unsupported"));
+  EXPECT_FALSE(visible("menubar.battery"));
+  EXPECT_FALSE(visible("menubar.unavailable"));
+  EXPECT_FALSE(find(panel, "menubar.refresh")->isEnabled());
+  writeScreenshots(stage.get(), "menubar-panel-unsupported");
+}
+
+TEST_F(PanelTest, AKnownKeyboardWithoutItsInterfaceSaysSo) {
+  build(shown({keyboard(kTarok75, 0x01100000, false, 2, "TAROK 75")}, std::nullopt));
+  settle();
+  EXPECT_TRUE(visible("menubar.unavailable"));
+  EXPECT_FALSE(visible("menubar.profile"));
+  EXPECT_FALSE(visible("menubar.unsupported"));
+  EXPECT_FALSE(find(panel, "menubar.refresh")->isEnabled());
+  // Before its first reading the ring shows a dash.
+  EXPECT_EQ(find(panel, "menubar.battery")->accessibleName(), QStringLiteral("电量未知"));
+}
+
+TEST_F(PanelTest, TheFirstReadShowsBothProgressIndicators) {
+  S state = shown({kWireless}, std::nullopt);
+  state.snapshot = Loadable<VendorSnapshot>::loading();
+  build(state);
+  // The read fails in this test; look before it has answered.
+  EXPECT_TRUE(visible("menubar.loading"));
+  EXPECT_TRUE(find(panel, "menubar.battery")
+                  ->parentWidget()
+                  ->findChild<ActivityIndicator*>()
+                  ->isVisibleTo(panel));
+  EXPECT_FALSE(visible("menubar.profile"));
+  writeScreenshots(stage.get(), "menubar-panel-loading");
+}
+
+TEST_F(PanelTest, TheMissingAccessErrorOffersTheGuidance) {
+  S state = shown({kWired}, snapshot());
+  state.errorMessage = message(OrvaneError::accessDenied());
+  // Every read fails the same way: the notice stays.
+  build(state, [](Dependencies& d) {
+    d.keyboardClient.vendorSnapshot = [](const KeyboardSummary&) -> VendorSnapshot {
+      throw OrvaneError::accessDenied();
+    };
+  });
+  settle();
+  EXPECT_TRUE(visible("menubar.error"));
+  EXPECT_TRUE(visible("menubar.openSettings"));
+  click(find(panel, "menubar.openSettings"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return guidanceOpened.load() == 1; }, 2000));
+  EXPECT_EQ(guidanceOpened.load(), 1);
+  writeScreenshots(stage.get(), "menubar-panel-error");
+
+  // Any other message: the notice without its button, shown verbatim.
+  S other = shown({kWired}, snapshot());
+  other.errorMessage = "<i>键盘没有响应</i>";
+  build(other, [](Dependencies& d) {
+    d.keyboardClient.vendorSnapshot = [](const KeyboardSummary&) -> VendorSnapshot {
+      throw std::runtime_error("<i>键盘没有响应</i>");
+    };
+  });
+  settle();
+  EXPECT_TRUE(visible("menubar.error"));
+  EXPECT_FALSE(visible("menubar.openSettings"));
+  auto* text = find<SymbolLabel>(panel, "menubar.error")->textLabel();
+  EXPECT_EQ(text->textFormat(), Qt::PlainText);
+  EXPECT_EQ(text->text(), QStringLiteral("<i>键盘没有响应</i>"));
+}
+
+TEST_F(PanelTest, TheFooterCallsTheShell) {
+  build(S{});
+  for (const char* name :
+       {"menubar.openMain", "menubar.diagnostics", "menubar.settings", "menubar.quit"}) {
+    click(find(panel, name));
+  }
+  EXPECT_EQ(calls, "main diag settings quit ");
+  auto* quit = find<QToolButton>(panel, "menubar.quit");
+  EXPECT_EQ(quit->accessibleName(), QStringLiteral("退出"));
+  EXPECT_EQ(quit->size(), QSize(26, 26));
+}
+
+TEST_F(PanelTest, EveryShowingLoadsThePresetsAgain) {
+  const auto night = preset(1, "夜间", std::nullopt, settings());
+  auto loads = std::make_shared<std::atomic<int>>(0);
+  build(S{}, [&](Dependencies& d) {
+    d.presetClient.presets = [loads, night] {
+      ++*loads;
+      return std::vector{night};
+    };
+  });
+  settle();
+  EXPECT_EQ(loads->load(), 1);
+  EXPECT_EQ(store->state().presets, std::vector{night});
+  panel->hide();
+  panel->show();
+  settle();
+  EXPECT_EQ(loads->load(), 2);
+}
+
+TEST_F(PanelTest, AsAWindowOfItsOwnItsHeightFollowsTheContent) {
+  build(S{});
+  // Taken out of the stage, as the shell shows it where the tray gives no place.
+  panel->setParent(nullptr);
+  panel->popUp(QRect());
+  QApplication::processEvents();
+  const int empty = panel->height();
+  EXPECT_EQ(panel->width(), MenuBarPanel::kWidth);
+  EXPECT_EQ(empty, panel->sizeHint().height());
+  // The first read under way: the header and the loading bar.
+  store->send(F::KeyboardsUpdated{{kWireless}});
+  QApplication::processEvents();
+  EXPECT_NE(panel->height(), empty);
+  EXPECT_EQ(panel->height(), panel->sizeHint().height());
+  store->send(F::KeyboardsUpdated{{}});
+  QApplication::processEvents();
+  EXPECT_EQ(panel->height(), empty);
+  panel->hide();
+  delete panel;
+  panel = nullptr;
+}
+
+TEST(BatteryRing, TintBoltAndSpokenText) {
+  struct Case {
+    std::optional<int> percent;
+    bool charging;
+    bool low;
+    const char* spoken;
+  };
+  const Case cases[] = {
+      {19, false, true, "电量 19%"},
+      {19, true, false, "电量 19%，充电中"},
+      {20, false, false, "电量 20%"},
+      {0, false, true, "电量 0%"},
+      {std::nullopt, false, false, "电量未知"},
+  };
+  for (const auto& c : cases) {
+    BatteryRing ring;
+    ring.setBattery(c.percent, c.charging);
+    EXPECT_EQ(ring.tint(), ViewColor(c.low ? Theme::danger : Theme::success));
+    EXPECT_EQ(ring.showsBolt(), c.charging);
+    EXPECT_EQ(ring.accessibleName(), QString::fromUtf8(c.spoken));
+    EXPECT_EQ(ring.gauge()->label(),
+              std::optional<std::string>(c.percent ? std::to_string(*c.percent) : "—"));
+    EXPECT_DOUBLE_EQ(ring.gauge()->fraction(), c.percent.value_or(0) / 100.0);
+  }
+}
+
+TEST(BatteryRing, Screenshot) {
+  Stage stage(360);
+  auto* row = stage.add(new QWidget);
+  auto* layout = new QHBoxLayout(row);
+  for (const auto& [percent, charging] : std::vector<std::pair<std::optional<int>, bool>>{
+           {std::nullopt, false}, {19, false}, {19, true}, {20, false}, {100, true}}) {
+    auto* ring = new BatteryRing;
+    ring->setBattery(percent, charging);
+    layout->addWidget(ring);
+  }
+  layout->addStretch(1);
+  writeScreenshots(&stage, "menubar-battery-rings");
+}
+
+TEST(MenuBarPanelPlacement, PopsUpNextToTheTrayIconInsideTheScreen) {
+  const QRect screen(0, 0, 1920, 1080);
+  const QSize panel(340, 500);
+  struct Case {
+    QRect anchor;
+    QPoint position;
+  };
+  const Case cases[] = {
+      {{1800, 0, 24, 24}, {1484, 28}},      // top bar: below, right edges aligned
+      {{1800, 1056, 24, 24}, {1484, 552}},  // bottom panel: above
+      {{10, 0, 24, 24}, {0, 28}},           // left end: kept inside
+      {{1900, 540, 24, 24}, {1580, 36}},    // right end, lower half: above, kept inside
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MenuBarPanel::popupPosition(c.anchor, panel, screen), c.position) << c.anchor.x();
+  }
+  EXPECT_EQ(MenuBarPanel::popupPosition({1800, 0, 24, 24}, {340, 1200}, screen), QPoint(1484, 0));
+}
+
+// MARK: Tray label
+
+class LabelTest : public ::testing::Test {
+ protected:
+  void build(S state) {
+    store = std::make_unique<Store<F>>(std::move(state),
+                                       F(std::make_shared<const Dependencies>(dependencies)),
+                                       StoreOptions{.postToMain = qtMainThreadPost()});
+    label = std::make_unique<MenuBarLabel>(store->view());
+  }
+
+  Dependencies dependencies;
+  std::unique_ptr<Store<F>> store;
+  std::unique_ptr<MenuBarLabel> label;
+};
+
+TEST_F(LabelTest, ShowsTheBatteryWhileTheSettingAsksAndAlwaysSpeaksIt) {
+  S state = shown({kWireless}, snapshot(configuration(), battery(85)));
+  build(state);
+  EXPECT_TRUE(label->showsBatteryText());
+  EXPECT_EQ(label->accessibleValue(), QStringLiteral("85%"));
+  EXPECT_EQ(label->toolTip(), QStringLiteral("ORVANE Ruzezuv · 85%"));
+  int changes = 0;
+  QObject::connect(label.get(), &MenuBarLabel::changed, [&] { ++changes; });
+
+  // Switched off in the settings window: the tray follows without an action.
+  store->state().showsBatteryInLabel.set(false);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return changes == 1; }, 2000));
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(label->showsBatteryText());
+  EXPECT_EQ(label->accessibleValue(), QStringLiteral("85%"));
+  store->state().showsBatteryInLabel.set(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return changes == 2; }, 2000));
+  EXPECT_TRUE(label->showsBatteryText());
+}
+
+TEST_F(LabelTest, TheImageKeepsItsWidthAndTellsConnectedFromNot) {
+  const QColor ink(Qt::black);
+  const F::Label disconnected{false, std::nullopt, "未连接"};
+  const F::Label wired{true, std::nullopt, "有线"};
+  const F::Label low{true, "7%", "7%"};
+  const F::Label full{true, "100%", "100%"};
+  const QImage none = MenuBarLabel::image(disconnected, true, 22, ink);
+  const QImage plain = MenuBarLabel::image(wired, true, 22, ink);
+  EXPECT_EQ(none.size(), QSize(22, 22));
+  EXPECT_EQ(plain.size(), QSize(22, 22));
+  EXPECT_NE(none, plain);
+  const QImage seven = MenuBarLabel::image(low, true, 22, ink);
+  EXPECT_GT(seven.width(), 22);
+  EXPECT_EQ(seven.width(), MenuBarLabel::image(full, true, 22, ink).width());
+  EXPECT_EQ(MenuBarLabel::image(full, false, 22, ink).size(), QSize(22, 22));
+  EXPECT_EQ(MenuBarLabel::image(full, true, 22, ink, 2.0).height(), 44);
+
+  build(S{});
+  EXPECT_EQ(label->accessibleValue(), QStringLiteral("未连接"));
+  EXPECT_FALSE(label->icon().isNull());
+  EXPECT_EQ(label->toolTip(), QStringLiteral("ORVANE Ruzezuv · 未连接"));
+}
+
+// The tray's drawings on a panel of the palette's own colours.
+class TrayStrip : public QWidget {
+ public:
+  TrayStrip() { setFixedSize(420, 40); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), qColor(Theme::surface, appearance(this)));
+    const QColor ink = palette().color(QPalette::WindowText);
+    const F::Label labels[] = {{false, std::nullopt, "未连接"},
+                               {true, std::nullopt, "有线"},
+                               {true, "7%", "7%"},
+                               {true, "85%", "85%"},
+                               {true, "100%", "100%"}};
+    double x = 8;
+    for (const auto& label : labels) {
+      const QImage image = MenuBarLabel::image(label, true, 22, ink, devicePixelRatioF());
+      painter.drawImage(QPointF(x, 9), image);
+      x += image.width() / image.devicePixelRatio() + 16;
+    }
+  }
+};
+
+TEST(MenuBarLabelScreenshot, TrayImages) {
+  Stage stage(460);
+  stage.add(new TrayStrip);
+  writeScreenshots(&stage, "menubar-tray-label");
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+#include "OrvaneFeatures/Settings/AutomationStatusText.hpp"
+#include "OrvaneFeatures/Settings/Views/CustomFirmwareRiskSheet.hpp"
+#include "OrvaneFeatures/Settings/Views/SettingsSwitch.hpp"
+#include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
+#include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
+#include "OrvaneFeatures/Support/Store.hpp"
+#include "OrvaneFeaturesTests/Support/FailOnIssues.hpp"
+#include "ViewTestSupport.hpp"
+
+namespace orvane {
+namespace {
+
+using namespace viewtest;
+using F = SettingsFeature;
+using S = F::State;
+
+AutomationEntriesSnapshot sampleSnapshot() {
+  // A call made a moment ago, today.
+  static const auto lastCall = std::chrono::system_clock::now();
+  AutomationEntriesSnapshot snapshot;
+  snapshot.enabled = {{AutomationEntry::commandLine, true}, {AutomationEntry::mcp, false}};
+  snapshot.activity.commandLine.lastCall = AutomationCall{AutomationEntry::commandLine, "status",
+                                                          false, AutomationRoute::direct, lastCall};
+  snapshot.activity.commandLine.count = 12;
+  snapshot.endpoint = ControlEndpointStatus::listening("/run/user/1000/OrvaneRuzezuv/control.sock");
+  snapshot.commandLineTool = CommandLineToolStatus::notInstalled();
+  snapshot.bundledTool = "/usr/lib/orvane-ruzezuv/orvane";
+  snapshot.linkDirectory = QDir::homePath().toStdString() + "/.local/bin";
+  snapshot.registrations = {{MCPClient::claudeDesktop, MCPClientRegistration::notRegistered()},
+                            {MCPClient::claudeCode, MCPClientRegistration::clientNotInstalled()}};
+  snapshot.launch = MCPServerLaunch{"/home/a b/it's \"$(x)\"/orvane", {"mcp"}};
+  return snapshot;
+}
+
+// The settings window over a live store with clients that answer at once;
+// the activity stream stays open until the window's task ends.
+class SettingsViewTest : public ::testing::Test {
+ protected:
+  SettingsViewTest() {
+    dependencies.appUpdateClient.snapshot = [this] { return update; };
+    dependencies.appUpdateClient.setAutomaticallyChecks = [](bool) {};
+    dependencies.appUpdateClient.setAutomaticallyDownloads = [](bool) {};
+    dependencies.appUpdateClient.checkForUpdates = [] {};
+    dependencies.loginItemClient.isEnabled = [this] { return loginEnabled.load(); };
+    dependencies.loginItemClient.setEnabled = [](bool) {
+      throw std::runtime_error("autostart: Permission denied");
+    };
+    dependencies.automationEntriesClient.snapshot = [this] { return automation; };
+    dependencies.automationEntriesClient.activityUpdates = [this] {
+      auto [stream, continuation] =
+          AsyncStream<AutomationActivity>::make(BufferingPolicy::bufferingNewest(1));
+      continuation.onTermination([this](StreamTermination) { ++subscriptionsEnded; });
+      activity = std::move(continuation);
+      return std::move(stream);
+    };
+    dependencies.automationEntriesClient.setEnabled = [](AutomationEntry, bool) {};
+  }
+
+  void build(S state = S{}) {
+    store = std::make_unique<Store<F>>(std::move(state),
+                                       F(std::make_shared<const Dependencies>(dependencies)),
+                                       StoreOptions{.postToMain = qtMainThreadPost()});
+    view = new SettingsView(store->view());
+    stage = std::make_unique<Stage>(SettingsView::kWidth + 40);
+    stage->add(view);
+    stage->layOut();
+    settle();
+  }
+
+  void settle() {
+    for (int round = 0; round < 4; ++round) {
+      QTest::qWait(15);
+      QApplication::processEvents();
+    }
+  }
+
+  void selectTab(F::Tab tab) {
+    view->tabs()->setCurrentIndex(static_cast<int>(tab));
+    QApplication::processEvents();
+    stage->layOut();
+  }
+
+  bool visible(const char* name) {
+    auto* widget = find(view, name);
+    return widget != nullptr && widget->isVisibleTo(view);
+  }
+
+  void TearDown() override {
+    stage.reset();
+    store.reset();
+  }
+
+  testing::FailOnIssues failOnIssues;
+  AppUpdateSnapshot update = AppUpdateSnapshot::unavailable();
+  std::atomic<bool> loginEnabled{false};
+  std::optional<AutomationEntriesSnapshot> automation = sampleSnapshot();
+  std::optional<AsyncStream<AutomationActivity>::Continuation> activity;
+  std::atomic<int> subscriptionsEnded{0};
+  Dependencies dependencies;
+  std::unique_ptr<Store<F>> store;
+  std::unique_ptr<Stage> stage;
+  SettingsView* view = nullptr;
+};
+
+TEST_F(SettingsViewTest, TheWindowLoadsWhenShownAndStopsFollowingWhenClosed) {
+  update = AppUpdateSnapshot{false, false, false, false, {}, "1.4.0 (27)"};
+  loginEnabled = true;
+  build();
+  EXPECT_EQ(view->width(), SettingsView::kWidth);
+  auto* tabs = view->tabs();
+  ASSERT_EQ(tabs->count(), 4);
+  const char* titles[] = {"通用", "更新", "自动化", "实验性功能"};
+  for (int index = 0; index < 4; ++index) {
+    EXPECT_EQ(tabs->tabText(index), QString::fromUtf8(titles[index]));
+  }
+  EXPECT_EQ(store->state().update.version, "1.4.0 (27)");
+  EXPECT_TRUE(store->state().launchAtLogin);
+  EXPECT_EQ(store->state().automation, sampleSnapshot());
+
+  selectTab(F::Tab::automation);
+  EXPECT_EQ(store->state().tab, F::Tab::automation);
+  // Closing ends the activity subscription; reopening shows the tab chosen.
+  stage->hide();
+  QApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionsEnded.load() == 1; }, 2000));
+  stage->show();
+  settle();
+  EXPECT_EQ(view->tabs()->currentIndex(), 2);
+}
+
+TEST_F(SettingsViewTest, GeneralTabShowsARefusedLoginChangeAndWritesTheDisplaySettings) {
+  build();
+  EXPECT_FALSE(visible("settings.loginItemError"));
+  click(find(view, "settings.launchAtLogin"));
+  settle();
+  EXPECT_TRUE(visible("settings.loginItemError"));
+  EXPECT_EQ(find<QLabel>(view, "settings.loginItemError")->text(),
+            QStringLiteral("autostart: Permission denied"));
+  EXPECT_FALSE(find<SettingsSwitch>(view, "settings.launchAtLogin")->isChecked());
+  writeScreenshots(stage.get(), "settings-general");
+
+  // The display settings are written straight into the shared settings.
+  auto* battery = find<SettingsSwitch>(view, "settings.showBattery");
+  EXPECT_TRUE(battery->isChecked());
+  click(battery);
+  EXPECT_FALSE(store->state().showBatteryInMenuBar.value());
+  EXPECT_FALSE(battery->isChecked());
+  // Another holder of the setting changing it shows here too.
+  store->state().showMainWindowAtLaunch.set(false);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !find<SettingsSwitch>(view, "settings.showMainWindow")->isChecked(); }, 2000));
+}
+
+TEST_F(SettingsViewTest, UpdatesTabEnablingFollowsTheSnapshot) {
+  struct Case {
+    const char* name;
+    AppUpdateSnapshot snapshot;
+    bool checkNow, autoCheck, autoDownload, downloadShown;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"before the first snapshot", AppUpdateSnapshot::unavailable(), false, false, false, false,
+       "此版本未启用应用内更新"},
+      {"no updater, can check",
+       {false, false, false, true, {}, "1"},
+       true,
+       false,
+       false,
+       false,
+       "此版本未启用应用内更新"},
+      {"updater, cannot check now",
+       {true, true, false, false, {}, "1"},
+       false,
+       true,
+       true,
+       false,
+       "尚未检查更新"},
+      {"downloads without checks",
+       {true, false, true, true, {}, "1"},
+       true,
+       true,
+       false,
+       true,
+       "尚未检查更新"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    update = c.snapshot;
+    build();
+    selectTab(F::Tab::updates);
+    EXPECT_EQ(find(view, "settings.checkNow")->isEnabled(), c.checkNow);
+    EXPECT_EQ(find(view, "settings.autoCheck")->isEnabled(), c.autoCheck);
+    EXPECT_EQ(find(view, "settings.autoDownload")->isEnabled(), c.autoDownload);
+    EXPECT_EQ(find<SettingsSwitch>(view, "settings.autoDownload")->isChecked(), c.downloadShown);
+    EXPECT_EQ(find<QLabel>(view, "settings.updateStatus")->text(), QString::fromUtf8(c.status));
+    EXPECT_EQ(find<QLabel>(view, "settings.version")->text(),
+              QStringLiteral("ORVANE Ruzezuv ") + QString::fromStdString(c.snapshot.version));
+    EXPECT_TRUE(find<SymbolLabel>(view, "settings.updateSource")
+                    ->textLabel()
+                    ->text()
+                    .indexOf(QStringLiteral("Apple")) < 0);
+    // The usual Linux build: no updater, the package manager updates.
+    if (&c == &cases[1]) writeScreenshots(stage.get(), "settings-updates");
+  }
+
+  // Checks off: downloads go off and stop taking input in the same step.
+  update = AppUpdateSnapshot{true, true, true, true, {}, "1"};
+  build();
+  selectTab(F::Tab::updates);
+  update = AppUpdateSnapshot{true, false, false, true, {}, "1"};
+  click(find(view, "settings.autoCheck"));
+  EXPECT_FALSE(find<SettingsSwitch>(view, "settings.autoDownload")->isChecked());
+  EXPECT_FALSE(find(view, "settings.autoDownload")->isEnabled());
+  settle();
+}
+
+TEST_F(SettingsViewTest, AutomationTabEnablingAndCopying) {
+  automation.reset();
+  S state;
+  state.tab = F::Tab::automation;
+  build(state);
+  // Before a snapshot only the shortcut actions stand there.
+  EXPECT_FALSE(visible("settings.automation.commandLine"));
+  EXPECT_FALSE(visible("settings.automation.mcp"));
+  EXPECT_TRUE(visible("settings.automation.shortcutsExample"));
+  EXPECT_FALSE(visible("settings.automation.notice"));
+
+  automation = sampleSnapshot();
+  store->send(F::AutomationLoaded{automation});
+  EXPECT_TRUE(visible("settings.automation.commandLine"));
+  EXPECT_TRUE(find<SettingsSwitch>(view, "settings.automation.commandLine")->isChecked());
+  EXPECT_FALSE(find<SettingsSwitch>(view, "settings.automation.mcp")->isChecked());
+  EXPECT_TRUE(find(view, "settings.automation.commandLine.install")->isEnabled());
+  EXPECT_FALSE(find(view, "settings.automation.commandLine.uninstall")->isEnabled());
+  EXPECT_TRUE(find(view, "settings.automation.claudeDesktop.add")->isEnabled());
+  EXPECT_EQ(find<ThemeButton>(view, "settings.automation.commandLine.install")->accessibleName(),
+            QStringLiteral("安装到 ~/.local/bin…"));
+  EXPECT_EQ(find<QLabel>(view, "settings.automation.claudeCode")->text(),
+            QStringLiteral("没有找到 Claude Code"));
+  EXPECT_TRUE(find<QLabel>(view, "settings.automation.commandLine.activity")
+                  ->text()
+                  .startsWith(QStringLiteral("最近：今天 ")));
+
+  // The pasted command keeps every character of the path literal.
+  click(find(view, "settings.automation.claudeCode.copy"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QString::fromStdString(*AutomationStatusText::claudeCodeCommand(*automation)));
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(
+      QStringLiteral("'/home/a b/it'\\''s \"$(x)\"/orvane' mcp")));
+  EXPECT_TRUE(visible("settings.automation.notice"));
+  EXPECT_EQ(find<SymbolLabel>(view, "settings.automation.notice")->textLabel()->text(),
+            QStringLiteral("已复制注册命令"));
+  click(find(view, "settings.automation.mcp.copyJSON"));
+  EXPECT_TRUE(
+      QGuiApplication::clipboard()->text().startsWith(QStringLiteral("{\n  \"mcpServers\"")));
+  click(find(view, "settings.automation.shortcutsExample.copy"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QString::fromStdString(AutomationStatusText::shortcutsExampleCall()));
+  stage->layOut();
+  writeScreenshots(stage.get(), "settings-automation");
+  // And its lower half, scrolled down.
+  auto* scroll = view->page(F::Tab::automation)->findChild<QScrollArea*>();
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  writeScreenshots(stage.get(), "settings-automation-end");
+  scroll->verticalScrollBar()->setValue(0);
+
+  // While a setup step runs, neither install nor register takes input.
+  store->send(BindingAction<S>::set(&S::isPerformingAutomationSetup, true));
+  EXPECT_FALSE(find(view, "settings.automation.commandLine.install")->isEnabled());
+  EXPECT_FALSE(find(view, "settings.automation.claudeDesktop.add")->isEnabled());
+  EXPECT_TRUE(find(view, "settings.automation.claudeCode.copy")->isEnabled());
+
+  // A linked tool can be removed, not installed; without a launch nothing copies.
+  AutomationEntriesSnapshot linked = sampleSnapshot();
+  linked.commandLineTool = CommandLineToolStatus::linkedToBundledTool("/usr/local/bin/orvane");
+  linked.launch.reset();
+  store->send(BindingAction<S>::set(&S::isPerformingAutomationSetup, false));
+  store->send(F::AutomationLoaded{linked});
+  EXPECT_FALSE(find(view, "settings.automation.commandLine.install")->isEnabled());
+  EXPECT_TRUE(find(view, "settings.automation.commandLine.uninstall")->isEnabled());
+  EXPECT_FALSE(find(view, "settings.automation.claudeDesktop.add")->isEnabled());
+  EXPECT_FALSE(find(view, "settings.automation.claudeCode.copy")->isEnabled());
+  EXPECT_FALSE(find(view, "settings.automation.mcp.copyJSON")->isEnabled());
+
+  // An error notice.
+  store->send(F::AutomationSetupFinished{{"已取消管理员授权", true}});
+  settle();
+  auto* notice = find<SymbolLabel>(view, "settings.automation.notice");
+  EXPECT_EQ(notice->textLabel()->text(), QStringLiteral("已取消管理员授权"));
+}
+
+class RiskSheetTest : public SettingsViewTest {
+ protected:
+  CustomFirmwareRiskSheet* openSheet() {
+    S state;
+    state.tab = F::Tab::labs;
+    build(state);
+    click(find(view, "settings.customFirmware"));
+    QApplication::processEvents();
+    return view->riskSheet();
+  }
+};
+
+TEST_F(RiskSheetTest, TurningTheSwitchOnAsksFirstAndReturnWaitsForTheAcknowledgement) {
+  CustomFirmwareRiskSheet* sheet = openSheet();
+  // The switch stays off while the sheet asks.
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_FALSE(find<SettingsSwitch>(view, "settings.customFirmware")->isChecked());
+  EXPECT_FALSE(store->state().customFirmwareEnabled.value());
+  auto* confirm = find(sheet, "settings.customFirmware.confirm");
+  EXPECT_FALSE(confirm->isEnabled());
+  EXPECT_EQ(sheet->width(), 420);
+  writeScreenshots(stage.get(), "settings-labs");
+  writeScreenshots(sheet, "settings-risk-sheet");
+
+  pressKey(sheet, Qt::Key_Return);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_FALSE(store->state().customFirmwareEnabled.value());
+
+  click(find(sheet, "settings.customFirmware.acknowledge"));
+  EXPECT_TRUE(store->state().riskAcknowledged);
+  EXPECT_TRUE(confirm->isEnabled());
+  pressKey(sheet, Qt::Key_Return);
+  EXPECT_TRUE(store->state().customFirmwareEnabled.value());
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_TRUE(store->state().riskAcknowledged);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return find<SettingsSwitch>(view, "settings.customFirmware")->isChecked(); }, 2000));
+
+  // Off: at once, without a sheet.
+  click(find(view, "settings.customFirmware"));
+  EXPECT_FALSE(store->state().customFirmwareEnabled.value());
+  EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(RiskSheetTest, EscapeCancelsAndClosingTheWindowOnlyDismisses) {
+  CustomFirmwareRiskSheet* sheet = openSheet();
+  click(find(sheet, "settings.customFirmware.acknowledge"));
+  pressKey(sheet, Qt::Key_Escape);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_FALSE(store->state().isConfirmingCustomFirmware);
+  EXPECT_FALSE(store->state().riskAcknowledged);
+  EXPECT_FALSE(store->state().customFirmwareEnabled.value());
+
+  // Opened again: the box is clear; ticked, then the window closed.
+  click(find(view, "settings.customFirmware"));
+  QApplication::processEvents();
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_FALSE(find<QCheckBox>(sheet, "settings.customFirmware.acknowledge")->isChecked());
+  click(find(sheet, "settings.customFirmware.acknowledge"));
+  sheet->close();
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_FALSE(store->state().isConfirmingCustomFirmware);
+  EXPECT_TRUE(store->state().riskAcknowledged);
+  EXPECT_FALSE(store->state().customFirmwareEnabled.value());
+
+  // The cancel button clears the tick too.
+  click(find(view, "settings.customFirmware"));
+  QApplication::processEvents();
+  click(find(sheet, "settings.customFirmware.cancel"));
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_FALSE(store->state().riskAcknowledged);
+}
+
+}  // namespace
+}  // namespace orvane
