@@ -202,24 +202,7 @@ TEST_F(AppFeatureTest, AKeyboardEnumeratedAgainWithOtherVendorInterfacesIsToldGo
   receivePage<KF::KeyboardUpdated>(store,
                                    [&](const KF::KeyboardUpdated& a) { return a.keyboard == after; });
   // Back: each section takes the new summary and starts reading again.
-  const auto same = [&](const auto& update) { return update.keyboard == after; };
-  receivePage<KF::Info>(store, carrying<KF::Info, DeviceInfoFeature::KeyboardUpdated>(same));
-  receivePage<KF::Info>(store, carrying<KF::Info, DeviceInfoFeature::Refresh>());
-  receivePage<KF::Configuration>(
-      store, carrying<KF::Configuration, ConfigurationFeature::KeyboardUpdated>(same));
-  receivePage<KF::Configuration>(store,
-                                 carrying<KF::Configuration, ConfigurationFeature::Refresh>());
-  receivePage<KF::KeyTest>(store, carrying<KF::KeyTest, KeyTestFeature::KeyboardUpdated>(
-                                      [&](const KeyTestFeature::KeyboardUpdated& update) {
-                                        return update.summary == after;
-                                      }));
-  receivePage<KF::Firmware>(store, carrying<KF::Firmware, FirmwareFeature::KeyboardUpdated>(same));
-  receivePage<KF::Firmware>(store,
-                            carrying<KF::Firmware, FirmwareFeature::ReadDeviceFirmware>());
-  receivePage<KF::CustomFirmware>(
-      store, carrying<KF::CustomFirmware, CustomFirmwareFeature::KeyboardUpdated>(same));
-  receivePage<KF::CustomFirmware>(
-      store, carrying<KF::CustomFirmware, CustomFirmwareFeature::ReadDevice>());
+  expectSectionsUpdated(store, after, true);
   EXPECT_TRUE(store.state().detail->isConnected);
   EXPECT_EQ(store.state().detail->keyboard, after);
   EXPECT_TRUE(store.state().detail->info.vendor.isLoading());

@@ -111,15 +111,26 @@ class FeatureTest : public ::testing::Test {
   }
 
   // The five sections' KeyboardUpdated with `summary`, in the page's order,
-  // each section changed by its own reducer.
+  // each section changed by its own reducer. With `returning` (the keyboard
+  // is back after it had gone) each section then asks to read it again right
+  // after its update: the overview and the editor refresh, the firmware
+  // screens read what the keyboard runs.
   template <class Store>
   void expectSectionsUpdated(Store& store, const std::optional<KeyboardSummary>& summary,
-                         SourceLocation location = SourceLocation::current()) const {
+                             bool returning = false,
+                             SourceLocation location = SourceLocation::current()) const {
     const auto same = [&](const auto& update) { return update.keyboard == summary; };
     receivePage<KF::Info>(store, carrying<KF::Info, DeviceInfoFeature::KeyboardUpdated>(same),
                           location);
+    if (returning) {
+      receivePage<KF::Info>(store, carrying<KF::Info, DeviceInfoFeature::Refresh>(), location);
+    }
     receivePage<KF::Configuration>(
         store, carrying<KF::Configuration, ConfigurationFeature::KeyboardUpdated>(same), location);
+    if (returning) {
+      receivePage<KF::Configuration>(
+          store, carrying<KF::Configuration, ConfigurationFeature::Refresh>(), location);
+    }
     receivePage<KF::KeyTest>(
         store,
         carrying<KF::KeyTest, KeyTestFeature::KeyboardUpdated>(
@@ -127,8 +138,16 @@ class FeatureTest : public ::testing::Test {
         location);
     receivePage<KF::Firmware>(store, carrying<KF::Firmware, FirmwareFeature::KeyboardUpdated>(same),
                               location);
+    if (returning) {
+      receivePage<KF::Firmware>(
+          store, carrying<KF::Firmware, FirmwareFeature::ReadDeviceFirmware>(), location);
+    }
     receivePage<KF::CustomFirmware>(
         store, carrying<KF::CustomFirmware, CustomFirmwareFeature::KeyboardUpdated>(same), location);
+    if (returning) {
+      receivePage<KF::CustomFirmware>(
+          store, carrying<KF::CustomFirmware, CustomFirmwareFeature::ReadDevice>(), location);
+    }
   }
 
   FailOnIssues failOnIssues;

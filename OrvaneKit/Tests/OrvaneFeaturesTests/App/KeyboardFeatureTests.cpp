@@ -212,24 +212,7 @@ TEST_F(KeyboardFeatureTest, AKeyboardThatComesBackReplacesTheSummaryAndEachSecti
     s.keyboard = after;
     s.isConnected = true;
   });
-  const auto same = [&](const auto& update) { return update.keyboard == after; };
-  receivePage<KF::Info>(store, carrying<KF::Info, DeviceInfoFeature::KeyboardUpdated>(same));
-  receivePage<KF::Info>(store, carrying<KF::Info, DeviceInfoFeature::Refresh>());
-  receivePage<KF::Configuration>(
-      store, carrying<KF::Configuration, ConfigurationFeature::KeyboardUpdated>(same));
-  receivePage<KF::Configuration>(store,
-                                 carrying<KF::Configuration, ConfigurationFeature::Refresh>());
-  receivePage<KF::KeyTest>(store, carrying<KF::KeyTest, KeyTestFeature::KeyboardUpdated>(
-                                      [&](const KeyTestFeature::KeyboardUpdated& update) {
-                                        return update.summary == after;
-                                      }));
-  receivePage<KF::Firmware>(store, carrying<KF::Firmware, FirmwareFeature::KeyboardUpdated>(same));
-  receivePage<KF::Firmware>(store,
-                            carrying<KF::Firmware, FirmwareFeature::ReadDeviceFirmware>());
-  receivePage<KF::CustomFirmware>(
-      store, carrying<KF::CustomFirmware, CustomFirmwareFeature::KeyboardUpdated>(same));
-  receivePage<KF::CustomFirmware>(
-      store, carrying<KF::CustomFirmware, CustomFirmwareFeature::ReadDevice>());
+  expectSectionsUpdated(store, after, true);
   store.finish();
 
   const S& state = store.state();
