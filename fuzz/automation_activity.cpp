@@ -5,6 +5,7 @@
 
 #include "FuzzInput.hpp"
 #include "OrvaneCore/Automation/AutomationActivity.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 using namespace orvane;
 

@@ -1,12 +1,21 @@
 // Events recorded per second through the diagnostics runtime with the
 // journal writing to disk, and the memory of a long run, which the journal's
 // rings and the process's log ring keep bounded.
+//
+// Goal: at least one million recorded point events per second on the
+// caller's thread, every event accounted for (written, dropped when the rings
+// overflow, or still pending). After the run it prints the rate's minimum,
+// median and maximum over the repetitions against that goal.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "OrvaneAdapters/Diagnostics/DiagnosticsRuntime.hpp"
 #include "OrvaneTestSupport/TemporaryDirectory.hpp"
@@ -58,7 +67,9 @@ void recordedSpans(benchmark::State& state) {
 }
 BENCHMARK(recordedSpans)->Unit(benchmark::kMicrosecond);
 
-// A point event of an unsampled operation: one record.
+// A point event of an unsampled operation: one record. The writer cannot
+// keep up at this rate, so the rings overflow: "unaccounted" (events neither
+// written, dropped nor pending) must stay 0.
 void recordedPointEvents(benchmark::State& state) {
   Runtime runtime;
   auto port = (*runtime).diagnostics();
@@ -67,8 +78,15 @@ void recordedPointEvents(benchmark::State& state) {
               {.count = 1});
   }
   state.SetItemsProcessed(state.iterations());
+  (*runtime).flush();
+  const auto status = (*runtime).status();
+  const auto accounted =
+      status.recorded + status.dropped + static_cast<std::uint64_t>(status.pending);
+  state.counters["dropped"] = static_cast<double>(status.dropped);
+  state.counters["unaccounted"] = static_cast<double>(
+      static_cast<std::int64_t>(state.iterations()) - static_cast<std::int64_t>(accounted));
 }
-BENCHMARK(recordedPointEvents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(recordedPointEvents)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 // A high-frequency span in standard mode: aggregated, recorded once a second.
 void aggregatedSpans(benchmark::State& state) {
@@ -109,6 +127,50 @@ void longRunMemory(benchmark::State& state) {
 }
 BENCHMARK(longRunMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Keeps the point-event rates of every repetition for the summary.
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      if (run.run_type != Run::RT_Iteration ||
+          run.run_name.function_name != "recordedPointEvents") {
+        continue;
+      }
+      if (auto rate = run.counters.find("items_per_second"); rate != run.counters.end()) {
+        rates.push_back(rate->second.value);
+      }
+      if (auto lost = run.counters.find("unaccounted"); lost != run.counters.end()) {
+        unaccounted += lost->second.value;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  std::vector<double> rates;
+  double unaccounted = 0;
+};
+
+constexpr double kGoalEventsPerSecond = 1'000'000;
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (reporter.rates.empty()) return 0;
+  auto rates = reporter.rates;
+  std::sort(rates.begin(), rates.end());
+  const double median = rates.size() % 2 == 1
+                            ? rates[rates.size() / 2]
+                            : (rates[rates.size() / 2 - 1] + rates[rates.size() / 2]) / 2;
+  std::printf(
+      "recorded point events per second over %zu repetitions: min %.0f  median %.0f  max %.0f\n"
+      "goal >= %.0f: %s (median %.2f times the goal); unaccounted events: %.0f\n",
+      rates.size(), rates.front(), median, rates.back(), kGoalEventsPerSecond,
+      median >= kGoalEventsPerSecond ? "met" : "NOT met", median / kGoalEventsPerSecond,
+      reporter.unaccounted);
+  return 0;
+}

@@ -1,27 +1,17 @@
 #include "OrvaneControl/ControlClientError.hpp"
 
-#include <array>
-
 namespace orvane {
 
-namespace {
-constexpr std::array<std::string_view, 7> kCaseNames = {
-    "pathTooLong", "notASocket",   "system",           "unavailable",
-    "timeout",     "disconnected", "malformedResponse"};
-static_assert(kCaseNames.size() == std::variant_size_v<ControlClientError::Case>);
-}  // namespace
-
-ControlClientError::ControlClientError(Case value) : value(std::move(value)) {
-  description_ = std::string(caseName());
-  if (auto* tooLong = as<PathTooLong>()) {
-    description_ += "(" + tooLong->path + ")";
-  } else if (auto* notSocket = as<NotASocket>()) {
-    description_ += "(" + notSocket->path + ")";
-  } else if (auto* system = as<System>()) {
-    description_ += "(" + system->operation + ", " + std::to_string(system->code) + ")";
+std::string ControlClientError::describe(const Case& value) {
+  std::string description(caseNames[value.index()]);
+  if (auto* tooLong = std::get_if<PathTooLong>(&value)) {
+    description += "(" + tooLong->path + ")";
+  } else if (auto* notSocket = std::get_if<NotASocket>(&value)) {
+    description += "(" + notSocket->path + ")";
+  } else if (auto* system = std::get_if<System>(&value)) {
+    description += "(" + system->operation + ", " + std::to_string(system->code) + ")";
   }
+  return description;
 }
-
-std::string_view ControlClientError::caseName() const noexcept { return kCaseNames[value.index()]; }
 
 }  // namespace orvane

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "OrvaneCore/Support/CaseError.hpp"
+
 namespace orvane {
 
-// The failures of a ControlClient. The cases carry no user text: the tool
-// gives each its message and exit status.
-struct ControlClientError : std::exception {
+// The cases of ControlClientError, named through it.
+struct ControlClientErrorCases {
   // The path has more than 103 UTF-8 bytes.
   struct PathTooLong {
     std::string path;
@@ -47,8 +47,15 @@ struct ControlClientError : std::exception {
 
   using Case = std::variant<PathTooLong, NotASocket, System, Unavailable, Timeout, Disconnected,
                             MalformedResponse>;
+  static constexpr std::string_view caseNames[] = {"pathTooLong",      "notASocket", "system",
+                                                   "unavailable",      "timeout",    "disconnected",
+                                                   "malformedResponse"};
+};
 
-  explicit ControlClientError(Case value);
+// The failures of a ControlClient. The cases carry no user text: the tool
+// gives each its message and exit status.
+struct ControlClientError : CaseError<ControlClientError, ControlClientErrorCases> {
+  using CaseError::CaseError;
 
   static ControlClientError pathTooLong(std::string path) {
     return ControlClientError{PathTooLong{std::move(path)}};
@@ -64,27 +71,8 @@ struct ControlClientError : std::exception {
   static ControlClientError disconnected() { return ControlClientError{Disconnected{}}; }
   static ControlClientError malformedResponse() { return ControlClientError{MalformedResponse{}}; }
 
-  template <class C>
-  const C* as() const noexcept {
-    return std::get_if<C>(&value);
-  }
-  template <class C>
-  bool is() const noexcept {
-    return std::holds_alternative<C>(value);
-  }
-  // The case's name as written in code ("malformedResponse").
-  std::string_view caseName() const noexcept;
-
-  const char* what() const noexcept override { return description_.c_str(); }
-
-  friend bool operator==(const ControlClientError& a, const ControlClientError& b) {
-    return a.value == b.value;
-  }
-
-  Case value;
-
- private:
-  std::string description_;
+  // The case name with its path or failed system call, for what().
+  static std::string describe(const Case& value);
 };
 
 }  // namespace orvane

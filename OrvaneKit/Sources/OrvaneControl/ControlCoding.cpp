@@ -1,5 +1,7 @@
 #include "OrvaneControl/ControlCoding.hpp"
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 
 std::optional<std::int64_t> ControlCoding::requestID(std::string_view line) noexcept {

@@ -1,36 +1,31 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "OrvaneCore/Support/CaseError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 
-// The errors of the line coding. They carry no text for users: callers turn
-// them into their own errors.
-struct ControlCodingError : std::exception {
+// The cases of ControlCodingError, named through it.
+struct ControlCodingErrorCases {
   enum class Case {
     lineTooLong,  // a line holds more bytes than the buffer's limit
     malformed,    // a line is not a message of the expected type
   };
+  static constexpr std::string_view caseNames[] = {"lineTooLong", "malformed"};
+};
 
-  explicit ControlCodingError(Case value) : value(value) {}
+// The errors of the line coding. They carry no text for users: callers turn
+// them into their own errors.
+struct ControlCodingError : CaseError<ControlCodingError, ControlCodingErrorCases> {
+  using CaseError::CaseError;
+
   static ControlCodingError lineTooLong() { return ControlCodingError{Case::lineTooLong}; }
   static ControlCodingError malformed() { return ControlCodingError{Case::malformed}; }
-
-  const char* what() const noexcept override {
-    return value == Case::lineTooLong ? "lineTooLong" : "malformed";
-  }
-
-  friend bool operator==(const ControlCodingError& a, const ControlCodingError& b) {
-    return a.value == b.value;
-  }
-
-  Case value;
 };
 
 // One compact JSON object per line, keys sorted, "/" unescaped, dates as

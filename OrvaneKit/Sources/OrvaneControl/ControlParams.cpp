@@ -1,6 +1,7 @@
 #include "OrvaneControl/ControlParams.hpp"
 
 #include "OrvaneControl/ControlJsonFields.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

@@ -7,7 +7,7 @@
 #include "OrvaneControl/ControlMethod.hpp"
 #include "OrvaneControl/ControlParams.hpp"
 #include "OrvaneControl/ControlProtocol.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

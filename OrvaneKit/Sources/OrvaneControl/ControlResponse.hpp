@@ -6,7 +6,7 @@
 #include "OrvaneControl/ControlFailure.hpp"
 #include "OrvaneControl/ControlProtocol.hpp"
 #include "OrvaneControl/ControlResult.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

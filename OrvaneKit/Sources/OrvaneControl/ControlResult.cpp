@@ -2,6 +2,7 @@
 
 #include "OrvaneControl/ControlJsonFields.hpp"
 #include "OrvaneCore/Support/IsoDate.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

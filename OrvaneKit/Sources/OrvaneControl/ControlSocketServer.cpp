@@ -72,18 +72,12 @@ ControlResponse invalidRequest(std::int64_t id, std::string message) {
 
 // ---------------------------------------------------------------------------
 
-ControlSocketServer::StartError::StartError(Case value) : value(std::move(value)) {
-  description_ = std::string(caseName());
-  if (auto* system = as<System>()) {
-    description_ += "(" + system->operation + ", " + std::to_string(system->code) + ")";
+std::string ControlSocketServer::StartError::describe(const Case& value) {
+  std::string description(caseNames[value.index()]);
+  if (auto* system = std::get_if<System>(&value)) {
+    description += "(" + system->operation + ", " + std::to_string(system->code) + ")";
   }
-}
-
-std::string_view ControlSocketServer::StartError::caseName() const noexcept {
-  static constexpr std::array<std::string_view, 4> kNames = {"system", "alreadyRunning",
-                                                             "pathOccupied", "pathTooLong"};
-  static_assert(kNames.size() == std::variant_size_v<Case>);
-  return kNames[value.index()];
+  return description;
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "OrvaneControl/ControlRequest.hpp"
 #include "OrvaneControl/ControlResponse.hpp"
 #include "OrvaneControl/UnixSocket.hpp"
+#include "OrvaneCore/Support/CaseError.hpp"
 
 namespace orvane {
 
@@ -71,7 +72,8 @@ class ControlSocketServer {
     std::chrono::milliseconds probeTimeout{1000};
   };
 
-  struct StartError : std::exception {
+  // The cases of StartError, named through it.
+  struct StartErrorCases {
     // A system call failed: "socket", "bind", "chmod", "listen", or one of
     // the serving loop's ("epoll_create1", "eventfd", "timerfd_create",
     // "epoll_ctl").
@@ -93,24 +95,16 @@ class ControlSocketServer {
       friend bool operator==(const PathTooLong&, const PathTooLong&) = default;
     };
     using Case = std::variant<System, AlreadyRunning, PathOccupied, PathTooLong>;
+    static constexpr std::string_view caseNames[] = {"system", "alreadyRunning", "pathOccupied",
+                                                     "pathTooLong"};
+  };
 
-    explicit StartError(Case value);
-    template <class C>
-    bool is() const noexcept {
-      return std::holds_alternative<C>(value);
-    }
-    template <class C>
-    const C* as() const noexcept {
-      return std::get_if<C>(&value);
-    }
-    std::string_view caseName() const noexcept;
-    const char* what() const noexcept override { return description_.c_str(); }
-    friend bool operator==(const StartError& a, const StartError& b) { return a.value == b.value; }
+  // Why start() failed.
+  struct StartError : CaseError<StartError, StartErrorCases> {
+    using CaseError::CaseError;
 
-    Case value;
-
-   private:
-    std::string description_;
+    // The case name, with the operation and errno of a failed system call.
+    static std::string describe(const Case& value);
   };
 
   // Stores the path and the handler; touches nothing yet.

@@ -17,12 +17,16 @@ std::filesystem::path UserDirectories::signals(const SharedLocations& locations,
   return locations.dataDirectory / "signals";
 }
 
-std::filesystem::path UserDirectories::preferences(const EnvironmentVariables& environment) {
+std::filesystem::path UserDirectories::configHome(const EnvironmentVariables& environment) {
   if (auto config = SharedLocations::variable(environment, "XDG_CONFIG_HOME")) {
     std::filesystem::path directory(*config);
-    if (directory.is_absolute()) return directory / "OrvaneRuzezuv";
+    if (directory.is_absolute()) return directory;
   }
-  return SharedLocations::homeDirectory(environment) / ".config" / "OrvaneRuzezuv";
+  return SharedLocations::homeDirectory(environment) / ".config";
+}
+
+std::filesystem::path UserDirectories::preferences(const EnvironmentVariables& environment) {
+  return configHome(environment) / "OrvaneRuzezuv";
 }
 
 }  // namespace orvane

@@ -20,8 +20,11 @@ struct UserDirectories {
   // runtime directory.
   static std::filesystem::path signals(const SharedLocations& locations,
                                        const EnvironmentVariables& environment);
-  // The preferences files: $XDG_CONFIG_HOME/OrvaneRuzezuv when it is an
-  // absolute path, else ".config/OrvaneRuzezuv" in the home directory.
+  // The user's configuration directory: $XDG_CONFIG_HOME when it is an
+  // absolute path, else ".config" in the home directory. Other programs'
+  // files live there too (the desktop's autostart entries, AI clients).
+  static std::filesystem::path configHome(const EnvironmentVariables& environment);
+  // The preferences files: "OrvaneRuzezuv" in the configuration directory.
   static std::filesystem::path preferences(const EnvironmentVariables& environment);
 };
 

@@ -31,7 +31,7 @@ const char* code(const AutomationError& error) {
           [](const E::NothingToChange&) { return "nothingToChange"; },
           [](const E::FirmwareUpdateInProgress&) { return "firmwareUpdateInProgress"; },
       },
-      error.value);
+      error.value());
 }
 
 const char* code(const OrvaneError& error) {
@@ -52,7 +52,7 @@ const char* code(const OrvaneError& error) {
                         [](const E::UnsupportedModel&) { return "unsupportedModel"; },
                         [](const auto&) { return "deviceError"; },
                     },
-                    error.value);
+                    error.value());
 }
 
 }  // namespace

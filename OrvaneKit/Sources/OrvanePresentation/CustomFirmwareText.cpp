@@ -113,7 +113,7 @@ std::string message(const CustomFirmwareError& error) {
                                  crcText(c.expectedCRC) + " 不一致";
                         },
                     },
-                    error.value);
+                    error.value());
 }
 
 }  // namespace orvane

@@ -99,7 +99,7 @@ std::string message(const OrvaneError& error) {
           [](const E::Disconnected&) -> std::string { return "设备已断开"; },
           [](const E::UnsupportedModel&) -> std::string { return "该型号尚未适配"; },
       },
-      error.value);
+      error.value());
 }
 
 std::string message(const AutomationError& error) {
@@ -141,7 +141,7 @@ std::string message(const AutomationError& error) {
           [](const E::NothingToChange&) -> std::string { return "没有需要修改的设置"; },
           [](const E::FirmwareUpdateInProgress&) -> std::string { return kUpdatingFirmware; },
       },
-      error.value);
+      error.value());
 }
 
 std::string message(const AutomationSetupError& error) {
@@ -166,7 +166,7 @@ std::string message(const AutomationSetupError& error) {
           },
           [](const E::AuthorizationCancelled&) -> std::string { return "已取消管理员授权"; },
       },
-      error.value);
+      error.value());
 }
 
 std::string userFacingMessage(const std::exception& error) {

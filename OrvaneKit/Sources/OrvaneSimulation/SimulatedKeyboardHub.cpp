@@ -183,6 +183,8 @@ std::vector<KeyboardSummary> SimulatedKeyboardHub::currentList() const {
 
 std::vector<KeyboardSummary> SimulatedKeyboardHub::keyboards() { return currentList(); }
 
+bool SimulatedKeyboardHub::hotPlugWithin(std::chrono::nanoseconds) { return false; }
+
 // Lists are published under the hub's lock, so that two changes racing each
 // other cannot leave an older list as the newest one a subscriber keeps. A
 // yield only queues the value: it runs no code of the subscriber.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -93,6 +94,9 @@ class SimulatedKeyboardHub final : public KeyboardDiscoveryPort,
   // KeyboardDiscoveryPort
   std::vector<KeyboardSummary> keyboards() override;
   AsyncStream<std::vector<KeyboardSummary>> updates() override;
+  // Never: a simulated keyboard comes and goes with all its interfaces at
+  // once, so a list read from the hub is always complete.
+  bool hotPlugWithin(std::chrono::nanoseconds window) override;
 
   // ReportChannelProvider. Fails with deviceNotFound when the keyboard is
   // away or is not one this hub simulates, interfaceNotFound when its summary

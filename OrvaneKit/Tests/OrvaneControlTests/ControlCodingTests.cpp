@@ -18,7 +18,7 @@ bool isMalformedRequest(const std::string& line) {
     ControlCoding::decode<ControlRequest>(line);
     return false;
   } catch (const ControlCodingError& error) {
-    return error.value == ControlCodingError::Case::malformed;
+    return error.value() == ControlCodingError::Case::malformed;
   }
 }
 
@@ -27,7 +27,7 @@ bool isMalformedResponse(const std::string& line) {
     ControlCoding::decode<ControlResponse>(line);
     return false;
   } catch (const ControlCodingError& error) {
-    return error.value == ControlCodingError::Case::malformed;
+    return error.value() == ControlCodingError::Case::malformed;
   }
 }
 

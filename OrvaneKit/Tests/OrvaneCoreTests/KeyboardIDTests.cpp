@@ -4,6 +4,7 @@
 
 #include "OrvaneCore/Domain/HIDUsage.hpp"
 #include "OrvaneCore/Domain/KeyboardID.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 using namespace orvane;
 

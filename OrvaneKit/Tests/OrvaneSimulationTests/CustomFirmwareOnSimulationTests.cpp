@@ -170,7 +170,7 @@ TEST(CustomFirmwareOnSimulation, KeyboardStillOnStockFailsVerification) {
     lab.service.verify(install, lab.keyboard.id, 5s, 5ms, {});
     ADD_FAILURE() << "the keyboard runs the stock image";
   } catch (const CustomFirmwareError& error) {
-    EXPECT_EQ(error.value, CustomFirmwareError::Case(CustomFirmwareError::VerificationMismatch{
+    EXPECT_EQ(error.value(), CustomFirmwareError::Case(CustomFirmwareError::VerificationMismatch{
                                install.crc(), SimulatedCustomFirmware::stockCRC}));
   }
   EXPECT_TRUE(lab.service.flashRecords().empty());

@@ -216,6 +216,8 @@ TEST(SimulatedKeyboardHubAttachment, UnplugAndPlugIn) {
   hub->plugIn();
   EXPECT_EQ(updates.next()->size(), 1u);
   EXPECT_EQ(hub->keyboards().size(), 1u);
+  // The keyboard came back whole: nothing to settle, even right after it.
+  EXPECT_FALSE(hub->hotPlugWithin(std::chrono::hours(1)));
   channel->close();  // the hub forgot it at the unplug
   auto again = openVendor(*hub);
   EXPECT_EQ(roundTrip(*again, vendorRequest(0x05, 1, 0))[8], 0x01);

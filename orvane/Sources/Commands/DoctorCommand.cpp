@@ -5,6 +5,7 @@
 
 #include "Direct/ToolVersion.hpp"
 #include "OrvaneControl/ControlProtocol.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "Output/CommandOutput.hpp"
 #include "Output/ResultText.hpp"
 #include "Support/PlainText.hpp"

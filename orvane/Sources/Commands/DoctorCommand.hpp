@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Commands/ToolCommand.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "OrvaneControl/ControlProtocol.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "Output/CommandOutput.hpp"
 
 namespace orvane {

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "OrvaneControl/ControlProtocol.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "Output/CommandOutput.hpp"
 #include "Output/ResultText.hpp"
 #include "Support/PlainText.hpp"

@@ -4,6 +4,7 @@
 
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/Sleep.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

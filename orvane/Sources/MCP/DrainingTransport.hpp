@@ -16,7 +16,7 @@
 
 #include "MCP/MCPMessageLine.hpp"
 #include "MCP/MCPTransport.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 
 namespace {

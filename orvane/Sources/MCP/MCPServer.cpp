@@ -7,6 +7,7 @@
 
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Support/Joined.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

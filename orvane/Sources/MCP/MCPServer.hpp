@@ -18,7 +18,7 @@
 #include "MCP/MCPRequestID.hpp"
 #include "MCP/MCPTransport.hpp"
 #include "OrvaneCore/Concurrency/WorkerPool.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "OrvaneCore/Support/Joined.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
 #include "OrvanePresentation/LightingText.hpp"
 

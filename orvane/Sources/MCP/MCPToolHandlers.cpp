@@ -5,6 +5,7 @@
 #include "MCP/MCPError.hpp"
 #include "MCP/MCPTool.hpp"
 #include "MCP/ToolOutput.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

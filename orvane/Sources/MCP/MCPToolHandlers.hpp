@@ -10,7 +10,7 @@
 #include "OrvaneControl/ControlMethod.hpp"
 #include "OrvaneControl/ControlParams.hpp"
 #include "OrvaneControl/ControlResult.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

@@ -5,7 +5,7 @@
 
 #include "OrvaneControl/ControlFailure.hpp"
 #include "OrvaneControl/ControlResult.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

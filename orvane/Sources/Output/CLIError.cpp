@@ -5,8 +5,6 @@
 
 namespace orvane {
 
-CLIError::CLIError(Case value) : value(std::move(value)) { description_ = message(); }
-
 CLIError CLIError::fromClientError(const ControlClientError& error) {
   return std::visit(
       Overloaded{
@@ -31,7 +29,7 @@ CLIError CLIError::fromClientError(const ControlClientError& error) {
             return failed("ORVANE Ruzezuv 的响应格式不对（App 与命令行版本可能不一致）");
           },
       },
-      error.value);
+      error.value());
 }
 
 int CLIError::exitCode() const noexcept {
@@ -40,10 +38,12 @@ int CLIError::exitCode() const noexcept {
                         [](const Rejected&) { return 4; },
                         [](const Failed&) { return 1; },
                     },
-                    value);
+                    value());
 }
 
-std::string CLIError::message() const {
+std::string CLIError::message() const { return describe(value()); }
+
+std::string CLIError::describe(const Case& value) {
   return std::visit(Overloaded{
                         [](const AppUnavailable& e) { return e.message; },
                         [](const Failed& e) { return e.message; },
@@ -67,7 +67,7 @@ ControlFailure CLIError::output() const {
           [](const Rejected& e) { return e.failure; },
           [](const Failed& e) { return ControlFailure("clientError", e.message); },
       },
-      value);
+      value());
 }
 
 }  // namespace orvane

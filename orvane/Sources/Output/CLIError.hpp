@@ -1,17 +1,16 @@
 #pragma once
 
-#include <exception>
 #include <string>
 #include <variant>
 
 #include "OrvaneControl/ControlClientError.hpp"
 #include "OrvaneControl/ControlFailure.hpp"
+#include "OrvaneCore/Support/CaseError.hpp"
 
 namespace orvane {
 
-// The tool's own error: what reaches the user of one command, with its exit
-// status.
-struct CLIError : std::exception {
+// The cases of CLIError, named through it.
+struct CLIErrorCases {
   // The application was needed and is not reachable, or it went away (3).
   struct AppUnavailable {
     std::string message;
@@ -29,8 +28,13 @@ struct CLIError : std::exception {
   };
 
   using Case = std::variant<AppUnavailable, Rejected, Failed>;
+  static constexpr std::string_view caseNames[] = {"appUnavailable", "rejected", "failed"};
+};
 
-  explicit CLIError(Case value);
+// The tool's own error: what reaches the user of one command, with its exit
+// status.
+struct CLIError : CaseError<CLIError, CLIErrorCases> {
+  using CaseError::CaseError;
 
   static CLIError appUnavailable(std::string message) {
     return CLIError{AppUnavailable{std::move(message)}};
@@ -43,11 +47,6 @@ struct CLIError : std::exception {
   // The user's text for a control client failure.
   static CLIError fromClientError(const ControlClientError& error);
 
-  template <class C>
-  const C* as() const noexcept {
-    return std::get_if<C>(&value);
-  }
-
   int exitCode() const noexcept;
   // The text after "错误：". For a refusal with candidate keyboards, one more
   // line per candidate ("  <id>  <name>"); no line break at the end. Raw: the
@@ -57,14 +56,8 @@ struct CLIError : std::exception {
   // "clientError" for the tool's own failures, a refusal's failure unchanged.
   ControlFailure output() const;
 
-  const char* what() const noexcept override { return description_.c_str(); }
-
-  friend bool operator==(const CLIError& a, const CLIError& b) { return a.value == b.value; }
-
-  Case value;
-
- private:
-  std::string description_;
+  // message() of an error of `value`, for what().
+  static std::string describe(const Case& value);
 };
 
 }  // namespace orvane

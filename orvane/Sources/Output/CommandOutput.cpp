@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "OrvaneCore/Support/Json.hpp"
 #include "Output/ResultText.hpp"
 
 namespace orvane {

@@ -7,6 +7,7 @@
 
 #include "FakeTransport.hpp"
 #include "MCP/DrainingTransport.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 namespace {

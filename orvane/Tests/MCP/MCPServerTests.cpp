@@ -11,6 +11,7 @@
 #include "MCP/DrainingTransport.hpp"
 #include "MCP/MCPServer.hpp"
 #include "MCP/MCPToolHandlers.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 namespace {

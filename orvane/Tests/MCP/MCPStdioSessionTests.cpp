@@ -11,6 +11,7 @@
 #include "MCP/MCPServer.hpp"
 #include "MCP/MCPStdioTransport.hpp"
 #include "MCP/MCPToolHandlers.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvanePosix/WriteAll.hpp"
 
 namespace orvane {

@@ -9,6 +9,7 @@
 
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneControl/ControlResult.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneTestSupport/ApplicationStandIn.hpp"
 #include "OrvaneTestSupport/StaleSocket.hpp"
 #include "ToolTestSupport.hpp"

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 
 namespace {

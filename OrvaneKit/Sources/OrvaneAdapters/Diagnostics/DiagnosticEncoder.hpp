@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

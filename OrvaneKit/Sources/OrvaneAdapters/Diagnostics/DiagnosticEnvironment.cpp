@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 
 namespace {

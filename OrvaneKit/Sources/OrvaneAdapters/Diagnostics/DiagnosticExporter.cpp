@@ -18,6 +18,7 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
 #include "OrvaneCore/Support/Digest.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvanePosix/FileDescriptor.hpp"
 #include "OrvanePosix/WriteAll.hpp"
 

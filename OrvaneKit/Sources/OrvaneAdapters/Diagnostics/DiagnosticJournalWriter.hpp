@@ -14,7 +14,7 @@
 #include "OrvaneAdapters/Diagnostics/DiagnosticWallClock.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticClock.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticRange.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 #include "OrvanePosix/FileDescriptor.hpp"
 

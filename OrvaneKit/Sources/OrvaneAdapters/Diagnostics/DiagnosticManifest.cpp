@@ -1,6 +1,7 @@
 #include "OrvaneAdapters/Diagnostics/DiagnosticManifest.hpp"
 
 #include "OrvaneCore/Support/IsoDate.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

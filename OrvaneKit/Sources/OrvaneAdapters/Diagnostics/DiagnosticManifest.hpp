@@ -8,7 +8,7 @@
 
 #include "OrvaneAdapters/Diagnostics/DiagnosticEnvironment.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticRange.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "OrvaneCore/Support/IsoDate.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

@@ -10,7 +10,7 @@
 #include "OrvaneAdapters/Diagnostics/DiagnosticEncoder.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticEvent.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

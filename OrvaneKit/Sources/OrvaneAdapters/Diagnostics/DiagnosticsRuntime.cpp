@@ -75,7 +75,7 @@ void DiagnosticsRuntime::flush(const std::stop_token& stop) {
   } catch (const DiagnosticExportError& error) {
     // A failed write keeps its records in the journal, which shows storage as
     // unavailable; only the time-out reaches the caller.
-    if (error.value != DiagnosticExportError::Case::storage) throw;
+    if (error.value() != DiagnosticExportError::Case::storage) throw;
   }
 }
 

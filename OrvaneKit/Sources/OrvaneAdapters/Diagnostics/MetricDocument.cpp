@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 
 void MetricDocument::Builder::add(const DiagnosticEvent& event) {

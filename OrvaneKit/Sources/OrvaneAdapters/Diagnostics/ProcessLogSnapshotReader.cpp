@@ -61,7 +61,7 @@ SystemLogSnapshot ProcessLogSnapshotReader::snapshot(std::chrono::system_clock::
     return SystemLogSnapshot::withStatus("cancelled");
   } catch (const DiagnosticExportError& error) {
     return SystemLogSnapshot::withStatus(
-        error.value == DiagnosticExportError::Case::timedOut ? "timed_out" : "unavailable");
+        error.value() == DiagnosticExportError::Case::timedOut ? "timed_out" : "unavailable");
   } catch (const std::exception&) {
     return SystemLogSnapshot::withStatus("unavailable");
   }

@@ -1,6 +1,7 @@
 #include "OrvaneAdapters/Diagnostics/SafeSystemLog.hpp"
 
 #include "OrvaneCore/Support/IsoDate.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

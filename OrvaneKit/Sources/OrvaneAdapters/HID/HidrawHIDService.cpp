@@ -47,6 +47,14 @@ std::vector<KeyboardSummary> HidrawHIDService::keyboards() {
   }
 }
 
+bool HidrawHIDService::hotPlugWithin(std::chrono::nanoseconds window) {
+  try {
+    return loop_->run([state = state_, window] { return state->hotPlugWithin(window); });
+  } catch (const OrvaneError&) {
+    return false;  // the loop is gone, and discovery with it
+  }
+}
+
 AsyncStream<std::vector<KeyboardSummary>> HidrawHIDService::updates() {
   auto [stream, continuation] =
       AsyncStream<std::vector<KeyboardSummary>>::make(BufferingPolicy::bufferingNewest(1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stop_token>
@@ -43,6 +44,11 @@ class HidrawHIDService final : public KeyboardDiscoveryPort,
 
   std::vector<KeyboardSummary> keyboards() override;
   AsyncStream<std::vector<KeyboardSummary>> updates() override;
+  // libudev's enumeration is complete when it returns, unlike the original
+  // platform's matching, which reports present devices a moment later: only
+  // a node of the vendor that the udev monitor reported coming, changing or
+  // going within `window` makes a list worth settling.
+  bool hotPlugWithin(std::chrono::nanoseconds window) override;
 
   // The first interface of the keyboard (ascending registry ID) that exposes
   // the usage page. Fails with deviceNotFound, interfaceNotFound, accessDenied,

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "OrvaneAdapters/HID/HidrawProperties.hpp"
+#include "OrvaneCore/Concurrency/ContinuousClock.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 
 namespace orvane {
@@ -125,21 +126,33 @@ void HidrawLoopState::handleMonitor() {
     udev_device* device = udev_monitor_receive_device(monitor_);
     if (!device) return;
     const std::string action = text(udev_device_get_action(device));
+    bool vendorNode = false;
     if (action == "add" || action == "change") {
-      interfaceMatched(device);
+      vendorNode = interfaceMatched(device);
     } else if (action == "remove") {
-      interfaceRemoved(text(udev_device_get_syspath(device)));
+      vendorNode = interfaceRemoved(text(udev_device_get_syspath(device)));
     }
+    if (vendorNode) lastHotPlug_ = ContinuousClock::nowNanoseconds();
     udev_device_unref(device);
   }
 }
 
-void HidrawLoopState::interfaceMatched(udev_device* device) {
-  if (stopped_) return;
+bool HidrawLoopState::hotPlugWithin(std::chrono::nanoseconds window) {
+  // Events already queued on the monitor count as seen now, not when the
+  // loop next gets to them.
+  if (!stopped_) handleMonitor();
+  if (!lastHotPlug_) return false;
+  const std::uint64_t now = ContinuousClock::nowNanoseconds();
+  const std::uint64_t since = now >= *lastHotPlug_ ? now - *lastHotPlug_ : 0;
+  return window.count() > 0 && since < static_cast<std::uint64_t>(window.count());
+}
+
+bool HidrawLoopState::interfaceMatched(udev_device* device) {
+  if (stopped_) return false;
   const char* devnode = udev_device_get_devnode(device);
   const auto registryID = static_cast<std::uint64_t>(udev_device_get_devnum(device));
   udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device, "hid", nullptr);
-  if (!devnode || registryID == 0 || !hid) return;
+  if (!devnode || registryID == 0 || !hid) return false;
   udev_device* usbDevice =
       udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
 
@@ -150,7 +163,7 @@ void HidrawLoopState::interfaceMatched(udev_device* device) {
   entry->descriptor = readDescriptor(text(udev_device_get_syspath(hid)));
   entry->summary = interfaceSummary(registryID, entry->descriptor);
   const KeyboardSummary summary = keyboardSummary(nodeProperties(hid, usbDevice), entry->summary);
-  if (summary.id.vendorID != vendorID_) return;
+  if (summary.id.vendorID != vendorID_) return false;
   entry->keyboard = summary.id;
   entry->readSize =
       std::clamp(static_cast<std::size_t>(std::max(0, entry->summary.maxInputReportSize)),
@@ -165,7 +178,7 @@ void HidrawLoopState::interfaceMatched(udev_device* device) {
     known->readSize = std::max(known->readSize, entry->readSize);
     inventory_.entries.insert_or_assign(entry->syspath, summary);
     publish();
-    return;
+    return true;
   }
   // A node whose removal was missed: its users hear it gone before the new
   // one takes its place (the number or the path may be reused).
@@ -175,15 +188,16 @@ void HidrawLoopState::interfaceMatched(udev_device* device) {
   inventory_.entries.insert_or_assign(entry->syspath, summary);
   interfaces_.emplace(registryID, std::move(entry));
   publish();
+  return true;
 }
 
-void HidrawLoopState::interfaceRemoved(std::string syspath) {
+bool HidrawLoopState::interfaceRemoved(std::string syspath) {
   auto found = inventory_.entries.find(syspath);
-  if (found == inventory_.entries.end()) return;
+  if (found == inventory_.entries.end()) return false;
   const bool hasInterface = !found->second.interfaces.empty();
   const std::uint64_t registryID = hasInterface ? found->second.interfaces.front().id : 0;
   inventory_.entries.erase(found);
-  if (!hasInterface) return;
+  if (!hasInterface) return true;
 
   std::map<Token, Observer> observers;
   if (auto node = interfaces_.find(registryID); node != interfaces_.end()) {
@@ -197,6 +211,7 @@ void HidrawLoopState::interfaceRemoved(std::string syspath) {
   busyInterfaces.erase(registryID);
   for (auto& [token, observer] : observers) observer();
   publish();
+  return true;
 }
 
 void HidrawLoopState::shutdown() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -96,6 +97,10 @@ class HidrawLoopState {
   void unsubscribe(Token token);
   // The device nodes of every matched interface.
   std::vector<std::string> devnodes() const;
+  // Whether the udev monitor reported a node of the vendor coming, changing
+  // or going within the last `window`, the events still waiting on the
+  // monitor included (they count as reported now).
+  bool hotPlugWithin(std::chrono::nanoseconds window);
 
   // Device access.
   Interface* interface(std::uint64_t registryID);
@@ -122,8 +127,9 @@ class HidrawLoopState {
  private:
   void scan();
   void handleMonitor();
-  void interfaceMatched(udev_device* device);
-  void interfaceRemoved(std::string syspath);  // a copy: callers pass entries it erases
+  // Both answer whether the node is one of the vendor's.
+  bool interfaceMatched(udev_device* device);
+  bool interfaceRemoved(std::string syspath);  // a copy: callers pass entries it erases
   void handleReadable(std::uint64_t registryID, std::uint32_t events);
   void publish();
 
@@ -136,6 +142,8 @@ class HidrawLoopState {
   udev_monitor* monitor_ = nullptr;
   std::optional<HidrawEventLoop::WatchID> monitorWatch_;
   bool stopped_ = false;
+  // When the last hot-plug of a vendor node was seen (continuous clock, ns).
+  std::optional<std::uint64_t> lastHotPlug_;
 
   std::map<std::uint64_t, std::unique_ptr<Interface>> interfaces_;
   HIDDiscoveryInventory<std::string> inventory_;

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvanePosix/AtomicFile.hpp"
 #include "OrvanePosix/FileDescriptor.hpp"
 #include "OrvanePosix/Files.hpp"

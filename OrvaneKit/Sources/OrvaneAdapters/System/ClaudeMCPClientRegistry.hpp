@@ -7,7 +7,7 @@
 #include <string>
 
 #include "OrvaneCore/Automation/MCPClientRegistryPort.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

@@ -5,6 +5,7 @@
 
 #include "OrvaneAdapters/Support/StorageFiles.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvanePosix/AtomicFile.hpp"
 #include "OrvanePosix/Files.hpp"
 

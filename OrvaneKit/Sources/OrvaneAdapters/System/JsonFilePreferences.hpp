@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "OrvaneAdapters/Support/ReplaceableFileLock.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

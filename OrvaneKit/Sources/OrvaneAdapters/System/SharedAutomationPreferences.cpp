@@ -1,6 +1,7 @@
 #include "OrvaneAdapters/System/SharedAutomationPreferences.hpp"
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

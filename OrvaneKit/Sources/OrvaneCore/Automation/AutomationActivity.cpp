@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 
 const AutomationEntryActivity& AutomationActivity::operator[](AutomationEntry entry) const {

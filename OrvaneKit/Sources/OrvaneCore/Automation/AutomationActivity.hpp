@@ -7,7 +7,7 @@
 
 #include "OrvaneCore/Automation/AutomationCall.hpp"
 #include "OrvaneCore/Automation/AutomationEntry.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

@@ -1,6 +1,7 @@
 #include "OrvaneCore/Automation/AutomationCall.hpp"
 
 #include "OrvaneCore/Support/IsoDate.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

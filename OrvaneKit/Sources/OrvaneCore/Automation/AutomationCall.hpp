@@ -6,7 +6,7 @@
 
 #include "OrvaneCore/Automation/AutomationEntry.hpp"
 #include "OrvaneCore/Automation/AutomationRoute.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

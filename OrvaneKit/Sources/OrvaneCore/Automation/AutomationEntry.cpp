@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 
 std::string_view toString(AutomationEntry entry) {

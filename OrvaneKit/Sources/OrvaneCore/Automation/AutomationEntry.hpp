@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

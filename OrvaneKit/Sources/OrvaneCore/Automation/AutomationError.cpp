@@ -1,21 +1,11 @@
 #include "OrvaneCore/Automation/AutomationError.hpp"
 
-#include <iterator>
 #include <type_traits>
 
 namespace orvane {
 
-namespace {
-
-constexpr std::string_view kCaseNames[] = {
-    "ambiguousKeyboard",       "fieldUnsupported", "unknownEffect", "valueOutOfRange",
-    "profileOutOfRange",       "noBattery",        "invalidColor",  "presetNotFound",
-    "presetIncompatible",      "entryDisabled",    "noKeyboard",    "nothingToChange",
-    "firmwareUpdateInProgress"};
-static_assert(std::size(kCaseNames) == std::variant_size_v<AutomationError::Case>);
-
-std::string describe(const AutomationError::Case& value) {
-  std::string name(kCaseNames[value.index()]);
+std::string AutomationError::describe(const Case& value) {
+  std::string name(caseNames[value.index()]);
   return std::visit(
       [&name](const auto& payload) -> std::string {
         using T = std::decay_t<decltype(payload)>;
@@ -52,12 +42,5 @@ std::string describe(const AutomationError::Case& value) {
       },
       value);
 }
-
-}  // namespace
-
-AutomationError::AutomationError(Case value)
-    : value(std::move(value)), description_(describe(this->value)) {}
-
-std::string_view AutomationError::caseName() const noexcept { return kCaseNames[value.index()]; }
 
 }  // namespace orvane

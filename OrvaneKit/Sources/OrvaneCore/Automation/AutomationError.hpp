@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -11,15 +10,13 @@
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
 #include "OrvaneCore/Domain/ProfileField.hpp"
+#include "OrvaneCore/Support/CaseError.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {
 
-// The one error type of the automation operations (shortcut actions, the
-// control service, the tool and the MCP server); device failures stay
-// OrvaneError. User messages come from the presentation layer; what() is an
-// English description for logs and tests only.
-struct AutomationError : std::exception {
+// The cases of AutomationError, named through it.
+struct AutomationErrorCases {
   // No keyboard was named and several could be meant: the candidates.
   struct AmbiguousKeyboard {
     std::vector<KeyboardSummary> candidates;
@@ -90,10 +87,19 @@ struct AutomationError : std::exception {
       std::variant<AmbiguousKeyboard, FieldUnsupported, UnknownEffect, ValueOutOfRange,
                    ProfileOutOfRange, NoBattery, InvalidColor, PresetNotFound, PresetIncompatible,
                    EntryDisabled, NoKeyboard, NothingToChange, FirmwareUpdateInProgress>;
+  static constexpr std::string_view caseNames[] = {
+      "ambiguousKeyboard",       "fieldUnsupported", "unknownEffect", "valueOutOfRange",
+      "profileOutOfRange",       "noBattery",        "invalidColor",  "presetNotFound",
+      "presetIncompatible",      "entryDisabled",    "noKeyboard",    "nothingToChange",
+      "firmwareUpdateInProgress"};
+};
 
-  explicit AutomationError(Case value);
-
-  Case value;
+// The one error type of the automation operations (shortcut actions, the
+// control service, the tool and the MCP server); device failures stay
+// OrvaneError. User messages come from the presentation layer; what() is an
+// English description for logs and tests only.
+struct AutomationError : CaseError<AutomationError, AutomationErrorCases> {
+  using CaseError::CaseError;
 
   static AutomationError ambiguousKeyboard(std::vector<KeyboardSummary> candidates) {
     return AutomationError{AmbiguousKeyboard{std::move(candidates)}};
@@ -129,26 +135,8 @@ struct AutomationError : std::exception {
     return AutomationError{FirmwareUpdateInProgress{}};
   }
 
-  template <class C>
-  const C* as() const noexcept {
-    return std::get_if<C>(&value);
-  }
-  template <class C>
-  bool is() const noexcept {
-    return std::holds_alternative<C>(value);
-  }
-
-  // The case's name as written in code ("nothingToChange").
-  std::string_view caseName() const noexcept;
-
-  const char* what() const noexcept override { return description_.c_str(); }
-
-  friend bool operator==(const AutomationError& a, const AutomationError& b) {
-    return a.value == b.value;
-  }
-
- private:
-  std::string description_;
+  // The case name with its payload, for what().
+  static std::string describe(const Case& value);
 };
 
 }  // namespace orvane

@@ -1,20 +1,11 @@
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
 
-#include <iterator>
 #include <type_traits>
 
 namespace orvane {
 
-namespace {
-
-constexpr std::string_view kCaseNames[] = {
-    "standaloneToolInstalled", "foreignTool", "unreadableConfiguration",
-    "managedByClient",         "io",          "noCommandLineTool",
-    "authorizationCancelled"};
-static_assert(std::size(kCaseNames) == std::variant_size_v<AutomationSetupError::Case>);
-
-std::string describe(const AutomationSetupError::Case& value) {
-  std::string name(kCaseNames[value.index()]);
+std::string AutomationSetupError::describe(const Case& value) {
+  std::string name(caseNames[value.index()]);
   return std::visit(
       [&name](const auto& payload) -> std::string {
         using T = std::decay_t<decltype(payload)>;
@@ -31,15 +22,6 @@ std::string describe(const AutomationSetupError::Case& value) {
         }
       },
       value);
-}
-
-}  // namespace
-
-AutomationSetupError::AutomationSetupError(Case value)
-    : value(std::move(value)), description_(describe(this->value)) {}
-
-std::string_view AutomationSetupError::caseName() const noexcept {
-  return kCaseNames[value.index()];
 }
 
 }  // namespace orvane

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <exception>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "OrvaneCore/Automation/MCPClient.hpp"
+#include "OrvaneCore/Support/CaseError.hpp"
 
 namespace orvane {
 
-// The errors of installing or removing the tool's link and of registering the
-// MCP server with an AI client. what() is an English description for logs.
-struct AutomationSetupError : std::exception {
+// The cases of AutomationSetupError, named through it.
+struct AutomationSetupErrorCases {
   // A standalone tool already stands at `path`; it is not overwritten.
   struct StandaloneToolInstalled {
     std::string path;
@@ -52,10 +51,16 @@ struct AutomationSetupError : std::exception {
   // In declaration order.
   using Case = std::variant<StandaloneToolInstalled, ForeignTool, UnreadableConfiguration,
                             ManagedByClient, Io, NoCommandLineTool, AuthorizationCancelled>;
+  static constexpr std::string_view caseNames[] = {
+      "standaloneToolInstalled", "foreignTool", "unreadableConfiguration",
+      "managedByClient",         "io",          "noCommandLineTool",
+      "authorizationCancelled"};
+};
 
-  explicit AutomationSetupError(Case value);
-
-  Case value;
+// The errors of installing or removing the tool's link and of registering the
+// MCP server with an AI client. what() is an English description for logs.
+struct AutomationSetupError : CaseError<AutomationSetupError, AutomationSetupErrorCases> {
+  using CaseError::CaseError;
 
   static AutomationSetupError standaloneToolInstalled(std::string path) {
     return AutomationSetupError{StandaloneToolInstalled{std::move(path)}};
@@ -79,26 +84,8 @@ struct AutomationSetupError : std::exception {
     return AutomationSetupError{AuthorizationCancelled{}};
   }
 
-  template <class C>
-  const C* as() const noexcept {
-    return std::get_if<C>(&value);
-  }
-  template <class C>
-  bool is() const noexcept {
-    return std::holds_alternative<C>(value);
-  }
-
-  // The case's name as written in code ("noCommandLineTool").
-  std::string_view caseName() const noexcept;
-
-  const char* what() const noexcept override { return description_.c_str(); }
-
-  friend bool operator==(const AutomationSetupError& a, const AutomationSetupError& b) {
-    return a.value == b.value;
-  }
-
- private:
-  std::string description_;
+  // The case name with its payload, for what().
+  static std::string describe(const Case& value);
 };
 
 }  // namespace orvane

@@ -75,9 +75,11 @@ std::vector<KeyboardSummary> KeyboardAutomation::discoverKeyboards() const {
     if (discoveryState_->settled) return discovery_->keyboards();
   }
   // A keyboard that is still being enumerated shows its vendor interface a
-  // moment after it appears: poll until one is ready or the time is up, then
-  // let it settle and read once more. Only poll intervals count, not the time
-  // discovery itself takes.
+  // moment after it appears: poll until one is ready or the time is up. While
+  // discovery is still hearing of interfaces coming and going, let the list
+  // settle and read it once more; a list that discovery already had complete
+  // (a keyboard attached before the process started) is taken as it is. Only
+  // poll intervals count, not the time discovery itself takes.
   const std::stop_token stop = currentStopToken();
   std::chrono::nanoseconds elapsed{0};
   auto list = discovery_->keyboards();
@@ -87,7 +89,7 @@ std::vector<KeyboardSummary> KeyboardAutomation::discoverKeyboards() const {
     elapsed += timing_.poll;
     list = discovery_->keyboards();
   }
-  if (anyReady(list) && timing_.settle > 0ns) {
+  if (anyReady(list) && timing_.settle > 0ns && discovery_->hotPlugWithin(timing_.settle)) {
     clock_(timing_.settle, stop);
     list = discovery_->keyboards();
   }

@@ -14,7 +14,9 @@ std::string crcPair(const char* name, std::uint32_t expected, std::uint32_t actu
   return text;
 }
 
-std::string describe(const CustomFirmwareError::Case& value) {
+}  // namespace
+
+std::string CustomFirmwareError::describe(const Case& value) {
   using E = CustomFirmwareError;
   return std::visit(
       Overloaded{
@@ -50,10 +52,5 @@ std::string describe(const CustomFirmwareError::Case& value) {
       },
       value);
 }
-
-}  // namespace
-
-CustomFirmwareError::CustomFirmwareError(Case value)
-    : value(std::move(value)), description_(describe(this->value)) {}
 
 }  // namespace orvane

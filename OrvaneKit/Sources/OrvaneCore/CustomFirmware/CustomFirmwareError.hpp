@@ -1,19 +1,18 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "OrvaneCore/CustomFirmware/DefinitionIssue.hpp"
+#include "OrvaneCore/Support/CaseError.hpp"
 
 namespace orvane {
 
-// The error of the custom-firmware logic's own checks. It carries data only:
-// the custom firmware screen turns each case into its message. what() is an
-// English description for logs and tests.
-struct CustomFirmwareError : std::exception {
+// The cases of CustomFirmwareError, named through it.
+struct CustomFirmwareErrorCases {
   // A definition is unusable: `source` is the document's name, or the
   // definition's id when its edits were compared with a stock image.
   struct InvalidDefinition {
@@ -60,10 +59,17 @@ struct CustomFirmwareError : std::exception {
   using Case = std::variant<InvalidDefinition, DefinitionNotFound, InvalidVariant,
                             StockNotInCatalog, StockMismatch, UnknownSelections,
                             VariantDefinitionMismatch, VerificationMismatch>;
+  static constexpr std::string_view caseNames[] = {
+      "invalidDefinition",         "definitionNotFound",  "invalidVariant",
+      "stockNotInCatalog",         "stockMismatch",       "unknownSelections",
+      "variantDefinitionMismatch", "verificationMismatch"};
+};
 
-  explicit CustomFirmwareError(Case value);
-
-  Case value;
+// The error of the custom-firmware logic's own checks. It carries data only:
+// the custom firmware screen turns each case into its message. what() is an
+// English description for logs and tests.
+struct CustomFirmwareError : CaseError<CustomFirmwareError, CustomFirmwareErrorCases> {
+  using CaseError::CaseError;
 
   static CustomFirmwareError invalidDefinition(std::string source,
                                                std::vector<DefinitionIssue> issues) {
@@ -93,23 +99,8 @@ struct CustomFirmwareError : std::exception {
     return CustomFirmwareError{VerificationMismatch{expectedCRC, actual}};
   }
 
-  template <class C>
-  const C* as() const noexcept {
-    return std::get_if<C>(&value);
-  }
-  template <class C>
-  bool is() const noexcept {
-    return std::holds_alternative<C>(value);
-  }
-
-  const char* what() const noexcept override { return description_.c_str(); }
-
-  friend bool operator==(const CustomFirmwareError& a, const CustomFirmwareError& b) {
-    return a.value == b.value;
-  }
-
- private:
-  std::string description_;
+  // The case name with its payload, for what().
+  static std::string describe(const Case& value);
 };
 
 }  // namespace orvane

@@ -7,6 +7,7 @@
 
 #include "OrvaneCore/CustomFirmware/CustomFirmwareError.hpp"
 #include "OrvaneCore/Support/Hex.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
 
 namespace orvane {

@@ -10,7 +10,7 @@
 
 #include "OrvaneCore/CustomFirmware/DefinitionIssue.hpp"
 #include "OrvaneCore/CustomFirmware/FirmwareDefinition.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

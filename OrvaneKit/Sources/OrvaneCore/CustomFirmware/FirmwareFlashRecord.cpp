@@ -2,6 +2,7 @@
 
 #include "OrvaneCore/CustomFirmware/FirmwareVariant.hpp"
 #include "OrvaneCore/Support/IsoDate.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

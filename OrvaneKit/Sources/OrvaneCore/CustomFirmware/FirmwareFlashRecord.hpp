@@ -7,7 +7,7 @@
 
 #include "OrvaneCore/CustomFirmware/FirmwareDefinition.hpp"
 #include "OrvaneCore/Domain/KeyboardID.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {

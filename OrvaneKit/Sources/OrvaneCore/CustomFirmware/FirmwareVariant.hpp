@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "OrvaneCore/CustomFirmware/FirmwareDefinition.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {

@@ -1,5 +1,7 @@
 #include "OrvaneCore/Diagnostics/DiagnosticEvent.hpp"
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 
 bool DiagnosticEvent::isImportant() const {

@@ -9,7 +9,7 @@
 #include "OrvaneCore/Diagnostics/DiagnosticOutcome.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticPhase.hpp"
 #include "OrvaneCore/Diagnostics/TraceContext.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

@@ -1,37 +1,33 @@
 #pragma once
 
 #include <cstddef>
-#include <exception>
 #include <functional>
 #include <string_view>
 
+#include "OrvaneCore/Support/CaseError.hpp"
+
 namespace orvane {
 
-// Why an export could not be built. Its user messages belong to the
-// diagnostics screen; what() is the case name, for logs and tests.
-struct DiagnosticExportError : std::exception {
+// The cases of DiagnosticExportError, named through it.
+struct DiagnosticExportErrorCases {
   enum class Case {
     busy,      // another export or snapshot is running
     timedOut,  // the work did not finish within its time limit
     storage,   // the diagnostic files cannot be read or written
     tooLarge,  // the bundle would exceed its size limit
   };
+  static constexpr std::string_view caseNames[] = {"busy", "timedOut", "storage", "tooLarge"};
+};
 
-  explicit DiagnosticExportError(Case value) noexcept : value(value) {}
+// Why an export could not be built. Its user messages belong to the
+// diagnostics screen; what() is the case name, for logs and tests.
+struct DiagnosticExportError : CaseError<DiagnosticExportError, DiagnosticExportErrorCases> {
+  using CaseError::CaseError;
 
-  static DiagnosticExportError busy() noexcept { return DiagnosticExportError(Case::busy); }
-  static DiagnosticExportError timedOut() noexcept { return DiagnosticExportError(Case::timedOut); }
-  static DiagnosticExportError storage() noexcept { return DiagnosticExportError(Case::storage); }
-  static DiagnosticExportError tooLarge() noexcept { return DiagnosticExportError(Case::tooLarge); }
-
-  Case value;
-
-  std::string_view caseName() const noexcept;
-  const char* what() const noexcept override;
-
-  friend bool operator==(const DiagnosticExportError& a, const DiagnosticExportError& b) {
-    return a.value == b.value;
-  }
+  static DiagnosticExportError busy() { return DiagnosticExportError(Case::busy); }
+  static DiagnosticExportError timedOut() { return DiagnosticExportError(Case::timedOut); }
+  static DiagnosticExportError storage() { return DiagnosticExportError(Case::storage); }
+  static DiagnosticExportError tooLarge() { return DiagnosticExportError(Case::tooLarge); }
 };
 
 }  // namespace orvane
@@ -39,6 +35,6 @@ struct DiagnosticExportError : std::exception {
 template <>
 struct std::hash<orvane::DiagnosticExportError> {
   std::size_t operator()(const orvane::DiagnosticExportError& error) const noexcept {
-    return std::hash<int>{}(static_cast<int>(error.value));
+    return std::hash<int>{}(static_cast<int>(error.value()));
   }
 };

@@ -5,6 +5,7 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticEnumText.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 
@@ -84,7 +85,7 @@ std::optional<DiagnosticFailure> parseDiagnosticFailure(std::string_view text) {
 }
 
 DiagnosticFailure diagnosticFailure(const OrvaneError& error) {
-  return std::visit(Classify{}, error.value);
+  return std::visit(Classify{}, error.value());
 }
 
 DiagnosticFailure diagnosticFailure(const std::exception& error) {

@@ -1,5 +1,7 @@
 #include "OrvaneCore/Diagnostics/DiagnosticMetrics.hpp"
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 
 namespace {

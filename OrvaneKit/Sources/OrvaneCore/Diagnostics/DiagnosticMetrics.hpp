@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

@@ -1,6 +1,7 @@
 #include "OrvaneCore/Diagnostics/DiagnosticMode.hpp"
 
 #include "OrvaneCore/Diagnostics/DiagnosticEnumText.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

@@ -2,6 +2,7 @@
 
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticEnumText.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

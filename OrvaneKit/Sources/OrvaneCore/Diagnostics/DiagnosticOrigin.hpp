@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

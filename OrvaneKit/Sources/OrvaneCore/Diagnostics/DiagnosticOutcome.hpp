@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "OrvaneCore/Diagnostics/DiagnosticFailure.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

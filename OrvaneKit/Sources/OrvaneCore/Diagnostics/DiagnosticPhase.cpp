@@ -1,6 +1,7 @@
 #include "OrvaneCore/Diagnostics/DiagnosticPhase.hpp"
 
 #include "OrvaneCore/Diagnostics/DiagnosticEnumText.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

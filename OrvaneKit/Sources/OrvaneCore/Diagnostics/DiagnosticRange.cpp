@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 
 std::optional<DiagnosticRange> diagnosticRange(std::int64_t value) {

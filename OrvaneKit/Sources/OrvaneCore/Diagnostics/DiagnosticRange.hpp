@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

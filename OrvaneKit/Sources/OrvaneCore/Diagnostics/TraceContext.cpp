@@ -1,6 +1,7 @@
 #include "OrvaneCore/Diagnostics/TraceContext.hpp"
 
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

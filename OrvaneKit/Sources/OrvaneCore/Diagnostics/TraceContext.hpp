@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "OrvaneCore/Diagnostics/DiagnosticOrigin.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 
 std::string HIDUsage::description() const {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

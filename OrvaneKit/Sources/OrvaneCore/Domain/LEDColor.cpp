@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "OrvaneCore/Support/Hex.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 

@@ -16,22 +16,16 @@ std::string_view toString(DeviceBusyReason reason) {
 
 namespace {
 
-constexpr std::string_view kCaseNames[] = {
-    "deviceNotFound",   "interfaceNotFound",    "openFailed",      "ioFailed",
-    "timeout",          "malformedReply",       "deviceRejected",  "firmwareFormat",
-    "checksumMismatch", "incompatibleFirmware", "otaFailed",       "network",
-    "presetFormat",     "unsupportedSetting",   "writeNotApplied", "storage",
-    "deviceBusy",       "accessDenied",         "disconnected",    "unsupportedModel"};
-static_assert(std::size(kCaseNames) == std::variant_size_v<OrvaneError::Case>);
-
 std::string hex(unsigned value, int width) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%0*X", width, value);
   return text;
 }
 
-std::string describe(const OrvaneError::Case& value) {
-  std::string name(kCaseNames[value.index()]);
+}  // namespace
+
+std::string OrvaneError::describe(const Case& value) {
+  std::string name(caseNames[value.index()]);
   return std::visit(
       [&name](const auto& payload) -> std::string {
         using T = std::decay_t<decltype(payload)>;
@@ -58,13 +52,6 @@ std::string describe(const OrvaneError::Case& value) {
       },
       value);
 }
-
-}  // namespace
-
-OrvaneError::OrvaneError(Case value)
-    : value(std::move(value)), description_(describe(this->value)) {}
-
-std::string_view OrvaneError::caseName() const noexcept { return kCaseNames[value.index()]; }
 
 }  // namespace orvane
 

@@ -1,22 +1,20 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "OrvaneCore/Domain/DeviceBusyReason.hpp"
 #include "OrvaneCore/Domain/FirmwareIncompatibility.hpp"
 #include "OrvaneCore/Domain/KeyboardID.hpp"
+#include "OrvaneCore/Support/CaseError.hpp"
 
 namespace orvane {
 
-// The one error type of the device layer: every failure of a keyboard,
-// firmware, catalog, preset or storage operation below the features is one of
-// these cases. User messages come from the presentation layer; what() is an
-// English description for logs and tests only.
-struct OrvaneError : std::exception {
+// The cases of OrvaneError, named through it (OrvaneError::Timeout).
+struct OrvaneErrorCases {
   struct DeviceNotFound {
     KeyboardID keyboard;
     friend bool operator==(const DeviceNotFound&, const DeviceNotFound&) = default;
@@ -102,10 +100,20 @@ struct OrvaneError : std::exception {
                    DeviceRejected, FirmwareFormat, ChecksumMismatch, IncompatibleFirmware,
                    OtaFailed, Network, PresetFormat, UnsupportedSetting, WriteNotApplied, Storage,
                    DeviceBusy, AccessDenied, Disconnected, UnsupportedModel>;
+  static constexpr std::string_view caseNames[] = {
+      "deviceNotFound",   "interfaceNotFound",    "openFailed",      "ioFailed",
+      "timeout",          "malformedReply",       "deviceRejected",  "firmwareFormat",
+      "checksumMismatch", "incompatibleFirmware", "otaFailed",       "network",
+      "presetFormat",     "unsupportedSetting",   "writeNotApplied", "storage",
+      "deviceBusy",       "accessDenied",         "disconnected",    "unsupportedModel"};
+};
 
-  explicit OrvaneError(Case value);
-
-  Case value;
+// The one error type of the device layer: every failure of a keyboard,
+// firmware, catalog, preset or storage operation below the features is one of
+// these cases. User messages come from the presentation layer; what() is an
+// English description for logs and tests only.
+struct OrvaneError : CaseError<OrvaneError, OrvaneErrorCases> {
+  using CaseError::CaseError;
 
   static OrvaneError deviceNotFound(KeyboardID keyboard) {
     return OrvaneError{DeviceNotFound{keyboard}};
@@ -148,25 +156,8 @@ struct OrvaneError : std::exception {
   static OrvaneError disconnected() { return OrvaneError{Disconnected{}}; }
   static OrvaneError unsupportedModel() { return OrvaneError{UnsupportedModel{}}; }
 
-  // The payload when the error is case C, else nullptr.
-  template <class C>
-  const C* as() const noexcept {
-    return std::get_if<C>(&value);
-  }
-  template <class C>
-  bool is() const noexcept {
-    return std::holds_alternative<C>(value);
-  }
-
-  // The case's name as written in code ("malformedReply").
-  std::string_view caseName() const noexcept;
-
-  const char* what() const noexcept override { return description_.c_str(); }
-
-  friend bool operator==(const OrvaneError& a, const OrvaneError& b) { return a.value == b.value; }
-
- private:
-  std::string description_;
+  // The case name with its payload, for what().
+  static std::string describe(const Case& value);
 };
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/IsoDate.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
 
 namespace orvane {

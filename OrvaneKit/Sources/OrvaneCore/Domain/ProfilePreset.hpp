@@ -10,7 +10,7 @@
 
 #include "OrvaneCore/Domain/ProfilePatch.hpp"
 #include "OrvaneCore/Domain/ProfileSettings.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {

@@ -1,5 +1,7 @@
 #include "OrvaneCore/Domain/ProfileSettings.hpp"
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "OrvaneCore/Domain/LEDColor.hpp"
 #include "OrvaneCore/Domain/ProfileField.hpp"
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 

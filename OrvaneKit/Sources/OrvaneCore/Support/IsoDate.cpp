@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 
 namespace {
@@ -82,3 +84,13 @@ system_clock::time_point dateFromJson(const Json& value, std::string_view path) 
 }
 
 }  // namespace orvane
+
+void nlohmann::adl_serializer<std::chrono::system_clock::time_point>::to_json(
+    orvane::Json& json, std::chrono::system_clock::time_point date) {
+  json = orvane::dateToJson(date);
+}
+
+void nlohmann::adl_serializer<std::chrono::system_clock::time_point>::from_json(
+    const orvane::Json& json, std::chrono::system_clock::time_point& date) {
+  date = orvane::dateFromJson(json);
+}

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 
@@ -51,10 +51,6 @@ struct Reader<std::chrono::system_clock::time_point> {
 // date, both in the one ISO 8601 form.
 template <>
 struct nlohmann::adl_serializer<std::chrono::system_clock::time_point> {
-  static void to_json(orvane::Json& json, std::chrono::system_clock::time_point date) {
-    json = orvane::dateToJson(date);
-  }
-  static void from_json(const orvane::Json& json, std::chrono::system_clock::time_point& date) {
-    date = orvane::dateFromJson(json);
-  }
+  static void to_json(orvane::Json& json, std::chrono::system_clock::time_point date);
+  static void from_json(const orvane::Json& json, std::chrono::system_clock::time_point& date);
 };

@@ -23,9 +23,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace orvane {
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
-using Json = nlohmann::json;
+namespace orvane {
 
 // A JSON text or member that does not have the expected shape. The message
 // names the member path and what was wrong, in English.

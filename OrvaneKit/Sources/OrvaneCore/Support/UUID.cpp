@@ -1,8 +1,8 @@
 #include "OrvaneCore/Support/UUID.hpp"
 
-#include <uuid/uuid.h>
-
 #include "OrvaneCore/Support/Hex.hpp"
+#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/RandomBytes.hpp"
 
 namespace orvane {
 
@@ -14,10 +14,12 @@ constexpr bool isHyphenPosition(std::size_t index) {
 }  // namespace
 
 UUID UUID::random() {
-  uuid_t raw;
-  uuid_generate_random(raw);
   Bytes bytes;
-  std::memcpy(bytes.data(), raw, bytes.size());
+  fillRandomBytes(bytes);
+  // Version 4 (random) in the high nibble of byte 6, the RFC 4122 variant in
+  // the two high bits of byte 8.
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
   return UUID(bytes);
 }
 
@@ -43,14 +45,16 @@ std::optional<UUID> UUID::parse(std::string_view text) {
 }
 
 std::string UUID::description() const {
-  std::string hex = hexString(bytes_, HexCase::upper);
-  std::string text;
-  text.reserve(kTextLength);
-  text.append(hex, 0, 8).append(1, '-');
-  text.append(hex, 8, 4).append(1, '-');
-  text.append(hex, 12, 4).append(1, '-');
-  text.append(hex, 16, 4).append(1, '-');
-  text.append(hex, 20, 12);
+  // Written straight into its 36 characters: every diagnostics record and
+  // log line spells out several identifiers.
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(kTextLength, '-');
+  std::size_t index = 0;
+  for (std::uint8_t byte : bytes_) {
+    if (isHyphenPosition(index)) ++index;
+    text[index++] = kDigits[byte >> 4];
+    text[index++] = kDigits[byte & 0x0F];
+  }
   return text;
 }
 

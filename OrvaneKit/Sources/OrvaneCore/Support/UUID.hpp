@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/JsonFwd.hpp"
 
 namespace orvane {
 
@@ -26,7 +26,8 @@ class UUID {
   constexpr UUID() = default;
   constexpr explicit UUID(const Bytes& bytes) : bytes_(bytes) {}
 
-  // A new random (version 4) identifier from libuuid.
+  // A new random (RFC 4122 version 4) identifier from the kernel's random
+  // generator (fillRandomBytes). Cheap enough for every diagnostics span.
   static UUID random();
 
   // Exactly the canonical form: 36 characters, hyphens at 8, 13, 18 and 23,

@@ -31,9 +31,10 @@ struct DiagnosticsClient {
   // this member "export".)
   std::function<DiagnosticExport(DiagnosticRange range)> exportBundle =
       unimplementedFailing("DiagnosticsClient", "export");
-  // Copies the bundle where the user chooses (the configured save directory
-  // in simulation, else a save dialog): false when no destination was chosen
-  // and nothing changed, true once copied. A bundle that is not the
+  // Copies the bundle where the user chooses in a save dialog (opened in the
+  // configured save directory in simulation): false when no destination was
+  // chosen and nothing changed, true once copied; CancellationError when the
+  // task was stopped while the dialog was open. A bundle that is not the
   // exporter's throws DiagnosticExportError::storage; a failed copy throws.
   std::function<bool(const DiagnosticExport& bundle)> save = unimplementedReturning(
       "DiagnosticsClient", "save");

@@ -39,7 +39,7 @@ DiagnosticStatus DiagnosticsFeature::State::initialStatus() {
 }
 
 std::string DiagnosticsFeature::message(const DiagnosticExportError& error) {
-  switch (error.value) {
+  switch (error.value()) {
     case DiagnosticExportError::Case::busy:
       return "上一份诊断仍在收尾，请稍后重试。";
     case DiagnosticExportError::Case::timedOut:

@@ -11,6 +11,7 @@
 #include "OrvaneAdapters/CustomFirmware/FileFirmwareFlashLog.hpp"
 #include "OrvaneAdapters/CustomFirmware/FileFirmwareVariantStore.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "System/SystemTestSupport.hpp"
 
 using namespace orvane;

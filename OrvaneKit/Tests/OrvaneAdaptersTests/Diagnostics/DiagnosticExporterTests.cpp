@@ -15,6 +15,7 @@
 #include "OrvaneAdapters/Diagnostics/DiagnosticLogLine.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneTestSupport/Eventually.hpp"
 
 namespace orvane {
@@ -248,7 +249,7 @@ TEST(DiagnosticExporter, RefusalsLeaveNoFile) {
       fixture.exporter->export_(DiagnosticRange::recent, false);
       ADD_FAILURE() << testCase.what;
     } catch (const DiagnosticExportError& error) {
-      EXPECT_EQ(error.value, testCase.expected) << testCase.what;
+      EXPECT_EQ(error.value(), testCase.expected) << testCase.what;
     }
     EXPECT_TRUE(fixture.files().empty()) << testCase.what;
     // The refusal left the exporter idle.
@@ -268,7 +269,7 @@ TEST(DiagnosticExporter, PackagingThatOutlastsTheBudgetKeepsRefusingUntilItEnds)
     fixture.exporter->export_(DiagnosticRange::recent, false);
     ADD_FAILURE() << "not busy";
   } catch (const DiagnosticExportError& error) {
-    EXPECT_EQ(error.value, DiagnosticExportError::Case::busy);
+    EXPECT_EQ(error.value(), DiagnosticExportError::Case::busy);
   }
   fixture.gate->release();
   fixture.exporter->waitUntilIdle();
@@ -287,7 +288,7 @@ TEST(DiagnosticExporter, SecondExportWhileTheFirstRunsIsBusy) {
     fixture.exporter->export_(DiagnosticRange::recent, false);
     ADD_FAILURE() << "not busy";
   } catch (const DiagnosticExportError& error) {
-    EXPECT_EQ(error.value, DiagnosticExportError::Case::busy);
+    EXPECT_EQ(error.value(), DiagnosticExportError::Case::busy);
   }
   fixture.gate->release();
   EXPECT_TRUE(fs::exists(first.get().url));
@@ -397,7 +398,7 @@ TEST(DiagnosticExporter, SaveCopiesOwnBundlesOnly) {
       fixture.exporter->save(foreign, destination / "x.zip");
       ADD_FAILURE() << "saved";
     } catch (const DiagnosticExportError& error) {
-      EXPECT_EQ(error.value, DiagnosticExportError::Case::storage);
+      EXPECT_EQ(error.value(), DiagnosticExportError::Case::storage);
     }
   }
   EXPECT_FALSE(fs::exists(destination / "x.zip"));

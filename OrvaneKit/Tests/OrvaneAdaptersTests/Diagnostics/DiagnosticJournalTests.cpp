@@ -235,7 +235,7 @@ TEST(DiagnosticJournal, FlushReportsRecordsLeftUnwritten) {
     journal->flush();
     FAIL() << "a failed write was reported as success";
   } catch (const DiagnosticExportError& error) {
-    EXPECT_EQ(error.value, DiagnosticExportError::Case::storage);
+    EXPECT_EQ(error.value(), DiagnosticExportError::Case::storage);
   }
   EXPECT_EQ(journal->status().pending, 1);
 
@@ -269,13 +269,13 @@ TEST(DiagnosticJournal, RefusesASecondSnapshotUntilTheFirstHasEnded) {
       journal->snapshot(DiagnosticRange::currentRun, 0s);
       FAIL() << "no time-out";
     } catch (const DiagnosticExportError& error) {
-      EXPECT_EQ(error.value, DiagnosticExportError::Case::timedOut);
+      EXPECT_EQ(error.value(), DiagnosticExportError::Case::timedOut);
     }
     try {
       journal->snapshot(DiagnosticRange::currentRun, 5s);
       FAIL() << "not refused";
     } catch (const DiagnosticExportError& error) {
-      EXPECT_EQ(error.value, DiagnosticExportError::Case::busy);
+      EXPECT_EQ(error.value(), DiagnosticExportError::Case::busy);
     }
   }
   journal->waitUntilIdle();

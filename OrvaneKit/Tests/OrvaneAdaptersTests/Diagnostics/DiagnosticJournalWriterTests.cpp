@@ -14,6 +14,7 @@
 #include "OrvaneAdapters/Diagnostics/DiagnosticJournalWriter.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticExportError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -314,7 +315,7 @@ TEST(DiagnosticJournalWriter, RefusesAppendsForTenSecondsAfterAFailure) {
     writer->append(fixture.batch(1, 1));
     FAIL() << "not refused";
   } catch (const DiagnosticExportError& error) {
-    EXPECT_EQ(error.value, DiagnosticExportError::Case::storage);
+    EXPECT_EQ(error.value(), DiagnosticExportError::Case::storage);
   }
   EXPECT_FALSE(fs::exists(fixture.directory));
   // A wall clock set back changes nothing about the period.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "OrvaneAdapters/Diagnostics/DiagnosticEnvironment.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 namespace {

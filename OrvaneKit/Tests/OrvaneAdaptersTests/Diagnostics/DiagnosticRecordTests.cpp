@@ -6,6 +6,7 @@
 #include "DiagnosticTestSupport.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticEncoder.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticRecord.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;

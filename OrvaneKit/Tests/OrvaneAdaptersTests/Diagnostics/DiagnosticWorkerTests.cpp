@@ -9,6 +9,8 @@
 #include <stop_token>
 #include <thread>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 #include "OrvaneAdapters/Diagnostics/DiagnosticWorker.hpp"
 #include "OrvaneTestSupport/Eventually.hpp"
 
@@ -87,7 +89,7 @@ TEST(DiagnosticWorker, TimesOutWhileQueuedAndSkipsTheWork) {
         queue, 0s, [&] { ++finished; }, [&](std::stop_token) { called = true; }, std::stop_token{});
     FAIL() << "no time-out";
   } catch (const DiagnosticExportError& error) {
-    EXPECT_EQ(error.value, timeoutCase());
+    EXPECT_EQ(error.value(), timeoutCase());
   }
   EXPECT_EQ(finished, 0);  // the abandoned work has not ended yet
   blocker.release();
@@ -196,7 +198,7 @@ TEST(DiagnosticWorker, OddTimeouts) {
           queue, passed, {}, [](std::stop_token) {}, std::stop_token{});
       ADD_FAILURE() << "no time-out for " << passed.count();
     } catch (const DiagnosticExportError& error) {
-      EXPECT_EQ(error.value, timeoutCase());
+      EXPECT_EQ(error.value(), timeoutCase());
     }
   }
   SerialQueue queue("test.worker");

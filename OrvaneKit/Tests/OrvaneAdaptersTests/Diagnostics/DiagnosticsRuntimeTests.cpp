@@ -4,6 +4,7 @@
 
 #include "ExportTestSupport.hpp"
 #include "OrvaneAdapters/Diagnostics/ManualDiagnosticTimer.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 namespace {

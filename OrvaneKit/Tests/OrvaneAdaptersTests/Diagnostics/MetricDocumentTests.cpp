@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 namespace orvane {
 namespace {
 

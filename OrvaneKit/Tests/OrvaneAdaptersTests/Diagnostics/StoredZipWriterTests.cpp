@@ -39,7 +39,7 @@ std::optional<DiagnosticExportError::Case> errorOf(const Entries& entries,
   const auto error = orvane::testing::thrownError<DiagnosticExportError>(
       [&] { StoredZipWriter::write(entries, to, limit); });
   if (!error) return std::nullopt;
-  return error->value;
+  return error->value();
 }
 
 TEST(StoredZipWriter, EmptyArchiveIsTheEndRecordAlone) {

@@ -218,6 +218,39 @@ TEST_F(HidrawHIDServiceTest, HotPlugThroughUeventsPublishesEveryChange) {
   EXPECT_TRUE(newest.value->empty());
 }
 
+TEST_F(HidrawHIDServiceTest, OnlyAHotPlugOfTheMakersNodesAsksForASettle) {
+  // Present before start: the enumeration had the whole keyboard.
+  const auto present = addKeyboard();
+  startService();
+  awaitInterfaces(present.id, 3);
+  EXPECT_FALSE(service->hotPlugWithin(1h));
+
+  // Another maker's keyboard coming changes nothing.
+  HidrawTestBed::UsbKeyboard foreign;
+  foreign.name = "1-5";
+  foreign.vendorID = 0x1234;
+  addKeyboard(foreign, 6);
+  EXPECT_FALSE(service->hotPlugWithin(1h));
+
+  // One of the maker's arriving is a hot-plug from then on, for as long as
+  // the window reaches back; its interfaces are counted when the monitor has
+  // them, also before the HID thread got to them.
+  HidrawTestBed::UsbKeyboard second;
+  second.name = "1-4";
+  const auto plugged = addKeyboard(second, 3);
+  EXPECT_TRUE(service->hotPlugWithin(1h));
+  EXPECT_FALSE(service->hotPlugWithin(0ns));
+  awaitInterfaces(plugged.id, 3);
+
+  // So is one going.
+  const auto before = service->keyboards();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(service->hotPlugWithin(10ms));
+  bed->unplug(plugged.ota);
+  EXPECT_TRUE(service->hotPlugWithin(10s));
+  EXPECT_NE(service->keyboards(), before);
+}
+
 TEST_F(HidrawHIDServiceTest, ChannelsSendAndReceiveReportsOnTheirInterface) {
   const auto keyboard = addKeyboard();
   startService();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
 #include "System/SystemTestSupport.hpp"
 

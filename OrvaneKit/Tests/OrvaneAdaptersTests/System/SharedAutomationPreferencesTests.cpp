@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "System/SystemTestSupport.hpp"
 
 namespace orvane {

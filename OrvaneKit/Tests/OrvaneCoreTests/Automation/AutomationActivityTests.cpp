@@ -7,6 +7,7 @@
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
 #include "OrvaneCore/Automation/CommandLineToolStatus.hpp"
 #include "OrvaneCore/Support/IsoDate.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 using namespace orvane;
 

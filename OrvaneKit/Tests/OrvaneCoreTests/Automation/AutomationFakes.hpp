@@ -38,7 +38,8 @@ inline KeyboardSummary keyboardAt(std::uint16_t productID, std::uint32_t locatio
 }
 
 // Discovery whose list the test sets or computes per call; updates() hands
-// out streams to which publish() sends lists.
+// out streams to which publish() sends lists. It reports a hot-plug within
+// any window unless the test says otherwise, and keeps the windows asked.
 class FakeDiscovery final : public KeyboardDiscoveryPort {
  public:
   using List = std::vector<KeyboardSummary>;
@@ -53,6 +54,20 @@ class FakeDiscovery final : public KeyboardDiscoveryPort {
     script_ = std::move(script);
   }
   int calls() const { return calls_.load(); }
+  void setHotPlugging(bool hotPlugging) {
+    std::lock_guard lock(mutex_);
+    hotPlugging_ = hotPlugging;
+  }
+  std::vector<std::chrono::nanoseconds> hotPlugWindows() const {
+    std::lock_guard lock(mutex_);
+    return hotPlugWindows_;
+  }
+
+  bool hotPlugWithin(std::chrono::nanoseconds window) override {
+    std::lock_guard lock(mutex_);
+    hotPlugWindows_.push_back(window);
+    return hotPlugging_;
+  }
 
   List keyboards() override {
     calls_.fetch_add(1);
@@ -96,8 +111,10 @@ class FakeDiscovery final : public KeyboardDiscoveryPort {
   }
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   List list_;
+  bool hotPlugging_ = true;
+  std::vector<std::chrono::nanoseconds> hotPlugWindows_;
   std::function<List()> script_;
   std::vector<AsyncStream<List>::Continuation> streams_;
   std::atomic<int> calls_{0};

@@ -150,6 +150,26 @@ TEST_F(KeyboardAutomationTest, ColdStartWaitsForTheVendorInterfaceThenSettles) {
   EXPECT_EQ(automation.keyboards(), FakeDiscovery::List{ready});
   EXPECT_EQ(clock.sleeps().size(), 6u);
   EXPECT_EQ(discovery->calls(), 8);
+  EXPECT_EQ(discovery->hotPlugWindows(), std::vector<std::chrono::nanoseconds>{300ms});
+}
+
+TEST_F(KeyboardAutomationTest, AListDiscoveryHadCompleteIsTakenWithoutSettling) {
+  // A keyboard attached before start, with no hot-plug under way: the first
+  // read is the list, with no settle and no second read.
+  const auto ready = attach(kTarok, 1);
+  discovery->set({ready});
+  discovery->setHotPlugging(false);
+  auto automation = make();
+  EXPECT_EQ(automation.keyboards(), FakeDiscovery::List{ready});
+  EXPECT_TRUE(clock.sleeps().empty());
+  EXPECT_EQ(discovery->calls(), 1);
+  EXPECT_EQ(discovery->hotPlugWindows(), std::vector<std::chrono::nanoseconds>{300ms});
+
+  // Settled all the same: a later hot-plug does not pace again.
+  discovery->setHotPlugging(true);
+  EXPECT_EQ(automation.keyboards(), FakeDiscovery::List{ready});
+  EXPECT_TRUE(clock.sleeps().empty());
+  EXPECT_EQ(discovery->hotPlugWindows().size(), 1u);
 }
 
 TEST_F(KeyboardAutomationTest, NoKeyboardGivesUpAfterThirtyPolls) {

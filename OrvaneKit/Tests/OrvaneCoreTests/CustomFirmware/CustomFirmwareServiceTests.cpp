@@ -16,6 +16,7 @@
 #include "OrvaneCore/CustomFirmware/FirmwarePatcher.hpp"
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Firmware/MD5HexString.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneTestSupport/InMemoryFlashLog.hpp"
 #include "OrvaneTestSupport/InMemoryVariantStore.hpp"
 #include "Support/FakeOTATarget.hpp"

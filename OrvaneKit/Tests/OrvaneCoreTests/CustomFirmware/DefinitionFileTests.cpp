@@ -9,6 +9,7 @@
 
 #include "CustomFirmware/DefinitionTestSupport.hpp"
 #include "OrvaneCore/CustomFirmware/CustomFirmwareError.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;

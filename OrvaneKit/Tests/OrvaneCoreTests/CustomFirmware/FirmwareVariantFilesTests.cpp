@@ -7,6 +7,7 @@
 #include "OrvaneCore/CustomFirmware/FirmwareFlashRecord.hpp"
 #include "OrvaneCore/CustomFirmware/FirmwareVariant.hpp"
 #include "OrvaneCore/Support/IsoDate.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;

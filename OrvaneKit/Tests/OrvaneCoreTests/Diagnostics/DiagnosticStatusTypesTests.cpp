@@ -8,6 +8,7 @@
 #include "OrvaneCore/Diagnostics/DiagnosticMode.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticRange.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticStatus.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 using namespace orvane;
 

@@ -4,6 +4,7 @@
 
 #include "OrvaneCore/Diagnostics/DiagnosticClock.hpp"
 #include "OrvaneCore/Diagnostics/TraceContext.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 using namespace orvane;
 

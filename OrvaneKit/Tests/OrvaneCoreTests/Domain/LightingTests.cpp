@@ -5,6 +5,7 @@
 
 #include "OrvaneCore/Domain/LEDColor.hpp"
 #include "OrvaneCore/Domain/LightingEffect.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 using namespace orvane;
 

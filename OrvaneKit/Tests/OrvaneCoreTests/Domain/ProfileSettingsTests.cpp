@@ -7,6 +7,7 @@
 #include "OrvaneCore/Domain/ProfileField.hpp"
 #include "OrvaneCore/Domain/ProfilePatch.hpp"
 #include "OrvaneCore/Domain/ProfileSettings.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 
 using namespace orvane;
 

@@ -46,4 +46,12 @@ TEST(UnavailableFirmwareCatalog, RefusesEveryCall) {
   } catch (const OrvaneError& error) {
     EXPECT_EQ(error, expected);
   }
+  // A program that names why it has no catalog says so instead.
+  UnavailableFirmwareCatalog unconfigured("没有配置官方固件目录");
+  try {
+    unconfigured.download(release, {});
+    ADD_FAILURE() << "download() succeeded";
+  } catch (const OrvaneError& error) {
+    EXPECT_EQ(error, OrvaneError::network("没有配置官方固件目录"));
+  }
 }

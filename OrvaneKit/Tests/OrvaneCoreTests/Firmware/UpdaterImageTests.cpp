@@ -55,7 +55,7 @@ OrvaneError::Case failure(const std::function<void()>& body) {
   try {
     body();
   } catch (const OrvaneError& error) {
-    return error.value;
+    return error.value();
   }
   ADD_FAILURE() << "no error";
   return OrvaneError::Case{};

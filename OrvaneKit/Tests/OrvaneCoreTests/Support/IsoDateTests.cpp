@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 #include "OrvaneCore/Support/IsoDate.hpp"
 
 using namespace orvane;

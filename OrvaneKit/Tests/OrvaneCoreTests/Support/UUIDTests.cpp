@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "OrvaneCore/Support/Json.hpp"
+
 #include "OrvaneCore/Support/UUID.hpp"
 
 using namespace orvane;

@@ -46,7 +46,7 @@ TEST(Result, ResultOfKeepsTheValueOrTheErrorWithItsMessageAndCase) {
   const Error& error = std::get<Error>(failed);
   EXPECT_EQ(error.userFacingMessage(), userFacingMessage(OrvaneError::timeout("读取配置")));
   ASSERT_NE(error.as<OrvaneError>(), nullptr);
-  EXPECT_TRUE(std::holds_alternative<OrvaneError::Timeout>(error.as<OrvaneError>()->value));
+  EXPECT_TRUE(std::holds_alternative<OrvaneError::Timeout>(error.as<OrvaneError>()->value()));
   EXPECT_EQ(error.as<OrvaneError>(), error.as<OrvaneError>());  // the one original object
   EXPECT_EQ(error.as<std::runtime_error>(), nullptr);
 
