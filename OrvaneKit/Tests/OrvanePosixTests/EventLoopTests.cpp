@@ -45,11 +45,15 @@ TEST(EventLoop, RunsPostedBlocksInOrderOnItsOwnThread) {
 TEST(EventLoop, ABlockPostedFromABlockRunsAfterItAndAfterEarlierPosts) {
   EventLoop loop("test.loop");
   std::vector<std::string> order;  // touched on the loop thread only
-  loop.post([&] {
-    loop.post([&] { order.push_back("inner"); });
-    order.push_back("outer end");
+  // Both are posted from a block on the loop, so that the outer one cannot run
+  // before the second is queued.
+  loop.run([&] {
+    loop.post([&] {
+      loop.post([&] { order.push_back("inner"); });
+      order.push_back("outer end");
+    });
+    loop.post([&] { order.push_back("second"); });
   });
-  loop.post([&] { order.push_back("second"); });
   loop.run([] {});
   EXPECT_EQ(loop.run([&] { return order; }),
             (std::vector<std::string>{"outer end", "second", "inner"}));

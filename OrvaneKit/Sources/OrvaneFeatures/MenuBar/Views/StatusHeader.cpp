@@ -1,13 +1,11 @@
 #include "OrvaneFeatures/MenuBar/Views/StatusHeader.hpp"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/KeycapGlyph.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/KeycapTile.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/OneLineLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
@@ -18,49 +16,6 @@
 namespace orvane {
 
 namespace {
-
-// The white keycap on the brand gradient, 36 across.
-class KeycapTile : public QWidget {
- public:
-  explicit KeycapTile(QWidget* parent) : QWidget(parent) { setFixedSize(36, 36); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath tile;
-    tile.addRoundedRect(QRectF(rect()), 9, 9);
-    painter.fillPath(tile, brandGradient(QRectF(rect())));
-    KeycapGlyph::draw(painter, QPointF(7, 7), 22, true, Qt::white);
-  }
-};
-
-// A text cut to one line with an ellipsis, the whole text spoken.
-class OneLineLabel : public ThemeLabel {
- public:
-  using ThemeLabel::ThemeLabel;
-
-  void setFullText(const QString& text) {
-    full_ = text;
-    setAccessibleName(text);
-    elide();
-  }
-
-  QSize minimumSizeHint() const override { return {0, ThemeLabel::minimumSizeHint().height()}; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    ThemeLabel::resizeEvent(event);
-    elide();
-  }
-
- private:
-  void elide() {
-    QLabel::setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(width(), 1)));
-  }
-
-  QString full_;
-};
 
 ThemeLabel* caption(QWidget* parent, const QString& text = {}) {
   return new ThemeLabel(text, TextStyle::caption, ViewColor::secondary(), parent);

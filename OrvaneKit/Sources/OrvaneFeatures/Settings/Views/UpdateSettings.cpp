@@ -1,14 +1,12 @@
 #include "OrvaneFeatures/Settings/Views/UpdateSettings.hpp"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "OrvaneFeatures/App/Views/ApplicationIcon.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/GroupedRows.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/IconTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
@@ -17,23 +15,6 @@
 #include "OrvaneFeatures/Settings/Views/SettingsToggleRow.hpp"
 
 namespace orvane {
-
-namespace {
-
-// The application's own icon at 52, or the keycap tile where the program
-// has none set (tests, previews).
-QWidget* applicationIcon(QWidget* parent) {
-  const QIcon icon = QApplication::windowIcon();
-  if (icon.isNull()) {
-    return new IconTile("keyboard", ViewColor::white(), ViewColor(Theme::brand), 52, parent);
-  }
-  auto* label = new QLabel(parent);
-  label->setPixmap(icon.pixmap(52, 52));
-  label->setFixedSize(52, 52);
-  return label;
-}
-
-}  // namespace
 
 UpdateSettings::UpdateSettings(SettingsStore store, QWidget* parent)
     : QWidget(parent),
@@ -64,8 +45,7 @@ UpdateSettings::UpdateSettings(SettingsStore store, QWidget* parent)
 
   auto* identity = new QHBoxLayout;
   identity->setSpacing(14);
-  auto* icon = applicationIcon(nullptr);
-  icon->setAccessibleName(QString());
+  auto* icon = applicationIcon(52);
   identity->addWidget(icon, 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
