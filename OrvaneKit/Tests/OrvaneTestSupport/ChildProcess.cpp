@@ -242,6 +242,10 @@ int ChildProcess::stop(int signal) {
   return wait();
 }
 
+void ChildProcess::signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
 std::string ChildProcess::errorOutput() const { return errorFile_ ? readFile(*errorFile_) : ""; }
 
 // MARK: runProgram

@@ -61,6 +61,10 @@ class ChildProcess {
   std::optional<int> waitFor(std::chrono::milliseconds limit);
   // Sends `signal` and waits for the end.
   int stop(int signal);
+  // Sends `signal` and returns at once (nothing once the child is reaped).
+  void signal(int signal);
+  // The child's process ID; -1 once it is reaped.
+  pid_t pid() const { return pid_; }
   // The content of the error file (empty without one).
   std::string errorOutput() const;
 

@@ -13,6 +13,7 @@ FirmwareWriteWatch::FirmwareWriteWatch(std::function<bool()> isWriting, QObject*
 
 void FirmwareWriteWatch::check() {
   const bool writing = read_();
+  Q_EMIT checked(writing);
   if (writing == writing_) return;
   writing_ = writing;
   Q_EMIT writingChanged(writing);

@@ -25,6 +25,9 @@ class FirmwareWriteWatch : public QObject {
   void check();
 
  Q_SIGNALS:
+  // After every read.
+  void checked(bool writing);
+  // When a read differs from the one before.
   void writingChanged(bool writing);
 
  private:

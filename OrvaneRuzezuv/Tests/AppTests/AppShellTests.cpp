@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+
+#include "AppTestSupport.hpp"
+#include "OrvaneCore/Concurrency/Reply.hpp"
+#include "OrvaneFeatures/MenuBar/Views/MenuBarPanel.hpp"
+#include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
+#include "Shell/Qt/TrayIcon.hpp"
+#include "ViewTestSupport.hpp"
+
+namespace orvane {
+namespace {
+
+using testing::app::AppFixture;
+using testing::app::processUntil;
+namespace fs = std::filesystem;
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+QWidget* topLevel(const QString& name) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->objectName() == name && window->isVisible()) return window;
+  }
+  return nullptr;
+}
+
+using AppShell = AppFixture;
+
+TEST_F(AppShell, StartsEveryServiceThenShowsTheTrayAndTheMainWindow) {
+  auto& shell = start();
+  EXPECT_TRUE(shell.root().controlServer() != nullptr);
+  EXPECT_TRUE(fs::exists(shell.root().controlServer()->path()));
+  EXPECT_TRUE(shell.store().state().hasStarted);
+  ASSERT_NE(shell.tray(), nullptr);
+  EXPECT_TRUE(shell.tray()->icon()->isVisible());
+  ASSERT_NE(topLevel("main"), nullptr);
+  QMainWindow* main = shell.mainWindow();
+  EXPECT_EQ(main->windowTitle(), QStringLiteral("ORVANE Ruzezuv"));
+  EXPECT_EQ(main->minimumSize(), QSize(940, 640));
+  EXPECT_EQ(main->size(), QSize(1120, 800));
+  EXPECT_TRUE(contains(log("launch"),
+                       "launch arguments background=false simulation=true tray=true "
+                       "mainWindow=true"));
+  // The keyboard list arrives from the simulated keyboard.
+  EXPECT_TRUE(processUntil([&] { return shell.store().state().keyboards.size() == 1; }));
+}
+
+TEST_F(AppShell, ABackgroundLaunchShowsNoWindowWhereATrayIs) {
+  auto& shell = start({"OrvaneRuzezuv", "--background"}, true);
+  EXPECT_FALSE(shell.showsMainWindowAtLaunch());
+  EXPECT_EQ(topLevel("main"), nullptr);
+  EXPECT_TRUE(shell.store().state().hasStarted);  // the work runs all the same
+}
+
+TEST_F(AppShell, ABackgroundLaunchShowsTheMainWindowWithoutATray) {
+  auto& shell = start({"OrvaneRuzezuv", "--background"}, false);
+  EXPECT_TRUE(shell.showsMainWindowAtLaunch());
+  EXPECT_EQ(shell.tray(), nullptr);
+  EXPECT_NE(topLevel("main"), nullptr);
+}
+
+TEST_F(AppShell, QuitAndSIGTERMTakeOnePathThatStopsFlushesAndFinishesOnce) {
+  auto& shell = start();
+  const fs::path socket = shell.root().controlServer()->path();
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  ASSERT_TRUE(processUntil([&] { return finishes == 1; }));
+  EXPECT_TRUE(contains(log("launch"), "SIGTERM received, terminating"));
+  EXPECT_FALSE(fs::exists(socket));
+  shell.quitAction()->trigger();
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  processUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(finishes, 1);
+  const auto control = log("control");
+  EXPECT_EQ(std::count(control.begin(), control.end(), "control socket closed"), 1);
+  EXPECT_EQ(shell.termination().phase(), Termination::Phase::finished);
+  EXPECT_EQ(expirations, 0);
+}
+
+TEST_F(AppShell, QuitWaitsForAFirmwareWriteAndSaysWhy) {
+  auto& shell = start();
+  Reply<void> written;
+  Reply<void> started;
+  std::jthread flash([&](std::stop_token stop) {
+    shell.root().firmwareActivity()->withFirmwareUpdate(
+        SimulatedKeyboardHub::primaryKeyboardID,
+        [&] {
+          started.succeed();
+          auto wait = written;
+          wait.wait();
+        },
+        stop);
+  });
+  started.wait();
+  shell.quit();
+  EXPECT_EQ(shell.termination().phase(), Termination::Phase::deferred);
+  auto* notice = qobject_cast<QMessageBox*>(topLevel("quitDeferred"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), QStringLiteral("固件写入完成后，ORVANE Ruzezuv 会自动退出。"));
+  EXPECT_TRUE(shell.root().controlServer()->isRunning());
+  viewtest::writeScreenshots(notice, QStringLiteral("app-quit-deferred"));
+
+  written.succeed();
+  flash.join();
+  ASSERT_TRUE(processUntil([&] { return finishes == 1; }));
+  EXPECT_EQ(topLevel("quitDeferred"), nullptr);
+  EXPECT_TRUE(contains(log("launch"), "quit deferred until the firmware write ends"));
+}
+
+TEST_F(AppShell, TheMenusOpenTheDiagnosticsAndSettingsWindowsOnce) {
+  auto& shell = start();
+  QMenuBar* bar = shell.mainWindow()->menuBar();
+  QStringList menus;
+  for (QAction* action : bar->actions()) menus << action->text();
+  EXPECT_EQ(menus, (QStringList{"ORVANE Ruzezuv", "模拟设备", "帮助"}));
+
+  EXPECT_EQ(shell.diagnosticsAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+  EXPECT_EQ(shell.diagnosticsAction()->text(), QStringLiteral("诊断与日志…"));
+  shell.diagnosticsAction()->trigger();
+  QWidget* diagnostics = topLevel("diagnostics");
+  ASSERT_NE(diagnostics, nullptr);
+  EXPECT_EQ(diagnostics->windowTitle(), QStringLiteral("诊断与日志"));
+  EXPECT_EQ(diagnostics->size(), QSize(600, 560));
+  shell.showDiagnostics(false);
+  EXPECT_EQ(shell.diagnosticsWindow(), diagnostics);  // the same single window
+
+  shell.showSettings();
+  auto* settings = qobject_cast<SettingsView*>(topLevel("settings.window"));
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->width(), SettingsView::kWidth);
+
+  // No updater in this build: nothing to check.
+  EXPECT_EQ(shell.checkForUpdatesAction()->text(), QStringLiteral("检查更新…"));
+  EXPECT_FALSE(shell.checkForUpdatesAction()->isEnabled());
+}
+
+TEST_F(AppShell, TheSimulationMenuUnplugsAndPlugsTheKeyboardIn) {
+  auto& shell = start();
+  ASSERT_TRUE(processUntil([&] { return shell.store().state().keyboards.size() == 1; }));
+  auto* unplug = shell.mainWindow()->findChild<QAction*>(QStringLiteral("simulation.unplug"));
+  auto* plugIn = shell.mainWindow()->findChild<QAction*>(QStringLiteral("simulation.plugIn"));
+  ASSERT_TRUE(unplug && plugIn);
+  EXPECT_EQ(unplug->text(), QStringLiteral("拔出键盘"));
+  EXPECT_EQ(unplug->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+U")));
+  EXPECT_EQ(plugIn->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+P")));
+  unplug->trigger();
+  EXPECT_TRUE(processUntil([&] { return shell.store().state().keyboards.empty(); }));
+  plugIn->trigger();
+  EXPECT_TRUE(processUntil([&] { return shell.store().state().keyboards.size() == 1; }));
+}
+
+TEST_F(AppShell, TheTrayOffersThePanelTheWindowsAndQuit) {
+  auto& shell = start({"OrvaneRuzezuv", "--background"});
+  ASSERT_TRUE(processUntil([&] { return shell.store().state().keyboards.size() == 1; }));
+  TrayIcon* tray = shell.tray();
+  QStringList items;
+  for (QAction* action : tray->menu()->actions()) {
+    if (!action->isSeparator()) items << action->text();
+  }
+  EXPECT_EQ(items, (QStringList{"打开面板", "打开 ORVANE Ruzezuv", "设置…", "诊断与日志…", "退出"}));
+  EXPECT_TRUE(tray->icon()->toolTip().startsWith(QStringLiteral("ORVANE Ruzezuv · ")));
+
+  tray->togglePanel();
+  MenuBarPanel* panel = tray->panel();
+  ASSERT_TRUE(panel->isVisible());
+  viewtest::click(viewtest::find(panel, QStringLiteral("menubar.openMain")));
+  EXPECT_NE(topLevel("main"), nullptr);
+  viewtest::click(viewtest::find(panel, QStringLiteral("menubar.diagnostics")));
+  EXPECT_NE(topLevel("diagnostics"), nullptr);
+  viewtest::click(viewtest::find(panel, QStringLiteral("menubar.settings")));
+  EXPECT_NE(topLevel("settings.window"), nullptr);
+  viewtest::click(viewtest::find(panel, QStringLiteral("menubar.quit")));
+  EXPECT_TRUE(processUntil([&] { return finishes == 1; }));
+}
+
+TEST_F(AppShell, ClosingTheMainWindowLeavesTheApplicationRunning) {
+  auto& shell = start();
+  shell.mainWindow()->close();
+  EXPECT_EQ(topLevel("main"), nullptr);
+  EXPECT_EQ(shell.termination().phase(), Termination::Phase::running);
+  shell.showMainWindow(true);
+  EXPECT_NE(topLevel("main"), nullptr);
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include <sys/prctl.h>
+
+#include <QCoreApplication>
+
+// QtDBus wants an application object; the programs the tests start are
+// reaped here even when they left their parent (the tool starts the
+// application in a session of its own), so that none outlives the run.
+int main(int argc, char** argv) {
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  QCoreApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}

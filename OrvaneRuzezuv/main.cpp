@@ -1,0 +1,106 @@
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QIcon>
+#include <QMessageBox>
+
+#include "Composition/AppVersion.hpp"
+#include "OrvaneControl/SharedLocations.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
+#include "Shell/LaunchOptions.hpp"
+#include "Shell/Qt/ApplicationBus.hpp"
+#include "Shell/Qt/ApplicationDBusAdaptor.hpp"
+#include "Shell/Qt/OrvaneRuzezuvApp.hpp"
+#include "Shell/Qt/PackagingResources.hpp"
+#include "Shell/TerminationSignal.hpp"
+#include "Shortcuts/DBus/AppShortcutForwarding.hpp"
+
+namespace {
+
+// What `--action <name>` prints when a running instance ran the shortcut
+// (or nothing could run it): the outcome's text, and an exit status of 0,
+// 1 (failed) or 2 (no such shortcut). None: no instance runs; this process
+// becomes it.
+std::optional<int> forwardAction(const std::string& name, const QDBusConnection& bus) {
+  using Outcome = orvane::ForwardedAppShortcut::Outcome;
+  const auto forwarded = orvane::forwardAppShortcut(QString::fromStdString(name), bus);
+  const std::string text = forwarded.text.toStdString();
+  switch (forwarded.outcome) {
+    case Outcome::succeeded:
+      std::printf("%s\n", text.c_str());
+      return 0;
+    case Outcome::failed:
+      std::fprintf(stderr, "错误：%s\n", text.c_str());
+      return 1;
+    case Outcome::unknownShortcut:
+      std::fprintf(stderr, "错误：%s\n", text.c_str());
+      return 2;
+    case Outcome::noRunningInstance:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace orvane;
+  // Before any thread exists (the toolkit and the bus start their own).
+  std::optional<int> terminationSignal;
+  try {
+    terminationSignal = TerminationSignal::install();
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "OrvaneRuzezuv: SIGTERM is not watched: %s\n", error.what());
+  }
+  std::vector<std::string> arguments(argv, argv + argc);
+  const LaunchOptions launch = LaunchOptions::parse(arguments);
+
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("OrvaneRuzezuv"));
+  QApplication::setApplicationDisplayName(QStringLiteral("ORVANE Ruzezuv"));
+  QApplication::setApplicationVersion(QString::fromStdString(AppVersion::current().text()));
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.orvane.OrvaneRuzezuv"));
+  registerPackagingResources();
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/packaging/com.orvane.OrvaneRuzezuv.svg")));
+  // Closing the last window leaves the application in the tray; it ends
+  // only through its termination.
+  QApplication::setQuitOnLastWindowClosed(false);
+  installApplicationFont();
+
+  const QDBusConnection bus = QDBusConnection::sessionBus();
+  if (launch.action) {
+    if (const auto status = forwardAction(*launch.action, bus)) return *status;
+  }
+  auto applicationBus = std::make_unique<ApplicationBus>(bus);
+  if (applicationBus->claim() == ApplicationBusName::Claim::heldByAnotherInstance) {
+    // Another instance won the name in the meantime, or runs already.
+    applicationBus.reset();
+    if (launch.action) return forwardAction(*launch.action, bus).value_or(1);
+    if (ApplicationDBusAdaptor::activateRunningInstance(bus)) return 0;
+    std::fprintf(stderr, "ORVANE Ruzezuv 已在运行，但没有响应\n");
+    return 1;
+  }
+
+  try {
+    OrvaneRuzezuvApp app({
+        .environment = SharedLocations::processEnvironment(),
+        .arguments = arguments,
+        .bus = std::move(applicationBus),
+        .terminationSignal = terminationSignal,
+    });
+    if (launch.action) app.runAppShortcut(QString::fromStdString(*launch.action));
+    return QApplication::exec();
+  } catch (const std::system_error& error) {
+    // The keyboards cannot be reached at all (the HID thread did not start).
+    std::fprintf(stderr, "OrvaneRuzezuv: %s\n", error.what());
+    QMessageBox::critical(nullptr, QStringLiteral("ORVANE Ruzezuv 无法启动"),
+                          QString::fromLocal8Bit(error.what()));
+    return 1;
+  }
+}
