@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,13 +150,20 @@ class EndToEnd : public ::testing::Test {
     return eventually([&] { return tool({"status", "--no-launch"}).status == 0; }, 30s);
   }
 
-  // The main window's X window, when it is on screen.
-  std::optional<std::string> visibleMainWindow() const {
+  // The X window of the application's window with this role (WM_WINDOW_ROLE,
+  // the window's identifier), when it is on screen.
+  std::optional<std::string> visibleWindow(const std::string& role) const {
     const ProgramRun found =
-        run({"xdotool", "search", "--onlyvisible", "--name", "^ORVANE Ruzezuv$"});
-    if (found.status != 0 || found.output.empty()) return std::nullopt;
-    return found.output.substr(0, found.output.find('\n'));
+        run({"xdotool", "search", "--onlyvisible", "--class", "^OrvaneRuzezuv$"});
+    if (found.status != 0) return std::nullopt;
+    std::istringstream windows(found.output);
+    for (std::string window; std::getline(windows, window);) {
+      const ProgramRun property = run({"xprop", "-id", window, "WM_WINDOW_ROLE"});
+      if (property.output.find("= \"" + role + "\"") != std::string::npos) return window;
+    }
+    return std::nullopt;
   }
+  std::optional<std::string> visibleMainWindow() const { return visibleWindow("main"); }
 
   QDBusMessage call(const QString& method, const QVariantList& arguments = {}) {
     QDBusMessage message =

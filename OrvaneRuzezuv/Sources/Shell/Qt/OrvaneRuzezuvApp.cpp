@@ -47,6 +47,13 @@ void centre(QWidget* window) {
   }
 }
 
+// "概览 — ORVANE VELKO K87"; without a keyboard only the application's name,
+// since its subtitle says what the window shows anyway.
+QString windowTitle(const QString& title, const QString& subtitle) {
+  if (title == QStringLiteral("ORVANE Ruzezuv") || subtitle.isEmpty()) return title;
+  return title + QStringLiteral(" — ") + subtitle;
+}
+
 void bringForward(QWidget* window, bool activate) {
   if (window->isMinimized()) window->showNormal();
   window->show();
@@ -265,13 +272,22 @@ QMainWindow* OrvaneRuzezuvApp::mainWindow() {
   if (mainWindow_) return mainWindow_.get();
   auto window = std::make_unique<QMainWindow>();
   window->setObjectName(QStringLiteral("main"));
-  window->setWindowTitle(QStringLiteral("ORVANE Ruzezuv"));
+  // The window's identifier, also for the desktop (WM_WINDOW_ROLE).
+  window->setWindowRole(QStringLiteral("main"));
   window->setMinimumSize(940, 640);
   window->resize(1120, 800);
-  window->setCentralWidget(new AppView(store_->view(), {
-                                                          .onOpenDiagnostics =
-                                                              [this] { showDiagnostics(false); },
-                                                      }));
+  auto* content = new AppView(store_->view(), {
+                                                  .onOpenDiagnostics = [this] { showDiagnostics(false); },
+                                                  .onOpenSettings = [this] { showSettings(); },
+                                              });
+  window->setCentralWidget(content);
+  // The title bar carries what the page names: the shown section and the
+  // keyboard, or the application without one.
+  const auto retitle = [window = window.get(), content] {
+    window->setWindowTitle(windowTitle(content->navigationTitle(), content->navigationSubtitle()));
+  };
+  connect(content, &AppView::navigationChanged, window.get(), retitle);
+  retitle();
 
   QMenuBar* bar = window->menuBar();
   QMenu* application = bar->addMenu(QStringLiteral("ORVANE Ruzezuv"));
@@ -300,6 +316,7 @@ QWidget* OrvaneRuzezuvApp::diagnosticsWindow() {
   if (diagnosticsWindow_) return diagnosticsWindow_.get();
   auto window = std::make_unique<QWidget>();
   window->setObjectName(QStringLiteral("diagnostics"));
+  window->setWindowRole(QStringLiteral("diagnostics"));
   window->setWindowTitle(QStringLiteral("诊断与日志"));
   auto* layout = new QVBoxLayout(window.get());
   layout->setContentsMargins(0, 0, 0, 0);
