@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +30,7 @@
 #include "OrvaneTestSupport/Eventually.hpp"
 #include "OrvaneTestSupport/TemporaryDirectory.hpp"
 #include "ShortcutsDBusTests/PrivateSessionBus.hpp"
+#include "ScreenGrab.hpp"
 #include "VirtualDisplay.hpp"
 
 // The built program as a user runs it: under an X server of the test's own
@@ -104,6 +107,7 @@ class EndToEnd : public ::testing::Test {
     variables["DISPLAY"] = display->name();
     variables["DBUS_SESSION_BUS_ADDRESS"] = bus->address().toStdString();
     variables["QT_QPA_PLATFORM"] = "xcb";
+    for (const auto& [name, value] : extraEnvironment) variables[name] = value;
     return variables;
   }
 
@@ -199,6 +203,7 @@ class EndToEnd : public ::testing::Test {
   std::optional<QDBusConnection> connection;
   int launches = 0;
   bool simulated = true;
+  EnvironmentVariables extraEnvironment;
   static inline int connections = 0;
 };
 
@@ -446,6 +451,169 @@ TEST_F(EndToEnd, TheDesktopEntryAndItsActionsStartWhatTheyName) {
   EXPECT_EQ(profile(active).at("brightness"), 0);
   EXPECT_EQ(applicationProcess(), std::optional<pid_t>(application->pid()));
   EXPECT_EQ(sendTerm(*application), 0);
+}
+
+// The application's windows as the X server shows them, taken from the
+// screen into build/screenshots/: each section of the main window reached
+// with the keyboard, the settings and diagnostics windows opened with their
+// shortcuts, and the tray's panel opened with a click on its icon in a tray
+// of the test's own (trayer, where it is installed).
+class OnScreen : public EndToEnd {
+ protected:
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+
+  std::string title(const std::string& window) const {
+    const ProgramRun named = run({"xdotool", "getwindowname", window});
+    return named.output.substr(0, named.output.find('\n'));
+  }
+  bool titleBecomes(const std::string& window, const std::string& prefix) const {
+    return eventually([&] { return title(window).starts_with(prefix); }, 10s);
+  }
+  Geometry geometry(const std::string& window) const {
+    const ProgramRun shell = run({"xdotool", "getwindowgeometry", "--shell", window});
+    Geometry found;
+    std::istringstream lines(shell.output);
+    for (std::string line; std::getline(lines, line);) {
+      const auto equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      const std::string name = line.substr(0, equals);
+      const int value = std::atoi(line.c_str() + equals + 1);
+      if (name == "X") found.x = value;
+      if (name == "Y") found.y = value;
+      if (name == "WIDTH") found.width = value;
+      if (name == "HEIGHT") found.height = value;
+    }
+    return found;
+  }
+  void keys(std::vector<std::string> names) const {
+    names.insert(names.begin(), {"xdotool", "key", "--clearmodifiers", "--delay", "50"});
+    ASSERT_EQ(run(names).status, 0);
+  }
+  void focus(const std::string& window) const {
+    ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", window}).status, 0);
+  }
+  std::string grab(const fs::path& file, const Geometry& area) const {
+    const ProgramRun grabbed =
+        run({"/proc/self/exe", testing::kGrabScreenArgument, file.string(),
+             std::to_string(area.x), std::to_string(area.y), std::to_string(area.width),
+             std::to_string(area.height)});
+    EXPECT_EQ(grabbed.status, 0) << grabbed.error;
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // The window once what it shows has settled (two grabs alike; a screen
+  // that keeps moving is taken as it is after a few).
+  void screenshot(const std::string& name, const std::string& window) const {
+    screenshot(name, geometry(window));
+  }
+  void screenshot(const std::string& name, const Geometry& area) const {
+    const fs::path file = home / (name + ".png");
+    std::string previous = grab(file, area);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      const std::string next = grab(file, area);
+      if (next == previous) break;
+      previous = next;
+    }
+    fs::create_directories(ORVANE_SCREENSHOT_DIR);
+    fs::copy_file(file, fs::path(ORVANE_SCREENSHOT_DIR) / (name + ".png"),
+                  fs::copy_options::overwrite_existing);
+  }
+
+  std::unique_ptr<ChildProcess> startTray() {
+    const auto trayer = testing::findOnPath("trayer");
+    if (!trayer) return nullptr;
+    makeDirectories();
+    auto tray = std::make_unique<ChildProcess>(
+        std::vector<std::string>{trayer->string(), "--edge", "top", "--align", "right",
+                                 "--widthtype", "request", "--height", "28", "--SetDockType",
+                                 "true"},
+        ChildProcess::Options{.environment = environment(),
+                              .errorFile = home / "trayer.log",
+                              .pipes = false});
+    if (!eventually([&] { return trayWindow().has_value(); }, 10s)) return nullptr;
+    return tray;
+  }
+  std::optional<std::string> trayWindow() const {
+    const ProgramRun found = run({"xdotool", "search", "--onlyvisible", "--class", "^trayer$"});
+    if (found.status != 0 || found.output.empty()) return std::nullopt;
+    return found.output.substr(0, found.output.find('\n'));
+  }
+};
+
+TEST_F(OnScreen, EveryWindowOfTheApplicationAsItAppears) {
+  auto tray = startTray();
+  extraEnvironment["ORVANE_EXPERIMENTAL"] = "customFirmware";
+  auto application = launch();
+  ASSERT_TRUE(answersOnItsSocket()) << application->errorOutput();
+  std::optional<std::string> main;
+  ASSERT_TRUE(eventually([&] { return (main = visibleMainWindow()).has_value(); }, 20s));
+  // The keyboard's page opens on its overview.
+  ASSERT_TRUE(titleBecomes(*main, "概览 — ")) << title(*main);
+  focus(*main);
+  screenshot("e2e-main-overview", *main);
+
+  // The sidebar's rows follow each other in the focus chain; Space picks one.
+  const struct {
+    std::vector<std::string> keys;
+    const char* title;
+    const char* name;
+  } sections[] = {
+      {{"Tab", "space"}, "灯光与配置档 — ", "e2e-main-lighting"},
+      {{"Tab", "Tab", "space"}, "固件升级 — ", "e2e-main-firmware"},
+      {{"Tab", "space"}, "自定义固件 — ", "e2e-main-custom-firmware"},
+  };
+  for (const auto& section : sections) {
+    SCOPED_TRACE(section.title);
+    keys(section.keys);
+    ASSERT_TRUE(titleBecomes(*main, section.title)) << title(*main);
+    screenshot(section.name, *main);
+  }
+
+  keys({"ctrl+comma"});
+  std::optional<std::string> settings;
+  ASSERT_TRUE(eventually([&] { return (settings = visibleWindow("settings")).has_value(); }, 10s));
+  screenshot("e2e-settings", *settings);
+  keys({"ctrl+shift+d"});
+  std::optional<std::string> diagnostics;
+  ASSERT_TRUE(
+      eventually([&] { return (diagnostics = visibleWindow("diagnostics")).has_value(); }, 10s));
+  screenshot("e2e-diagnostics", *diagnostics);
+  for (const auto& window : {*diagnostics, *settings}) {
+    focus(window);
+    keys({"ctrl+w"});
+  }
+  ASSERT_TRUE(eventually([&] {
+    return !visibleWindow("settings").has_value() && !visibleWindow("diagnostics").has_value();
+  }, 10s));
+
+  // The key tester last: while it runs, the application's windows get no
+  // keys; the typed ones reach the simulated keyboard, and so the tester.
+  focus(*main);
+  keys({"shift+Tab", "shift+Tab", "space"});
+  ASSERT_TRUE(titleBecomes(*main, "按键测试 — ")) << title(*main);
+  keys({"o", "r", "v", "a", "n", "e", "space", "Return"});
+  screenshot("e2e-main-key-test", *main);
+
+  if (tray) {
+    const Geometry icon = geometry(*trayWindow());
+    ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(icon.x + icon.width / 2),
+                   std::to_string(icon.y + icon.height / 2), "click", "1"})
+                  .status,
+              0);
+    std::optional<std::string> panel;
+    ASSERT_TRUE(eventually([&] { return (panel = visibleWindow("tray.panel")).has_value(); }, 10s));
+    // With the tray's icon above it.
+    const Geometry shown = geometry(*panel);
+    const int left = std::min(shown.x, icon.x);
+    const int right = std::max(shown.x + shown.width, icon.x + icon.width);
+    screenshot("e2e-tray-panel", Geometry{left, icon.y, right - left,
+                                          shown.y + shown.height - icon.y});
+  } else {
+    ADD_FAILURE() << "trayer is not installed (scripts/setup installs it): no tray panel";
+  }
+  EXPECT_EQ(sendTerm(*application), 0) << application->errorOutput();
 }
 
 }  // namespace

@@ -333,6 +333,7 @@ QWidget* OrvaneRuzezuvApp::settingsWindow() {
   if (settingsWindow_) return settingsWindow_.get();
   settingsWindow_ = std::make_unique<SettingsView>(
       store_->scope<&AppFeature::State::settings, AppFeature::Settings>());
+  settingsWindow_->setWindowRole(QStringLiteral("settings"));
   addCommands(settingsWindow_.get());
   centre(settingsWindow_.get());
   return settingsWindow_.get();

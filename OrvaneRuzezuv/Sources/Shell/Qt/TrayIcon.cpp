@@ -23,6 +23,7 @@ TrayIcon::TrayIcon(MenuBarLabel::Store store, Callbacks callbacks, QObject* pare
       icon_(new QSystemTrayIcon(this)) {
   icon_->setObjectName(QStringLiteral("tray"));
   panel_->installEventFilter(this);
+  panel_->setWindowRole(QStringLiteral("tray.panel"));
 
   menu_->setObjectName(QStringLiteral("tray.menu"));
   const auto add = [this](const char* text, const char* id, std::function<void()> call) {
