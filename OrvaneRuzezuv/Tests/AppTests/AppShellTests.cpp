@@ -15,6 +15,7 @@
 #include <QSystemTrayIcon>
 
 #include "AppTestSupport.hpp"
+#include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneCore/Concurrency/Reply.hpp"
 #include "OrvaneFeatures/MenuBar/Views/MenuBarPanel.hpp"
 #include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
@@ -185,6 +186,32 @@ TEST_F(AppShell, TheTrayOffersThePanelTheWindowsAndQuit) {
   EXPECT_NE(topLevel("settings.window"), nullptr);
   viewtest::click(viewtest::find(panel, QStringLiteral("menubar.quit")));
   EXPECT_TRUE(processUntil([&] { return finishes == 1; }));
+}
+
+TEST_F(AppShell, AChangeMadeThroughTheControlSocketShowsInTheApplication) {
+  auto& shell = start();
+  const auto activeProfile = [&]() -> std::optional<int> {
+    const VendorSnapshot* snapshot = shell.store().state().menuBar.currentSnapshot();
+    if (snapshot == nullptr) return std::nullopt;
+    return snapshot->configuration.activeProfile;
+  };
+  ASSERT_TRUE(processUntil([&] { return activeProfile().has_value(); }));
+  const int before = *activeProfile();
+  const int wanted = before == 2 ? 1 : 2;  // 0-based here, 1-based on the socket
+
+  // As `orvane set --profile` sends it, from a thread of its own while the
+  // main loop runs.
+  std::optional<ControlResponse> answer;
+  std::jthread tool([&, path = shell.root().controlServer()->path()] {
+    ControlClient client(path, std::chrono::seconds(10), "cli");
+    ControlParams params;
+    params.profile = wanted + 1;
+    answer = client.request(ControlMethod::activateProfile, params);
+  });
+  ASSERT_TRUE(processUntil([&] { return activeProfile() == wanted; })) << *activeProfile();
+  tool.join();
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_TRUE(answer->ok);
 }
 
 TEST_F(AppShell, ClosingTheMainWindowLeavesTheApplicationRunning) {
