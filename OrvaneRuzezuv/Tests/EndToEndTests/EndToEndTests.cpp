@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -30,6 +31,7 @@
 #include "OrvaneTestSupport/Eventually.hpp"
 #include "OrvaneTestSupport/TemporaryDirectory.hpp"
 #include "ShortcutsDBusTests/PrivateSessionBus.hpp"
+#include "BusSignalCounter.hpp"
 #include "ScreenGrab.hpp"
 #include "VirtualDisplay.hpp"
 
@@ -184,6 +186,20 @@ class EndToEnd : public ::testing::Test {
     return qdbus_cast<QList<QVariantMap>>(message.arguments().value(0));
   }
 
+  // Counts the application's PresetsChanged signals from now on.
+  void countPresetsChanged() {
+    ASSERT_TRUE(connection->connect(QString(), kShortcutsPath, kShortcuts,
+                                    QStringLiteral("PresetsChanged"), &presetsChanged,
+                                    SLOT(received())));
+  }
+  // The signals the application sent before it answers a call (a bus keeps
+  // one sender's messages in order).
+  int presetsChangedSoFar() {
+    call("Actions");
+    QCoreApplication::processEvents();
+    return presetsChanged.count;
+  }
+
   // The process that holds the application's name on the bus.
   std::optional<pid_t> applicationProcess() {
     const QDBusReply<uint> pid = connection->interface()->servicePid(kService);
@@ -204,12 +220,16 @@ class EndToEnd : public ::testing::Test {
   int launches = 0;
   bool simulated = true;
   EnvironmentVariables extraEnvironment;
+  testing::BusSignalCounter presetsChanged;
   static inline int connections = 0;
 };
 
 TEST_F(EndToEnd, ShowsItsMainWindowAnswersTheToolAndEndsOnSIGTERM) {
+  countPresetsChanged();
   auto application = launch();
   ASSERT_TRUE(answersOnItsSocket()) << application->errorOutput();
+  // In simulation the shortcut actions' listeners are not told at launch.
+  EXPECT_EQ(presetsChangedSoFar(), 0);
   ASSERT_TRUE(eventually([&] { return visibleMainWindow().has_value(); }, 20s))
       << application->errorOutput();
   const Json answer = status();
@@ -230,6 +250,7 @@ TEST_F(EndToEnd, ShowsItsMainWindowAnswersTheToolAndEndsOnSIGTERM) {
 TEST_F(EndToEnd, TheToolStartsTheApplicationWhenAskedToGoThroughIt) {
   makeDirectories();
   simulated = false;
+  countPresetsChanged();
   const fs::path socket = home / "data" / "OrvaneRuzezuv" / "control.sock";
   EXPECT_EQ(tool({"version", "--no-launch"}).status, 3);  // nothing runs yet
   const ProgramRun answer = tool({"version", "--json", "--via-app"});
@@ -243,6 +264,8 @@ TEST_F(EndToEnd, TheToolStartsTheApplicationWhenAskedToGoThroughIt) {
   const auto pid = applicationProcess();
   ASSERT_TRUE(pid.has_value());
   EXPECT_TRUE(fs::exists(socket));
+  // Outside simulation they are, once.
+  EXPECT_EQ(presetsChangedSoFar(), 1);
   // Started with --background, but without a tray the window is the only
   // sign that it runs.
   EXPECT_TRUE(eventually([&] { return visibleMainWindow().has_value(); }, 20s));

@@ -70,6 +70,9 @@ OrvaneRuzezuvApp::OrvaneRuzezuvApp(Options options)
       bus_(std::move(options.bus)) {
   root_.emplace(CompositionRoot::live(options.environment, std::move(options.composition)));
   root_->start();
+  // Outside simulation, listeners of the shortcut actions learn at launch
+  // that the presets they offer may have changed since they last asked.
+  if (bus_ && root_->simulation() == nullptr) bus_->notifyPresetsChanged();
   updates_ = std::make_shared<const UpdateController>(UpdateFeed::ofBuild(), options.environment,
                                                       AppVersion::current());
 
