@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "Composition/AppVersion.hpp"
 #include "OrvaneControl/SharedLocations.hpp"
@@ -72,6 +74,14 @@ int main(int argc, char** argv) {
   // only through its termination.
   QApplication::setQuitOnLastWindowClosed(false);
   installApplicationFont();
+  // The application speaks Chinese whatever the locale; so do the toolkit's
+  // own dialogs (file panels, standard buttons) where its translations are
+  // installed.
+  QTranslator toolkit;
+  if (toolkit.load(QStringLiteral("qtbase_zh_CN"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&toolkit);
+  }
 
   const QDBusConnection bus = QDBusConnection::sessionBus();
   if (launch.action) {

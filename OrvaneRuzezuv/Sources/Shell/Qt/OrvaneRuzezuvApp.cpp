@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
@@ -230,7 +231,8 @@ void OrvaneRuzezuvApp::onDeferralChanged(bool waiting) {
                                  QMessageBox::Ok, parent);
   notice->setObjectName(QStringLiteral("quitDeferred"));
   notice->setInformativeText(
-      QStringLiteral("现在退出会中断写入，键盘可能无法启动。写入期间电脑不会进入睡眠或关机。"));
+      QStringLiteral("现在退出会中断写入，键盘可能无法启动。写入期间请不要让电脑睡眠或关机。"));
+  notice->button(QMessageBox::Ok)->setText(QStringLiteral("好"));
   notice->setTextFormat(Qt::PlainText);
   notice->setAttribute(Qt::WA_DeleteOnClose);
   deferralNotice_ = notice;
@@ -367,6 +369,7 @@ void OrvaneRuzezuvApp::reportAppShortcut(const QString& name, bool succeeded,
   // Without a tray a desktop action has nowhere else to answer.
   auto* box = new QMessageBox(succeeded ? QMessageBox::Information : QMessageBox::Warning, title,
                               text, QMessageBox::Ok);
+  box->button(QMessageBox::Ok)->setText(QStringLiteral("好"));
   box->setObjectName(QStringLiteral("appShortcutResult"));
   box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
