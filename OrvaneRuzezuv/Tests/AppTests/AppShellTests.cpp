@@ -172,7 +172,8 @@ TEST_F(AppShell, TheTrayOffersThePanelTheWindowsAndQuit) {
   for (QAction* action : tray->menu()->actions()) {
     if (!action->isSeparator()) items << action->text();
   }
-  EXPECT_EQ(items, (QStringList{"打开面板", "打开 ORVANE Ruzezuv", "设置…", "诊断与日志…", "退出"}));
+  EXPECT_EQ(items,
+            (QStringList{"打开面板", "打开 ORVANE Ruzezuv", "设置…", "诊断与日志…", "退出"}));
   EXPECT_TRUE(tray->icon()->toolTip().startsWith(QStringLiteral("ORVANE Ruzezuv · ")));
 
   tray->togglePanel();

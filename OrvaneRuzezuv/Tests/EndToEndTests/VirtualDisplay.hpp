@@ -29,10 +29,14 @@ class VirtualDisplay {
     posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string path = program.string();
-    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("-displayfd"),
-                    const_cast<char*>("3"),          const_cast<char*>("-nolisten"),
-                    const_cast<char*>("tcp"),        const_cast<char*>("-screen"),
-                    const_cast<char*>("0"),          const_cast<char*>("1600x1000x24"),
+    char* argv[] = {const_cast<char*>(path.c_str()),
+                    const_cast<char*>("-displayfd"),
+                    const_cast<char*>("3"),
+                    const_cast<char*>("-nolisten"),
+                    const_cast<char*>("tcp"),
+                    const_cast<char*>("-screen"),
+                    const_cast<char*>("0"),
+                    const_cast<char*>("1600x1000x24"),
                     nullptr};
     const int spawned = ::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

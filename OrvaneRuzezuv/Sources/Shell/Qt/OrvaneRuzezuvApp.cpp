@@ -182,8 +182,8 @@ void OrvaneRuzezuvApp::startTermination(Termination::DeadlineWait deadline) {
           .stopServices = [this] { root_->stop(); },
           // On the termination's worker, which it joins before the root goes.
           .flushDiagnostics = [this] { root_->flushDiagnostics(); },
-          .isFirmwareWriting =
-              [activity = root_->firmwareActivity()] { return activity->isAnyBusy(); },
+          .isFirmwareWriting = [activity =
+                                    root_->firmwareActivity()] { return activity->isAnyBusy(); },
           .deferralChanged = [this](bool waiting) { onDeferralChanged(waiting); },
           .finish =
               [this] {
@@ -281,10 +281,11 @@ QMainWindow* OrvaneRuzezuvApp::mainWindow() {
   window->setWindowRole(QStringLiteral("main"));
   window->setMinimumSize(940, 640);
   window->resize(1120, 800);
-  auto* content = new AppView(store_->view(), {
-                                                  .onOpenDiagnostics = [this] { showDiagnostics(false); },
-                                                  .onOpenSettings = [this] { showSettings(); },
-                                              });
+  auto* content =
+      new AppView(store_->view(), {
+                                      .onOpenDiagnostics = [this] { showDiagnostics(false); },
+                                      .onOpenSettings = [this] { showSettings(); },
+                                  });
   window->setCentralWidget(content);
   // The title bar carries what the page names: the shown section and the
   // keyboard, or the application without one.
@@ -356,8 +357,7 @@ void OrvaneRuzezuvApp::runAppShortcut(const QString& name) {
   if (bus_) bus_->shortcuts().runAppShortcut(name);
 }
 
-void OrvaneRuzezuvApp::reportAppShortcut(const QString& name, bool succeeded,
-                                         const QString& text) {
+void OrvaneRuzezuvApp::reportAppShortcut(const QString& name, bool succeeded, const QString& text) {
   const AppShortcut* shortcut = OrvaneShortcuts::find(name.toStdString());
   const QString title =
       shortcut ? QString::fromStdString(shortcut->shortTitle) : QStringLiteral("ORVANE Ruzezuv");
