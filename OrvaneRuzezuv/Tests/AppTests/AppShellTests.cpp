@@ -57,8 +57,12 @@ TEST_F(AppShell, StartsEveryServiceThenShowsTheTrayAndTheMainWindow) {
   EXPECT_TRUE(contains(log("launch"),
                        "launch arguments background=false simulation=true tray=true "
                        "mainWindow=true"));
-  // The keyboard list arrives from the simulated keyboard.
+  // The keyboard list arrives from the simulated keyboard, and the title
+  // names its page's section and the keyboard.
   EXPECT_TRUE(processUntil([&] { return shell.store().state().keyboards.size() == 1; }));
+  EXPECT_TRUE(processUntil([&] {
+    return main->windowTitle() == QStringLiteral("概览 — ORVANE QV TAROK 75");
+  })) << main->windowTitle().toStdString();
 }
 
 TEST_F(AppShell, ABackgroundLaunchShowsNoWindowWhereATrayIs) {
@@ -147,6 +151,17 @@ TEST_F(AppShell, TheMenusOpenTheDiagnosticsAndSettingsWindowsOnce) {
   // No updater in this build: nothing to check.
   EXPECT_EQ(shell.checkForUpdatesAction()->text(), QStringLiteral("检查更新…"));
   EXPECT_FALSE(shell.checkForUpdatesAction()->isEnabled());
+}
+
+TEST_F(AppShell, OutsideSimulationThereIsNoSimulationMenuAndNoKeyForwarding) {
+  auto& shell = startIn(user.plain());
+  EXPECT_EQ(shell.root().simulation(), nullptr);
+  EXPECT_EQ(shell.keyInput(), nullptr);
+  QStringList menus;
+  for (QAction* action : shell.mainWindow()->menuBar()->actions()) menus << action->text();
+  EXPECT_EQ(menus, (QStringList{"ORVANE Ruzezuv", "帮助"}));
+  // Nothing stored: the window opens.
+  EXPECT_NE(topLevel("main"), nullptr);
 }
 
 TEST_F(AppShell, TheSimulationMenuUnplugsAndPlugsTheKeyboardIn) {

@@ -39,10 +39,17 @@ class AppFixture : public ::testing::Test {
  protected:
   void TearDown() override { app.reset(); }
 
-  OrvaneRuzezuvApp& start(std::vector<std::string> arguments = {"OrvaneRuzezuv"},
-                          bool tray = true, const std::string& scenario = "wireless") {
+  OrvaneRuzezuvApp& start(std::vector<std::string> arguments = {"OrvaneRuzezuv"}, bool tray = true,
+                          const std::string& scenario = "wireless") {
+    return startIn(user.simulation(scenario), std::move(arguments), tray);
+  }
+
+  // In `environment` (user.plain(): outside simulation).
+  OrvaneRuzezuvApp& startIn(EnvironmentVariables environment,
+                            std::vector<std::string> arguments = {"OrvaneRuzezuv"},
+                            bool tray = true) {
     app = std::make_unique<OrvaneRuzezuvApp>(OrvaneRuzezuvApp::Options{
-        .environment = user.simulation(scenario),
+        .environment = std::move(environment),
         .arguments = std::move(arguments),
         .composition = user.options(),
         .bus = nullptr,
