@@ -1,7 +1,5 @@
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <stop_token>
 #include <system_error>
@@ -10,6 +8,7 @@
 #include "Composition/AutostartLoginItem.hpp"
 #include "Composition/CompositionRoot.hpp"
 #include "Composition/DiagnosticsComposition.hpp"
+#include "OrvaneCore/Concurrency/Sleep.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/ConfigurationIntent.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
@@ -64,14 +63,6 @@ class AfterEnd {
   const std::function<void()>& hook_;
 };
 
-// Returns once `stop` is requested.
-void waitUntilStopped(const std::stop_token& stop) {
-  std::mutex mutex;
-  std::condition_variable_any stopped;
-  std::unique_lock lock(mutex);
-  stopped.wait(lock, stop, [] { return false; });
-}
-
 }  // namespace
 
 void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
@@ -89,10 +80,13 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
   const bool simulating = simulation_ != nullptr;
   const std::shared_ptr<KeyboardStack> stack = stack_;
 
-  if (!updates) updates = std::make_shared<const UpdateController>(UpdateFeed{}, EnvironmentVariables{}, version_);
+  if (!updates)
+    updates =
+        std::make_shared<const UpdateController>(UpdateFeed{}, EnvironmentVariables{}, version_);
   dependencies.appUpdateClient = AppUpdateClient{
       .snapshot = [updates] { return updates->snapshot(); },
-      .setAutomaticallyChecks = [updates](bool enabled) { updates->setAutomaticallyChecks(enabled); },
+      .setAutomaticallyChecks =
+          [updates](bool enabled) { updates->setAutomaticallyChecks(enabled); },
       .setAutomaticallyDownloads =
           [updates](bool enabled) { updates->setAutomaticallyDownloads(enabled); },
       .checkForUpdates = [updates] { updates->checkForUpdates(); },
@@ -140,8 +134,8 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
           },
       .activateProfile =
           [stack](int profile, const KeyboardSummary& keyboard) {
-            return stack->services().writer()->apply(ConfigurationIntent::withActiveProfile(profile),
-                                                     keyboard);
+            return stack->services().writer()->apply(
+                ConfigurationIntent::withActiveProfile(profile), keyboard);
           },
       .updateProfile =
           [stack](int profile, const KeyboardSummary& keyboard, const ProfilePatch& patch) {
@@ -173,7 +167,8 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
       .importFile =
           [stack, presetsChanged](const std::filesystem::path& file) {
             const AfterEnd refresh(presetsChanged);
-            return stack->presets().importPreset(readChosenFile(file, PresetClient::kImportFileLimit));
+            return stack->presets().importPreset(
+                readChosenFile(file, PresetClient::kImportFileLimit));
           },
   };
 
@@ -184,10 +179,8 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
   dependencies.automationEntriesClient = AutomationEntriesClient{
       .snapshot = [stack] { return std::optional(stack->entries()->snapshot()); },
       .activityUpdates = [stack] { return stack->entries()->activityUpdates(); },
-      .setEnabled =
-          [stack](AutomationEntry entry, bool enabled) {
-            stack->entries()->setEnabled(entry, enabled);
-          },
+      .setEnabled = [stack](AutomationEntry entry,
+                            bool enabled) { stack->entries()->setEnabled(entry, enabled); },
       .installCommandLineTool = [stack] { stack->entries()->installCommandLineTool(); },
       .uninstallCommandLineTool = [stack] { stack->entries()->uninstallCommandLineTool(); },
       .registerMCP = [stack](MCPClient client) { stack->entries()->registerMCP(client); },
@@ -202,7 +195,8 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
           [open = std::move(openAccessSettings)] {
             if (open) open();
           },
-      .keyEvents = [stack](const KeyboardID& keyboard) { return stack->keySource()->keyEvents(keyboard); },
+      .keyEvents =
+          [stack](const KeyboardID& keyboard) { return stack->keySource()->keyEvents(keyboard); },
       .suppressAppKeyEvents =
           [suppress = std::move(hooks.suppressAppKeyEvents)] {
             if (suppress) {
@@ -239,7 +233,9 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
             const std::stop_token stop = currentStop();
             return stack->firmwareActivity()->withFirmwareUpdate(
                 keyboard.id,
-                [&] { return stack->services().firmware().flash(keyboard, package, progress, stop); },
+                [&] {
+                  return stack->services().firmware().flash(keyboard, package, progress, stop);
+                },
                 stop);
           },
       .verifyAfterFlash =
@@ -275,8 +271,8 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
           },
       .deleteVariant = [lab](const UUID& id) { lab->deleteVariant(id); },
       .prepareInstall =
-          [lab](const std::optional<FirmwareVariant>& variant,
-                const FirmwareDefinition& definition, const FirmwarePackage& stock) {
+          [lab](const std::optional<FirmwareVariant>& variant, const FirmwareDefinition& definition,
+                const FirmwarePackage& stock) {
             return lab->prepareInstall(variant, definition, stock);
           },
       .deviceFirmware =

@@ -24,7 +24,6 @@
 #include <QDBusMetaType>
 #include <QDBusReply>
 
-#include "BusSignalCounter.hpp"
 #include "OrvaneControl/SharedLocations.hpp"
 #include "OrvaneCore/Domain/ProfilePreset.hpp"
 #include "OrvaneCore/Support/Json.hpp"
@@ -34,6 +33,7 @@
 #include "OrvaneTestSupport/TemporaryDirectory.hpp"
 #include "ScreenGrab.hpp"
 #include "ShortcutsDBusTests/PrivateSessionBus.hpp"
+#include "Support/BusSignalCounter.hpp"
 #include "VirtualDisplay.hpp"
 
 // The built program as a user runs it: under an X server of the test's own

@@ -11,7 +11,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
-#include <QEventLoop>
 #include <QSignalSpy>
 
 #include "OrvaneTestSupport/Eventually.hpp"
@@ -20,9 +19,13 @@
 #include "Shell/Qt/SleepInhibitor.hpp"
 #include "Shortcuts/DBus/ShortcutsBusNames.hpp"
 #include "ShortcutsDBusTests/PrivateSessionBus.hpp"
+#include "Support/BusSignalCounter.hpp"
+#include "Support/OffMainThread.hpp"
 
 namespace orvane {
 namespace {
+
+using testing::offMainThread;
 
 int connectionCount = 0;
 
@@ -41,21 +44,6 @@ class Connection {
   QDBusConnection bus_;
 };
 
-// Runs `work` on another thread while the main loop serves the calls it
-// makes.
-template <class Work>
-auto offMainThread(Work work) {
-  std::optional<decltype(work())> result;
-  QEventLoop loop;
-  std::thread worker([&] {
-    result.emplace(work());
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec();
-  worker.join();
-  return *result;
-}
-
 TEST(ApplicationBus, TheFirstInstanceHoldsTheNameAndASecondActivatesIt) {
   Connection first;
   Connection second;
@@ -66,7 +54,8 @@ TEST(ApplicationBus, TheFirstInstanceHoldsTheNameAndASecondActivatesIt) {
 
     ApplicationBus another(*second);
     EXPECT_EQ(another.claim(), ApplicationBusName::Claim::heldByAnotherInstance);
-    EXPECT_TRUE(offMainThread([&] { return ApplicationDBusAdaptor::activateRunningInstance(*second); }));
+    EXPECT_TRUE(
+        offMainThread([&] { return ApplicationDBusAdaptor::activateRunningInstance(*second); }));
     EXPECT_EQ(activated.count(), 1);
 
     QSignalSpy action(&running.application(), &ApplicationDBusAdaptor::actionRequested);
@@ -90,10 +79,9 @@ TEST(ApplicationBus, RefusesCallersOfAnotherUser) {
   ApplicationDBusAdaptor adaptor([](uid_t) { return false; });
   ASSERT_TRUE(adaptor.registerObject(*server));
   QSignalSpy activated(&adaptor, &ApplicationDBusAdaptor::activateRequested);
-  QDBusMessage call = QDBusMessage::createMethodCall(server->baseService(),
-                                                     ApplicationDBusAdaptor::objectPath,
-                                                     ApplicationDBusAdaptor::interface,
-                                                     QStringLiteral("Activate"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(server->baseService(), ApplicationDBusAdaptor::objectPath,
+                                     ApplicationDBusAdaptor::interface, QStringLiteral("Activate"));
   call << QVariantMap();
   const QDBusMessage reply = offMainThread([&] { return client->call(call); });
   EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
@@ -101,23 +89,12 @@ TEST(ApplicationBus, RefusesCallersOfAnotherUser) {
   server->unregisterObject(ApplicationDBusAdaptor::objectPath);
 }
 
-// Counts the signals it is connected to.
-class Receiver : public QObject {
-  Q_OBJECT
-
- public:
-  int count = 0;
-
- public Q_SLOTS:
-  void received() { ++count; }
-};
-
 TEST(ApplicationBus, AnnouncesThatThePresetsMayHaveChanged) {
   Connection server;
   Connection listener;
   ApplicationBus running(*server);
   ASSERT_EQ(running.claim(), ApplicationBusName::Claim::claimed);
-  Receiver receiver;
+  testing::BusSignalCounter receiver;
   ASSERT_TRUE(listener->connect(QString(), ShortcutsBusNames::objectPath,
                                 ShortcutsBusNames::interface, QStringLiteral("PresetsChanged"),
                                 &receiver, SLOT(received())));

@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -78,7 +80,25 @@ class PrivateSessionBus {
   QString address_;
 };
 
-// The bus of this test process, started by main().
-const PrivateSessionBus& sessionBus();
+// The bus of this test process, which main() holds for the whole run
+// (ProcessSessionBus).
+inline std::unique_ptr<PrivateSessionBus>& processSessionBus() {
+  static std::unique_ptr<PrivateSessionBus> bus;
+  return bus;
+}
+inline const PrivateSessionBus& sessionBus() { return *processSessionBus(); }
+
+// Starts the process's bus and makes it what asks for "the session bus"
+// reaches; ends it on destruction. Made in main() before the tests run.
+class ProcessSessionBus {
+ public:
+  ProcessSessionBus() {
+    processSessionBus() = std::make_unique<PrivateSessionBus>();
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus().address().toStdString().c_str(), 1);
+  }
+  ~ProcessSessionBus() { processSessionBus().reset(); }
+  ProcessSessionBus(const ProcessSessionBus&) = delete;
+  ProcessSessionBus& operator=(const ProcessSessionBus&) = delete;
+};
 
 }  // namespace orvane::testing

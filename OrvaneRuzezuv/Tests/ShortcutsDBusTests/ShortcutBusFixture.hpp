@@ -4,8 +4,6 @@
 
 #include <atomic>
 #include <memory>
-#include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,14 +12,13 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QEventLoop>
-#include <QMetaObject>
 #include <QVariantList>
 
 #include "PrivateSessionBus.hpp"
 #include "Shortcuts/DBus/ApplicationBusName.hpp"
 #include "Shortcuts/DBus/ShortcutsBusNames.hpp"
 #include "Shortcuts/DBus/ShortcutsDBusAdaptor.hpp"
+#include "Support/OffMainThread.hpp"
 #include "Support/ShortcutTestStack.hpp"
 
 namespace orvane::testing {
@@ -58,19 +55,9 @@ class ShortcutBusTest : public ::testing::Test {
     return client.call(message, QDBus::BlockWithGui, 20'000);
   }
 
-  // Runs `work` on another thread while the main loop runs, for blocking
-  // client code that does not run the loop itself.
   template <class Work>
   auto offMainThread(Work work) {
-    std::optional<decltype(work())> result;
-    QEventLoop loop;
-    std::thread worker([&] {
-      result.emplace(work());
-      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
-    return std::move(*result);
+    return testing::offMainThread(std::move(work));
   }
 
   static QList<QVariantMap> records(const QVariant& value) {

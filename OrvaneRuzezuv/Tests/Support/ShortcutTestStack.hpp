@@ -119,9 +119,7 @@ class ShortcutTestStack {
   KeyboardSummary keyboard() const { return hub->keyboards().at(0); }
 
   // The keyboard's whole configuration, read over the vendor protocol.
-  KeyboardConfiguration configuration() const {
-    return core.inspector().configuration(keyboard());
-  }
+  KeyboardConfiguration configuration() const { return core.inspector().configuration(keyboard()); }
   ProfileSettings profile(int index) const {
     return configuration().profile(index).value().settings();
   }

@@ -19,6 +19,13 @@ void sleepUntil(Deadline deadline, const std::stop_token& stop) {
   }
 }
 
+void waitUntilStopped(const std::stop_token& stop) {
+  std::mutex mutex;
+  std::condition_variable_any stopped;
+  std::unique_lock lock(mutex);
+  stopped.wait(lock, stop, [] { return false; });
+}
+
 void sleepForContinuous(std::chrono::nanoseconds delay, const std::stop_token& stop) {
   checkCancellation(stop);
   if (delay <= delay.zero()) return;

@@ -22,4 +22,8 @@ void sleepFor(std::chrono::duration<Rep, Period> delay, const std::stop_token& s
 // while the computer is suspended; cancellation as for sleepFor.
 void sleepForContinuous(std::chrono::nanoseconds delay, const std::stop_token& stop);
 
+// Blocks until `stop` is requested and then returns (at once when it already
+// was): for work that lasts exactly as long as its task.
+void waitUntilStopped(const std::stop_token& stop);
+
 }  // namespace orvane

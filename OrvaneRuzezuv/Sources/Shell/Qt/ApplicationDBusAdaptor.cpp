@@ -24,14 +24,7 @@ bool ApplicationDBusAdaptor::registerObject(QDBusConnection bus) {
 }
 
 bool ApplicationDBusAdaptor::admitCaller() {
-  if (!calledFromDBus()) return true;
-  QDBusConnectionInterface* bus = connection().interface();
-  if (bus) {
-    const QDBusReply<uint> uid = bus->serviceUid(message().service());
-    if (uid.isValid() && isAllowedCaller_(static_cast<uid_t>(uid.value()))) return true;
-  }
-  sendErrorReply(QDBusError::AccessDenied, QStringLiteral("只接受本用户的程序调用"));
-  return false;
+  return !calledFromDBus() || ShortcutsDBusAdaptor::admitBusCaller(*this, isAllowedCaller_);
 }
 
 void ApplicationDBusAdaptor::Activate(const QVariantMap&) {

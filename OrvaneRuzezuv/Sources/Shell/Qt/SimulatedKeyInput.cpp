@@ -1,7 +1,5 @@
 #include "Shell/Qt/SimulatedKeyInput.hpp"
 
-#include <condition_variable>
-#include <mutex>
 #include <stop_token>
 #include <utility>
 
@@ -10,6 +8,7 @@
 #include <QKeyEvent>
 
 #include "OrvaneCore/Concurrency/ContinuousClock.hpp"
+#include "OrvaneCore/Concurrency/Sleep.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "Shell/SimulatedKeyUsages.hpp"
 
@@ -21,13 +20,6 @@ constexpr std::uint32_t kNativeKeyCodeOffset = 8;
 
 bool isKeyEvent(const QEvent* event) {
   return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-}
-
-void waitUntilStopped(const std::stop_token& stop) {
-  std::mutex mutex;
-  std::condition_variable_any stopped;
-  std::unique_lock lock(mutex);
-  stopped.wait(lock, stop, [] { return false; });
 }
 
 }  // namespace
@@ -60,50 +52,82 @@ std::function<void()> SimulatedKeyInput::suppressionHook() const {
   };
 }
 
-std::optional<HIDUsage> SimulatedKeyInput::usageForQtKey(int key,
-                                                         Qt::KeyboardModifiers modifiers) {
+std::optional<HIDUsage> SimulatedKeyInput::usageForQtKey(int key, Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::KeypadModifier) return std::nullopt;
   const auto usage = [](std::uint16_t value) { return HIDUsage::keyboard(value); };
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return usage(0x04 + (key - Qt::Key_A));
   if (key >= Qt::Key_1 && key <= Qt::Key_9) return usage(0x1E + (key - Qt::Key_1));
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return usage(0x3A + (key - Qt::Key_F1));
   switch (key) {
-    case Qt::Key_0: return usage(0x27);
-    case Qt::Key_Return: return usage(0x28);
-    case Qt::Key_Escape: return usage(0x29);
-    case Qt::Key_Backspace: return usage(0x2A);
+    case Qt::Key_0:
+      return usage(0x27);
+    case Qt::Key_Return:
+      return usage(0x28);
+    case Qt::Key_Escape:
+      return usage(0x29);
+    case Qt::Key_Backspace:
+      return usage(0x2A);
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return usage(0x2B);
-    case Qt::Key_Space: return usage(0x2C);
-    case Qt::Key_Minus: return usage(0x2D);
-    case Qt::Key_Equal: return usage(0x2E);
-    case Qt::Key_BracketLeft: return usage(0x2F);
-    case Qt::Key_BracketRight: return usage(0x30);
-    case Qt::Key_Backslash: return usage(0x31);
-    case Qt::Key_Semicolon: return usage(0x33);
-    case Qt::Key_Apostrophe: return usage(0x34);
-    case Qt::Key_QuoteLeft: return usage(0x35);
-    case Qt::Key_Comma: return usage(0x36);
-    case Qt::Key_Period: return usage(0x37);
-    case Qt::Key_Slash: return usage(0x38);
-    case Qt::Key_CapsLock: return usage(0x39);
+    case Qt::Key_Backtab:
+      return usage(0x2B);
+    case Qt::Key_Space:
+      return usage(0x2C);
+    case Qt::Key_Minus:
+      return usage(0x2D);
+    case Qt::Key_Equal:
+      return usage(0x2E);
+    case Qt::Key_BracketLeft:
+      return usage(0x2F);
+    case Qt::Key_BracketRight:
+      return usage(0x30);
+    case Qt::Key_Backslash:
+      return usage(0x31);
+    case Qt::Key_Semicolon:
+      return usage(0x33);
+    case Qt::Key_Apostrophe:
+      return usage(0x34);
+    case Qt::Key_QuoteLeft:
+      return usage(0x35);
+    case Qt::Key_Comma:
+      return usage(0x36);
+    case Qt::Key_Period:
+      return usage(0x37);
+    case Qt::Key_Slash:
+      return usage(0x38);
+    case Qt::Key_CapsLock:
+      return usage(0x39);
     case Qt::Key_F13:
-    case Qt::Key_Print: return usage(0x46);
-    case Qt::Key_PageUp: return usage(0x4B);
-    case Qt::Key_Delete: return usage(0x4C);
-    case Qt::Key_PageDown: return usage(0x4E);
-    case Qt::Key_Right: return usage(0x4F);
-    case Qt::Key_Left: return usage(0x50);
-    case Qt::Key_Down: return usage(0x51);
-    case Qt::Key_Up: return usage(0x52);
-    case Qt::Key_Control: return usage(0xE0);
-    case Qt::Key_Shift: return usage(0xE1);
-    case Qt::Key_Alt: return usage(0xE2);
+    case Qt::Key_Print:
+      return usage(0x46);
+    case Qt::Key_PageUp:
+      return usage(0x4B);
+    case Qt::Key_Delete:
+      return usage(0x4C);
+    case Qt::Key_PageDown:
+      return usage(0x4E);
+    case Qt::Key_Right:
+      return usage(0x4F);
+    case Qt::Key_Left:
+      return usage(0x50);
+    case Qt::Key_Down:
+      return usage(0x51);
+    case Qt::Key_Up:
+      return usage(0x52);
+    case Qt::Key_Control:
+      return usage(0xE0);
+    case Qt::Key_Shift:
+      return usage(0xE1);
+    case Qt::Key_Alt:
+      return usage(0xE2);
     case Qt::Key_Meta:
-    case Qt::Key_Super_L: return usage(0xE3);
-    case Qt::Key_Super_R: return usage(0xE7);
-    case Qt::Key_AltGr: return usage(0xE6);
-    default: return std::nullopt;
+    case Qt::Key_Super_L:
+      return usage(0xE3);
+    case Qt::Key_Super_R:
+      return usage(0xE7);
+    case Qt::Key_AltGr:
+      return usage(0xE6);
+    default:
+      return std::nullopt;
   }
 }
 

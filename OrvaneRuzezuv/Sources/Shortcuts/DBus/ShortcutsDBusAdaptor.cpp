@@ -63,15 +63,16 @@ bool ShortcutsDBusAdaptor::registerObject(QDBusConnection bus) {
 
 // MARK: Serving
 
-bool ShortcutsDBusAdaptor::admitCaller() {
-  QDBusConnectionInterface* bus = connection().interface();
-  if (bus) {
-    const QDBusReply<uint> uid = bus->serviceUid(message().service());
-    if (uid.isValid() && isAllowedCaller_(static_cast<uid_t>(uid.value()))) return true;
+bool ShortcutsDBusAdaptor::admitBusCaller(const QDBusContext& call, const CallerCheck& isAllowed) {
+  if (QDBusConnectionInterface* bus = call.connection().interface()) {
+    const QDBusReply<uint> uid = bus->serviceUid(call.message().service());
+    if (uid.isValid() && isAllowed(static_cast<uid_t>(uid.value()))) return true;
   }
-  sendErrorReply(QDBusError::AccessDenied, QStringLiteral("只接受本用户的程序调用"));
+  call.sendErrorReply(QDBusError::AccessDenied, QStringLiteral("只接受本用户的程序调用"));
   return false;
 }
+
+bool ShortcutsDBusAdaptor::admitCaller() { return admitBusCaller(*this, isAllowedCaller_); }
 
 ShortcutsDBusAdaptor::Outcome ShortcutsDBusAdaptor::outcome(const Work& work,
                                                             const ShortcutCommands& commands) {
@@ -177,8 +178,7 @@ QString ShortcutsDBusAdaptor::SetLightingSpeed(const QString& speed, const QStri
 QString ShortcutsDBusAdaptor::SetLightingColor(const QString& color, const QString& hex,
                                                const QString& profile, const QString& keyboard) {
   serve([=](const ShortcutCommands& commands) -> QVariantList {
-    return {text(
-        commands.setLightingColor(utf8(color), utf8(hex), utf8(profile), utf8(keyboard)))};
+    return {text(commands.setLightingColor(utf8(color), utf8(hex), utf8(profile), utf8(keyboard)))};
   });
   return {};
 }
@@ -187,8 +187,8 @@ QString ShortcutsDBusAdaptor::SetSleepTimers(const QString& sleepSeconds,
                                              const QString& deepSleepMinutes,
                                              const QString& profile, const QString& keyboard) {
   serve([=](const ShortcutCommands& commands) -> QVariantList {
-    return {text(commands.setSleepTimers(utf8(sleepSeconds), utf8(deepSleepMinutes),
-                                         utf8(profile), utf8(keyboard)))};
+    return {text(commands.setSleepTimers(utf8(sleepSeconds), utf8(deepSleepMinutes), utf8(profile),
+                                         utf8(keyboard)))};
   });
   return {};
 }
@@ -229,8 +229,8 @@ QList<QVariantMap> ShortcutsDBusAdaptor::Presets() {
 
 QList<QVariantMap> ShortcutsDBusAdaptor::PresetsWithIdentifiers(const QStringList& identifiers) {
   serve([identifiers](const ShortcutCommands& commands) -> QVariantList {
-    return {QVariant::fromValue(ShortcutBusRecords::list(commands.presets(utf8(identifiers)),
-                                                         ShortcutBusRecords::preset))};
+    return {QVariant::fromValue(
+        ShortcutBusRecords::list(commands.presets(utf8(identifiers)), ShortcutBusRecords::preset))};
   });
   return {};
 }
@@ -275,8 +275,8 @@ ShortcutsDBusAdaptor::Work ShortcutsDBusAdaptor::appShortcut(const QString& name
 ShortcutsDBusAdaptor::Deliver ShortcutsDBusAdaptor::reportAppShortcut(const QString& name) {
   return [this, name](const Outcome& result) {
     const bool succeeded = result.errorName.isEmpty();
-    Q_EMIT appShortcutFinished(
-        name, succeeded, succeeded ? result.values.value(0).toString() : result.errorMessage);
+    Q_EMIT appShortcutFinished(name, succeeded,
+                               succeeded ? result.values.value(0).toString() : result.errorMessage);
   };
 }
 

@@ -50,6 +50,10 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   using CallerCheck = std::function<bool(uid_t callerUid)>;
   // Serves callers whose user ID is getuid().
   static CallerCheck sameUser();
+  // Lets the bus call in `call` through when its sender runs as a user that
+  // `isAllowed` accepts (the bus daemon tells the sender's user ID);
+  // otherwise answers it with AccessDenied and returns false.
+  static bool admitBusCaller(const QDBusContext& call, const CallerCheck& isAllowed);
 
   static constexpr int kMaxRunningCalls = 16;
 
@@ -81,10 +85,8 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   QString GetKeyboardStatus(const QString& keyboard, QVariantMap& status);
   QString GetBattery(const QString& keyboard, int& percent);
   QString SwitchProfile(const QString& profile, const QString& keyboard);
-  QString SetLightingEffect(const QString& effect, const QString& profile,
-                            const QString& keyboard);
-  QString SetBrightness(const QString& brightness, const QString& profile,
-                        const QString& keyboard);
+  QString SetLightingEffect(const QString& effect, const QString& profile, const QString& keyboard);
+  QString SetBrightness(const QString& brightness, const QString& profile, const QString& keyboard);
   QString TurnOffBacklight(const QString& profile, const QString& keyboard);
   QString SetLightingSpeed(const QString& speed, const QString& profile, const QString& keyboard);
   QString SetLightingColor(const QString& color, const QString& hex, const QString& profile,

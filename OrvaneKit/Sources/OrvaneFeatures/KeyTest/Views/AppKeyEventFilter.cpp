@@ -1,8 +1,6 @@
 #include "OrvaneFeatures/KeyTest/Views/AppKeyEventFilter.hpp"
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <utility>
 
 #include <QCoreApplication>
@@ -10,6 +8,8 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
+
+#include "OrvaneCore/Concurrency/Sleep.hpp"
 
 namespace orvane {
 namespace {
@@ -70,8 +70,7 @@ struct AppKeyEventSuppression::Installation {
   bool removed = false;
 };
 
-AppKeyEventSuppression::AppKeyEventSuppression()
-    : installation_(std::make_shared<Installation>()) {
+AppKeyEventSuppression::AppKeyEventSuppression() : installation_(std::make_shared<Installation>()) {
   installation_->application = QCoreApplication::instance();
   onApplicationThread(installation_->application, [installation = installation_] {
     QCoreApplication* application = installation->application.data();
@@ -88,8 +87,7 @@ AppKeyEventSuppression::~AppKeyEventSuppression() { release(); }
 AppKeyEventSuppression::AppKeyEventSuppression(AppKeyEventSuppression&& other) noexcept
     : installation_(std::exchange(other.installation_, nullptr)) {}
 
-AppKeyEventSuppression& AppKeyEventSuppression::operator=(
-    AppKeyEventSuppression&& other) noexcept {
+AppKeyEventSuppression& AppKeyEventSuppression::operator=(AppKeyEventSuppression&& other) noexcept {
   if (this != &other) {
     release();
     installation_ = std::exchange(other.installation_, nullptr);
@@ -110,10 +108,7 @@ void AppKeyEventSuppression::release() {
 
 void suppressAppKeyEventsUntilStopped(const std::stop_token& stop) {
   const AppKeyEventSuppression suppression;
-  std::mutex mutex;
-  std::condition_variable_any stopped;
-  std::unique_lock lock(mutex);
-  stopped.wait(lock, stop, [] { return false; });
+  waitUntilStopped(stop);
 }
 
 }  // namespace orvane
