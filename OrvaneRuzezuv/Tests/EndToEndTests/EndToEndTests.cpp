@@ -644,8 +644,15 @@ TEST_F(OnScreen, EveryWindowOfTheApplicationAsItAppears) {
     const Geometry shown = geometry(*panel);
     const int left = std::min(shown.x, icon.x);
     const int right = std::max(shown.x + shown.width, icon.x + icon.width);
-    screenshot("e2e-tray-panel",
-               Geometry{left, icon.y, right - left, shown.y + shown.height - icon.y});
+    const Geometry area{left, icon.y, right - left, shown.y + shown.height - icon.y};
+    screenshot("e2e-tray-panel", area);
+
+    // A change made with the tool shows in the open panel.
+    const std::string before = grab(home / "before.png", area);
+    const ProgramRun set = tool({"set", "--effect", "Breathing", "--no-launch"});
+    ASSERT_EQ(set.status, 0) << set.output << set.error;
+    EXPECT_TRUE(eventually([&] { return grab(home / "after.png", area) != before; }, 10s));
+    screenshot("e2e-tray-panel-after-tool-set", area);
   } else {
     std::cout << "trayer is not installed (scripts/setup installs it): no tray, no panel\n";
   }
