@@ -33,8 +33,8 @@ AccessGuidance AccessGuidance::make(std::string_view ruleFile,
                         shellQuoted(destination) + "\n";
   } else {
     // The quoted delimiter keeps the shell from expanding anything inside.
-    guidance.commands =
-        "sudo tee " + shellQuoted(destination) + " > /dev/null <<'RULE'\n" + guidance.rule + "RULE\n";
+    guidance.commands = "sudo tee " + shellQuoted(destination) + " > /dev/null <<'RULE'\n" +
+                        guidance.rule + "RULE\n";
   }
   guidance.commands.append(kReload).append(kTrigger);
   return guidance;

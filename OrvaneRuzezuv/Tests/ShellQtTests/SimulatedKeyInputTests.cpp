@@ -124,12 +124,10 @@ TEST_F(SimulatedKeyInputTest, ForwardsEachPressAndReleaseOnceAndTheWindowStillGe
   key(QEvent::KeyRelease, Qt::Key_B, 56, QStringLiteral("B"));
   key(QEvent::KeyRelease, Qt::Key_Shift, 62);
   type(Qt::Key_Home, 110, {});  // not forwarded
-  EXPECT_EQ(received(), (Events{{0x04, true},
-                                {0x04, false},
-                                {0xE5, true},
-                                {0x05, true},
-                                {0x05, false},
-                                {0xE5, false}}));
+  EXPECT_EQ(
+      received(),
+      (Events{
+          {0x04, true}, {0x04, false}, {0xE5, true}, {0x05, true}, {0x05, false}, {0xE5, false}}));
   EXPECT_EQ(edit->text(), QStringLiteral("aBB"));  // the repeat reached the window
 }
 
@@ -176,12 +174,10 @@ TEST_F(SimulatedKeyInputTest, SuppressionKeepsKeysFromTheApplicationButNotFromTh
   EXPECT_FALSE(input.isSuppressing());
   type(Qt::Key_G, 42, QStringLiteral("g"));
   EXPECT_EQ(edit->text(), QStringLiteral("g"));
-  EXPECT_EQ(received(), (Events{{0x08, true},
-                                {0x08, false},
-                                {0x09, true},
-                                {0x09, false},
-                                {0x0A, true},
-                                {0x0A, false}}));
+  EXPECT_EQ(
+      received(),
+      (Events{
+          {0x08, true}, {0x08, false}, {0x09, true}, {0x09, false}, {0x0A, true}, {0x0A, false}}));
 }
 
 }  // namespace

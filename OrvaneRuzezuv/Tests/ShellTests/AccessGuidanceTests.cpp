@@ -41,8 +41,9 @@ TEST(AccessGuidance, CopiesAnInstalledRuleThatUdevDoesNotRead) {
 }
 
 TEST(AccessGuidance, OnlyReloadsARuleInstalledWhereUdevReadsIt) {
-  for (const char* path : {"/usr/lib/udev/rules.d/70-orvane-ruzezuv.rules",
-                           "/usr/local/lib/orvane-ruzezuv/../udev/rules.d/70-orvane-ruzezuv.rules"}) {
+  for (const char* path :
+       {"/usr/lib/udev/rules.d/70-orvane-ruzezuv.rules",
+        "/usr/local/lib/orvane-ruzezuv/../udev/rules.d/70-orvane-ruzezuv.rules"}) {
     SCOPED_TRACE(path);
     const auto guidance = AccessGuidance::make(kRuleFile, std::filesystem::path(path));
     EXPECT_TRUE(guidance.installed);

@@ -65,9 +65,9 @@ TEST(LaunchOptions, DecidesWhetherTheMainWindowOpensAtLaunch) {
     SCOPED_TRACE(item.name);
     InMemoryPreferencesStore preferences;
     if (item.stored) preferences.setValue("showMainWindowAtLaunch", *item.stored);
-    EXPECT_EQ(LaunchOptions::parse(item.arguments).showsMainWindowAtLaunch(item.simulating,
-                                                                           preferences),
-              item.shown);
+    EXPECT_EQ(
+        LaunchOptions::parse(item.arguments).showsMainWindowAtLaunch(item.simulating, preferences),
+        item.shown);
   }
 }
 

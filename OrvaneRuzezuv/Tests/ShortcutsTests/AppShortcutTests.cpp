@@ -27,25 +27,42 @@ TEST(AppShortcuts, NineShortcutsWithTheirPhrasesTitlesAndSymbols) {
   };
   using A = ShortcutAction;
   const std::vector<Row> rows = {
-      {A::getKeyboardStatus, {"{app}键盘状态", "用{app}查看键盘状态", "{app}现在是什么灯效"},
-       "键盘状态", "keyboard"},
-      {A::getBattery, {"{app}键盘电量", "用{app}查看键盘电量", "{app}还剩多少电"}, "键盘电量",
+      {A::getKeyboardStatus,
+       {"{app}键盘状态", "用{app}查看键盘状态", "{app}现在是什么灯效"},
+       "键盘状态",
+       "keyboard"},
+      {A::getBattery,
+       {"{app}键盘电量", "用{app}查看键盘电量", "{app}还剩多少电"},
+       "键盘电量",
        "battery.75percent"},
-      {A::switchProfile, {"用{app}切换到{profile}", "{app}切换到{profile}", "{app}切换配置档"},
-       "切换配置档", "square.stack.3d.up"},
-      {A::setLightingEffect, {"用{app}把灯效换成{effect}", "{app}灯效{effect}", "{app}换个灯效"},
-       "设置灯效", "sparkles"},
+      {A::switchProfile,
+       {"用{app}切换到{profile}", "{app}切换到{profile}", "{app}切换配置档"},
+       "切换配置档",
+       "square.stack.3d.up"},
+      {A::setLightingEffect,
+       {"用{app}把灯效换成{effect}", "{app}灯效{effect}", "{app}换个灯效"},
+       "设置灯效",
+       "sparkles"},
       {A::setBrightness,
-       {"用{app}把背光调到{brightness}", "{app}亮度{brightness}", "{app}调整背光亮度"}, "背光亮度",
+       {"用{app}把背光调到{brightness}", "{app}亮度{brightness}", "{app}调整背光亮度"},
+       "背光亮度",
        "sun.max"},
-      {A::turnOffBacklight, {"用{app}关闭背光", "{app}关灯", "{app}关闭键盘背光"}, "关闭背光",
+      {A::turnOffBacklight,
+       {"用{app}关闭背光", "{app}关灯", "{app}关闭键盘背光"},
+       "关闭背光",
        "lightbulb.slash"},
-      {A::setLightingColor, {"用{app}把灯光换成{color}", "{app}灯光颜色{color}", "{app}换个颜色"},
-       "灯光颜色", "paintpalette"},
-      {A::setLightingSpeed, {"用{app}把灯效速度调到{speed}", "{app}灯效速度"}, "灯效速度",
+      {A::setLightingColor,
+       {"用{app}把灯光换成{color}", "{app}灯光颜色{color}", "{app}换个颜色"},
+       "灯光颜色",
+       "paintpalette"},
+      {A::setLightingSpeed,
+       {"用{app}把灯效速度调到{speed}", "{app}灯效速度"},
+       "灯效速度",
        "gauge.with.dots.needle.50percent"},
-      {A::applyPreset, {"用{app}载入预设{preset}", "{app}预设{preset}", "{app}载入灯光预设"},
-       "载入预设", "tray.and.arrow.down"},
+      {A::applyPreset,
+       {"用{app}载入预设{preset}", "{app}预设{preset}", "{app}载入灯光预设"},
+       "载入预设",
+       "tray.and.arrow.down"},
   };
   const auto& shortcuts = OrvaneShortcuts::appShortcuts();
   ASSERT_EQ(shortcuts.size(), rows.size());
@@ -124,8 +141,8 @@ std::map<std::string, std::map<std::string, std::string>> readDesktopFile(const 
 }
 
 TEST(AppShortcuts, DesktopFileListsTheParameterlessShortcuts) {
-  const auto groups =
-      readDesktopFile(std::string(ORVANE_SOURCE_DIR) + "/packaging/desktop/com.orvane.OrvaneRuzezuv.desktop.in");
+  const auto groups = readDesktopFile(std::string(ORVANE_SOURCE_DIR) +
+                                      "/packaging/desktop/com.orvane.OrvaneRuzezuv.desktop.in");
   ASSERT_TRUE(groups.count("Desktop Entry"));
   const auto& entry = groups.at("Desktop Entry");
   EXPECT_EQ(entry.at("Type"), "Application");

@@ -4,15 +4,15 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QHBoxLayout>
-#include <QTextDocument>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
@@ -36,7 +36,8 @@ QPlainTextEdit* codeBlock(const std::string& text, const char* id, QWidget* pare
   if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
   const QStringList lines = shown.split(QLatin1Char('\n'));
   for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
-  const int frame = 2 * (block->frameWidth() + static_cast<int>(block->document()->documentMargin()));
+  const int frame =
+      2 * (block->frameWidth() + static_cast<int>(block->document()->documentMargin()));
   block->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   block->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   block->setMinimumWidth(width + frame + 4);
@@ -72,13 +73,14 @@ AccessSettingsDialog::AccessSettingsDialog(const AccessGuidance& guidance, QWidg
   layout->addWidget(codeBlock(guidance.rule, "accessSettings.rule", this));
   layout->addWidget(paragraph(
       "它只给座位上的登录用户一个访问这些节点的授权，不放宽任何文件权限：能读取键盘 hidraw "
-      "节点的人，就能读到在这把键盘上输入的一切。通过 SSH 登录或以其他用户身份运行时，它不授予任何权限。",
+      "节点的人，就能读到在这把键盘上输入的一切。通过 SSH "
+      "登录或以其他用户身份运行时，它不授予任何权限。",
       this, TextStyle::callout, ViewColor::secondary()));
 
-  layout->addWidget(paragraph(guidance.installed
-                                  ? "规则已随程序安装。在终端中运行以下命令让它生效，或重新插拔键盘："
-                                  : "在终端中运行以下命令安装规则，然后重新插拔键盘：",
-                              this, TextStyle::headline));
+  layout->addWidget(paragraph(
+      guidance.installed ? "规则已随程序安装。在终端中运行以下命令让它生效，或重新插拔键盘："
+                         : "在终端中运行以下命令安装规则，然后重新插拔键盘：",
+      this, TextStyle::headline));
   QPlainTextEdit* commands = codeBlock(guidance.commands, "accessSettings.commands", this);
   layout->addWidget(commands);
 
@@ -107,10 +109,9 @@ AccessGuidance AccessSettingsDialog::guidance(const std::filesystem::path& execu
   if (carried.open(QIODevice::ReadOnly)) rule = carried.readAll().toStdString();
   std::error_code error;
   const auto installed = AccessGuidance::installedRulePath(executableDirectory);
-  return AccessGuidance::make(
-      rule, std::filesystem::is_regular_file(installed, error)
-                ? std::optional<std::filesystem::path>(installed)
-                : std::nullopt);
+  return AccessGuidance::make(rule, std::filesystem::is_regular_file(installed, error)
+                                        ? std::optional<std::filesystem::path>(installed)
+                                        : std::nullopt);
 }
 
 void AccessSettingsDialog::present(const std::filesystem::path& executableDirectory) {
@@ -121,8 +122,8 @@ void AccessSettingsDialog::present(const std::filesystem::path& executableDirect
       [executableDirectory] {
         static QPointer<AccessSettingsDialog> shown;
         if (!shown) {
-          shown = new AccessSettingsDialog(guidance(executableDirectory),
-                                           QApplication::activeWindow());
+          shown =
+              new AccessSettingsDialog(guidance(executableDirectory), QApplication::activeWindow());
           shown->setAttribute(Qt::WA_DeleteOnClose);
           shown->open();
         }

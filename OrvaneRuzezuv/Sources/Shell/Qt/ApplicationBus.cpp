@@ -32,8 +32,9 @@ ApplicationBus::~ApplicationBus() {
 void ApplicationBus::notifyPresetsChanged() const {
   if (claim_ != ApplicationBusName::Claim::claimed) return;
   // QDBusConnection sends from any thread.
-  QDBusConnection(bus_).send(QDBusMessage::createSignal(
-      ShortcutsBusNames::objectPath, ShortcutsBusNames::interface, QStringLiteral("PresetsChanged")));
+  QDBusConnection(bus_).send(QDBusMessage::createSignal(ShortcutsBusNames::objectPath,
+                                                        ShortcutsBusNames::interface,
+                                                        QStringLiteral("PresetsChanged")));
 }
 
 void ApplicationBus::withdraw() {
