@@ -271,6 +271,7 @@ QMainWindow* OrvaneRuzezuvApp::mainWindow() {
   window->setCentralWidget(new AppView(store_->view(), {
                                                           .onOpenDiagnostics =
                                                               [this] { showDiagnostics(false); },
+                                                          .onOpenSettings = [this] { showSettings(); },
                                                       }));
 
   QMenuBar* bar = window->menuBar();
