@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,9 +22,10 @@
 
 #include "AppTestSupport.hpp"
 #include "OrvaneCore/DeviceState/ProfileConfig.hpp"
+#include "OrvaneCore/Diagnostics/DiagnosticMode.hpp"
 #include "OrvaneFeatures/Configuration/Views/ConfigurationView.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/SegmentedPicker.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/CustomFirmwareView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SegmentedPicker.hpp"
 #include "OrvaneFeatures/Diagnostics/Views/DiagnosticsView.hpp"
 #include "OrvaneFeatures/Firmware/Views/FirmwareView.hpp"
 #include "OrvaneFeatures/KeyTest/Views/KeyCapView.hpp"
@@ -101,7 +103,7 @@ QString labelText(QWidget* root, const QString& name) {
 
 // Python's zipfile checks every entry's CRC; the manifest, last, must list
 // every other entry with its size and SHA-256. Prints the entry names, then
-// the manifest's event count.
+// the manifest's event count and the lines of events.ndjson.
 testing::ProgramRun readArchive(const fs::path& archive) {
   const std::string script =
       "import sys, zipfile, hashlib, json\n"
@@ -118,7 +120,7 @@ testing::ProgramRun readArchive(const fs::path& archive) {
       "    if len(data) != f['bytes'] or hashlib.sha256(data).hexdigest() != f['sha256']:\n"
       "        sys.exit('entry differs from the manifest: ' + f['name'])\n"
       "print(' '.join(names))\n"
-      "print(m['events'])\n";
+      "print(m['events'], len(z.read('events.ndjson').splitlines()))\n";
   return testing::runProgram({"python3", "-c", script, archive.string()});
 }
 
@@ -383,11 +385,14 @@ TEST_F(SectionFlow, CustomFirmwareIsSavedInstalledVerifiedAndTheStockImageRestor
 
 TEST_F(SectionFlow, KeyTesterShowsTypedKeysAsTestedAndLogsThem) {
   open();
+  EXPECT_EQ(hub().keyListenerCount(), 0u);
   auto* screen = openSection<KeyTestView>(QStringLiteral("按键测试"));
   ASSERT_NE(screen, nullptr);
+  // Listening, on the screen and at the keyboard (the capture subscribes on
+  // its own thread).
   ASSERT_TRUE(processUntil([&] {
-    return page().keyTest.isCapturing &&
-           labelText(screen, QStringLiteral("keytest.state")) == QStringLiteral("正在监听");
+    return labelText(screen, QStringLiteral("keytest.state")) == QStringLiteral("正在监听") &&
+           hub().keyListenerCount() == 1;
   }));
   EXPECT_NE(app->keyInput(), nullptr);
 
@@ -419,6 +424,11 @@ TEST_F(SectionFlow, KeyTesterShowsTypedKeysAsTestedAndLogsThem) {
   ASSERT_EQ(logged.size(), 5);
   EXPECT_EQ(logged.mid(1), (QStringList{"S", "S", "A", "A"}));
   EXPECT_FALSE(shown(screen, QStringLiteral("keytest.log.empty")));
+  // The caps have faded into their colours before the picture is taken.
+  EXPECT_TRUE(processUntil([&] {
+    const auto caps = screen->findChildren<KeyCapView*>();
+    return std::none_of(caps.begin(), caps.end(), [](KeyCapView* cap) { return cap->isFading(); });
+  }));
   viewtest::writeScreenshots(window, QStringLiteral("flow-key-test"));
 
   key(QEvent::KeyRelease, Qt::Key_Shift);
@@ -432,6 +442,16 @@ TEST_F(SectionFlow, DiagnosticsArchiveIsExportedAndSavedWhole) {
   click(find(window, QStringLiteral("sidebar.diagnostics")));
   QWidget* diagnostics = app->diagnosticsWindow();
   ASSERT_TRUE(processUntil([&] { return diagnostics->isVisible(); }));
+
+  // Simulation starts unobserved: record, then let the keyboard be read.
+  auto* mode = find<QComboBox>(diagnostics, QStringLiteral("diagnostics.mode"));
+  ASSERT_NE(mode, nullptr);
+  viewtest::pressKey(mode, Qt::Key_Home);
+  ASSERT_TRUE(processUntil(
+      [&] { return app->store().state().diagnostics.status.mode == DiagnosticMode::standard; }));
+  auto* configuration = openSection<ConfigurationView>(QStringLiteral("灯光与配置档"));
+  ASSERT_NE(configuration, nullptr);
+  ASSERT_TRUE(processUntil([&] { return page().configuration.editor.has_value(); }));
 
   QAbstractButton* exporting = nullptr;
   ASSERT_TRUE(processUntil([&] {
@@ -460,13 +480,16 @@ TEST_F(SectionFlow, DiagnosticsArchiveIsExportedAndSavedWhole) {
   std::istringstream lines(reading.output);
   std::string names;
   std::int64_t events = -1;
+  std::int64_t eventLines = -1;
   std::getline(lines, names);
-  lines >> events;
+  lines >> events >> eventLines;
   EXPECT_TRUE(names.starts_with("events.ndjson ")) << names;
   for (const char* entry : {" metrics.json ", " README.txt "}) {
     EXPECT_NE(names.find(entry), std::string::npos) << names;
   }
+  EXPECT_GT(events, 0);
   EXPECT_EQ(events, artifact.events);
+  EXPECT_EQ(eventLines, events);
   EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(*archiveDestination)), artifact.bytes);
   viewtest::writeScreenshots(diagnostics, QStringLiteral("flow-diagnostics"));
 }
