@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTabBar>
+#include <QTest>
 #include <QWindow>
 
 #include "AppTestSupport.hpp"
@@ -33,6 +34,8 @@
 #include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
 #include "OrvaneSimulation/SimulatedCustomFirmware.hpp"
 #include "OrvaneTestSupport/ChildProcess.hpp"
+#include "Shell/Qt/SimulatedKeyInput.hpp"
+#include "Shell/Qt/TrayIcon.hpp"
 #include "ViewTestSupport.hpp"
 
 // Each section's main flow in the built program: the real composition root
@@ -185,6 +188,12 @@ TEST_F(SectionFlow, LightingEditsAreWrittenToTheKeyboardAndShownSaved) {
   }));
   const int profile = page().configuration.selectedProfile.value();
   const ProfileConfig before = storedProfile(profile);
+  // The tray's panel is open beside the editor, on the keyboard as it was.
+  app->tray()->togglePanel();
+  const auto& tray = app->store().state().menuBar;
+  ASSERT_TRUE(processUntil([&] { return tray.currentSnapshot() != nullptr; }));
+  ASSERT_EQ(tray.currentSnapshot()->configuration.activeProfile, profile);
+  EXPECT_EQ(tray.currentSnapshot()->activeProfileConfig(), before);
   const int writes = hub().writeCount();
   const std::uint8_t effect = before.effect() == 3 ? 5 : 3;
   const int brightness = before.brightness() == 2 ? 1 : 2;
@@ -223,6 +232,9 @@ TEST_F(SectionFlow, LightingEditsAreWrittenToTheKeyboardAndShownSaved) {
   auto* tile = find<QAbstractButton>(screen, QStringLiteral("config.effect.%1").arg(effect));
   ASSERT_NE(tile, nullptr);
   EXPECT_TRUE(tile->isChecked());
+  // The panel follows the write.
+  EXPECT_TRUE(processUntil([&] { return tray.currentSnapshot()->activeProfileConfig() == after; }));
+  app->tray()->togglePanel();
   viewtest::writeScreenshots(window, QStringLiteral("flow-lighting"));
 }
 
@@ -434,6 +446,20 @@ TEST_F(SectionFlow, KeyTesterShowsTypedKeysAsTestedAndLogsThem) {
   key(QEvent::KeyRelease, Qt::Key_Shift);
   EXPECT_TRUE(processUntil(
       [&] { return labelText(screen, QStringLiteral("keytest.pressed")) == QStringLiteral("0"); }));
+
+  // While testing, the application's own shortcuts are quiet: Ctrl+Q is a
+  // key like any other. Away from the tester it quits again.
+  ASSERT_TRUE(processUntil([&] { return app->keyInput()->isSuppressing(); }));
+  window->activateWindow();
+  QTest::keyClick(window->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(processUntil(
+      [&] { return labelText(screen, QStringLiteral("keytest.events")) == QStringLiteral("10"); }))
+      << labelText(screen, QStringLiteral("keytest.events")).toStdString();
+  EXPECT_EQ(app->termination().phase(), Termination::Phase::running);
+  click(find(window, QStringLiteral("section.概览")));
+  ASSERT_TRUE(processUntil([&] { return !app->keyInput()->isSuppressing(); }));
+  QTest::keyClick(window->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(processUntil([&] { return finishes == 1; }));
 }
 
 TEST_F(SectionFlow, DiagnosticsArchiveIsExportedAndSavedWhole) {
