@@ -190,10 +190,10 @@ TEST_F(SectionFlow, LightingEditsAreWrittenToTheKeyboardAndShownSaved) {
   const ProfileConfig before = storedProfile(profile);
   // The tray's panel is open beside the editor, on the keyboard as it was.
   app->tray()->togglePanel();
-  const auto& tray = app->store().state().menuBar;
-  ASSERT_TRUE(processUntil([&] { return tray.currentSnapshot() != nullptr; }));
-  ASSERT_EQ(tray.currentSnapshot()->configuration.activeProfile, profile);
-  EXPECT_EQ(tray.currentSnapshot()->activeProfileConfig(), before);
+  auto panel = [&] { return app->store().state().menuBar.currentSnapshot(); };
+  ASSERT_TRUE(processUntil([&] { return panel() != nullptr; }));
+  ASSERT_EQ(panel()->configuration.activeProfile, profile);
+  EXPECT_EQ(panel()->activeProfileConfig(), before);
   const int writes = hub().writeCount();
   const std::uint8_t effect = before.effect() == 3 ? 5 : 3;
   const int brightness = before.brightness() == 2 ? 1 : 2;
@@ -233,7 +233,7 @@ TEST_F(SectionFlow, LightingEditsAreWrittenToTheKeyboardAndShownSaved) {
   ASSERT_NE(tile, nullptr);
   EXPECT_TRUE(tile->isChecked());
   // The panel follows the write.
-  EXPECT_TRUE(processUntil([&] { return tray.currentSnapshot()->activeProfileConfig() == after; }));
+  EXPECT_TRUE(processUntil([&] { return panel()->activeProfileConfig() == after; }));
   app->tray()->togglePanel();
   viewtest::writeScreenshots(window, QStringLiteral("flow-lighting"));
 }
