@@ -354,24 +354,37 @@ TEST_F(SectionFlow, CustomFirmwareIsSavedInstalledVerifiedAndTheStockImageRestor
   const auto variants = page().customFirmware.currentVariants();
   ASSERT_EQ(variants.size(), 1u);
   EXPECT_EQ(variants[0].name, "固定 F 区");
+  EXPECT_EQ(variants[0].selections, (FirmwareSelections{{"frow.fixed", "on"}}));
 
-  // Installed with confirmation, then read back.
+  // Installed with confirmation, written with progress to the end, then read
+  // back.
   auto installAndVerify = [&](const QString& button, const QString& title) {
     QAbstractButton* start = nullptr;
     ASSERT_TRUE(processUntil(
         [&] { return enabled(start = shown<QAbstractButton>(screen, button)); }))
         << button.toStdString();
+    std::vector<int> percents;
+    auto phases = app->store().observe([&] {
+      if (!app->store().state().detail) return;
+      const auto& phase = page().customFirmware.phase.value;
+      if (const auto* flashing = std::get_if<Phase::Flashing>(&phase)) {
+        percents.push_back(flashing->percent);
+      }
+    });
     click(start);
     confirm(QStringLiteral("custom.alert"), QStringLiteral("开始写入"), title);
     ASSERT_TRUE(processUntil(
         [&] {
           const auto& phase = page().customFirmware.phase.value;
-          return std::holds_alternative<Phase::Finished>(phase) ||
-                 std::holds_alternative<Phase::Failed>(phase);
+          return !percents.empty() && (std::holds_alternative<Phase::Finished>(phase) ||
+                                       std::holds_alternative<Phase::Failed>(phase));
         },
         kFlashLimit));
+    phases.end();
     const auto* failed = std::get_if<Phase::Failed>(&page().customFirmware.phase.value);
     ASSERT_EQ(failed, nullptr) << failed->message;
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(percents.back(), 100);
   };
   installAndVerify(QStringLiteral("custom.install"), QStringLiteral("写入方案「固定 F 区」？"));
   const auto* installed = std::get_if<Phase::Finished>(&page().customFirmware.phase.value);
