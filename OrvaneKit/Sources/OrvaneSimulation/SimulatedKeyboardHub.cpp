@@ -355,6 +355,11 @@ int SimulatedKeyboardHub::writeCount() const {
   return state_.writes;
 }
 
+std::size_t SimulatedKeyboardHub::keyListenerCount() const {
+  std::lock_guard lock(mutex_);
+  return state_.keySubscribers.size();
+}
+
 std::vector<std::uint8_t> SimulatedKeyboardHub::configurationBytes() const {
   std::lock_guard lock(mutex_);
   return state_.device.config;

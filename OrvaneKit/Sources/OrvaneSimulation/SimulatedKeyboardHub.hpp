@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -124,6 +125,8 @@ class SimulatedKeyboardHub final : public KeyboardDiscoveryPort,
   std::uint16_t releaseNumber() const;
   std::uint32_t firmwareCRC() const;
   OTAState otaState() const;
+  // The key-event streams open now: a key press reaches this many listeners.
+  std::size_t keyListenerCount() const;
 
   // The replies to one report on a channel of `usagePage`.
   std::vector<Report> respond(std::span<const std::uint8_t> report, std::uint16_t usagePage);

@@ -264,7 +264,11 @@ TEST(SimulatedKeyboardHubKeys, StreamKeepsTheNewest512) {
 TEST(SimulatedKeyboardHubKeys, EndedStreamsAreForgotten) {
   RecordingDiagnostics recording;
   auto hub = SimulatedKeyboardHub::make({}, recording.port());
-  { auto stream = hub->keyEvents(hub->deviceID()); }
+  {
+    auto stream = hub->keyEvents(hub->deviceID());
+    EXPECT_EQ(hub->keyListenerCount(), 1u);
+  }
+  EXPECT_EQ(hub->keyListenerCount(), 0u);
   { auto stream = hub->updates(); }
   // The ended subscription closed its capture as stopped by its consumer...
   const auto events = recording.events();

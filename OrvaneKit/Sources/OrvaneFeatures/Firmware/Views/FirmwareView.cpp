@@ -161,7 +161,9 @@ QWidget* FirmwareView::buildHeader() {
   caption_ = new ThemeLabel(QString(), TextStyle::caption, ViewColor::secondary());
   caption_->setWordWrap(true);
   caption_->setMaximumWidth(260);
-  row->addWidget(caption_, 0, Qt::AlignVCenter);
+  // Stretched up to its width, so that a long package name does not wrap
+  // the caption into a narrow column.
+  row->addWidget(caption_, 1, Qt::AlignVCenter);
   row->addStretch(1);
   row->addSpacing(8);
   badge_ = new Badge("", Badge::Tone::success);

@@ -33,6 +33,8 @@ class KeyCapView : public QWidget {
 
   const KeyCap& key() const { return key_; }
   KeyState keyState() const { return state_; }
+  // Still fading from the previous state's colours to the current ones.
+  bool isFading() const { return fade_.state() == QAbstractAnimation::Running; }
   double scale() const { return scale_; }
   const QRectF& frame() const { return frame_; }
   // The label's font before it shrinks to fit.
