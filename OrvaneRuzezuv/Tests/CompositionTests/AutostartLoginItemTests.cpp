@@ -16,10 +16,10 @@ namespace {
 using testing::composition::IsolatedUser;
 namespace fs = std::filesystem;
 
-// The arguments a desktop reads from an Exec value as the Desktop Entry
-// Specification says: first the escapes of a string value, then quoting,
-// the escapes inside quotes and the doubled "%". Written from the
-// specification, apart from the code under test.
+// The arguments a desktop reads from an Exec value by freedesktop.org's
+// Desktop Entry rules: first the escapes of a string value, then quoting,
+// the escapes inside quotes and the doubled "%". Written from those rules,
+// apart from the code under test.
 std::vector<std::string> readExec(const std::string& value) {
   std::string unescaped;
   for (std::size_t i = 0; i < value.size(); ++i) {
