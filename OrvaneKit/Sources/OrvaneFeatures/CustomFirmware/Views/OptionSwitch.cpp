@@ -1,8 +1,6 @@
 #include "OrvaneFeatures/CustomFirmware/Views/OptionSwitch.hpp"
 
-#include <QPainter>
-
-#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SwitchPainter.hpp"
 
 namespace orvane {
 
@@ -22,29 +20,8 @@ void OptionSwitch::setOn(bool on) {
 }
 
 void OptionSwitch::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const Appearance look = appearance(this);
-  const QRectF track = QRectF(0, 0, 32, 18).translated((width() - 32) / 2.0, (height() - 18) / 2.0);
-  QColor fill = on_ ? qColor(Theme::brand, look) : qColor(Theme::neutralFill, look);
-  if (!on_ && look == Appearance::light) fill = fill.darker(108);
-  if (!isEnabled()) fill.setAlphaF(0.45f);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(fill);
-  painter.drawRoundedRect(track, 9, 9);
-  const double knob = 14;
-  const double x = on_ ? track.right() - 2 - knob : track.left() + 2;
-  painter.setBrush(QColor(0, 0, 0, 40));
-  painter.drawEllipse(QRectF(x, track.top() + 2.5, knob, knob));
-  QColor knobColor(Qt::white);
-  if (!isEnabled()) knobColor.setAlphaF(0.7f);
-  painter.setBrush(knobColor);
-  painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-  if (showsFocusRing()) {
-    painter.setPen(focusRingPen());
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), 10.5, 10.5);
-  }
+  const QPen ring = focusRingPen();
+  paintSwitch(*this, sizeHint(), on_, showsFocusRing() ? &ring : nullptr);
 }
 
 }  // namespace orvane
