@@ -7,11 +7,12 @@
 #                     not part of make test.
 # make fuzz:          every fuzz target for FUZZ_SECONDS each, FUZZ_JOBS at a time
 #                     (built in build-sanitize/ too, under build-sanitize/fuzz/).
-# make run:           install what is missing, build, start the application over a
-#                     simulated wireless keyboard (without a display: the tool's
-#                     status of it); everything it writes stays in build/run-simulation/.
-# make install:       build, then install under PREFIX (default /usr/local; DESTDIR
-#                     is honoured): cmake --install.
+# make run:           install what is missing, build the two programs (no test),
+#                     start the application over a simulated keyboard (without a
+#                     display: the tool's status of it); everything it writes stays
+#                     in build/run-simulation/.
+# make install:       build the two programs, then install them under PREFIX
+#                     (default /usr/local; DESTDIR is honoured): cmake --install.
 BUILD_DIR ?= build
 SANITIZE_DIR := build-sanitize
 TSAN_DIR := build-tsan
@@ -23,7 +24,7 @@ FUZZ_JOBS ?= $(JOBS)
 PREFIX ?= /usr/local
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: all setup mcp-sdk configure build install test test-normal test-sanitize sanitize-configure test-tsan tsan-configure fuzz-build fuzz fuzz-smoke run format clean
+.PHONY: all setup mcp-sdk configure build programs install test test-normal test-sanitize sanitize-configure test-tsan tsan-configure fuzz-build fuzz fuzz-smoke run format clean
 
 all: build
 
@@ -42,6 +43,11 @@ configure: setup $(BUILD_DIR)/CMakeCache.txt
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The application and the tool with the libraries they link, and nothing of
+# the tests: what make run and make install need.
+programs: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target OrvaneRuzezuv orvane
 
 test: test-normal test-sanitize fuzz-smoke
 
@@ -74,10 +80,10 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	fuzz/run $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
-run: build
+run: programs
 	@scripts/run "$(BUILD_DIR)"
 
-install: build
+install: programs
 	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 format:

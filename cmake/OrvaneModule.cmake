@@ -9,6 +9,16 @@ function(orvane_warnings target)
   endif()
 endfunction()
 
+# Test code: the warnings, and where the build type asks for optimised code
+# with full debug information (RelWithDebInfo), less of both. Test units
+# instantiate the features' templates over and over; at -O2 -g they cost
+# twice the time and memory, for code whose speed nobody measures. Line
+# tables still give a failing test's backtrace its file and line.
+function(orvane_test_code target)
+  orvane_warnings(${target})
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+endfunction()
+
 # orvane_module(NAME PUBLIC_DEPS a b ... PRIVATE_DEPS c d ...)
 function(orvane_module name)
   cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
@@ -46,7 +56,7 @@ function(orvane_module_tests name)
   target_compile_definitions(${name}Tests PRIVATE ORVANE_TESTS_DIR="${dir}")
   target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_DEPS} OrvaneTestSupport
     GTest::gtest GTest::gmock GTest::gtest_main)
-  orvane_warnings(${name}Tests)
+  orvane_test_code(${name}Tests)
   orvane_shard_tests(${name}Tests WRAPPER ${ARG_WRAPPER})
 endfunction()
 
