@@ -80,10 +80,11 @@ class SettingsViewTest : public ::testing::Test {
     store = std::make_unique<Store<F>>(std::move(state),
                                        F(std::make_shared<const Dependencies>(dependencies)),
                                        StoreOptions{.postToMain = qtMainThreadPost()});
-    view = new SettingsView(store->view());
-    stage = std::make_unique<Stage>(SettingsView::kWidth + 40);
-    stage->add(view);
-    stage->layOut();
+    // A window of its own, as the program shows it: it takes the width and
+    // the selected tab's height by itself.
+    window = std::make_unique<SettingsView>(store->view());
+    view = window.get();
+    view->show();
     settle();
   }
 
@@ -96,8 +97,17 @@ class SettingsViewTest : public ::testing::Test {
 
   void selectTab(F::Tab tab) {
     view->tabs()->setCurrentIndex(static_cast<int>(tab));
+    settle();
+  }
+
+  // Clicks a control of the automation tab, scrolled into view first as a
+  // user would (the tab scrolls when the screen is lower than it).
+  void clickScrolledTo(const char* name) {
+    QWidget* control = find(view, name);
+    ASSERT_NE(control, nullptr);
+    view->page(F::Tab::automation)->findChild<QScrollArea*>()->ensureWidgetVisible(control);
     QApplication::processEvents();
-    stage->layOut();
+    click(control);
   }
 
   bool visible(const char* name) {
@@ -106,7 +116,7 @@ class SettingsViewTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    stage.reset();
+    window.reset();
     store.reset();
   }
 
@@ -118,7 +128,7 @@ class SettingsViewTest : public ::testing::Test {
   std::atomic<int> subscriptionsEnded{0};
   Dependencies dependencies;
   std::unique_ptr<Store<F>> store;
-  std::unique_ptr<Stage> stage;
+  std::unique_ptr<SettingsView> window;
   SettingsView* view = nullptr;
 };
 
@@ -140,10 +150,10 @@ TEST_F(SettingsViewTest, TheWindowLoadsWhenShownAndStopsFollowingWhenClosed) {
   selectTab(F::Tab::automation);
   EXPECT_EQ(store->state().tab, F::Tab::automation);
   // Closing ends the activity subscription; reopening shows the tab chosen.
-  stage->hide();
+  view->hide();
   QApplication::processEvents();
   EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionsEnded.load() == 1; }, 2000));
-  stage->show();
+  view->show();
   settle();
   EXPECT_EQ(view->tabs()->currentIndex(), 2);
 }
@@ -157,7 +167,7 @@ TEST_F(SettingsViewTest, GeneralTabShowsARefusedLoginChangeAndWritesTheDisplaySe
   EXPECT_EQ(find<QLabel>(view, "settings.loginItemError")->text(),
             QStringLiteral("autostart: Permission denied"));
   EXPECT_FALSE(find<SettingsSwitch>(view, "settings.launchAtLogin")->isChecked());
-  writeScreenshots(stage.get(), "settings-general");
+  writeScreenshots(view, "settings-general");
 
   // The display settings are written straight into the shared settings.
   auto* battery = find<SettingsSwitch>(view, "settings.showBattery");
@@ -220,7 +230,7 @@ TEST_F(SettingsViewTest, UpdatesTabEnablingFollowsTheSnapshot) {
                     ->text()
                     .indexOf(QStringLiteral("Apple")) < 0);
     // The usual Linux build: no updater, the package manager updates.
-    if (&c == &cases[1]) writeScreenshots(stage.get(), "settings-updates");
+    if (&c == &cases[1]) writeScreenshots(view, "settings-updates");
   }
 
   // Checks off: downloads go off and stop taking input in the same step.
@@ -262,7 +272,7 @@ TEST_F(SettingsViewTest, AutomationTabEnablingAndCopying) {
                   .startsWith(QStringLiteral("最近：今天 ")));
 
   // The pasted command keeps every character of the path literal.
-  click(find(view, "settings.automation.claudeCode.copy"));
+  clickScrolledTo("settings.automation.claudeCode.copy");
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
             QString::fromStdString(*AutomationStatusText::claudeCodeCommand(*automation)));
   EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(
@@ -270,18 +280,17 @@ TEST_F(SettingsViewTest, AutomationTabEnablingAndCopying) {
   EXPECT_TRUE(visible("settings.automation.notice"));
   EXPECT_EQ(find<SymbolLabel>(view, "settings.automation.notice")->textLabel()->text(),
             QStringLiteral("已复制注册命令"));
-  click(find(view, "settings.automation.mcp.copyJSON"));
+  clickScrolledTo("settings.automation.mcp.copyJSON");
   EXPECT_TRUE(
       QGuiApplication::clipboard()->text().startsWith(QStringLiteral("{\n  \"mcpServers\"")));
-  click(find(view, "settings.automation.shortcutsExample.copy"));
+  clickScrolledTo("settings.automation.shortcutsExample.copy");
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
             QString::fromStdString(AutomationStatusText::shortcutsExampleCall()));
-  stage->layOut();
-  writeScreenshots(stage.get(), "settings-automation");
+  writeScreenshots(view, "settings-automation");
   // And its lower half, scrolled down.
   auto* scroll = view->page(F::Tab::automation)->findChild<QScrollArea*>();
   scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-  writeScreenshots(stage.get(), "settings-automation-end");
+  writeScreenshots(view, "settings-automation-end");
   scroll->verticalScrollBar()->setValue(0);
 
   // While a setup step runs, neither install nor register takes input.
@@ -309,6 +318,24 @@ TEST_F(SettingsViewTest, AutomationTabEnablingAndCopying) {
   EXPECT_EQ(notice->textLabel()->text(), QStringLiteral("已取消管理员授权"));
 }
 
+TEST_F(SettingsViewTest, ALongLinkDirectoryIsShortenedInTheMiddleOfTheInstallButton) {
+  const std::string directory =
+      "/home/someone/src/orvane/orvane-ruzezuv-checkouts/a-feature-branch/build/run-simulation/bin";
+  automation->linkDirectory = directory;
+  S state;
+  state.tab = F::Tab::automation;
+  build(state);
+  auto* install = find<ThemeButton>(view, "settings.automation.commandLine.install");
+  ASSERT_NE(install, nullptr);
+  const QString title =
+      QStringLiteral("安装到 ") + QString::fromStdString(directory) + QChar(0x2026);
+  EXPECT_EQ(install->accessibleName(), title);
+  EXPECT_EQ(install->toolTip(), title);
+  EXPECT_LT(install->width(), install->sizeHint().width());
+  // The row stays inside the window: nothing of it is cut off at the edge.
+  writeScreenshots(view, "settings-automation-long-link");
+}
+
 class RiskSheetTest : public SettingsViewTest {
  protected:
   CustomFirmwareRiskSheet* openSheet() {
@@ -330,7 +357,7 @@ TEST_F(RiskSheetTest, TurningTheSwitchOnAsksFirstAndReturnWaitsForTheAcknowledge
   auto* confirm = find(sheet, "settings.customFirmware.confirm");
   EXPECT_FALSE(confirm->isEnabled());
   EXPECT_EQ(sheet->width(), 420);
-  writeScreenshots(stage.get(), "settings-labs");
+  writeScreenshots(view, "settings-labs");
   writeScreenshots(sheet, "settings-risk-sheet");
 
   pressKey(sheet, Qt::Key_Return);

@@ -48,6 +48,16 @@ void ThemeButton::setTitle(std::string_view title) {
   // The QPushButton text stays empty: a "&" in a device's name must not
   // become a mnemonic. Assistive technologies read the accessible name.
   setAccessibleName(title_);
+  if (elision_ != Qt::ElideNone) setToolTip(title_.toHtmlEscaped());
+  updateGeometry();
+  update();
+}
+
+void ThemeButton::setTitleElision(Qt::TextElideMode mode) {
+  elision_ = mode;
+  setSizePolicy(mode == Qt::ElideNone ? QSizePolicy::Fixed : QSizePolicy::Preferred,
+                QSizePolicy::Fixed);
+  setToolTip(mode == Qt::ElideNone ? QString() : title_.toHtmlEscaped());
   updateGeometry();
   update();
 }
@@ -82,6 +92,16 @@ QSize ThemeButton::sizeHint() const {
   if (symbol_) width += symbolSize() + (title_.isEmpty() ? 0 : kSymbolSpacing);
   const int padding = style_ == Style::link ? 2 : measure.padding;
   return {qCeil(width) + 2 * padding, measure.height};
+}
+
+QSize ThemeButton::minimumSizeHint() const {
+  const QSize full = sizeHint();
+  if (elision_ == Qt::ElideNone || title_.size() < 3) return full;
+  // At least a character at each end around the ellipsis.
+  const QFontMetricsF metrics(titleFont());
+  const double least = metrics.horizontalAdvance(title_.left(1) + QChar(0x2026) + title_.right(1));
+  const double title = metrics.horizontalAdvance(title_);
+  return {full.width() - qCeil(title) + qCeil(least), full.height()};
 }
 
 void ThemeButton::paintEvent(QPaintEvent*) {
@@ -138,8 +158,15 @@ void ThemeButton::paintEvent(QPaintEvent*) {
 
   const QFont font = titleFont();
   const QFontMetricsF fontMetrics(font);
-  const double textWidth = fontMetrics.horizontalAdvance(title_);
   const double side = symbolSize();
+  QString shown = title_;
+  if (elision_ != Qt::ElideNone) {
+    const double room = width() - (sizeHint().width() - fontMetrics.horizontalAdvance(title_));
+    if (fontMetrics.horizontalAdvance(title_) > room) {
+      shown = fontMetrics.elidedText(title_, elision_, room);
+    }
+  }
+  const double textWidth = fontMetrics.horizontalAdvance(shown);
   const double content = textWidth + (symbol_ ? side + (title_.isEmpty() ? 0 : kSymbolSpacing) : 0);
   double x = (width() - content) / 2;
   const double middle = frame.center().y();
@@ -151,7 +178,7 @@ void ThemeButton::paintEvent(QPaintEvent*) {
   painter.setFont(font);
   painter.setPen(titleColor);
   painter.drawText(QRectF(x, frame.top(), textWidth + 1, frame.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, title_);
+                   Qt::AlignLeft | Qt::AlignVCenter, shown);
   x += textWidth + kSymbolSpacing;
   if (symbol_ && trailing_) drawSymbol();
 }
