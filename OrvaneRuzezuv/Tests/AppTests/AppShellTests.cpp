@@ -165,6 +165,10 @@ TEST_F(AppShell, EverySettingsTabShowsItsTextsWholeOnTheScreen) {
   ASSERT_NE(settings, nullptr);
   ASSERT_TRUE(processUntil([&] { return shell.store().state().settings.automation.has_value(); }));
   const QRect screen = settings->screen()->availableGeometry();
+  // Opened low on the screen, as a user may have left it: a taller tab
+  // moves it up rather than past the bottom edge.
+  settings->move(screen.left(), screen.bottom() - settings->frameGeometry().height());
+  QApplication::processEvents();
   const char* names[] = {"general", "updates", "automation", "labs"};
   for (int index = 0; index < settings->tabs()->count(); ++index) {
     SCOPED_TRACE(names[index]);
