@@ -604,6 +604,18 @@ class OnScreen : public EndToEnd {
     return image;
   }
 
+  // Launches the application with the custom-firmware lab on and waits for
+  // its main window, which opens on the keyboard's overview, in focus.
+  void openTheOverview(std::unique_ptr<ChildProcess>& application,
+                       std::optional<std::string>& main) {
+    extraEnvironment["ORVANE_EXPERIMENTAL"] = "customFirmware";
+    application = launch();
+    ASSERT_TRUE(answersOnItsSocket()) << application->errorOutput();
+    ASSERT_TRUE(eventually([&] { return (main = visibleMainWindow()).has_value(); }, 20s));
+    ASSERT_TRUE(titleBecomes(*main, "概览 — ")) << title(*main);
+    focus(*main);
+  }
+
   // From the overview, the other sections but the key tester in turn,
   // reached with the keyboard, taken as "<prefix>-main-<section>".
   void screenshotTheSections(const std::string& main, const std::string& prefix) {
@@ -648,14 +660,9 @@ class OnScreen : public EndToEnd {
 
 TEST_F(OnScreen, EveryWindowOfTheApplicationAsItAppears) {
   auto tray = startTray();
-  extraEnvironment["ORVANE_EXPERIMENTAL"] = "customFirmware";
-  auto application = launch();
-  ASSERT_TRUE(answersOnItsSocket()) << application->errorOutput();
+  std::unique_ptr<ChildProcess> application;
   std::optional<std::string> main;
-  ASSERT_TRUE(eventually([&] { return (main = visibleMainWindow()).has_value(); }, 20s));
-  // The keyboard's page opens on its overview.
-  ASSERT_TRUE(titleBecomes(*main, "概览 — ")) << title(*main);
-  focus(*main);
+  ASSERT_NO_FATAL_FAILURE(openTheOverview(application, main));
   screenshot("e2e-main-overview", *main);
 
   screenshotTheSections(*main, "e2e");
@@ -724,13 +731,9 @@ TEST_F(OnScreen, EveryWindowOfTheApplicationAsItAppears) {
 // in the application's dark palette.
 TEST_F(OnScreen, TheWindowsFollowTheDesktopsDarkAppearance) {
   auto portal = startPortal(1);
-  extraEnvironment["ORVANE_EXPERIMENTAL"] = "customFirmware";
-  auto application = launch();
-  ASSERT_TRUE(answersOnItsSocket()) << application->errorOutput();
+  std::unique_ptr<ChildProcess> application;
   std::optional<std::string> main;
-  ASSERT_TRUE(eventually([&] { return (main = visibleMainWindow()).has_value(); }, 20s));
-  ASSERT_TRUE(titleBecomes(*main, "概览 — ")) << title(*main);
-  focus(*main);
+  ASSERT_NO_FATAL_FAILURE(openTheOverview(application, main));
   // Much of the window is the dark page background once the portal's answer
   // is in (a light window has none of it).
   const QColor background(0x1B, 0x1A, 0x19);
