@@ -164,9 +164,13 @@ Json parseJson(std::string_view text) {
   if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
     throw JsonDecodingError("invalid JSON: NUL byte at offset " + std::to_string(nul));
   }
-  // nlohmann's parser and its values keep their nesting on the heap, never on
-  // the stack; the depth is checked after the text has parsed, by a scan
-  // rather than a parser callback, which would make every parse slower.
+  // The depth is checked by a scan before the parse rather than by a parser
+  // callback, which would make every parse slower; before it, so that a
+  // deeply nested text is refused without first being built in memory.
+  if (nestsDeeperThan(text, kJsonMaxDepth)) {
+    throw JsonDecodingError("invalid JSON: nested deeper than " + std::to_string(kJsonMaxDepth) +
+                            " levels");
+  }
   Json result;
   try {
     result = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
@@ -175,10 +179,6 @@ Json parseJson(std::string_view text) {
     // Not only parse_error: a number too large for a double ("1e400") is an
     // out_of_range error, and it must not escape as a foreign exception.
     throw JsonDecodingError(std::string("invalid JSON: ") + error.what());
-  }
-  if (nestsDeeperThan(text, kJsonMaxDepth)) {
-    throw JsonDecodingError("invalid JSON: nested deeper than " + std::to_string(kJsonMaxDepth) +
-                            " levels");
   }
   return result;
 }
