@@ -15,7 +15,7 @@
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/InMemoryPreferencesStore.hpp"
 #include "OrvaneFeatures/Settings/AutomationPresentation.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "Settings/SettingsFeatureTestStore.hpp"
 #include "Support/FailOnIssues.hpp"
 
 namespace orvane {
