@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvanePosix/AtomicFile.hpp"
 #include "OrvanePosix/Files.hpp"
@@ -59,7 +60,7 @@ void JsonFilePreferences::update(Change&& change) {
     createDirectories(directory_, kDirectoryMode);
     lock = ReplaceableFileLock::acquire(file_, kFileMode, lockWait_);
   } catch (const std::system_error& error) {
-    throw OrvaneError::storage("无法写入 " + path + "：" + systemErrorText(error.code().value()));
+    throw OrvaneError::storage("无法写入 " + path + "：" + fileErrorText(error.code().value()));
   }
   if (!lock) throw OrvaneError::storage("无法锁定 " + path);
   Json object = Json::object();
@@ -72,7 +73,7 @@ void JsonFilePreferences::update(Change&& change) {
   try {
     writeFileAtomically(file_, writeJson(object, JsonStyle::pretty));  // 0600 or kept
   } catch (const std::system_error& error) {
-    throw OrvaneError::storage("无法写入 " + path + "：" + systemErrorText(error.code().value()));
+    throw OrvaneError::storage("无法写入 " + path + "：" + fileErrorText(error.code().value()));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "OrvaneFeatures/Support/Reducer.hpp"
 #include "OrvaneFeatures/Support/Result.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
+#include "OrvanePresentation/UserFacingError.hpp"
 
 namespace orvane {
 
@@ -223,8 +224,9 @@ Effect<Action> SettingsFeature::launchAtLoginChanged(State& state, bool on) cons
     } catch (const CancellationError&) {
       throw;
     } catch (const std::exception& error) {
-      // The system's own description, not a user-facing rewording.
-      message = error.what();
+      // The login item's own description: for the autostart file that is a
+      // storage error of ours, whose what() is a description for logs.
+      message = userFacingMessage(error);
     }
     const bool actual = isEnabled();
     if (stop.stop_requested()) return;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "OrvaneAdapters/CustomFirmware/FileFirmwareFlashLog.hpp"
 #include "OrvaneAdapters/CustomFirmware/FileFirmwareVariantStore.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "System/SystemTestSupport.hpp"
 
@@ -112,7 +114,7 @@ TEST(DirectoryFirmwareDefinitionSource, AFolderThatCannotBeListedFailsTheCall) {
     source.documents();
     ADD_FAILURE();
   } catch (const OrvaneError& error) {
-    EXPECT_EQ(error, OrvaneError::storage("Not a directory"));
+    EXPECT_EQ(error, OrvaneError::storage(fileErrorText(ENOTDIR)));
   }
 }
 
@@ -179,7 +181,7 @@ TEST(FileFirmwareVariantStore, FailuresAreStorageErrors) {
     listing.variants();
     ADD_FAILURE();
   } catch (const OrvaneError& error) {
-    EXPECT_EQ(error, OrvaneError::storage("Not a directory"));
+    EXPECT_EQ(error, OrvaneError::storage(fileErrorText(ENOTDIR)));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "Configuration/ConfigurationTestSupport.hpp"
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
 #include "OrvaneCore/Concurrency/Reply.hpp"
+#include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/InMemoryPreferencesStore.hpp"
 #include "OrvaneFeatures/Settings/AutomationPresentation.hpp"
@@ -228,6 +229,26 @@ TEST_F(SettingsFeatureTest, ARefusedLoginChangeRestoresTheSwitchWithTheSystemsDe
   // Accepted: nothing comes back.
   store.finish();
   EXPECT_EQ(attempts, 2);
+}
+
+TEST_F(SettingsFeatureTest, ARefusedAutostartFileIsDescribedInChinese) {
+  // The live login item writes the autostart file and fails with a storage
+  // error, whose what() is a description for logs.
+  const auto refused =
+      OrvaneError::storage("无法写入 /home/u/.config/autostart/x.desktop：没有访问权限");
+  dependencies.loginItemClient.setEnabled = [&](bool) { throw refused; };
+  dependencies.loginItemClient.isEnabled = [] { return false; };
+  TestStore<F> store(S{}, feature());
+  store.send(F::LaunchAtLoginChanged{true}, [](S& s) { s.launchAtLogin = true; });
+  const std::string shown =
+      "读写本地文件失败：无法写入 /home/u/.config/autostart/x.desktop：没有访问权限";
+  store.receive<F::LoginItemFailed>(
+      [&](const F::LoginItemFailed& failed) { return failed.message == shown; },
+      [&](S& s) {
+        s.launchAtLogin = false;
+        s.loginItemError = shown;
+      });
+  store.finish();
 }
 
 // MARK: Custom firmware
