@@ -50,6 +50,16 @@ std::string SettingsFeature::registeredText(MCPClient client) {
   return "已添加到 " + std::string(displayName(client)) + "，重启它后生效";
 }
 
+std::optional<std::string> SettingsFeature::saveFailureNotice(
+    std::initializer_list<const SharedSetting*> settings) {
+  for (const SharedSetting* setting : settings) {
+    if (auto failure = setting->saveFailure()) {
+      return "设置没有保存，下次启动时会恢复原来的值：" + *failure;
+    }
+  }
+  return std::nullopt;
+}
+
 SettingsFeature::State::State()
     : customFirmwareEnabled(detached(UserSettings::kExperimentalCustomFirmware)),
       showMainWindowAtLaunch(detached(UserSettings::kShowMainWindowAtLaunch)),

@@ -15,6 +15,7 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/InMemoryPreferencesStore.hpp"
+#include "OrvaneFeatures/Dependencies/UserSettings.hpp"
 #include "OrvaneFeatures/Settings/AutomationPresentation.hpp"
 #include "OrvaneFeatures/Support/TestStore.hpp"
 #include "Support/FailOnIssues.hpp"
@@ -249,6 +250,27 @@ TEST_F(SettingsFeatureTest, ARefusedAutostartFileIsDescribedInChinese) {
         s.loginItemError = shown;
       });
   store.finish();
+}
+
+TEST(SettingsFeatureSaveFailure, TheNoticeNamesTheFirstSettingThatWasNotStored) {
+  struct RefusingStore final : PreferencesStore {
+    std::optional<Json> value(std::string_view) const override { return std::nullopt; }
+    void setValue(std::string_view key, Json) override {
+      if (key == "showBatteryInMenuBar")
+        throw OrvaneError::storage("无法写入 x.json：磁盘空间不足");
+    }
+  };
+  const UserSettings settings(std::make_shared<RefusingStore>());
+  const auto notice = [&] {
+    return F::saveFailureNotice({&settings.showMainWindowAtLaunch, &settings.showBatteryInMenuBar});
+  };
+  EXPECT_EQ(notice(), std::nullopt);
+  settings.showMainWindowAtLaunch.set(false);
+  EXPECT_EQ(notice(), std::nullopt);
+  settings.showBatteryInMenuBar.set(false);
+  EXPECT_EQ(
+      notice(),
+      "设置没有保存，下次启动时会恢复原来的值：读写本地文件失败：无法写入 x.json：磁盘空间不足");
 }
 
 // MARK: Custom firmware
