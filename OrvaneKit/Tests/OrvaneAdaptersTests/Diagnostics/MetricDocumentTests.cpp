@@ -146,9 +146,8 @@ TEST(MetricDocument, RowsAreOrderedByKeyTextAndIndependentOfInputOrder) {
                       "configurationRead-app-success", "configurationRead-menuBar-failed",
                       "configurationRead-menuBar-success", "configurationRead-menuBar-summary",
                       "configurationReadBack-menuBar-success"}));
-  // A reversed copy rather than std::reverse, whose swaps g++ 12 at -O1 takes
-  // for reads of an uninitialised optional.
-  EXPECT_EQ(document({events.rbegin(), events.rend()}), doc);
+  std::reverse(events.begin(), events.end());
+  EXPECT_EQ(document(events), doc);
   // A row without outcome writes no "outcome" member.
   Json row = doc.rows[3];
   EXPECT_FALSE(row.contains("outcome"));
