@@ -203,7 +203,7 @@ TEST_F(SettingsViewTest, ASettingThatCannotBeStoredIsSaidUnderItsSwitch) {
       find<QLabel>(view, "settings.saveError")->text(),
       QStringLiteral("设置没有保存，下次启动时会恢复原来的值：读写本地文件失败：无法写入 "
                      "/home/u/.config/OrvaneRuzezuv/com.orvane.OrvaneRuzezuv.json：文件系统只读"));
-  writeScreenshots(stage.get(), "settings-general-not-saved");
+  writeScreenshots(view, "settings-general-not-saved");
 
   // The labs switch says so in its own tab.
   selectTab(F::Tab::labs);
@@ -211,7 +211,7 @@ TEST_F(SettingsViewTest, ASettingThatCannotBeStoredIsSaidUnderItsSwitch) {
   settings.experimentalCustomFirmware.set(true);
   EXPECT_TRUE(QTest::qWaitFor([&] { return visible("settings.labsSaveError"); }, 2000));
   EXPECT_TRUE(find<SettingsSwitch>(view, "settings.customFirmware")->isChecked());
-  writeScreenshots(stage.get(), "settings-labs-not-saved");
+  writeScreenshots(view, "settings-labs-not-saved");
 }
 
 TEST_F(SettingsViewTest, UpdatesTabEnablingFollowsTheSnapshot) {

@@ -179,6 +179,14 @@ void SettingsView::showEvent(QShowEvent* event) {
   render();
 }
 
+bool SettingsView::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // A line that comes or goes on the page (an error under a switch) changes
+  // the height the page needs.
+  if (event->type() == QEvent::LayoutRequest) fitToPage();
+  return handled;
+}
+
 void SettingsView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange) applyIcons();

@@ -36,6 +36,7 @@ class SettingsView : public QWidget {
   CustomFirmwareRiskSheet* riskSheet() const { return sheet_; }
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
