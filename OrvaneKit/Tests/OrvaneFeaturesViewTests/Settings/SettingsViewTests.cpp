@@ -266,6 +266,21 @@ TEST_F(SettingsViewTest, UpdatesTabEnablingFollowsTheSnapshot) {
     if (&c == &cases[1]) writeScreenshots(view, "settings-updates");
   }
 
+  // The changelog link: offered once the feed names an https page, never
+  // as a link that cannot open.
+  for (const auto& [notes, offered] : std::vector<std::pair<std::optional<std::string>, bool>>{
+           {std::nullopt, false},
+           {"http://updates.example.org/o/changes", false},
+           {"https://updates.example.org/o/changes", true}}) {
+    update = AppUpdateSnapshot{true, true, false, true, {}, "1"};
+    update.releaseNotes = notes;
+    build();
+    selectTab(F::Tab::updates);
+    auto* link = find(view, "settings.releaseNotes");
+    EXPECT_EQ(link->isVisibleTo(view), offered) << notes.value_or("none");
+    EXPECT_TRUE(link->isEnabled());
+  }
+
   // Checks off: downloads go off and stop taking input in the same step.
   update = AppUpdateSnapshot{true, true, true, true, {}, "1"};
   build();

@@ -33,6 +33,17 @@ Metrics metrics(ThemeButton::Size size) {
 
 constexpr double kSymbolSpacing = 5;
 
+// A disabled button's title: the window's text colour faded once. (The
+// disabled palette already fades the text; fading that again as a tertiary
+// label left titles of about a tenth of the text's strength, unreadable on
+// the dark palette's fills.)
+QColor disabledTitle(const QWidget& button) {
+  QColor text = button.palette().color(QPalette::Active, QPalette::WindowText);
+  const bool dark = appearance(&button) == Appearance::dark;
+  text.setAlphaF(text.alphaF() * (dark ? 0.5f : 0.42f));
+  return text;
+}
+
 }  // namespace
 
 ThemeButton::ThemeButton(std::string_view title, Style style, QWidget* parent)
@@ -130,23 +141,31 @@ void ThemeButton::paintEvent(QPaintEvent*) {
       painter.drawRoundedRect(frame.translated(0, 0.5), radius, radius);
       painter.setBrush(fill);
       painter.drawRoundedRect(frame, radius, radius);
-      titleColor = enabled ? QColor(Qt::white) : qColor(ViewColor::tertiary(), this);
+      titleColor = enabled ? QColor(Qt::white) : disabledTitle(*this);
       break;
     }
     case Style::bordered: {
+      // A toggle that is on wears the accent: tinted, outlined and titled
+      // in it, so that on and off never look alike.
+      const bool on = isCheckable() && isChecked() && enabled;
       QColor fill = dark ? qColor(0x4A4643) : qColor(0xFFFFFF);
-      if (pressed) fill = dark ? fill.lighter(118) : qColor(0xEDEAE8);
+      if (on) fill = qColor(Theme::accentSoft, look);
+      if (isDown()) fill = dark ? fill.lighter(118) : on ? fill.darker(106) : qColor(0xEDEAE8);
       painter.setPen(Qt::NoPen);
       painter.setBrush(QColor(0, 0, 0, dark ? 70 : 22));
       painter.drawRoundedRect(frame.translated(0, 0.5), radius, radius);
       painter.setBrush(fill);
-      painter.setPen(QPen(dark ? QColor(255, 255, 255, 22) : qColor(Theme::border, look), 0.5));
+      QPen edge(dark ? QColor(255, 255, 255, 22) : qColor(Theme::border, look), 0.5);
+      if (on) edge = QPen(qColor(Theme::accent, look, 0.7), 1);
+      painter.setPen(edge);
       painter.drawRoundedRect(frame, radius, radius);
-      titleColor = qColor(enabled ? ViewColor::primary() : ViewColor::tertiary(), this);
+      titleColor = !enabled ? disabledTitle(*this)
+                   : on     ? qColor(Theme::accent, look)
+                            : qColor(ViewColor::primary(), this);
       break;
     }
     case Style::link:
-      titleColor = enabled ? qColor(Theme::accent, look) : qColor(ViewColor::tertiary(), this);
+      titleColor = enabled ? qColor(Theme::accent, look) : disabledTitle(*this);
       if (pressed) titleColor = titleColor.darker(120);
       break;
   }
