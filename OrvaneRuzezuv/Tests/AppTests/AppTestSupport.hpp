@@ -57,7 +57,11 @@ class AppFixture : public ::testing::Test {
         .terminationSignal = TerminationSignal::install(),
         .deadline = Termination::after(std::chrono::seconds(20)),
         .expire = [this] { ++expirations; },
-        .finish = [this] { ++finishes; },
+        .finish =
+            [this] {
+              ++finishes;
+              if (onFinish) onFinish();
+            },
         .adjustHooks =
             [this](ApplicationHooks& hooks) {
               hooks.chooseArchiveDestination = [this](const auto&, const std::stop_token&) {
@@ -77,6 +81,8 @@ class AppFixture : public ::testing::Test {
   std::unique_ptr<OrvaneRuzezuvApp> app;
   std::atomic<int> expirations{0};
   int finishes = 0;
+  // What the test checks at the moment the program would end.
+  std::function<void()> onFinish;
   std::atomic<int> saveDialogs{0};
   std::optional<std::filesystem::path> archiveDestination;
 };
