@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,7 +20,9 @@
 #include "OrvaneCore/Concurrency/Reply.hpp"
 #include "OrvaneFeatures/MenuBar/Views/MenuBarPanel.hpp"
 #include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
+#include "Shell/Qt/ApplicationBus.hpp"
 #include "Shell/Qt/TrayIcon.hpp"
+#include "ShortcutsDBusTests/PrivateSessionBus.hpp"
 #include "ViewTestSupport.hpp"
 
 namespace orvane {
@@ -174,6 +177,35 @@ TEST_F(AppShell, CtrlCAndAClosedTerminalWaitForAFirmwareWriteAndEndLikeSIGTERM) 
     app.reset();
   }
   EXPECT_EQ(expirations, 0);
+}
+
+// Without a tray, the outcome of a desktop action is shown in a box: one
+// box, however many actions come, showing the latest.
+TEST_F(AppShell, WithoutATrayDesktopActionsShareOneResultBox) {
+  testing::PrivateSessionBus session;
+  const QString connectionName = QStringLiteral("app-shell-actions");
+  bus = std::make_unique<ApplicationBus>(session.connect(connectionName));
+  ASSERT_EQ(bus->claim(), ApplicationBusName::Claim::claimed);
+  auto& shell = start({"OrvaneRuzezuv"}, false);
+  constexpr int kActions = 5;
+  for (int i = 0; i < kActions; ++i) shell.runAppShortcut(QStringLiteral("keyboard-battery"));
+  ASSERT_TRUE(processUntil([&] {
+    const auto lines = log("launch");
+    return std::count(lines.begin(), lines.end(), "app shortcut keyboard-battery succeeded") ==
+           kActions;
+  }));
+  int boxes = 0;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->objectName() == QStringLiteral("appShortcutResult") && window->isVisible()) {
+      ++boxes;
+    }
+  }
+  EXPECT_EQ(boxes, 1);
+  auto* box = qobject_cast<QMessageBox*>(topLevel("appShortcutResult"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->text().contains(QStringLiteral("电量"))) << box->text().toStdString();
+  app.reset();
+  QDBusConnection::disconnectFromBus(connectionName);
 }
 
 TEST_F(AppShell, TheMenusOpenTheDiagnosticsAndSettingsWindowsOnce) {

@@ -52,7 +52,7 @@ class AppFixture : public ::testing::Test {
         .environment = std::move(environment),
         .arguments = std::move(arguments),
         .composition = user.options(),
-        .bus = nullptr,
+        .bus = std::move(bus),
         .trayAvailable = tray,
         .terminationSignal = TerminationSignal::install(),
         .deadline = Termination::after(std::chrono::seconds(20)),
@@ -78,6 +78,8 @@ class AppFixture : public ::testing::Test {
   }
 
   composition::IsolatedUser user;
+  // The bus side the next start hands the program; none: no bus.
+  std::unique_ptr<ApplicationBus> bus;
   std::unique_ptr<OrvaneRuzezuvApp> app;
   std::atomic<int> expirations{0};
   int finishes = 0;
