@@ -227,3 +227,5 @@ void DeviceCard::openMenu() {
 }
 
 }  // namespace orvane
+
+#include "moc_DeviceCard.cpp"

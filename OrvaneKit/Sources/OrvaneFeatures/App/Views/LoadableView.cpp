@@ -49,3 +49,5 @@ void LoadableView::showFailure(const std::string& message) {
 void LoadableView::showContent() { stack_->setCurrentIndex(3); }
 
 }  // namespace orvane
+
+#include "moc_LoadableView.cpp"

@@ -115,3 +115,5 @@ void OnboardingView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_OnboardingView.cpp"

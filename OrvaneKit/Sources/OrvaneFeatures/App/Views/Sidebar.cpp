@@ -132,3 +132,5 @@ void Sidebar::choose(KeyboardSection section) {
 }
 
 }  // namespace orvane
+
+#include "moc_Sidebar.cpp"

@@ -286,3 +286,5 @@ void ConfigurationView::openExportPanel(const ProfilePreset& preset) {
 }
 
 }  // namespace orvane
+
+#include "moc_ConfigurationView.cpp"

@@ -38,3 +38,5 @@ void DetailsView::setPresentation(const DeviceDetailsPresentation& presentation)
 }
 
 }  // namespace orvane
+
+#include "moc_DetailsView.cpp"

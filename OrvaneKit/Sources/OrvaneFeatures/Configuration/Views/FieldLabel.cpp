@@ -54,3 +54,5 @@ void FieldLabel::setDirty(bool dirty) {
 }
 
 }  // namespace orvane
+
+#include "moc_FieldLabel.cpp"

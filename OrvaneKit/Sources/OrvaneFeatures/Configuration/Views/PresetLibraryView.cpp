@@ -216,3 +216,5 @@ void PresetLibraryView::rebuildList(const std::vector<PresetLibraryPresentation:
 }
 
 }  // namespace orvane
+
+#include "moc_PresetLibraryView.cpp"

@@ -350,3 +350,5 @@ void CustomFirmwareView::presentFileDialog(bool isImporting) {
 }
 
 }  // namespace orvane
+
+#include "moc_CustomFirmwareView.cpp"

@@ -112,3 +112,5 @@ void OptionRowView::apply() {
 }
 
 }  // namespace orvane
+
+#include "moc_OptionRowView.cpp"

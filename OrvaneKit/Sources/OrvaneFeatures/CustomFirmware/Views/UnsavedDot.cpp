@@ -20,3 +20,5 @@ void UnsavedDot::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_UnsavedDot.cpp"

@@ -161,3 +161,5 @@ void VariantEditorView::renderGroups(const Lab::State& state, bool isDisabled) {
 }
 
 }  // namespace orvane
+
+#include "moc_VariantEditorView.cpp"

@@ -69,3 +69,5 @@ void GroupedRows::updateDividers() {
 }
 
 }  // namespace orvane
+
+#include "moc_GroupedRows.cpp"

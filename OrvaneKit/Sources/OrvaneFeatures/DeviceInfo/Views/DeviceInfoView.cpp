@@ -343,3 +343,5 @@ void DeviceInfoView::renderGroups(const F::State& state) {
 }
 
 }  // namespace orvane
+
+#include "moc_DeviceInfoView.cpp"

@@ -207,3 +207,5 @@ void DeviceStatusTiles::rebuild(const KeyboardModel& model, const Loadable<Vendo
 }
 
 }  // namespace orvane
+
+#include "moc_DeviceStatusTiles.cpp"

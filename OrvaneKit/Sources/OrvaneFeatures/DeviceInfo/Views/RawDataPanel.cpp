@@ -151,3 +151,5 @@ void RawDataPanel::rebuild() {
 }
 
 }  // namespace orvane
+
+#include "moc_RawDataPanel.cpp"

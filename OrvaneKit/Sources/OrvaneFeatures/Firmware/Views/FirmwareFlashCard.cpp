@@ -130,3 +130,5 @@ void FirmwareFlashCard::rebuildPhase(const FirmwareFeature::State& state) {
 }
 
 }  // namespace orvane
+
+#include "moc_FirmwareFlashCard.cpp"

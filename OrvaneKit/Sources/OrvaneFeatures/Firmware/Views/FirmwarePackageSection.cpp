@@ -123,3 +123,5 @@ void FirmwarePackageSection::rebuild(const FirmwareFeature::State& state) {
 }
 
 }  // namespace orvane
+
+#include "moc_FirmwarePackageSection.cpp"

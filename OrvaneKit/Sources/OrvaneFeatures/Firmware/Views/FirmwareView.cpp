@@ -314,3 +314,5 @@ void FirmwareView::renderFilePanel(const F::State& state) {
 }
 
 }  // namespace orvane
+
+#include "moc_FirmwareView.cpp"

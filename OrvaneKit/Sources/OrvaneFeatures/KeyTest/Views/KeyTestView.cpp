@@ -508,3 +508,5 @@ void KeyTestView::renderLog(const KeyTestPresentation& presentation) {
 }
 
 }  // namespace orvane
+
+#include "moc_KeyTestView.cpp"

@@ -333,3 +333,5 @@ QPoint MenuBarPanel::popupPosition(const QRect& anchor, const QSize& panel,
 }
 
 }  // namespace orvane
+
+#include "moc_MenuBarPanel.cpp"

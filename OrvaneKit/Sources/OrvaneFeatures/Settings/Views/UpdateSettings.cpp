@@ -106,3 +106,5 @@ void UpdateSettings::render() {
 }
 
 }  // namespace orvane
+
+#include "moc_UpdateSettings.cpp"
