@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "OrvaneCore/Concurrency/AsyncStream.hpp"
+#include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/UserSettings.hpp"
 #include "OrvaneFeatures/Support/Reducer.hpp"
@@ -24,7 +25,7 @@ using KF = KeyboardFeature;
 template <class T, class Wrap>
 E listen(std::function<AsyncStream<T>()> subscribe, Wrap wrap) {
   return E::run([subscribe = std::move(subscribe), wrap = std::move(wrap)](Send<Action> send,
-                                                                            std::stop_token stop) {
+                                                                           std::stop_token stop) {
     AsyncStream<T> stream = subscribe();
     while (std::optional<T> element = stream.next(stop)) {
       if (stop.stop_requested()) return;
@@ -69,8 +70,9 @@ AppFeature::State::State(const UserSettings& userSettings)
     : menuBar(userSettings.showBatteryInMenuBar), settings(userSettings) {}
 
 const KeyboardSummary* AppFeature::State::keyboard(const KeyboardID& id) const {
-  const auto found = std::find_if(keyboards.begin(), keyboards.end(),
-                                  [&](const KeyboardSummary& keyboard) { return keyboard.id == id; });
+  const auto found =
+      std::find_if(keyboards.begin(), keyboards.end(),
+                   [&](const KeyboardSummary& keyboard) { return keyboard.id == id; });
   return found == keyboards.end() ? nullptr : &*found;
 }
 
@@ -96,24 +98,20 @@ E AppFeature::reduce(State& state, const Action& action) {
 
 E AppFeature::core(State& state, const Action& action) {
   return std::visit(
-      [&](const auto& chosen) -> E {
-        using Case = std::decay_t<decltype(chosen)>;
-        if constexpr (std::is_same_v<Case, Task>) {
-          return task(state);
-        } else if constexpr (std::is_same_v<Case, KeyboardsUpdated>) {
-          return keyboardsUpdated(state, chosen.keyboards);
-        } else if constexpr (std::is_same_v<Case, SelectKeyboard>) {
-          return selectKeyboard(state, chosen.id);
-        } else if constexpr (std::is_same_v<Case, ExternalConfigurationChanged>) {
-          return externalConfigurationChanged(state, chosen.change);
-        } else if constexpr (std::is_same_v<Case, Detail>) {
-          return detail(state, chosen.action);
-        } else if constexpr (std::is_same_v<Case, MenuBar>) {
-          return menuBar(state, chosen.action);
-        } else {
+      Overloaded{
+          [&](const Task&) { return task(state); },
+          [&](const KeyboardsUpdated& updated) {
+            return keyboardsUpdated(state, updated.keyboards);
+          },
+          [&](const SelectKeyboard& select) { return selectKeyboard(state, select.id); },
+          [&](const ExternalConfigurationChanged& changed) {
+            return externalConfigurationChanged(state, changed.change);
+          },
+          [&](const Detail& page) { return detail(state, page.action); },
+          [&](const MenuBar& tray) { return menuBar(state, tray.action); },
           // The diagnostics and settings windows' actions are their own.
-          return {};
-        }
+          [](const Diagnostics&) -> E { return {}; },
+          [](const Settings&) -> E { return {}; },
       },
       action);
 }
@@ -123,15 +121,15 @@ E AppFeature::task(State& state) const {
   // is shown: one subscription of each kind for the life of the store.
   if (state.hasStarted) return {};
   state.hasStarted = true;
-  return E::merge(listen<std::vector<KeyboardSummary>>(
-                      dependencies_->keyboardClient.updates,
-                      [](std::vector<KeyboardSummary> list) { return KeyboardsUpdated{std::move(list)}; }),
-                  listen<ExternalConfigurationChange>(
-                      dependencies_->configurationChangeClient.changes,
-                      [](ExternalConfigurationChange change) {
-                        return ExternalConfigurationChanged{std::move(change)};
-                      }),
-                  E::send(MenuBar{MenuBarFeature::Task{}}));
+  return E::merge(
+      listen<std::vector<KeyboardSummary>>(
+          dependencies_->keyboardClient.updates,
+          [](std::vector<KeyboardSummary> list) { return KeyboardsUpdated{std::move(list)}; }),
+      listen<ExternalConfigurationChange>(dependencies_->configurationChangeClient.changes,
+                                          [](ExternalConfigurationChange change) {
+                                            return ExternalConfigurationChanged{std::move(change)};
+                                          }),
+      E::send(MenuBar{MenuBarFeature::Task{}}));
 }
 
 E AppFeature::keyboardsUpdated(State& state, const std::vector<KeyboardSummary>& list) const {
@@ -153,9 +151,8 @@ E AppFeature::keyboardsUpdated(State& state, const std::vector<KeyboardSummary>&
     // enumerated again (a restart, another device on the port). The page sees
     // it go and come back, so that every section drops what it held of the
     // old interfaces and reads the keyboard again.
-    return E::merge(std::move(menuBar),
-                    E::concatenate(toPage(KF::KeyboardUpdated{std::nullopt}),
-                                   toPage(KF::KeyboardUpdated{*found})));
+    return E::merge(std::move(menuBar), E::concatenate(toPage(KF::KeyboardUpdated{std::nullopt}),
+                                                       toPage(KF::KeyboardUpdated{*found})));
   }
   std::optional<KeyboardSummary> summary;
   if (found != nullptr) summary = *found;

@@ -10,8 +10,8 @@
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
-#include "OrvanePresentation/UserFacingError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
+#include "OrvanePresentation/UserFacingError.hpp"
 
 namespace orvane {
 
@@ -54,7 +54,9 @@ std::optional<bool> DeviceInfoFeature::State::updateAvailable() const {
   return keyboard.releaseNumber < version->code;
 }
 
-Effect<Action> DeviceInfoFeature::reduce(State& state, const Action& action) {
+E DeviceInfoFeature::reduce(State& state, const Action& action) { return core(state, action); }
+
+E DeviceInfoFeature::core(State& state, const Action& action) {
   return std::visit(
       Overloaded{
           [&](const Task&) { return task(state); },
@@ -85,7 +87,7 @@ Effect<Action> DeviceInfoFeature::reduce(State& state, const Action& action) {
             auto* snapshot = state.vendor.value();
             if (battery == nullptr || !state.isConnected || snapshot == nullptr) return {};
             *snapshot = snapshot->replacing(*battery);
-            state.lastUpdated = dependencies->now();
+            state.lastUpdated = dependencies_->now();
             return {};
           },
           [&](const FirmwareLoaded& loaded) -> E {
@@ -121,17 +123,17 @@ Effect<Action> DeviceInfoFeature::reduce(State& state, const Action& action) {
       action);
 }
 
-Effect<Action> DeviceInfoFeature::task(State& state) {
+E DeviceInfoFeature::task(State& state) {
   // A read that the overview's leaving cancelled left its field loading, with
   // nothing on the way to end it: coming back starts the reads again, so that
   // no value stays on a spinner for good.
-  const bool unfinished = state.vendor.isLoading() || state.firmware.isLoading() ||
-                          state.latestRelease.isLoading();
+  const bool unfinished =
+      state.vendor.isLoading() || state.firmware.isLoading() || state.latestRelease.isLoading();
   E first = state.vendor.isIdle() || unfinished ? E::send(Refresh{}) : E{};
   return E::merge(std::move(first), tickEffect());
 }
 
-Effect<Action> DeviceInfoFeature::refresh(State& state) {
+E DeviceInfoFeature::refresh(State& state) {
   if (!state.isConnected) return {};
   const KeyboardModel* model = state.model();
   if (model == nullptr) {
@@ -159,7 +161,7 @@ Effect<Action> DeviceInfoFeature::refresh(State& state) {
                   releaseEffect(*model, state.keyboard, generation));
 }
 
-Effect<Action> DeviceInfoFeature::batteryTick(State& state) {
+E DeviceInfoFeature::batteryTick(State& state) {
   const KeyboardModel* model = state.model();
   if (!state.isConnected || model == nullptr || !model->isWireless ||
       state.vendor.value() == nullptr) {
@@ -168,7 +170,7 @@ Effect<Action> DeviceInfoFeature::batteryTick(State& state) {
   return batteryEffect(state.keyboard);
 }
 
-Effect<Action> DeviceInfoFeature::vendorLoaded(State& state, const VendorLoaded& loaded) {
+E DeviceInfoFeature::vendorLoaded(State& state, const VendorLoaded& loaded) {
   if (!passes(loaded.generation, state.loadGeneration)) return {};
   if (!state.isConnected) {
     return resultEvent(DiagnosticOperation::resultIgnored, DiagnosticOutcome::ignored);
@@ -182,7 +184,7 @@ Effect<Action> DeviceInfoFeature::vendorLoaded(State& state, const VendorLoaded&
     applied.configuration = folded(std::move(applied.configuration), state.pendingConfiguration);
     state.pendingConfiguration.clear();
     state.vendor = Loadable<VendorSnapshot>::loaded(std::move(applied));
-    state.lastUpdated = dependencies->now();
+    state.lastUpdated = dependencies_->now();
     state.refreshError.reset();
     return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::success);
   }
@@ -192,7 +194,7 @@ Effect<Action> DeviceInfoFeature::vendorLoaded(State& state, const VendorLoaded&
   return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::failed);
 }
 
-Effect<Action> DeviceInfoFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) {
+E DeviceInfoFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) {
   const bool wasConnected = state.isConnected;
   state.isConnected = updated.keyboard.has_value();
   if (updated.keyboard) {
@@ -208,8 +210,8 @@ Effect<Action> DeviceInfoFeature::keyboardUpdated(State& state, const KeyboardUp
 
 // MARK: Effects
 
-Effect<Action> DeviceInfoFeature::tickEffect() const {
-  return E::run([clock = dependencies->clock](Send<Action> send, std::stop_token stop) {
+E DeviceInfoFeature::tickEffect() const {
+  return E::run([clock = dependencies_->clock](Send<Action> send, std::stop_token stop) {
     while (true) {
       clock->sleep(kBatteryInterval, stop);
       if (stop.stop_requested()) return;
@@ -218,11 +220,10 @@ Effect<Action> DeviceInfoFeature::tickEffect() const {
   });
 }
 
-Effect<Action> DeviceInfoFeature::readEffect(const KeyboardSummary& keyboard, bool readFirmware,
-                                             std::uint64_t revision,
-                                             std::uint64_t generation) const {
+E DeviceInfoFeature::readEffect(const KeyboardSummary& keyboard, bool readFirmware,
+                                std::uint64_t revision, std::uint64_t generation) const {
   return E::run(
-      [client = dependencies->keyboardClient, diagnostics = dependencies->diagnostics, keyboard,
+      [client = dependencies_->keyboardClient, diagnostics = dependencies_->diagnostics, keyboard,
        readFirmware, revision, generation](Send<Action> send, std::stop_token stop) {
         TaskContext::OriginScope origin(DiagnosticOrigin::deviceInfo);
         const auto span = diagnostics.begin(DiagnosticOperation::refresh, TraceContext::current(),
@@ -259,11 +260,10 @@ Effect<Action> DeviceInfoFeature::readEffect(const KeyboardSummary& keyboard, bo
       {.id = CancelID::refresh, .cancelInFlight = true});
 }
 
-Effect<Action> DeviceInfoFeature::releaseEffect(const KeyboardModel& model,
-                                                const KeyboardSummary& keyboard,
-                                                std::uint64_t generation) const {
+E DeviceInfoFeature::releaseEffect(const KeyboardModel& model, const KeyboardSummary& keyboard,
+                                   std::uint64_t generation) const {
   return E::run(
-      [client = dependencies->firmwareClient, model, id = keyboard.id, generation](
+      [client = dependencies_->firmwareClient, model, id = keyboard.id, generation](
           Send<Action> send, std::stop_token stop) {
         TaskContext::OriginScope origin(DiagnosticOrigin::deviceInfo);
         auto result = resultOf([&] { return client.latestRelease(model); });
@@ -273,9 +273,9 @@ Effect<Action> DeviceInfoFeature::releaseEffect(const KeyboardModel& model,
       {.id = CancelID::release, .cancelInFlight = true});
 }
 
-Effect<Action> DeviceInfoFeature::batteryEffect(const KeyboardSummary& keyboard) const {
+E DeviceInfoFeature::batteryEffect(const KeyboardSummary& keyboard) const {
   return E::run(
-      [client = dependencies->keyboardClient, diagnostics = dependencies->diagnostics, keyboard](
+      [client = dependencies_->keyboardClient, diagnostics = dependencies_->diagnostics, keyboard](
           Send<Action> send, std::stop_token stop) {
         TaskContext::OriginScope origin(DiagnosticOrigin::deviceInfo);
         auto result = resultOf([&] {
@@ -289,10 +289,9 @@ Effect<Action> DeviceInfoFeature::batteryEffect(const KeyboardSummary& keyboard)
       {.id = CancelID::battery, .cancelInFlight = true});
 }
 
-Effect<Action> DeviceInfoFeature::resultEvent(DiagnosticOperation operation,
-                                              DiagnosticOutcome outcome) const {
-  return E::run([diagnostics = dependencies->diagnostics, operation, outcome](Send<Action>,
-                                                                              std::stop_token) {
+E DeviceInfoFeature::resultEvent(DiagnosticOperation operation, DiagnosticOutcome outcome) const {
+  return E::run([diagnostics = dependencies_->diagnostics, operation, outcome](Send<Action>,
+                                                                               std::stop_token) {
     TaskContext::OriginScope origin(DiagnosticOrigin::deviceInfo);
     if (!diagnostics.isEnabled()) return;
     diagnostics.emit(operation, TraceContext::current(), currentDiagnosticOriginOrBackground(),

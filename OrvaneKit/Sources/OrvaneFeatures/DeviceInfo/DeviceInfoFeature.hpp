@@ -41,7 +41,8 @@ struct Dependencies;
 // KeyboardUpdated when the summary changes or the keyboard goes away, and
 // handles Delegate (a request to show another section). The application root
 // sends ConfigurationSynchronized. The view sends Task, Refresh and Delegate.
-struct DeviceInfoFeature {
+class DeviceInfoFeature {
+ public:
   struct State {
     explicit State(KeyboardSummary keyboard) : keyboard(std::move(keyboard)) {}
 
@@ -115,9 +116,9 @@ struct DeviceInfoFeature {
     std::variant<Show> action;
   };
 
-  using Action = std::variant<Task, Refresh, BatteryTick, VendorLoaded, ConfigurationSynchronized,
-                              BatteryLoaded, FirmwareLoaded, ReleaseLoaded, KeyboardUpdated,
-                              Delegate>;
+  using Action =
+      std::variant<Task, Refresh, BatteryTick, VendorLoaded, ConfigurationSynchronized,
+                   BatteryLoaded, FirmwareLoaded, ReleaseLoaded, KeyboardUpdated, Delegate>;
 
   enum class CancelID { refresh, battery, release };
 
@@ -125,13 +126,12 @@ struct DeviceInfoFeature {
   static constexpr std::chrono::seconds kBatteryInterval{30};
 
   explicit DeviceInfoFeature(std::shared_ptr<const Dependencies> dependencies)
-      : dependencies(std::move(dependencies)) {}
+      : dependencies_(std::move(dependencies)) {}
 
   Effect<Action> reduce(State& state, const Action& action);
 
-  std::shared_ptr<const Dependencies> dependencies;
-
  private:
+  Effect<Action> core(State& state, const Action& action);
   Effect<Action> task(State& state);
   Effect<Action> refresh(State& state);
   Effect<Action> batteryTick(State& state);
@@ -145,6 +145,8 @@ struct DeviceInfoFeature {
                                std::uint64_t generation) const;
   Effect<Action> batteryEffect(const KeyboardSummary& keyboard) const;
   Effect<Action> resultEvent(DiagnosticOperation operation, DiagnosticOutcome outcome) const;
+
+  std::shared_ptr<const Dependencies> dependencies_;
 };
 
 }  // namespace orvane

@@ -53,7 +53,8 @@ struct Dependencies;
 // from its start-up, KeyboardsUpdated with every keyboard list and
 // ConfigurationSynchronized with every change made elsewhere, and listens to
 // Delegate.
-struct MenuBarFeature {
+class MenuBarFeature {
+ public:
   static constexpr std::chrono::seconds kPollInterval{60};
 
   // What the tray icon shows.
