@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
-#include "OrvaneFeatures/App/KeyboardSection.hpp"
 #include "OrvaneFeatures/Configuration/ConfigurationFeature.hpp"
 #include "OrvaneFeatures/CustomFirmware/CustomFirmwareFeature.hpp"
 #include "OrvaneFeatures/Dependencies/SharedSetting.hpp"
@@ -15,6 +14,7 @@
 #include "OrvaneFeatures/KeyTest/KeyTestFeature.hpp"
 #include "OrvaneFeatures/Support/BindingAction.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
+#include "OrvaneFeatures/Support/KeyboardSection.hpp"
 
 namespace orvane {
 

@@ -8,8 +8,8 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
-#include "OrvaneFeatures/App/DateText.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
+#include "OrvaneFeatures/Support/DateText.hpp"
 #include "OrvaneFeatures/Support/Reducer.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 

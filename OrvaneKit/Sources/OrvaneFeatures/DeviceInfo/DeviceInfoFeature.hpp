@@ -18,8 +18,8 @@
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
 #include "OrvaneCore/Firmware/FirmwareRelease.hpp"
-#include "OrvaneFeatures/App/KeyboardSection.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
+#include "OrvaneFeatures/Support/KeyboardSection.hpp"
 #include "OrvaneFeatures/Support/Loadable.hpp"
 #include "OrvaneFeatures/Support/Result.hpp"
 

@@ -14,6 +14,7 @@ class QMenu;
 
 namespace orvane {
 
+class Dot;
 class KeycapTile;
 class OneLineLabel;
 class SymbolView;
@@ -49,7 +50,6 @@ class DeviceCard : public KeyboardFocus<QAbstractButton> {
 
  private:
   class Face;
-  class StatusDot;
 
   void openMenu();
 
@@ -58,7 +58,7 @@ class DeviceCard : public KeyboardFocus<QAbstractButton> {
   Face* face_;
   KeycapTile* tile_;
   OneLineLabel* title_;
-  StatusDot* dot_;
+  Dot* dot_;
   OneLineLabel* subtitle_;
   SymbolView* chevron_;
   QMenu* menu_;

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedLayout>
@@ -19,6 +18,7 @@
 #include "OrvaneFeatures/CustomFirmware/Views/VariantEditorView.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/VariantListView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Card.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
@@ -42,21 +42,6 @@ namespace {
 constexpr const char* kNoDefinitionsText =
     "把 .orvanefw 定义文件放进「~/.local/share/OrvaneRuzezuv/CustomFirmware/Definitions」"
     "后重新打开本页";
-
-// A hairline between the variant list and the editor, as tall as the row.
-class VerticalRule final : public QWidget {
- public:
-  VerticalRule() {
-    setFixedWidth(1);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), qColor(Theme::border, appearance(this)));
-  }
-};
 
 QWidget* box(QLayout* layout) {
   auto* widget = new QWidget;
@@ -217,7 +202,7 @@ QWidget* CustomFirmwareView::buildVariantsCard() {
   auto* row = new QHBoxLayout;
   row->setSpacing(16);
   row->addWidget(variantList_, 0);
-  row->addWidget(new VerticalRule);
+  row->addWidget(new Divider(Qt::Vertical));  // as tall as the row
   row->addWidget(box(pane), 1);
   card->addBody(box(row));
   return card;
