@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
 #include "OrvaneFeatures/Support/Store.hpp"
@@ -34,8 +35,8 @@ using Recording = RecordingFeature<DF>;
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 const QLocale kChinese(QLocale::Chinese, QLocale::China);
 
-std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour,
-                                                int minute, int second) {
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute,
+                                                int second) {
   const QDateTime local(QDate(year, month, day), QTime(hour, minute, second));
   return std::chrono::system_clock::time_point(
       std::chrono::milliseconds(local.toMSecsSinceEpoch()));
@@ -92,7 +93,9 @@ class DiagnosticsViewTest : public ::testing::Test {
     auto* label = find<QLabel>(view.get(), QString::fromLatin1(name));
     return label ? label->text() : QString();
   }
-  bool shows(const char* name) { return find(view.get(), QString::fromLatin1(name))->isVisibleTo(view.get()); }
+  bool shows(const char* name) {
+    return find(view.get(), QString::fromLatin1(name))->isVisibleTo(view.get());
+  }
 
   // What the runtime reports; set before the page that reads it is built.
   std::shared_ptr<DiagnosticStatus> runtimeStatus =
@@ -249,8 +252,8 @@ TEST_F(DiagnosticsViewTest, OpeningPollsAndClosingDismisses) {
 
 TEST_F(DiagnosticsViewTest, Screenshots) {
   const std::vector<std::pair<Phase, const char*>> phases{
-      {Phase::idle, "idle"},     {Phase::exporting, "exporting"}, {Phase::ready, "ready"},
-      {Phase::saving, "saving"}, {Phase::saved, "saved"},         {Phase::failed, "failed"},
+      {Phase::idle, "idle"},          {Phase::exporting, "exporting"}, {Phase::ready, "ready"},
+      {Phase::saving, "saving"},      {Phase::saved, "saved"},         {Phase::failed, "failed"},
       {Phase::cancelled, "cancelled"}};
   for (const auto& [phase, name] : phases) {
     S state;
