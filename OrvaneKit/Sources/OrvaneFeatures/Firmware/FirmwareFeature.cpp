@@ -6,6 +6,7 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
+#include "OrvaneFeatures/Support/FlashPhase.hpp"
 #include "OrvaneFeatures/Support/Reducer.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
@@ -185,20 +186,7 @@ E FirmwareFeature::core(State& state, const Action& action) {
           [&](const FlashProgress& reported) -> E {
             // Reduced: the flasher may go on.
             Reply<void>(reported.delivered).succeed();
-            std::visit(Overloaded{
-                           [&](const orvane::FlashProgress::Started& started) {
-                             state.phase = Phase::flashing(0, started.totalReports, 0);
-                           },
-                           [&](const orvane::FlashProgress::Transferred& transferred) {
-                             state.phase =
-                                 Phase::flashing(transferred.reports, transferred.totalReports,
-                                                 transferred.percent);
-                           },
-                           [&](const orvane::FlashProgress::Verifying&) {
-                             state.phase = Phase::verifyingImage();
-                           },
-                       },
-                       reported.progress.value);
+            state.phase = flashPhase<Phase>(reported.progress);
             return {};
           },
           [&](const FlashFinished& finished) { return flashFinished(state, finished); },
