@@ -51,15 +51,12 @@ std::vector<KeyboardSummary> uniqueByID(const std::vector<KeyboardSummary>& list
 
 E toPage(KF::Action action) { return E::send(AppFeature::Detail{std::move(action)}); }
 
-// The configuration change for the shown keyboard's editor and overview.
-E toEditor(const ConfigurationChange& change) {
-  return toPage(KF::Configuration{ConfigurationFeature::ConfigurationSynchronized{change}});
-}
-E toOverview(const ConfigurationChange& change) {
-  return toPage(KF::Info{DeviceInfoFeature::ConfigurationSynchronized{change}});
-}
-E toMenuBar(const KeyboardID& id, const ConfigurationChange& change) {
-  return E::send(AppFeature::MenuBar{MenuBarFeature::ConfigurationSynchronized{id, change}});
+// A configuration change for the shown keyboard's editor and overview, and
+// for the tray.
+E toEditor(const ConfigurationSynchronized& change) { return toPage(KF::Configuration{change}); }
+E toOverview(const ConfigurationSynchronized& change) { return toPage(KF::Info{change}); }
+E toMenuBar(const ConfigurationSynchronized& change) {
+  return E::send(AppFeature::MenuBar{change});
 }
 
 }  // namespace
@@ -176,9 +173,10 @@ E AppFeature::selectKeyboard(State& state, const std::optional<KeyboardID>& id) 
 
 E AppFeature::externalConfigurationChanged(State& state,
                                            const ExternalConfigurationChange& change) const {
-  E menuBar = toMenuBar(change.keyboardID, change.change);
+  const ConfigurationSynchronized synchronized{change.keyboardID, change.change};
+  E menuBar = toMenuBar(synchronized);
   if (state.selection() != change.keyboardID) return menuBar;
-  return E::merge(std::move(menuBar), toEditor(change.change), toOverview(change.change));
+  return E::merge(std::move(menuBar), toEditor(synchronized), toOverview(synchronized));
 }
 
 E AppFeature::detail(State&, const KF::Action& action) const {
@@ -190,7 +188,8 @@ E AppFeature::detail(State&, const KF::Action& action) const {
   const auto* delegate = std::get_if<ConfigurationFeature::Delegate>(&editor->action);
   if (delegate == nullptr) return {};
   const auto& changed = std::get<ConfigurationFeature::ConfigurationChanged>(delegate->action);
-  return E::merge(toMenuBar(changed.keyboard, changed.change), toOverview(changed.change));
+  const ConfigurationSynchronized synchronized{changed.keyboard, changed.change};
+  return E::merge(toMenuBar(synchronized), toOverview(synchronized));
 }
 
 E AppFeature::menuBar(State& state, const MenuBarFeature::Action& action) const {
@@ -200,7 +199,8 @@ E AppFeature::menuBar(State& state, const MenuBarFeature::Action& action) const 
   if (delegate == nullptr) return {};
   const auto& changed = std::get<MenuBarFeature::ConfigurationChanged>(delegate->action);
   if (state.selection() != changed.id) return {};
-  return E::merge(toEditor(changed.change), toOverview(changed.change));
+  const ConfigurationSynchronized synchronized{changed.id, changed.change};
+  return E::merge(toEditor(synchronized), toOverview(synchronized));
 }
 
 KeyboardFeature::State AppFeature::page(const KeyboardSummary& keyboard) const {

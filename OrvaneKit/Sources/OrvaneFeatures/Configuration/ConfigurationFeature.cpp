@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "OrvaneCore/Domain/ConfigurationIntent.hpp"
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
@@ -19,6 +20,12 @@ namespace {
 using Feature = ConfigurationFeature;
 using Action = Feature::Action;
 using E = Effect<Action>;
+
+// The profile a write of it left in the configuration read back.
+ProfileConfig writtenProfile(const KeyboardConfiguration& written, int profile) {
+  if (auto block = written.profile(profile)) return *block;
+  throw OrvaneError::writeNotApplied("配置档读回缺失");
+}
 
 std::string profileNumber(int index) { return std::to_string(static_cast<long long>(index) + 1); }
 
@@ -224,13 +231,7 @@ E ConfigurationFeature::refresh(State& state) {
         Loadable<KeyboardConfiguration>::failed(message(OrvaneError::unsupportedModel()));
     return {};
   }
-  if (state.configuration.value() == nullptr) {
-    // A read that is already running keeps the blocks changed meanwhile.
-    if (!state.configuration.isLoading()) state.pendingProfiles.clear();
-    state.configuration = Loadable<KeyboardConfiguration>::loading();
-  }
-  const std::uint64_t revision = state.configurationRevision;
-  const std::uint64_t generation = ++state.loadGeneration;
+  const auto [revision, generation] = state.configuration.startRead();
   return E::run(
       [read = dependencies_->configurationClient.configuration, keyboard = state.keyboard, revision,
        generation](Send<Action> send, std::stop_token) {
@@ -240,45 +241,27 @@ E ConfigurationFeature::refresh(State& state) {
 }
 
 E ConfigurationFeature::configurationLoaded(State& state, const ConfigurationLoaded& loaded) {
-  if (loaded.generation && *loaded.generation != state.loadGeneration) return {};
-  if (!state.isConnected) return {};
-  const bool isLoaded = state.configuration.value() != nullptr;
-  // A change applied after the read started is newer than what it read.
-  if (loaded.revision && *loaded.revision != state.configurationRevision && isLoaded) return {};
+  using Verdict = FollowedConfiguration<KeyboardConfiguration>::Verdict;
+  const Verdict verdict = state.configuration.judge(loaded.revision, loaded.generation);
+  if (verdict == Verdict::abandoned || !state.isConnected || verdict == Verdict::outrun) return {};
   if (const auto* read = std::get_if<KeyboardConfiguration>(&loaded.result)) {
-    KeyboardConfiguration merged = *read;
-    for (const auto& [index, block] : state.pendingProfiles) merged = merged.replacing(block);
-    state.pendingProfiles.clear();
-    state.configuration = Loadable<KeyboardConfiguration>::loaded(std::move(merged));
+    state.configuration.take(*read);
     state.synchronizeEditor();
+    return {};
+  }
+  const std::string& reason = std::get<Error>(loaded.result).userFacingMessage();
+  if (state.configuration.value() != nullptr) {
+    state.banner = failure("刷新失败：" + reason);
   } else {
-    const std::string& reason = std::get<Error>(loaded.result).userFacingMessage();
-    if (isLoaded) {
-      state.banner = failure("刷新失败：" + reason);
-    } else {
-      state.configuration = Loadable<KeyboardConfiguration>::failed(reason);
-    }
+    state.configuration.fail(reason);
   }
   return {};
 }
 
 E ConfigurationFeature::configurationSynchronized(State& state,
                                                   const ConfigurationSynchronized& synchronized) {
-  ++state.configurationRevision;
-  if (state.configuration.isIdle() || state.configuration.failureMessage() != nullptr) return {};
-  const ConfigurationChange& change = synchronized.change;
-  if (state.configuration.isLoading()) {
-    if (const auto* profile = change.as<ConfigurationChange::Profile>()) {
-      state.pendingProfiles.insert_or_assign(profile->block.profile, profile->block);
-      return {};
-    }
-    state.configuration = Loadable<KeyboardConfiguration>::loaded(
-        change.as<ConfigurationChange::Configuration>()->configuration);
-    state.pendingProfiles.clear();
-  } else {
-    state.configuration =
-        Loadable<KeyboardConfiguration>::loaded(change.applied(*state.configuration.value()));
-  }
+  if (synchronized.keyboard != state.keyboard.id) return {};
+  if (!state.configuration.follow(synchronized.change)) return {};
   state.synchronizeEditor();
   return E::cancel(CancelID::load);
 }
@@ -288,10 +271,9 @@ E ConfigurationFeature::keyboardUpdated(State& state, const KeyboardUpdated& upd
   state.isConnected = updated.keyboard.has_value();
   if (updated.keyboard) state.keyboard = *updated.keyboard;
   if (!updated.keyboard) {
-    ++state.loadGeneration;
+    state.configuration.abandon();
     ++state.saveGeneration;
     ++state.activationGeneration;
-    state.pendingProfiles.clear();
     state.savingPatch.reset();
     state.queuedSave.reset();
     state.activatingProfile.reset();
@@ -331,9 +313,13 @@ E ConfigurationFeature::startActivation(State& state, int profile) {
   state.activatingProfile = profile;
   const std::uint64_t generation = ++state.activationGeneration;
   return E::run(
-      [activate = dependencies_->configurationClient.activateProfile, keyboard = state.keyboard,
-       profile, generation](Send<Action> send, std::stop_token) {
-        send(ActivationFinished{resultOf([&] { return activate(profile, keyboard); }), generation});
+      [apply = dependencies_->configurationClient.applyIntent, keyboard = state.keyboard, profile,
+       generation](Send<Action> send, std::stop_token) {
+        send(ActivationFinished{resultOf([&] {
+                                  return apply(ConfigurationIntent::withActiveProfile(profile),
+                                               keyboard);
+                                }),
+                                generation});
       },
       {.id = CancelID::activate});
 }
@@ -349,8 +335,7 @@ E ConfigurationFeature::activationFinished(State& state, const ActivationFinishe
   if (!state.isConnected) return {};
   state.activatingProfile.reset();
   if (const auto* configuration = std::get_if<KeyboardConfiguration>(&finished.result)) {
-    ++state.configurationRevision;
-    state.configuration = Loadable<KeyboardConfiguration>::loaded(*configuration);
+    state.configuration.replace(*configuration);
     state.synchronizeEditor();
     state.banner = success("已切换到配置 " + profileNumber(configuration->activeProfile));
     E next = startQueuedActivation(state);
@@ -402,9 +387,14 @@ E ConfigurationFeature::write(State& state, int profile, const ProfilePatch& pat
   state.savingPatch = patch;
   const std::uint64_t generation = ++state.saveGeneration;
   return E::run(
-      [update = dependencies_->configurationClient.updateProfile, keyboard = state.keyboard,
-       profile, patch, generation](Send<Action> send, std::stop_token) {
-        send(SaveFinished{resultOf([&] { return update(profile, keyboard, patch); }), generation});
+      [apply = dependencies_->configurationClient.applyIntent, keyboard = state.keyboard, profile,
+       patch, generation](Send<Action> send, std::stop_token) {
+        send(SaveFinished{
+            resultOf([&] {
+              return writtenProfile(
+                  apply(ConfigurationIntent::withProfilePatch(profile, patch), keyboard), profile);
+            }),
+            generation});
       },
       {.id = CancelID::save});
 }
@@ -413,10 +403,7 @@ E ConfigurationFeature::saveFinished(State& state, const SaveFinished& finished)
   if (finished.generation && *finished.generation != state.saveGeneration) return {};
   if (!state.isConnected) return {};
   if (const auto* written = std::get_if<ProfileConfig>(&finished.result)) {
-    ++state.configurationRevision;
-    if (const auto* loaded = state.configuration.value()) {
-      state.configuration = Loadable<KeyboardConfiguration>::loaded(loaded->replacing(*written));
-    }
+    state.configuration.follow(ConfigurationChange::profile(*written));
     if (state.selectedProfile == written->profile && state.editor) {
       state.editor->finishSave(written->settings());
     }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +23,7 @@
 #include "OrvaneFeatures/Support/AlertState.hpp"
 #include "OrvaneFeatures/Support/BindingAction.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
+#include "OrvaneFeatures/Support/FollowedConfiguration.hpp"
 #include "OrvaneFeatures/Support/Loadable.hpp"
 #include "OrvaneFeatures/Support/Result.hpp"
 
@@ -47,8 +47,9 @@ struct Dependencies;
 // One write and one activation run at a time. A save asked for while one runs
 // waits as one queued patch whose fields accumulate; an activation asked for
 // while one runs waits as one queued profile, the newest winning. Results of
-// abandoned or superseded reads, writes and activations carry the generation
-// they were started with and are dropped by it.
+// abandoned or superseded writes and activations carry the generation they
+// were started with and are dropped by it; reads follow the rule of
+// FollowedConfiguration.
 class ConfigurationFeature {
  public:
   // The single message above the editor; a newer one replaces the older.
@@ -131,14 +132,9 @@ class ConfigurationFeature {
   struct State {
     KeyboardSummary keyboard;
     bool isConnected = true;
-    // The active profile and every profile block as last read or changed.
-    Loadable<KeyboardConfiguration> configuration;
-    // Counts the changes applied to `configuration` other than by a read.
-    std::uint64_t configurationRevision = 0;
-    std::uint64_t loadGeneration = 0;
-    // Profile blocks changed elsewhere during the first read, put into its
-    // result when it arrives.
-    std::map<int, ProfileConfig> pendingProfiles;
+    // The active profile and every profile block as last read or changed,
+    // following the changes made elsewhere.
+    FollowedConfiguration<KeyboardConfiguration> configuration;
     std::optional<int> selectedProfile;
     std::optional<ProfileEditor> editor;
     std::optional<int> activatingProfile;
@@ -193,9 +189,7 @@ class ConfigurationFeature {
     std::optional<std::uint64_t> revision;
     std::optional<std::uint64_t> generation;
   };
-  struct ConfigurationSynchronized {
-    ConfigurationChange change;
-  };
+  using ConfigurationSynchronized = orvane::ConfigurationSynchronized;
   struct KeyboardUpdated {
     std::optional<KeyboardSummary> keyboard;  // none: the keyboard disappeared
   };

@@ -20,21 +20,12 @@ namespace {
 using Action = DeviceInfoFeature::Action;
 using E = Effect<Action>;
 
-// Counters wrap around at 2^64; only their equality matters.
-void increment(std::uint64_t& counter) { ++counter; }
-
 bool passes(const std::optional<std::uint64_t>& carried, std::uint64_t current) {
   return !carried || *carried == current;
 }
 
 bool passes(const std::optional<KeyboardID>& carried, const KeyboardID& current) {
   return !carried || *carried == current;
-}
-
-KeyboardConfiguration folded(KeyboardConfiguration configuration,
-                             const std::vector<ConfigurationChange>& changes) {
-  for (const auto& change : changes) configuration = change.applied(configuration);
-  return configuration;
 }
 
 std::string unsupportedModelMessage() { return message(OrvaneError::unsupportedModel()); }
@@ -64,22 +55,10 @@ E DeviceInfoFeature::core(State& state, const Action& action) {
           [&](const BatteryTick&) { return batteryTick(state); },
           [&](const VendorLoaded& loaded) { return vendorLoaded(state, loaded); },
           [&](const ConfigurationSynchronized& synchronized) -> E {
-            increment(state.configurationRevision);
-            const ConfigurationChange& change = synchronized.change;
-            if (auto* snapshot = state.vendor.value()) {
-              *snapshot = snapshot->replacing(change.applied(snapshot->configuration));
-            } else if (state.vendor.isLoading()) {
-              auto& queue = state.pendingConfiguration;
-              if (const auto* profile = change.as<ConfigurationChange::Profile>()) {
-                std::erase_if(queue, [&](const ConfigurationChange& queued) {
-                  const auto* other = queued.as<ConfigurationChange::Profile>();
-                  return other != nullptr && other->block.profile == profile->block.profile;
-                });
-                queue.push_back(change);
-              } else {
-                queue = {change};
-              }
-            }
+            // Applied without a new read; a read under way is dropped when it
+            // comes (the firmware read beside it still counts).
+            if (synchronized.keyboard == state.keyboard.id)
+              state.vendor.follow(synchronized.change);
             return {};
           },
           [&](const BatteryLoaded& loaded) -> E {
@@ -91,7 +70,7 @@ E DeviceInfoFeature::core(State& state, const Action& action) {
             return {};
           },
           [&](const FirmwareLoaded& loaded) -> E {
-            if (!passes(loaded.generation, state.loadGeneration) || !state.isConnected ||
+            if (!passes(loaded.generation, state.vendor.generation) || !state.isConnected ||
                 !passes(loaded.keyboard, state.keyboard.id)) {
               return {};
             }
@@ -104,7 +83,7 @@ E DeviceInfoFeature::core(State& state, const Action& action) {
             return {};
           },
           [&](const ReleaseLoaded& loaded) -> E {
-            if (!passes(loaded.generation, state.loadGeneration) || !state.isConnected ||
+            if (!passes(loaded.generation, state.vendor.generation) || !state.isConnected ||
                 !passes(loaded.keyboard, state.keyboard.id)) {
               return {};
             }
@@ -143,17 +122,11 @@ E DeviceInfoFeature::refresh(State& state) {
     return {};
   }
   const bool readFirmware = model->ota.has_value();
-  if (state.vendor.isIdle() || state.vendor.failureMessage() != nullptr) {
-    state.pendingConfiguration.clear();
-    state.vendor = Loadable<VendorSnapshot>::loading();
-  }
+  const auto [revision, generation] = state.vendor.startRead();
   if (readFirmware && state.firmware.value() == nullptr) {
     state.firmware = Loadable<DeviceFirmwareStatus>::loading();
   }
   state.refreshError.reset();
-  const std::uint64_t revision = state.configurationRevision;
-  increment(state.loadGeneration);
-  const std::uint64_t generation = state.loadGeneration;
   if (state.latestRelease.value() == nullptr) {
     state.latestRelease = Loadable<std::optional<FirmwareRelease>>::loading();
   }
@@ -171,25 +144,22 @@ E DeviceInfoFeature::batteryTick(State& state) {
 }
 
 E DeviceInfoFeature::vendorLoaded(State& state, const VendorLoaded& loaded) {
-  if (!passes(loaded.generation, state.loadGeneration)) return {};
-  if (!state.isConnected) {
-    return resultEvent(DiagnosticOperation::resultIgnored, DiagnosticOutcome::ignored);
-  }
-  if (!passes(loaded.revision, state.configurationRevision) && state.vendor.value() != nullptr) {
-    // The shown snapshot already carries the changes that made this read stale.
+  using Verdict = FollowedConfiguration<VendorSnapshot>::Verdict;
+  const Verdict verdict = state.vendor.judge(loaded.revision, loaded.generation);
+  if (verdict == Verdict::abandoned) return {};
+  // The shown snapshot of an outrun read already carries the changes that
+  // made it stale.
+  if (!state.isConnected || verdict == Verdict::outrun) {
     return resultEvent(DiagnosticOperation::resultIgnored, DiagnosticOutcome::ignored);
   }
   if (const auto* snapshot = std::get_if<VendorSnapshot>(&loaded.result)) {
-    VendorSnapshot applied = *snapshot;
-    applied.configuration = folded(std::move(applied.configuration), state.pendingConfiguration);
-    state.pendingConfiguration.clear();
-    state.vendor = Loadable<VendorSnapshot>::loaded(std::move(applied));
+    state.vendor.take(*snapshot);
     state.lastUpdated = dependencies_->now();
     state.refreshError.reset();
     return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::success);
   }
   const std::string& message = std::get<Error>(loaded.result).userFacingMessage();
-  if (state.vendor.value() == nullptr) state.vendor = Loadable<VendorSnapshot>::failed(message);
+  state.vendor.fail(message);
   state.refreshError = message;
   return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::failed);
 }
@@ -201,9 +171,7 @@ E DeviceInfoFeature::keyboardUpdated(State& state, const KeyboardUpdated& update
     state.keyboard = *updated.keyboard;
     return wasConnected ? E{} : E::send(Refresh{});
   }
-  increment(state.configurationRevision);
-  increment(state.loadGeneration);
-  state.pendingConfiguration.clear();
+  state.vendor.abandon();
   return E::merge(E::cancel(CancelID::refresh), E::cancel(CancelID::battery),
                   E::cancel(CancelID::release));
 }

@@ -6,19 +6,18 @@
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "OrvaneCore/DeviceState/BatteryStatus.hpp"
 #include "OrvaneCore/DeviceState/DeviceFirmwareStatus.hpp"
 #include "OrvaneCore/DeviceState/VendorSnapshot.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOperation.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOutcome.hpp"
-#include "OrvaneCore/Domain/ConfigurationChange.hpp"
 #include "OrvaneCore/Domain/KeyboardID.hpp"
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
 #include "OrvaneCore/Firmware/FirmwareRelease.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
+#include "OrvaneFeatures/Support/FollowedConfiguration.hpp"
 #include "OrvaneFeatures/Support/KeyboardSection.hpp"
 #include "OrvaneFeatures/Support/Loadable.hpp"
 #include "OrvaneFeatures/Support/Result.hpp"
@@ -49,8 +48,10 @@ class DeviceInfoFeature {
     KeyboardSummary keyboard;
     bool isConnected = true;
     // The last vendor read, kept up to date by battery reads and by
-    // configuration changes made elsewhere.
-    Loadable<VendorSnapshot> vendor;
+    // configuration changes made elsewhere. Its generation counts refreshes
+    // and disconnections: every read result carries the value of its refresh
+    // and is dropped when it differs.
+    FollowedConfiguration<VendorSnapshot> vendor;
     Loadable<DeviceFirmwareStatus> firmware;
     // Loaded with no release when the catalog has none for the model.
     Loadable<std::optional<FirmwareRelease>> latestRelease;
@@ -58,14 +59,6 @@ class DeviceInfoFeature {
     std::optional<std::chrono::sys_seconds> lastUpdated;
     // The message of the last failed vendor read.
     std::optional<std::string> refreshError;
-    // Counts configuration changes and disconnections: a vendor read that
-    // started before one of them is stale once a snapshot is shown.
-    std::uint64_t configurationRevision = 0;
-    // Counts refreshes and disconnections: every read result carries the value
-    // of its refresh and is dropped when it differs.
-    std::uint64_t loadGeneration = 0;
-    // Changes received while the first read is loading, folded into it.
-    std::vector<ConfigurationChange> pendingConfiguration;
 
     // The keyboard's catalog row; null for a keyboard the catalog does not know.
     const KeyboardModel* model() const;
@@ -87,9 +80,7 @@ class DeviceInfoFeature {
     std::optional<std::uint64_t> generation;
   };
   // A configuration change made elsewhere (editor, menu bar, automation).
-  struct ConfigurationSynchronized {
-    ConfigurationChange change;
-  };
+  using ConfigurationSynchronized = orvane::ConfigurationSynchronized;
   struct BatteryLoaded {
     Result<BatteryStatus> result;
   };

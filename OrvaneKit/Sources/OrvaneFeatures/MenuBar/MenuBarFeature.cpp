@@ -243,11 +243,11 @@ E MenuBarFeature::refresh(State& state) const {
   // values that the writes are about to replace.
   if (state.pendingRequestCount() != 0 && state.currentSnapshot() != nullptr) return {};
   // The values of this keyboard stay on screen while it is read again.
-  if (state.snapshotID != keyboard->id) state.snapshot = Loadable<VendorSnapshot>::loading();
+  const auto [revision, generation] = state.snapshot.startRead();
   return E::run(
       [read = dependencies_->keyboardClient.vendorSnapshot,
-       diagnostics = dependencies_->diagnostics, keyboard = *keyboard,
-       revision = state.snapshotRevision](Send<Action> send, std::stop_token stop) {
+       diagnostics = dependencies_->diagnostics, keyboard = *keyboard, revision,
+       generation](Send<Action> send, std::stop_token stop) {
         TaskContext::OriginScope origin(DiagnosticOrigin::menuBar);
         auto result = resultOf([&] {
           return diagnostics.trace(DiagnosticOperation::refresh,
@@ -255,34 +255,26 @@ E MenuBarFeature::refresh(State& state) const {
                                    [&] { return read(keyboard); });
         });
         if (stop.stop_requested()) return;
-        send(SnapshotLoaded{keyboard.id, std::move(result), revision});
+        send(SnapshotLoaded{keyboard.id, std::move(result), revision, generation});
       },
       {.id = CancelID::refresh, .cancelInFlight = true});
 }
 
 E MenuBarFeature::snapshotLoaded(State& state, const SnapshotLoaded& loaded) const {
   const KeyboardSummary* keyboard = state.selectedKeyboard();
-  const bool stale = (loaded.revision && *loaded.revision != state.snapshotRevision) ||
+  const bool stale = state.snapshot.judge(loaded.revision, loaded.generation) !=
+                         FollowedConfiguration<VendorSnapshot>::Verdict::current ||
                      !sameKeyboard(keyboard, loaded.id) || !keyboard->hasVendorInterface();
   if (stale) return resultEvent(DiagnosticOperation::resultIgnored, DiagnosticOutcome::ignored);
 
   if (const auto* error = std::get_if<Error>(&loaded.result)) {
     state.errorMessage = error->userFacingMessage();
     // Values of this keyboard on screen stay; the notice shows beside them.
-    if (state.snapshotID != loaded.id) {
-      state.snapshot = Loadable<VendorSnapshot>::failed(error->userFacingMessage());
-    }
+    state.snapshot.fail(error->userFacingMessage());
     return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::failed);
   }
 
-  const auto& read = std::get<VendorSnapshot>(loaded.result);
-  KeyboardConfiguration configuration = read.configuration;
-  for (const ConfigurationChange& change : state.pendingConfiguration) {
-    configuration = change.applied(configuration);
-  }
-  state.pendingConfiguration.clear();
-  state.snapshot = Loadable<VendorSnapshot>::loaded(
-      VendorSnapshot{read.battery, read.status, std::move(configuration)});
+  state.snapshot.take(std::get<VendorSnapshot>(loaded.result));
   state.snapshotID = loaded.id;
   state.errorMessage.reset();
   state.lastUpdated = dependencies_->now();
@@ -333,23 +325,10 @@ E MenuBarFeature::selectKeyboard(State& state, const KeyboardID& id) const {
 E MenuBarFeature::configurationSynchronized(State& state,
                                             const ConfigurationSynchronized& synchronized) const {
   const KeyboardSummary* keyboard = state.selectedKeyboard();
-  if (!sameKeyboard(keyboard, synchronized.id) || !keyboard->hasVendorInterface()) return {};
-  if (const VendorSnapshot* current = state.currentSnapshot()) {
-    // A read started before the change would bring the old values back.
-    state.snapshotRevision += 1;
-    VendorSnapshot changed{current->battery, current->status,
-                           synchronized.change.applied(current->configuration)};
-    state.snapshot = Loadable<VendorSnapshot>::loaded(std::move(changed));
-    return E::cancel(CancelID::refresh);
-  }
-  if (state.snapshot.isLoading()) {
-    if (synchronized.change.is<ConfigurationChange::Configuration>()) {
-      state.pendingConfiguration = {synchronized.change};
-    } else {
-      state.pendingConfiguration.push_back(synchronized.change);
-    }
-  }
-  return {};
+  if (!sameKeyboard(keyboard, synchronized.keyboard) || !keyboard->hasVendorInterface()) return {};
+  if (!state.snapshot.follow(synchronized.change)) return {};
+  // A read started before the change would bring the old values back.
+  return E::cancel(CancelID::refresh);
 }
 
 // MARK: Quick changes
@@ -407,7 +386,7 @@ E MenuBarFeature::enqueue(State& state, ConfigurationIntent intent) const {
   const UUID id = dependencies_->uuid();
   state.requestSequence += 1;
   state.requests.push_back(Request{id, keyboard->id, intent, state.requestSequence});
-  state.snapshotRevision += 1;
+  state.snapshot.touch();
   state.errorMessage.reset();
   // Not cancellable: a write that has started always reports.
   return E::merge(
@@ -449,18 +428,11 @@ E MenuBarFeature::intentFinished(State& state, const IntentFinished& finished) c
   const auto& written = std::get<KeyboardConfiguration>(finished.result);
   state.confirmedSequence[finished.keyboardID] = sequence;
   std::optional<KeyboardConfiguration> old;
-  if (state.snapshotID == finished.keyboardID) {
-    if (const VendorSnapshot* current = state.currentSnapshot()) {
-      old = current->configuration;
-      state.snapshotRevision += 1;
-      state.snapshot = Loadable<VendorSnapshot>::loaded(
-          VendorSnapshot{current->battery, current->status, written});
-    }
+  if (isSelected) {
+    if (const VendorSnapshot* current = state.currentSnapshot()) old = current->configuration;
+    state.snapshot.follow(ConfigurationChange::configuration(written));
+    state.errorMessage.reset();
   }
-  if (!old && isSelected && state.snapshot.isLoading()) {
-    state.pendingConfiguration = {ConfigurationChange::configuration(written)};
-  }
-  if (isSelected) state.errorMessage.reset();
   if (old && *old == written) return {};
   return E::send(Delegate{
       ConfigurationChanged{finished.keyboardID, ConfigurationChange::configuration(written)}});
@@ -469,10 +441,9 @@ E MenuBarFeature::intentFinished(State& state, const IntentFinished& finished) c
 // MARK: Helpers
 
 void MenuBarFeature::resetSnapshot(State& state) {
-  state.snapshotRevision += 1;
+  state.snapshot.abandon();
   state.snapshot = Loadable<VendorSnapshot>::idle();
   state.snapshotID.reset();
-  state.pendingConfiguration.clear();
   state.errorMessage.reset();
   state.lastUpdated.reset();
 }
@@ -520,8 +491,9 @@ void to_json(Json& json, const MenuBarFeature::State& state) {
   if (state.selectedID) json["selectedID"] = state.selectedID->description();
   json["snapshot"] = describe(state.snapshot);
   if (state.snapshotID) json["snapshotID"] = state.snapshotID->description();
-  json["snapshotRevision"] = state.snapshotRevision;
-  json["pendingConfiguration"] = state.pendingConfiguration.size();
+  json["snapshotRevision"] = state.snapshot.revision;
+  json["snapshotGeneration"] = state.snapshot.generation;
+  json["pendingConfiguration"] = state.snapshot.pending.size();
   Json requests = Json::array();
   for (const auto& request : state.requests) {
     requests.push_back({{"id", request.id},

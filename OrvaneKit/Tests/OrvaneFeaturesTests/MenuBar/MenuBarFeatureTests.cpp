@@ -34,11 +34,12 @@ S labelled(S state) {
 }
 
 // The snapshot reset, as the reducer performs it.
-void reset(S& s, std::uint64_t revision) {
-  s.snapshotRevision = revision;
+void reset(S& s, std::uint64_t revision, std::uint64_t generation) {
+  s.snapshot.revision = revision;
+  s.snapshot.generation = generation;
   s.snapshot = Loadable<VendorSnapshot>::idle();
   s.snapshotID.reset();
-  s.pendingConfiguration.clear();
+  s.snapshot.pending.clear();
   s.errorMessage.reset();
   s.lastUpdated.reset();
 }
@@ -48,8 +49,12 @@ void reset(S& s, std::uint64_t revision) {
 void expectFirstRead(TestStore<F>& store, const KeyboardSummary& keyboard,
                      const VendorSnapshot& read, const F::Label& label,
                      SourceLocation location = SourceLocation::current()) {
-  store.receive<F::Refresh>([](S& s) { s.snapshot = Loadable<VendorSnapshot>::loading(); },
-                            location);
+  store.receive<F::Refresh>(
+      [](S& s) {
+        s.snapshot = Loadable<VendorSnapshot>::loading();
+        s.snapshot.generation += 1;
+      },
+      location);
   store.receive<F::SnapshotLoaded>(
       [&](S& s) {
         s.snapshot = Loadable<VendorSnapshot>::loaded(read);
@@ -66,7 +71,7 @@ S shown(std::vector<KeyboardSummary> keyboards, VendorSnapshot read, std::uint64
   state.keyboards = std::move(keyboards);
   state.snapshot = Loadable<VendorSnapshot>::loaded(std::move(read));
   state.snapshotID = state.keyboards.front().id;
-  state.snapshotRevision = revision;
+  state.snapshot.revision = revision;
   state.lastUpdated = kNow - 60s;
   return labelled(std::move(state));
 }
@@ -206,7 +211,7 @@ TEST_F(MenuBarFeatureTest, ATickReadsTheKeyboardInPlaceUnlessChangesAreQueued) {
   clock->advance(60s);
   store.receive<F::Tick>();
   // The values stay on screen while the keyboard is read again: no loading.
-  store.receive<F::Refresh>();
+  store.receive<F::Refresh>([](S& s) { s.snapshot.generation = 1; });
   store.receive<F::SnapshotLoaded>([&](S& s) {
     s.snapshot = Loadable<VendorSnapshot>::loaded(later);
     s.lastUpdated = kNow;
@@ -238,7 +243,10 @@ TEST_F(MenuBarFeatureTest, ARefreshReadsWhenNothingIsShownEvenWithChangesQueued)
       F::Request{uuid(9), kWireless.id, ConfigurationIntent::withActiveProfile(2), 1}};
   state.requestSequence = 1;
   TestStore<F> store(labelled(state), feature(), options());
-  store.send(F::Refresh{}, [](S& s) { s.snapshot = Loadable<VendorSnapshot>::loading(); });
+  store.send(F::Refresh{}, [](S& s) {
+    s.snapshot = Loadable<VendorSnapshot>::loading();
+    s.snapshot.generation = 1;
+  });
   store.receive<F::SnapshotLoaded>(
       [](const F::SnapshotLoaded& loaded) { return loaded.revision == std::uint64_t{0}; },
       [&](S& s) {
@@ -288,21 +296,22 @@ TEST_F(MenuBarFeatureTest, StaleReadsAreDiscardedAndRecordedAsIgnored) {
                                                 ProfileField::brightness, settings(2, 1))),
                    1}};
     s.requestSequence = 1;
-    s.snapshotRevision = 5;
+    s.snapshot.revision = 5;
   });
-  store.send(F::SnapshotLoaded{kWireless.id, snapshot(configuration(2), battery(10)), 4});
+  store.send(
+      F::SnapshotLoaded{kWireless.id, snapshot(configuration(2), battery(10)), 4, std::nullopt});
   // A read for another keyboard, or one whose keyboard lost its interface.
-  store.send(F::SnapshotLoaded{kWired.id, snapshot(), std::nullopt});
+  store.send(F::SnapshotLoaded{kWired.id, snapshot(), std::nullopt, std::nullopt});
   store.receive<F::IntentFinished>([&](S& s) {
     s.requests.clear();
     s.confirmedSequence[kWireless.id] = 1;
-    s.snapshotRevision = 6;
+    s.snapshot.revision = 6;
     s.snapshot = Loadable<VendorSnapshot>::loaded(snapshot(written, battery(85)));
   });
   store.receive<F::Delegate>();
   // A result without a revision is taken in while its keyboard is selected.
   const VendorSnapshot fresh = snapshot(written, battery(80));
-  store.send(F::SnapshotLoaded{kWireless.id, fresh, std::nullopt}, [&](S& s) {
+  store.send(F::SnapshotLoaded{kWireless.id, fresh, std::nullopt, std::nullopt}, [&](S& s) {
     s.snapshot = Loadable<VendorSnapshot>::loaded(fresh);
     s.lastUpdated = kNow;
     s.label = {true, "80%", "80%"};
@@ -324,16 +333,17 @@ TEST_F(MenuBarFeatureTest, AFailedFirstReadShowsTheFailureAndALaterOneKeepsTheVa
   state.keyboards = {kWireless};
   state.snapshot = Loadable<VendorSnapshot>::loading();
   TestStore<F> first(labelled(state), feature(), options());
-  first.send(F::SnapshotLoaded{kWireless.id, Error(OrvaneError::accessDenied()), 0}, [&](S& s) {
-    s.errorMessage = denied;
-    s.snapshot = Loadable<VendorSnapshot>::failed(denied);
-  });
+  first.send(F::SnapshotLoaded{kWireless.id, Error(OrvaneError::accessDenied()), 0, std::nullopt},
+             [&](S& s) {
+               s.errorMessage = denied;
+               s.snapshot = Loadable<VendorSnapshot>::failed(denied);
+             });
   EXPECT_TRUE(first.state().needsInputMonitoring());
   first.finish();
 
   const S loaded = shown({kWireless}, snapshot(configuration(), battery(85)));
   TestStore<F> later(loaded, feature(), options());
-  later.send(F::SnapshotLoaded{kWireless.id, Error(OrvaneError::disconnected()), 4},
+  later.send(F::SnapshotLoaded{kWireless.id, Error(OrvaneError::disconnected()), 4, std::nullopt},
              [&](S& s) { s.errorMessage = message(OrvaneError::disconnected()); });
   EXPECT_FALSE(later.state().needsInputMonitoring());
   later.finish();
@@ -343,7 +353,7 @@ TEST_F(MenuBarFeatureTest, ChangesThatArriveWhileTheFirstReadLoadsAreFoldedIntoI
   S state;
   state.keyboards = {kWireless};
   state.snapshot = Loadable<VendorSnapshot>::loading();
-  state.snapshotRevision = 1;
+  state.snapshot.revision = 1;
   const ProfileConfig first = profile(1, settings(0, 4));
   const ProfileConfig second = profile(1, settings(3, 0));
   const ProfileConfig third = profile(2, settings(10, 1));
@@ -351,14 +361,22 @@ TEST_F(MenuBarFeatureTest, ChangesThatArriveWhileTheFirstReadLoadsAreFoldedIntoI
 
   TestStore<F> store(labelled(state), feature(), options());
   store.send(F::ConfigurationSynchronized{kWireless.id, ConfigurationChange::profile(first)},
-             [&](S& s) { s.pendingConfiguration = {ConfigurationChange::profile(first)}; });
+             [&](S& s) {
+               s.snapshot.revision = 2;
+               s.snapshot.pending = {ConfigurationChange::profile(first)};
+             });
   store.send(F::ConfigurationSynchronized{kWireless.id, ConfigurationChange::profile(third)},
-             [&](S& s) { s.pendingConfiguration.push_back(ConfigurationChange::profile(third)); });
+             [&](S& s) {
+               s.snapshot.revision = 3;
+               s.snapshot.pending.push_back(ConfigurationChange::profile(third));
+             });
   // Another keyboard's change is not kept.
   store.send(F::ConfigurationSynchronized{kWired.id, ConfigurationChange::profile(second)});
+  // Started before the changes: they are folded into it, since nothing is
+  // shown that it could bring back.
   const VendorSnapshot read = snapshot(configuration(), battery(60));
-  store.send(F::SnapshotLoaded{kWireless.id, read, 1}, [&](S& s) {
-    s.pendingConfiguration.clear();
+  store.send(F::SnapshotLoaded{kWireless.id, read, 1, std::nullopt}, [&](S& s) {
+    s.snapshot.pending.clear();
     s.snapshot = Loadable<VendorSnapshot>::loaded(
         snapshot(read.configuration.replacing(first).replacing(third), battery(60)));
     s.snapshotID = kWireless.id;
@@ -370,12 +388,18 @@ TEST_F(MenuBarFeatureTest, ChangesThatArriveWhileTheFirstReadLoadsAreFoldedIntoI
   // A whole configuration supersedes the blocks kept before it.
   TestStore<F> replaced(labelled(state), feature(), options());
   replaced.send(F::ConfigurationSynchronized{kWireless.id, ConfigurationChange::profile(first)},
-                [&](S& s) { s.pendingConfiguration = {ConfigurationChange::profile(first)}; });
+                [&](S& s) {
+                  s.snapshot.revision = 2;
+                  s.snapshot.pending = {ConfigurationChange::profile(first)};
+                });
   replaced.send(
       F::ConfigurationSynchronized{kWireless.id, ConfigurationChange::configuration(whole)},
-      [&](S& s) { s.pendingConfiguration = {ConfigurationChange::configuration(whole)}; });
-  replaced.send(F::SnapshotLoaded{kWireless.id, read, 1}, [&](S& s) {
-    s.pendingConfiguration.clear();
+      [&](S& s) {
+        s.snapshot.revision = 3;
+        s.snapshot.pending = {ConfigurationChange::configuration(whole)};
+      });
+  replaced.send(F::SnapshotLoaded{kWireless.id, read, 1, std::nullopt}, [&](S& s) {
+    s.snapshot.pending.clear();
     s.snapshot = Loadable<VendorSnapshot>::loaded(snapshot(whole, battery(60)));
     s.snapshotID = kWireless.id;
     s.lastUpdated = kNow;
@@ -390,19 +414,20 @@ TEST_F(MenuBarFeatureTest, AnOutsideChangeReplacesTheShownConfigurationAtOnce) {
   TestStore<F> store(state, feature(), options());
   store.send(F::ConfigurationSynchronized{kWireless.id, ConfigurationChange::profile(block)},
              [&](S& s) {
-               s.snapshotRevision = 5;
+               s.snapshot.revision = 5;
                s.snapshot = Loadable<VendorSnapshot>::loaded(
                    snapshot(configuration().replacing(block), battery(85)));
              });
   EXPECT_EQ(store.state().displayedSettings()->effect, 10);
   store.finish();
 
-  // Idle or failed: nothing to merge into.
+  // Idle or failed: nothing to merge into; only the revision counts it.
   S failed;
   failed.keyboards = {kWireless};
   failed.snapshot = Loadable<VendorSnapshot>::failed("x");
   TestStore<F> ignored(labelled(failed), feature(), options());
-  ignored.send(F::ConfigurationSynchronized{kWireless.id, ConfigurationChange::profile(block)});
+  ignored.send(F::ConfigurationSynchronized{kWireless.id, ConfigurationChange::profile(block)},
+               [](S& s) { s.snapshot.revision = 1; });
   ignored.finish();
 }
 
@@ -414,7 +439,8 @@ TEST_F(MenuBarFeatureTest, TheFirstKeyboardListResetsAndReadsWithoutChoosingASel
   TestStore<F> store(S{}, feature(), options());
   store.send(F::KeyboardsUpdated{{kWireless}}, [](S& s) {
     s.keyboards = {kWireless};
-    s.snapshotRevision = 1;
+    s.snapshot.revision = 1;
+    s.snapshot.generation = 1;
     s.label = {true, std::nullopt, "—"};
   });
   expectFirstRead(store, kWireless, read, {true, "85%", "85%"});
@@ -444,7 +470,7 @@ TEST_F(MenuBarFeatureTest, TheSelectedKeyboardGoneSelectsTheFirstAndReadsIt) {
   store.send(F::KeyboardsUpdated{{kWired}}, [](S& s) {
     s.keyboards = {kWired};
     s.selectedID = kWired.id;
-    reset(s, 5);
+    reset(s, 5, 1);
     s.label = {true, std::nullopt, "有线"};
   });
   expectFirstRead(store, kWired, read, {true, std::nullopt, "有线"});
@@ -456,7 +482,7 @@ TEST_F(MenuBarFeatureTest, AnEmptyListClearsTheSelectionAndStillRefreshes) {
                      options());
   store.send(F::KeyboardsUpdated{{}}, [](S& s) {
     s.keyboards.clear();
-    reset(s, 5);
+    reset(s, 5, 1);
     s.label = {false, std::nullopt, "未连接"};
   });
   store.receive<F::Refresh>();
@@ -481,7 +507,7 @@ TEST_F(MenuBarFeatureTest, AReenumeratedKeyboardIsReadAgainAndLosesItsQueuedRequ
     s.keyboards = {again, kWired};
     s.selectedID = again.id;
     s.requests = {other};
-    reset(s, 5);
+    reset(s, 5, 1);
     s.label = {true, std::nullopt, "—"};
   });
   expectFirstRead(store, again, read, {true, "70%", "70%"});
@@ -520,7 +546,7 @@ TEST_F(MenuBarFeatureTest, SelectingAnotherKeyboardResetsAndReadsIt) {
   store.send(F::SelectKeyboard{KeyboardID{1, 2, 3}});
   store.send(F::SelectKeyboard{kWired.id}, [](S& s) {
     s.selectedID = kWired.id;
-    reset(s, 5);
+    reset(s, 5, 1);
     s.label = {true, std::nullopt, "有线"};
   });
   // The other keyboard's request stays queued.
@@ -622,7 +648,7 @@ TEST_F(QuickChangeTest, AChangeShowsAtOnceAndTheConfirmedWriteReplacesTheSnapsho
   store.send(F::SetBrightness{3}, [&](S& s) {
     s.requests = {request(0, patch, 5)};
     s.requestSequence = 5;
-    s.snapshotRevision = 5;
+    s.snapshot.revision = 5;
     s.errorMessage.reset();
   });
   // Shown before the keyboard answered, in both presentations.
@@ -633,7 +659,7 @@ TEST_F(QuickChangeTest, AChangeShowsAtOnceAndTheConfirmedWriteReplacesTheSnapsho
   store.receive<F::IntentFinished>([&](S& s) {
     s.requests.clear();
     s.confirmedSequence[kWireless.id] = 5;
-    s.snapshotRevision = 6;
+    s.snapshot.revision = 6;
     s.snapshot = Loadable<VendorSnapshot>::loaded(snapshot(written, battery(85)));
   });
   store.receive<F::Delegate>([&](const F::Delegate& delegate) {
@@ -657,13 +683,13 @@ TEST_F(QuickChangeTest, AFixedColourTurnsRandomColoursOff) {
   store.send(F::SetColor{{1, 2, 3}}, [&](S& s) {
     s.requests = {request(0, patch, 1)};
     s.requestSequence = 1;
-    s.snapshotRevision = 5;
+    s.snapshot.revision = 5;
   });
   EXPECT_FALSE(store.state().displayedSettings()->randomColor);
   store.receive<F::IntentFinished>([&](S& s) {
     s.requests.clear();
     s.confirmedSequence[kWireless.id] = 1;
-    s.snapshotRevision = 6;
+    s.snapshot.revision = 6;
     s.snapshot = Loadable<VendorSnapshot>::loaded(snapshot(
         ConfigurationIntent::withProfilePatch(0, patch).applied(configuration(0, current))));
   });
@@ -682,7 +708,7 @@ TEST_F(QuickChangeTest, ResultsInAnyOrderLeaveTheNewestConfirmedWrite) {
   store.send(F::IntentFinished{uuid(6), kWireless.id, six}, [&](S& s) {
     s.requests = {request(5, {}, 5), request(7, {}, 7)};
     s.confirmedSequence[kWireless.id] = 6;
-    s.snapshotRevision = 11;
+    s.snapshot.revision = 11;
     s.snapshot = Loadable<VendorSnapshot>::loaded(snapshot(six));
   });
   store.receive<F::Delegate>();
@@ -692,7 +718,7 @@ TEST_F(QuickChangeTest, ResultsInAnyOrderLeaveTheNewestConfirmedWrite) {
   store.send(F::IntentFinished{uuid(7), kWireless.id, seven}, [&](S& s) {
     s.requests.clear();
     s.confirmedSequence[kWireless.id] = 7;
-    s.snapshotRevision = 12;
+    s.snapshot.revision = 12;
     s.snapshot = Loadable<VendorSnapshot>::loaded(snapshot(seven));
   });
   store.receive<F::Delegate>();
@@ -716,7 +742,7 @@ TEST_F(QuickChangeTest, AFailureWithOthersQueuedWaitsForTheLastBeforeReadingAgai
   store.send(F::IntentFinished{uuid(7), kWireless.id, seven}, [&](S& s) {
     s.requests.clear();
     s.confirmedSequence[kWireless.id] = 7;
-    s.snapshotRevision = 11;
+    s.snapshot.revision = 11;
     s.snapshot = Loadable<VendorSnapshot>::loaded(snapshot(seven));
     s.errorMessage.reset();
   });
@@ -734,7 +760,7 @@ TEST_F(QuickChangeTest, AFailureWithOthersQueuedWaitsForTheLastBeforeReadingAgai
               s.requests.clear();
               s.errorMessage = failure;
             });
-  last.receive<F::Refresh>();
+  last.receive<F::Refresh>([](S& s) { s.snapshot.generation = 1; });
   last.receive<F::SnapshotLoaded>([&](S& s) {
     s.snapshot = Loadable<VendorSnapshot>::loaded(snapshot());
     s.errorMessage.reset();
@@ -772,7 +798,7 @@ TEST_F(QuickChangeTest, AWriteThatChangedNothingIsNotAnnounced) {
   store.send(F::IntentFinished{uuid(1), kWireless.id, configuration()}, [&](S& s) {
     s.requests.clear();
     s.confirmedSequence[kWireless.id] = 1;
-    s.snapshotRevision = 11;
+    s.snapshot.revision = 11;
   });
   store.finish();
 }
@@ -782,23 +808,26 @@ TEST_F(QuickChangeTest, AWriteConfirmedWhileTheReadLoadsWaitsForIt) {
   S state;
   state.keyboards = {kWireless};
   state.snapshot = Loadable<VendorSnapshot>::loading();
-  state.snapshotRevision = 3;
+  state.snapshot.revision = 3;
   state.requests = {request(1, {}, 1)};
   state.requestSequence = 1;
   TestStore<F> store(labelled(state), feature(), options());
   store.send(F::IntentFinished{uuid(1), kWireless.id, written}, [&](S& s) {
     s.requests.clear();
     s.confirmedSequence[kWireless.id] = 1;
-    s.pendingConfiguration = {ConfigurationChange::configuration(written)};
+    s.snapshot.revision = 4;
+    s.snapshot.pending = {ConfigurationChange::configuration(written)};
   });
   store.receive<F::Delegate>();
-  store.send(F::SnapshotLoaded{kWireless.id, snapshot(configuration(), battery(40)), 3}, [&](S& s) {
-    s.pendingConfiguration.clear();
-    s.snapshot = Loadable<VendorSnapshot>::loaded(snapshot(written, battery(40)));
-    s.snapshotID = kWireless.id;
-    s.lastUpdated = kNow;
-    s.label = {true, "40%", "40%"};
-  });
+  store.send(
+      F::SnapshotLoaded{kWireless.id, snapshot(configuration(), battery(40)), 3, std::nullopt},
+      [&](S& s) {
+        s.snapshot.pending.clear();
+        s.snapshot = Loadable<VendorSnapshot>::loaded(snapshot(written, battery(40)));
+        s.snapshotID = kWireless.id;
+        s.lastUpdated = kNow;
+        s.label = {true, "40%", "40%"};
+      });
   store.finish();
 }
 
@@ -829,7 +858,7 @@ TEST_F(QuickChangeTest, APresetAppliesOnlyWhatTheModelSupports) {
   store.send(F::ApplyPreset{uuid(1)}, [&](S& s) {
     s.requests = {request(0, patch, 1, single.id)};
     s.requestSequence = 1;
-    s.snapshotRevision = 5;
+    s.snapshot.revision = 5;
   });
   EXPECT_EQ(store.state().displayedSettings()->effect, 2);
   EXPECT_EQ(store.state().displayedSettings()->brightness, 4);
@@ -837,7 +866,7 @@ TEST_F(QuickChangeTest, APresetAppliesOnlyWhatTheModelSupports) {
   store.receive<F::IntentFinished>([&](S& s) {
     s.requests.clear();
     s.confirmedSequence[single.id] = 1;
-    s.snapshotRevision = 6;
+    s.snapshot.revision = 6;
     s.snapshot = Loadable<VendorSnapshot>::loaded(snapshot(
         ConfigurationIntent::withProfilePatch(0, patch).applied(configuration(0, current))));
   });
@@ -857,7 +886,7 @@ TEST_F(QuickChangeTest, SwitchingTheProfileQueuesAProfileSwitch) {
   store.send(F::ActivateProfile{2}, [&](S& s) {
     s.requests = {F::Request{uuid(0), kWireless.id, ConfigurationIntent::withActiveProfile(2), 1}};
     s.requestSequence = 1;
-    s.snapshotRevision = 5;
+    s.snapshot.revision = 5;
   });
   EXPECT_EQ(store.state().lightingPresentation()->profiles[2].isActive, true);
   // The same profile again while the switch is queued: it is shown already.
@@ -865,7 +894,7 @@ TEST_F(QuickChangeTest, SwitchingTheProfileQueuesAProfileSwitch) {
   store.receive<F::IntentFinished>([&](S& s) {
     s.requests.clear();
     s.confirmedSequence[kWireless.id] = 1;
-    s.snapshotRevision = 6;
+    s.snapshot.revision = 6;
     s.snapshot = Loadable<VendorSnapshot>::loaded(snapshot(switched));
   });
   store.receive<F::Delegate>();
