@@ -184,11 +184,7 @@ class ConfigurationFeature {
   // The actions, one struct per case.
   struct Task {};
   struct Refresh {};
-  struct ConfigurationLoaded {
-    Result<KeyboardConfiguration> result;
-    std::optional<std::uint64_t> revision;
-    std::optional<std::uint64_t> generation;
-  };
+  using ConfigurationLoaded = FollowedConfiguration<KeyboardConfiguration>::Loaded;
   using ConfigurationSynchronized = orvane::ConfigurationSynchronized;
   struct KeyboardUpdated {
     std::optional<KeyboardSummary> keyboard;  // none: the keyboard disappeared

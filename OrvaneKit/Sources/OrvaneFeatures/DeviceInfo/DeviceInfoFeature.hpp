@@ -74,11 +74,7 @@ class DeviceInfoFeature {
   struct Task {};
   struct Refresh {};
   struct BatteryTick {};
-  struct VendorLoaded {
-    Result<VendorSnapshot> result;
-    std::optional<std::uint64_t> revision;
-    std::optional<std::uint64_t> generation;
-  };
+  using VendorLoaded = FollowedConfiguration<VendorSnapshot>::Loaded;
   // A configuration change made elsewhere (editor, menu bar, automation).
   using ConfigurationSynchronized = orvane::ConfigurationSynchronized;
   struct BatteryLoaded {

@@ -12,6 +12,7 @@
 #include "OrvaneCore/Domain/ConfigurationChange.hpp"
 #include "OrvaneCore/Domain/KeyboardID.hpp"
 #include "OrvaneFeatures/Support/Loadable.hpp"
+#include "OrvaneFeatures/Support/Result.hpp"
 
 namespace orvane {
 
@@ -60,10 +61,17 @@ struct FollowedConfiguration : Loadable<T> {
 
   using Loadable<T>::operator=;
 
-  // What a read's result carries back.
+  // What a read carries back.
   struct Read {
     std::uint64_t revision = 0;
     std::uint64_t generation = 0;
+  };
+  // A read's result, with the revision and generation of its start. A result
+  // that carries none (a test's) passes that check.
+  struct Loaded {
+    Result<T> result;
+    std::optional<std::uint64_t> revision;
+    std::optional<std::uint64_t> generation;
   };
 
   enum class Verdict {
