@@ -493,7 +493,7 @@ void to_json(Json& json, const MenuBarFeature::State& state) {
   if (state.snapshotID) json["snapshotID"] = state.snapshotID->description();
   json["snapshotRevision"] = state.snapshot.revision;
   json["snapshotGeneration"] = state.snapshot.generation;
-  json["pendingConfiguration"] = state.snapshot.pending.size();
+  json["snapshotPending"] = state.snapshot.pending.size();
   Json requests = Json::array();
   for (const auto& request : state.requests) {
     requests.push_back({{"id", request.id},
