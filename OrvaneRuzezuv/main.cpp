@@ -10,14 +10,15 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPalette>
 #include <QTranslator>
 
 #include "Composition/AppVersion.hpp"
 #include "OrvaneControl/SharedLocations.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
 #include "Shell/LaunchOptions.hpp"
 #include "Shell/Qt/ApplicationBus.hpp"
 #include "Shell/Qt/ApplicationDBusAdaptor.hpp"
+#include "Shell/Qt/DesktopAppearance.hpp"
 #include "Shell/Qt/OrvaneRuzezuvApp.hpp"
 #include "Shell/Qt/PackagingResources.hpp"
 #include "Shell/TerminationSignal.hpp"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
   const LaunchOptions launch = LaunchOptions::parse(arguments);
 
   QApplication application(argc, argv);
+  // What the desktop's own palette is, before the look replaces it.
+  const QPalette platformPalette = QApplication::palette();
   QApplication::setApplicationName(QStringLiteral("OrvaneRuzezuv"));
   QApplication::setApplicationDisplayName(QStringLiteral("ORVANE Ruzezuv"));
   QApplication::setApplicationVersion(QString::fromStdString(AppVersion::current().text()));
@@ -73,7 +76,6 @@ int main(int argc, char** argv) {
   // Closing the last window leaves the application in the tray; it ends
   // only through its termination.
   QApplication::setQuitOnLastWindowClosed(false);
-  installApplicationFont();
   // The application speaks Chinese whatever the locale; so do the toolkit's
   // own dialogs (file panels, standard buttons) where its translations are
   // installed.
@@ -84,6 +86,9 @@ int main(int argc, char** argv) {
   }
 
   const QDBusConnection bus = QDBusConnection::sessionBus();
+  // The application's style, font and palette, in the desktop's light or
+  // dark appearance and following it; before any window exists.
+  const DesktopAppearance look(platformPalette, bus);
   if (launch.action) {
     if (const auto status = forwardAction(*launch.action, bus)) return *status;
   }

@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 
 #include "AppTestSupport.hpp"
 #include "OrvaneControl/ControlClient.hpp"
@@ -151,6 +153,32 @@ TEST_F(AppShell, TheMenusOpenTheDiagnosticsAndSettingsWindowsOnce) {
   // No updater in this build: nothing to check.
   EXPECT_EQ(shell.checkForUpdatesAction()->text(), QStringLiteral("检查更新…"));
   EXPECT_FALSE(shell.checkForUpdatesAction()->isEnabled());
+}
+
+// The settings window as the program opens it: each tab whole in both
+// palettes at the window's size, titled by the tab, and kept on its screen
+// when a taller tab makes the window grow.
+TEST_F(AppShell, EverySettingsTabShowsItsTextsWholeOnTheScreen) {
+  auto& shell = start();
+  shell.showSettings();
+  auto* settings = qobject_cast<SettingsView*>(topLevel("settings.window"));
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(processUntil([&] { return shell.store().state().settings.automation.has_value(); }));
+  const QRect screen = settings->screen()->availableGeometry();
+  // Opened low on the screen, as a user may have left it: a taller tab
+  // moves it up rather than past the bottom edge.
+  settings->move(screen.left(), screen.bottom() - settings->frameGeometry().height());
+  QApplication::processEvents();
+  const char* names[] = {"general", "updates", "automation", "labs"};
+  for (int index = 0; index < settings->tabs()->count(); ++index) {
+    SCOPED_TRACE(names[index]);
+    settings->tabs()->setCurrentIndex(index);
+    QApplication::processEvents();
+    EXPECT_EQ(settings->windowTitle(), settings->tabs()->tabText(index));
+    EXPECT_TRUE(screen.contains(settings->frameGeometry()))
+        << settings->frameGeometry().y() << "+" << settings->frameGeometry().height();
+    viewtest::writeScreenshots(settings, QStringLiteral("app-settings-%1").arg(names[index]));
+  }
 }
 
 TEST_F(AppShell, OutsideSimulationThereIsNoSimulationMenuAndNoKeyForwarding) {

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QTabBar>
 #include <QTest>
 #include <QWindow>
@@ -26,7 +25,9 @@
 #include "OrvaneCore/Diagnostics/DiagnosticMode.hpp"
 #include "OrvaneFeatures/Configuration/Views/ConfigurationView.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/CustomFirmwareView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SegmentedPicker.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/Diagnostics/Views/DiagnosticsView.hpp"
 #include "OrvaneFeatures/Firmware/Views/FirmwareView.hpp"
 #include "OrvaneFeatures/KeyTest/Views/KeyCapView.hpp"
@@ -67,28 +68,29 @@ T* shown(QWidget* root, const QString& name) {
   return match;
 }
 
-// The shown message box named `name`, whichever window opened it.
-QMessageBox* shownBox(const QString& name) {
+// The shown confirmation named `name`, whichever window opened it.
+AlertDialog* shownBox(const QString& name) {
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    auto* box = qobject_cast<QMessageBox*>(window);
+    auto* box = qobject_cast<AlertDialog*>(window);
     if (box != nullptr && box->objectName() == name && box->isVisible()) return box;
   }
   return nullptr;
 }
 
-QAbstractButton* buttonTitled(QMessageBox* box, const QString& title) {
-  for (QAbstractButton* button : box->buttons()) {
-    if (button->text() == title) return button;
+QAbstractButton* buttonTitled(AlertDialog* box, const QString& title) {
+  for (ThemeButton* button : box->buttons()) {
+    if (button->accessibleName() == title) return button;
   }
-  ADD_FAILURE() << "no button " << title.toStdString() << " in " << box->text().toStdString();
+  ADD_FAILURE() << "no button " << title.toStdString() << " in " << box->title().toStdString();
   return nullptr;
 }
 
 // Answers the confirmation named `name` with its button `title`.
 void confirm(const QString& name, const QString& title, const QString& expectedTitle) {
-  QMessageBox* box = nullptr;
-  ASSERT_TRUE(processUntil([&] { return (box = shownBox(name)) != nullptr; })) << name.toStdString();
-  EXPECT_EQ(box->text(), expectedTitle);
+  AlertDialog* box = nullptr;
+  ASSERT_TRUE(processUntil([&] { return (box = shownBox(name)) != nullptr; }))
+      << name.toStdString();
+  EXPECT_EQ(box->title(), expectedTitle);
   QAbstractButton* button = buttonTitled(box, title);
   ASSERT_NE(button, nullptr);
   click(button);
@@ -511,6 +513,9 @@ TEST_F(SectionFlow, DiagnosticsArchiveIsExportedAndSavedWhole) {
       [&] { return shown(diagnostics, QStringLiteral("diagnostics.saved")) != nullptr; }));
   EXPECT_EQ(saveDialogs, 1);
   EXPECT_FALSE(shown(diagnostics, QStringLiteral("diagnostics.error")));
+  // The window says where the archive went.
+  EXPECT_EQ(labelText(diagnostics, QStringLiteral("diagnostics.savedTo")),
+            QStringLiteral("保存位置：") + QString::fromStdString(archiveDestination->string()));
 
   ASSERT_TRUE(fs::is_regular_file(*archiveDestination));
   const testing::ProgramRun reading = readArchive(*archiveDestination);

@@ -2,8 +2,7 @@
 
 #include <QApplication>
 
-#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 #include "Shell/TerminationSignal.hpp"
 
 // The program's own start-up, offscreen: SIGTERM turned into an event before
@@ -14,8 +13,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setStyle(QStringLiteral("Fusion"));
-  orvane::installApplicationFont();
-  QApplication::setPalette(orvane::themePalette(orvane::Appearance::light));
+  orvane::installApplicationLook(orvane::Appearance::light);
   return RUN_ALL_TESTS();
 }

@@ -10,6 +10,7 @@
 #include "CompositionTests/CompositionTestSupport.hpp"
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneSimulation/SimulatedCustomFirmware.hpp"
 #include "OrvaneTestSupport/FileContents.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
 
@@ -61,6 +62,15 @@ TEST_F(RealModeTest, BuildsTheRealStackOverTheUsersOwnFolders) {
             OrvaneError::network(CompositionRoot::kNoCatalogText));
   // No definitions installed and none of the user's: an empty lab.
   EXPECT_TRUE(dependencies.customFirmwareClient.loadDefinitions().definitions.empty());
+  // The folder the lab names is the one it reads, under XDG_DATA_HOME.
+  const fs::path definitions = data / "CustomFirmware" / "Definitions";
+  EXPECT_EQ(dependencies.customFirmwareClient.definitionsFolder, definitions);
+  const auto example = SimulatedCustomFirmware::definitionData();
+  fs::create_directories(definitions);
+  testing::writeFile(
+      definitions / "EXAMPLE.orvanefw",
+      std::string_view(reinterpret_cast<const char*>(example.data()), example.size()));
+  EXPECT_EQ(dependencies.customFirmwareClient.loadDefinitions().definitions.size(), 1u);
   EXPECT_TRUE(dependencies.keyboardClient.keyboards().empty());
 }
 
@@ -108,6 +118,22 @@ TEST_F(RealModeTest, TheUsersSettingsLoginItemAndPresetsAreTheRealOnes) {
 
   dependencies.keyTestClient.openAccessSettings();
   EXPECT_EQ(accessSettingsShown, 1);
+}
+
+TEST_F(RealModeTest, ASettingThatCannotBeSavedIsLoggedAndKeptForTheWindowToTell) {
+  // A link that leads nowhere: followed, it would create a file elsewhere.
+  const fs::path file = user / "config" / "OrvaneRuzezuv" / "com.orvane.OrvaneRuzezuv.json";
+  fs::create_directories(file.parent_path());
+  fs::create_symlink(user / "gone" / "settings.json", file);
+
+  dependencies.userSettings.showBatteryInMenuBar.set(false);
+  const std::string reason = "无法写入 " + file.string() + "：文件或文件夹不存在";
+  EXPECT_EQ(dependencies.userSettings.showBatteryInMenuBar.saveFailure(),
+            "读写本地文件失败：" + reason);
+  EXPECT_EQ(testing::composition::messages(*user.systemLog, "settings"),
+            (std::vector<std::string>{"setting showBatteryInMenuBar not saved: storage(" + reason +
+                                      ")"}));
+  EXPECT_FALSE(fs::exists(user / "gone"));
 }
 
 }  // namespace

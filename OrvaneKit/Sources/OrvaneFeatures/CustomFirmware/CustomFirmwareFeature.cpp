@@ -242,6 +242,7 @@ E CustomFirmwareFeature::task(State& state) {
 
 E CustomFirmwareFeature::catalogLoaded(State& state, const CatalogLoaded& action) {
   state.catalog = loadable(action.result);
+  state.definitionsFolder = dependencies_->customFirmwareClient.definitionsFolder;
   if (state.currentDefinition() != nullptr) return {};
   const auto available = state.availableDefinitions();
   state.definitionID =

@@ -147,7 +147,8 @@ E DiagnosticsFeature::saveTapped(State& state) const {
   return E::run(
       [save = dependencies_->diagnosticsClient.save, bundle = *state.artifact, id](
           Send<Action> send, std::stop_token stop) {
-        send(SaveFinished{id, outcome<bool>([&] { return save(bundle); }, stop)});
+        send(SaveFinished{
+            id, outcome<std::optional<std::filesystem::path>>([&] { return save(bundle); }, stop)});
       },
       {.id = CancelID::work, .cancelInFlight = true});
 }
@@ -159,12 +160,14 @@ E DiagnosticsFeature::saveFinished(State& state, const SaveFinished& finished) c
     state.phase = Phase::ready;
     return {};
   }
-  if (!std::get<bool>(finished.result)) {
+  const auto& destination = std::get<std::optional<std::filesystem::path>>(finished.result);
+  if (!destination) {
     state.phase = Phase::ready;
     return {};
   }
   // The copy is where the user put it; the exporter's own goes.
   auto saved = std::exchange(state.artifact, std::nullopt);
+  state.savedTo = *destination;
   state.phase = Phase::saved;
   return discardEffect(saved);
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "DeviceInfo/DeviceInfoFeatureTestStore.hpp"
 #include "OrvaneCore/Concurrency/Deadline.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneFeatures/DeviceInfo/DeviceInfoFeature.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
 #include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
 #include "Support/FailOnIssues.hpp"
 

@@ -15,7 +15,7 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/KeyboardClient.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "KeyTest/KeyTestFeatureTestStore.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 #include "Support/FailOnIssues.hpp"
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "DeviceInfo/DeviceInfoTestData.hpp"
+#include "MenuBar/MenuBarFeatureTestStore.hpp"
 #include "MenuBar/MenuBarFixtures.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/MenuBar/MenuBarFeature.hpp"
 #include "OrvaneFeatures/Support/TestClock.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
 #include "OrvaneFeatures/Support/UUIDGenerator.hpp"
 #include "Support/FailOnIssues.hpp"
 

@@ -29,6 +29,7 @@
 #include "OrvaneFeatures/App/Views/SidebarRow.hpp"
 #include "OrvaneFeatures/Configuration/Views/ConfigurationView.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/CustomFirmwareView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/OneLineLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
@@ -55,10 +56,12 @@ using S = AF::State;
 using Section = KeyboardSection;
 using Recorded = RecordingFeature<AF>;
 
-const KeyboardSummary kSecond = menubartest::keyboard(menubartest::kBoard8Rgb, 0x01200000, true, 2,
-                                                      "BOARD 8.0");
+const KeyboardSummary kSecond =
+    menubartest::keyboard(menubartest::kBoard8Rgb, 0x01200000, true, 2, "BOARD 8.0");
 
-QString sectionID(Section section) { return QStringLiteral("section.") + QString::fromUtf8(rawValue(section).data()); }
+QString sectionID(Section section) {
+  return QStringLiteral("section.") + QString::fromUtf8(rawValue(section).data());
+}
 
 // The main window's content in a window of the default size, over a store
 // with the preview clients (which answer every screen's reads with sample
@@ -95,8 +98,8 @@ class AppViewTest : public ::testing::Test {
     state.hasStarted = true;
     state.keyboards = std::move(keyboards);
     if (showsFirst && !state.keyboards.empty()) {
-      state.detail = KF::State(state.keyboards.front(),
-                               dependencies.userSettings.experimentalCustomFirmware);
+      state.detail =
+          KF::State(state.keyboards.front(), dependencies.userSettings.experimentalCustomFirmware);
     }
     return state;
   }
@@ -109,7 +112,7 @@ class AppViewTest : public ::testing::Test {
     store = std::make_unique<Store<Recorded>>(std::move(state), std::move(feature),
                                               StoreOptions{.postToMain = qtMainThreadPost()});
     window = std::make_unique<QWidget>();
-    window->resize(1120, 800);
+    window->resize(WindowSize::main);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     view = new AppView(store->view(), {.onOpenDiagnostics = [this] { calls += "diagnostics "; },
@@ -166,8 +169,18 @@ class AppViewTest : public ::testing::Test {
   QString cardTitle(QWidget* face) const {
     return face->findChildren<OneLineLabel*>().at(0)->fullText();
   }
+  // The subtitle's lines as the card shows them (one, or two where one is
+  // too narrow), each cut with an ellipsis only where it does not fit.
+  QStringList cardSubtitleLines(QWidget* face) const {
+    QStringList lines;
+    const auto labels = face->findChildren<OneLineLabel*>();
+    for (qsizetype index = 1; index < labels.size(); ++index) {
+      if (labels[index]->isVisibleTo(window.get())) lines << labels[index]->text();
+    }
+    return lines;
+  }
   QString cardSubtitle(QWidget* face) const {
-    return face->findChildren<OneLineLabel*>().at(1)->fullText();
+    return cardSubtitleLines(face).join(QStringLiteral(" · "));
   }
 
   void TearDown() override {
@@ -211,8 +224,10 @@ TEST_F(AppViewTest, WithoutAKeyboardTheOnboardingShowsAndTheFourRowsStandInert) 
   EXPECT_NE(findByAccessibleName(view, QStringLiteral("3. 按键测试需要授权")), nullptr);
   auto* note = find<ThemeLabel>(view, "onboarding.note");
   ASSERT_NE(note, nullptr);
-  EXPECT_EQ(note->text(), QStringLiteral("QV TAROK 75 已在真机验证 · 其余 %1 款 ORVANE 键盘与接收器按官方驱动适配")
-                              .arg(KeyboardModel::all().size() - 1));
+  EXPECT_EQ(
+      note->text(),
+      QStringLiteral("QV TAROK 75 已在真机验证 · 其余 %1 款 ORVANE 键盘与接收器按官方驱动适配")
+          .arg(KeyboardModel::all().size() - 1));
 
   // The footer calls back and sends nothing.
   click(find(view, "sidebar.diagnostics"));
@@ -227,7 +242,8 @@ TEST_F(AppViewTest, EveryIdentifierOfTheSidebarStandsOnce) {
   for (const char* id : {"sidebar.diagnostics", "sidebar.settings", "sidebar.keyboard"}) {
     EXPECT_EQ(findAll(view, QString::fromUtf8(id)).size(), 1) << id;
   }
-  for (Section section : kAllKeyboardSections) EXPECT_EQ(findAll(view, sectionID(section)).size(), 1);
+  for (Section section : kAllKeyboardSections)
+    EXPECT_EQ(findAll(view, sectionID(section)).size(), 1);
   EXPECT_FALSE(visible("onboarding"));
 }
 
@@ -259,11 +275,11 @@ TEST_F(AppViewTest, ChoosingARowSendsOneBindingAndTheHighlightFollowsThePage) {
   EXPECT_NE(dynamic_cast<KeyTestView*>(view->keyboardView()->screen()), nullptr);
   EXPECT_EQ(view->navigationTitle(), QStringLiteral("按键测试"));
 
-  for (auto [section, check] :
-       std::vector<std::pair<Section, std::function<bool(QWidget*)>>>{
+  for (auto [section, check] : std::vector<std::pair<Section, std::function<bool(QWidget*)>>>{
            {Section::configuration,
             [](QWidget* w) { return dynamic_cast<ConfigurationView*>(w) != nullptr; }},
-           {Section::firmware, [](QWidget* w) { return dynamic_cast<FirmwareView*>(w) != nullptr; }},
+           {Section::firmware,
+            [](QWidget* w) { return dynamic_cast<FirmwareView*>(w) != nullptr; }},
        }) {
     click(find(view, sectionID(section)));
     settle();
@@ -315,16 +331,17 @@ TEST_F(AppViewTest, TheCardNamesTheShownKeyboardAndItsStateAndWaitsWithoutOne) {
   };
   const KeyboardSummary preview = KeyboardClient::previewKeyboard();
   const std::vector<Case> cases{
-      {"nothing shown though keyboards are connected", started({preview, kSecond}, false), std::nullopt,
-       "sidebar.empty", "未连接键盘", "等待 USB 连接"},
+      {"nothing shown though keyboards are connected", started({preview, kSecond}, false),
+       std::nullopt, "sidebar.empty", "未连接键盘", "等待 USB 连接"},
       {"connected", started({preview}), std::nullopt, "sidebar.keyboard",
        QString::fromStdString(preview.displayName()),
-       QStringLiteral("USB · 固件 %1").arg(QString::fromStdString(FirmwareVersion{preview.releaseNumber}.description()))},
+       QStringLiteral("USB · 固件 %1")
+           .arg(QString::fromStdString(FirmwareVersion{preview.releaseNumber}.description()))},
       {"transport unknown", started({unknownTransport}), std::nullopt, "sidebar.keyboard",
        QString::fromStdString(preview.displayName()),
-       QStringLiteral("连接方式未知 · 固件 %1").arg(QString::fromStdString(FirmwareVersion{preview.releaseNumber}.description()))},
-      {"gone", started({preview}),
-       AF::Action{AF::Detail{KF::KeyboardUpdated{std::nullopt}}},
+       QStringLiteral("连接方式未知 · 固件 %1")
+           .arg(QString::fromStdString(FirmwareVersion{preview.releaseNumber}.description()))},
+      {"gone", started({preview}), AF::Action{AF::Detail{KF::KeyboardUpdated{std::nullopt}}},
        "sidebar.disconnectedKeyboard", QString::fromStdString(preview.displayName()),
        "已断开 · 显示上次读取的信息"},
   };
@@ -341,6 +358,26 @@ TEST_F(AppViewTest, TheCardNamesTheShownKeyboardAndItsStateAndWaitsWithoutOne) {
     // One keyboard or none: no picker.
     EXPECT_TRUE(findAll(view, "sidebar.devicePicker").empty());
   }
+}
+
+TEST_F(AppViewTest, AWirelessKeyboardsCardShowsItsConnectionAndItsFirmwareWhole) {
+  KeyboardSummary wireless = KeyboardClient::previewKeyboard();
+  wireless.transport = "Bluetooth Low Energy";
+  wireless.releaseNumber = 0x0117;
+  build(started({wireless}));
+  cardID = "sidebar.keyboard";
+  QWidget* face = card();
+  ASSERT_NE(face, nullptr);
+  // Too wide for one line of the sidebar: two, broken after the connection.
+  EXPECT_EQ(cardSubtitleLines(face),
+            (QStringList{QStringLiteral("Bluetooth Low Energy"), QStringLiteral("固件 0.1.1.7")}));
+  EXPECT_EQ(face->accessibleDescription(), QStringLiteral("Bluetooth Low Energy · 固件 0.1.1.7"));
+  writeScreenshots(window.get(), QStringLiteral("main-wireless"));
+
+  // A short one stays on one line.
+  wireless.transport = "USB";
+  build(started({wireless}));
+  EXPECT_EQ(cardSubtitleLines(card()), (QStringList{QStringLiteral("USB · 固件 0.1.1.7")}));
 }
 
 TEST_F(AppViewTest, WithTwoKeyboardsTheCardPicksTheShownOneUnlessItIsBusy) {
@@ -381,8 +418,8 @@ TEST_F(AppViewTest, WithTwoKeyboardsTheCardPicksTheShownOneUnlessItIsBusy) {
 
 TEST_F(AppViewTest, DeviceNamesAreShownAsTheyStand) {
   // A keyboard the catalog does not know is named by its own product string.
-  const KeyboardSummary odd = menubartest::keyboard(menubartest::kUnknown, 0x01300000, false, 0,
-                                                    "<b>Board</b> & Co");
+  const KeyboardSummary odd =
+      menubartest::keyboard(menubartest::kUnknown, 0x01300000, false, 0, "<b>Board</b> & Co");
   build(started({odd, kSecond}));
   cardID = "sidebar.keyboard";
   QWidget* face = card();
@@ -408,7 +445,8 @@ TEST_F(AppViewTest, TheBannerShowsOnlyWhileTheKeyboardIsGoneAndSaysWhyDuringAFla
   send(AF::Detail{KF::KeyboardUpdated{std::nullopt}});
   ASSERT_TRUE(visible("detail.disconnected"));
   auto* banner = find<SymbolLabel>(view, "detail.disconnected");
-  EXPECT_EQ(banner->textLabel()->text(), QStringLiteral("设备已断开，显示上次读取信息；重新连接后自动刷新"));
+  EXPECT_EQ(banner->textLabel()->text(),
+            QStringLiteral("设备已断开，显示上次读取信息；重新连接后自动刷新"));
   // The page keeps showing the last values below it.
   EXPECT_NE(dynamic_cast<DeviceInfoView*>(view->keyboardView()->screen()), nullptr);
   writeScreenshots(window.get(), "main-disconnected");
@@ -420,7 +458,9 @@ TEST_F(AppViewTest, TheBannerShowsOnlyWhileTheKeyboardIsGoneAndSaysWhyDuringAFla
            [](KF::State& s) {
              s.firmware.phase = FirmwareFeature::Phase::waitingForReboot(FlashOutcome::unconfirmed);
            },
-           [](KF::State& s) { s.customFirmware.phase = CustomFirmwareFeature::Phase::flashing(1, 2, 50); },
+           [](KF::State& s) {
+             s.customFirmware.phase = CustomFirmwareFeature::Phase::flashing(1, 2, 50);
+           },
        }) {
     S state = started({preview});
     set(*state.detail);

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
 #include "OrvaneFeatures/Support/Store.hpp"
@@ -63,7 +64,9 @@ class DiagnosticsViewTest : public ::testing::Test {
     dependencies->diagnosticsClient.exportBundle = [](DiagnosticRange) -> DiagnosticExport {
       throw DiagnosticExportError::busy();
     };
-    dependencies->diagnosticsClient.save = [](const DiagnosticExport&) { return false; };
+    dependencies->diagnosticsClient.save = [](const DiagnosticExport&) {
+      return std::optional<std::filesystem::path>();
+    };
     dependencies_ = dependencies;
   }
   ~DiagnosticsViewTest() override {
@@ -106,15 +109,34 @@ class DiagnosticsViewTest : public ::testing::Test {
   std::unique_ptr<DiagnosticsView> view;
 };
 
-TEST(DiagnosticsViewFormats, ByteCountsAndTimesFollowThePinnedLocale) {
-  EXPECT_EQ(DiagnosticsView::byteCount(0, kEnglish), QStringLiteral("0 bytes"));
-  EXPECT_EQ(DiagnosticsView::byteCount(999, kEnglish), QStringLiteral("999 bytes"));
-  EXPECT_EQ(DiagnosticsView::byteCount(1'234'567, kEnglish), QStringLiteral("1.23 MB"));
-  EXPECT_EQ(DiagnosticsView::byteCount(12'345, kEnglish), QStringLiteral("12.35 kB"));
-  EXPECT_EQ(DiagnosticsView::byteCount(0, kChinese), QStringLiteral("0 字节"));
-  EXPECT_EQ(DiagnosticsView::byteCount(1'234'567, QLocale(QLocale::German, QLocale::Germany)),
-            QStringLiteral("1,23 MB"));
+// Restores the application's default locale when it goes.
+class DefaultLocale {
+ public:
+  explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+  ~DefaultLocale() { QLocale::setDefault(saved_); }
+  DefaultLocale(const DefaultLocale&) = delete;
+  DefaultLocale& operator=(const DefaultLocale&) = delete;
 
+ private:
+  QLocale saved_;
+};
+
+TEST(DiagnosticsViewFormats, ByteCountsAreChineseWhateverTheSystemLocale) {
+  // What the window writes under C.UTF-8, in an English or a German session
+  // and in a Chinese one alike.
+  for (const QLocale& system :
+       {QLocale::c(), kEnglish, QLocale(QLocale::German, QLocale::Germany), kChinese}) {
+    SCOPED_TRACE(system.name().toStdString());
+    const DefaultLocale pinned(system);
+    EXPECT_EQ(DiagnosticsView::byteCount(0), QStringLiteral("0 字节"));
+    EXPECT_EQ(DiagnosticsView::byteCount(361), QStringLiteral("361 字节"));
+    EXPECT_EQ(DiagnosticsView::byteCount(999), QStringLiteral("999 字节"));
+    EXPECT_EQ(DiagnosticsView::byteCount(12'345), QStringLiteral("12.35 kB"));
+    EXPECT_EQ(DiagnosticsView::byteCount(1'234'567), QStringLiteral("1.23 MB"));
+  }
+}
+
+TEST(DiagnosticsViewFormats, TimesFollowThePinnedLocale) {
   // The time of day alone, with seconds, whatever day it falls on.
   const auto afternoon = localTime(2026, 1, 2, 15, 4, 5);
   const auto nextDay = localTime(2026, 1, 3, 9, 0, 7);
@@ -146,6 +168,21 @@ TEST_F(DiagnosticsViewTest, TheFormShowsTheStatusAsPlainCounts) {
   view->setLocale(kChinese);
   EXPECT_EQ(text("diagnostics.expiresAt"), QStringLiteral("15:04:05"));
   EXPECT_EQ(text("diagnostics.storedBytes"), QStringLiteral("1.23 MB"));
+}
+
+// The window under whatever locale the process runs in (CTest also runs this
+// under LC_ALL=C.UTF-8): its byte counts stay Chinese.
+TEST_F(DiagnosticsViewTest, ByteCountsOnTheWindowAreChineseUnderTheSystemLocale) {
+  S state;
+  state.status.storedBytes = 361;
+  state.phase = Phase::ready;
+  state.artifact = bundle(12, 361, false);
+  page(state);
+  view->setLocale(QLocale::system());
+  EXPECT_EQ(text("diagnostics.storedBytes"), QStringLiteral("361 字节"));
+  const auto lines = find(view.get(), "diagnostics.preview")->findChildren<QLabel*>();
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines[0]->text(), QStringLiteral("诊断包已生成：12 条记录，361 字节"));
 }
 
 TEST_F(DiagnosticsViewTest, EachPhaseShowsItsControls) {
@@ -204,6 +241,22 @@ TEST_F(DiagnosticsViewTest, TheSummaryComesBeforeTheErrorAndNamesEventsAndSize) 
   const auto partial = find(view.get(), "diagnostics.preview")->findChildren<QLabel*>();
   EXPECT_TRUE(partial[1]->isVisibleTo(view.get()));
   EXPECT_TRUE(shows("diagnostics.saved"));
+}
+
+TEST_F(DiagnosticsViewTest, TheSavedConfirmationSaysWhereTheArchiveWent) {
+  S state;
+  state.phase = Phase::saved;
+  state.savedTo = "/home/ann/文档/ORVANE-诊断-2026-01-02.orvanediag.zip";
+  page(state);
+  EXPECT_TRUE(shows("diagnostics.saved"));
+  EXPECT_TRUE(shows("diagnostics.savedTo"));
+  EXPECT_EQ(text("diagnostics.savedTo"),
+            QStringLiteral("保存位置：/home/ann/文档/ORVANE-诊断-2026-01-02.orvanediag.zip"));
+  // Told only while the bundle stands saved.
+  state.phase = Phase::ready;
+  state.artifact = bundle(1, 2, false);
+  page(state);
+  EXPECT_FALSE(shows("diagnostics.savedTo"));
 }
 
 TEST_F(DiagnosticsViewTest, ControlsSendTheirActionsAndPickersShowTheState) {
@@ -265,6 +318,7 @@ TEST_F(DiagnosticsViewTest, Screenshots) {
       state.artifact = bundle(1284, 318'976, phase == Phase::saving);
     }
     if (phase == Phase::failed) state.error = DF::message(DiagnosticExportError::timedOut());
+    if (phase == Phase::saved) state.savedTo = "/home/ann/ORVANE-诊断-2026-01-02.orvanediag.zip";
     if (phase == Phase::ready) {
       state.status.mode = DiagnosticMode::detailed;
       state.status.expiresAt = localTime(2030, 5, 6, 15, 4, 5);
@@ -273,7 +327,7 @@ TEST_F(DiagnosticsViewTest, Screenshots) {
     *runtimeStatus = state.status;
     auto* shown = page(state);
     shown->setLocale(kChinese);
-    shown->resize(600, 600);
+    shown->resize(WindowSize::diagnostics);
     writeScreenshots(shown, QStringLiteral("diagnostics-%1").arg(QLatin1String(name)));
   }
 }

@@ -19,6 +19,7 @@
 
 #include "Composition/Qt/ArchiveSaveDialog.hpp"
 #include "OrvaneFeatures/App/Views/AppView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 #include "OrvaneFeatures/Diagnostics/Views/DiagnosticsView.hpp"
 #include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
 #include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
@@ -279,8 +280,8 @@ QMainWindow* OrvaneRuzezuvApp::mainWindow() {
   window->setObjectName(QStringLiteral("main"));
   // The window's identifier, also for the desktop (WM_WINDOW_ROLE).
   window->setWindowRole(QStringLiteral("main"));
-  window->setMinimumSize(940, 640);
-  window->resize(1120, 800);
+  window->setMinimumSize(WindowSize::mainMinimum);
+  window->resize(WindowSize::main);
   auto* content =
       new AppView(store_->view(), {
                                       .onOpenDiagnostics = [this] { showDiagnostics(false); },
@@ -328,7 +329,7 @@ QWidget* OrvaneRuzezuvApp::diagnosticsWindow() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new DiagnosticsView(
       store_->scope<&AppFeature::State::diagnostics, AppFeature::Diagnostics>()));
-  window->resize(600, 560);
+  window->resize(WindowSize::diagnostics);
   addCommands(window.get());
   diagnosticsWindow_ = std::move(window);
   centre(diagnosticsWindow_.get());

@@ -13,7 +13,7 @@ namespace orvane {
 
 class Dot;
 class ExperimentalBadge;
-class OptionSwitch;
+class SwitchButton;
 class ThemeLabel;
 
 // One option of the variant editor: its name with the experimental badge
@@ -48,7 +48,7 @@ class OptionRowView : public QWidget {
   ExperimentalBadge* badge_;
   Dot* unsaved_;
   ThemeLabel* detail_;
-  OptionSwitch* switch_;
+  SwitchButton* switch_;
   QComboBox* menu_;
 };
 
