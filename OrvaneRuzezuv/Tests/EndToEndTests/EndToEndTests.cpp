@@ -263,6 +263,36 @@ TEST_F(EndToEnd, ShowsItsMainWindowAnswersTheToolAndEndsOnSIGTERM) {
   EXPECT_EQ(tool({"status", "--no-launch"}).status, 3);
 }
 
+TEST_F(EndToEnd, CtrlCAndAClosedTerminalEndItAsSIGTERMDoes) {
+  for (const int signal : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    auto application = launch();
+    ASSERT_TRUE(answersOnItsSocket()) << application->errorOutput();
+    application->signal(signal);
+    const auto ended = application->waitFor(kTerminationLimit);
+    ASSERT_TRUE(ended.has_value()) << "still running";
+    EXPECT_EQ(*ended, 0) << application->errorOutput();
+    EXPECT_FALSE(fs::exists(socket()));
+    EXPECT_FALSE(applicationProcess().has_value());
+  }
+}
+
+// Another program of this user holds the application's bus name: the
+// launch is no second instance and runs, only without its bus side.
+TEST_F(EndToEnd, ALaunchRunsWhenAnotherProgramHoldsItsBusName) {
+  ASSERT_TRUE(connection->registerService(kService));
+  // Given back however the test ends, before the tear-down looks for the
+  // name's holder to end it.
+  const std::unique_ptr<QDBusConnection, void (*)(QDBusConnection*)> held(
+      &*connection, [](QDBusConnection* bus) { bus->unregisterService(kService); });
+  auto application = launch();
+  ASSERT_TRUE(answersOnItsSocket()) << application->errorOutput();
+  EXPECT_NE(application->errorOutput().find("被另一个程序占用"), std::string::npos)
+      << application->errorOutput();
+  EXPECT_EQ(application->errorOutput().find("没有响应"), std::string::npos);
+  EXPECT_EQ(sendTerm(*application), 0);
+}
+
 // The tool never starts the application in simulation, so this one runs the
 // real stack (no ORVANE keyboard is attached here) in the temporary home.
 TEST_F(EndToEnd, TheToolStartsTheApplicationWhenAskedToGoThroughIt) {

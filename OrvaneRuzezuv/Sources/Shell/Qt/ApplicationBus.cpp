@@ -7,10 +7,10 @@
 
 namespace orvane {
 
-ApplicationBus::ApplicationBus(QDBusConnection bus)
+ApplicationBus::ApplicationBus(QDBusConnection bus, AutomationDependency automation)
     : bus_(std::move(bus)),
-      shortcuts_(std::make_unique<ShortcutsDBusAdaptor>()),
-      application_(std::make_unique<ApplicationDBusAdaptor>()) {
+      shortcuts_(std::make_unique<ShortcutsDBusAdaptor>(std::move(automation))),
+      application_(std::make_unique<ApplicationDBusAdaptor>(*shortcuts_)) {
   if (!bus_.isConnected()) return;
   if (!shortcuts_->registerObject(bus_) || !application_->registerObject(bus_)) {
     withdraw();

@@ -21,7 +21,8 @@ namespace orvane {
 // settings). Calls arrive once the main loop runs. Main thread only.
 class ApplicationBus {
  public:
-  explicit ApplicationBus(QDBusConnection bus);
+  // The shortcut actions reach keyboard automation through `automation`.
+  explicit ApplicationBus(QDBusConnection bus, AutomationDependency automation = {});
   // Gives the name back and withdraws the objects; the shortcut calls still
   // running are stopped and waited for.
   ~ApplicationBus();
