@@ -1,4 +1,4 @@
-#include "OrvaneFeatures/App/Views/LoadableView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/LoadableView.hpp"
 
 #include <QHBoxLayout>
 #include <QStackedLayout>
