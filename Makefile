@@ -1,6 +1,6 @@
-# make test:          install what is missing, build, run every test, then the
-#                     same tests under the sanitizers and a short run of every
-#                     fuzz target (FUZZ_SMOKE_SECONDS each).
+# make test:          install what is missing, check the formatting, build, run
+#                     every test, then the same tests under the sanitizers and a
+#                     short run of every fuzz target (FUZZ_SMOKE_SECONDS each).
 # make test-normal:   build/ and its tests only.
 # make test-sanitize: the tests built with clang and ASan + UBSan (build-sanitize/).
 # make test-tsan:     the tests built with clang and ThreadSanitizer (build-tsan/);
@@ -27,7 +27,7 @@ PREFIX ?= /usr/local
 SCENARIO ?= customfw
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: all setup mcp-sdk configure build programs install test test-normal test-sanitize sanitize-configure test-tsan tsan-configure fuzz-build fuzz fuzz-smoke run format clean
+.PHONY: all setup mcp-sdk configure build programs install test test-normal test-sanitize sanitize-configure test-tsan tsan-configure fuzz-build fuzz fuzz-smoke run format format-check clean
 
 all: build
 
@@ -52,7 +52,7 @@ build: configure
 programs: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target OrvaneRuzezuv orvane
 
-test: test-normal test-sanitize fuzz-smoke
+test: format-check test-normal test-sanitize fuzz-smoke
 
 test-normal: build mcp-sdk
 	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 600
@@ -90,8 +90,15 @@ run: programs
 install: programs
 	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
-format:
-	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+SOURCES = git ls-files -z '*.cpp' '*.hpp'
+
+format: setup
+	@$(SOURCES) | xargs -0 clang-format -i
+
+# Before anything is built: a source that make format would change fails the
+# tests at once, naming the file and line.
+format-check: setup
+	@$(SOURCES) | xargs -0 clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)
