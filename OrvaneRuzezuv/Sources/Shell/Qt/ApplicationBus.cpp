@@ -9,7 +9,8 @@ namespace orvane {
 
 ApplicationBus::ApplicationBus(QDBusConnection bus)
     : bus_(std::move(bus)),
-      shortcuts_(std::make_unique<ShortcutsDBusAdaptor>()),
+      shortcutAutomation_(std::make_shared<ShortcutDependencyManager>()),
+      shortcuts_(std::make_unique<ShortcutsDBusAdaptor>(AutomationDependency(shortcutAutomation_))),
       application_(std::make_unique<ApplicationDBusAdaptor>()) {
   if (!bus_.isConnected()) return;
   if (!shortcuts_->registerObject(bus_) || !application_->registerObject(bus_)) {

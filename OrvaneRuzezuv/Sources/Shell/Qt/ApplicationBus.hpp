@@ -34,6 +34,9 @@ class ApplicationBus {
   // Any thread; nothing without the name.
   void notifyPresetsChanged() const;
   ShortcutsDBusAdaptor& shortcuts() { return *shortcuts_; }
+  // Where the shortcut actions find keyboard automation once the
+  // composition root has registered it.
+  ShortcutDependencyManager& shortcutAutomation() { return *shortcutAutomation_; }
   ApplicationDBusAdaptor& application() { return *application_; }
   const QDBusConnection& connection() const { return bus_; }
 
@@ -41,6 +44,7 @@ class ApplicationBus {
   void withdraw();
 
   QDBusConnection bus_;
+  std::shared_ptr<ShortcutDependencyManager> shortcutAutomation_;
   std::unique_ptr<ShortcutsDBusAdaptor> shortcuts_;
   std::unique_ptr<ApplicationDBusAdaptor> application_;
   ApplicationBusName::Claim claim_ = ApplicationBusName::Claim::failed;

@@ -57,7 +57,7 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
 
   static constexpr int kMaxRunningCalls = 16;
 
-  explicit ShortcutsDBusAdaptor(AutomationDependency automation = {},
+  explicit ShortcutsDBusAdaptor(AutomationDependency automation,
                                 CallerCheck isAllowedCaller = sameUser(),
                                 QObject* parent = nullptr);
   ~ShortcutsDBusAdaptor() override;
