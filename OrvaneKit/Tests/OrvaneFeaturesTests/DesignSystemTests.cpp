@@ -64,7 +64,9 @@ TEST(EffectOption, LaterEffectsAndOtherNamesShareTheFallback) {
     const bool firstRange = std::any_of(
         LightingEffect::rgbEffects().begin(), LightingEffect::rgbEffects().end(),
         [&](const LightingEffect& first) { return first.englishName == effect.englishName; });
-    if (!firstRange) EXPECT_EQ(EffectOption::symbolFor(effect.englishName), "sparkles");
+    if (!firstRange) {
+      EXPECT_EQ(EffectOption::symbolFor(effect.englishName), "sparkles") << effect.englishName;
+    }
   }
   for (const auto& effect : {LightingEffect::rgbStatic(), LightingEffect::lightning(),
                              LightingEffect::flame(), LightingEffect::battle()}) {
