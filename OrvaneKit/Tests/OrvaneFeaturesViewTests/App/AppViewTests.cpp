@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "EffectQuiescence.hpp"
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneFeatures/App/Views/AppView.hpp"
@@ -55,10 +56,12 @@ using S = AF::State;
 using Section = KeyboardSection;
 using Recorded = RecordingFeature<AF>;
 
-const KeyboardSummary kSecond = menubartest::keyboard(menubartest::kBoard8Rgb, 0x01200000, true, 2,
-                                                      "BOARD 8.0");
+const KeyboardSummary kSecond =
+    menubartest::keyboard(menubartest::kBoard8Rgb, 0x01200000, true, 2, "BOARD 8.0");
 
-QString sectionID(Section section) { return QStringLiteral("section.") + QString::fromUtf8(rawValue(section).data()); }
+QString sectionID(Section section) {
+  return QStringLiteral("section.") + QString::fromUtf8(rawValue(section).data());
+}
 
 // The main window's content in a window of the default size, over a store
 // with the preview clients (which answer every screen's reads with sample
@@ -95,8 +98,8 @@ class AppViewTest : public ::testing::Test {
     state.hasStarted = true;
     state.keyboards = std::move(keyboards);
     if (showsFirst && !state.keyboards.empty()) {
-      state.detail = KF::State(state.keyboards.front(),
-                               dependencies.userSettings.experimentalCustomFirmware);
+      state.detail =
+          KF::State(state.keyboards.front(), dependencies.userSettings.experimentalCustomFirmware);
     }
     return state;
   }
@@ -106,8 +109,8 @@ class AppViewTest : public ::testing::Test {
     store.reset();
     Recorded feature{AF(std::make_shared<const Dependencies>(dependencies))};
     actions = feature.actions;
-    store = std::make_unique<Store<Recorded>>(std::move(state), std::move(feature),
-                                              StoreOptions{.postToMain = qtMainThreadPost()});
+    store =
+        std::make_unique<Store<Recorded>>(std::move(state), std::move(feature), effects.options());
     window = std::make_unique<QWidget>();
     window->resize(1120, 800);
     auto* layout = new QVBoxLayout(window.get());
@@ -116,21 +119,12 @@ class AppViewTest : public ::testing::Test {
                                        .onOpenSettings = [this] { calls += "settings "; }});
     layout->addWidget(view);
     window->show();
-    settle();
-  }
-
-  // Lets the screens' reads deliver and deleted pages go.
-  void settle() {
-    for (int round = 0; round < 5; ++round) {
-      QTest::qWait(10);
-      QApplication::processEvents();
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    effects.settle();
   }
 
   void send(AF::Action action) {
     store->send(std::move(action));
-    settle();
+    effects.settle();
   }
 
   template <class Case>
@@ -178,6 +172,8 @@ class AppViewTest : public ::testing::Test {
   testing::FailOnIssues failOnIssues;
   Dependencies dependencies;
   std::shared_ptr<std::vector<AF::Action>> actions;
+  // Lets the screens' reads deliver and deleted pages go.
+  EffectQuiescence effects;
   std::unique_ptr<Store<Recorded>> store;
   std::unique_ptr<QWidget> window;
   AppView* view = nullptr;
@@ -211,8 +207,10 @@ TEST_F(AppViewTest, WithoutAKeyboardTheOnboardingShowsAndTheFourRowsStandInert) 
   EXPECT_NE(findByAccessibleName(view, QStringLiteral("3. 按键测试需要授权")), nullptr);
   auto* note = find<ThemeLabel>(view, "onboarding.note");
   ASSERT_NE(note, nullptr);
-  EXPECT_EQ(note->text(), QStringLiteral("QV TAROK 75 已在真机验证 · 其余 %1 款 ORVANE 键盘与接收器按官方驱动适配")
-                              .arg(KeyboardModel::all().size() - 1));
+  EXPECT_EQ(
+      note->text(),
+      QStringLiteral("QV TAROK 75 已在真机验证 · 其余 %1 款 ORVANE 键盘与接收器按官方驱动适配")
+          .arg(KeyboardModel::all().size() - 1));
 
   // The footer calls back and sends nothing.
   click(find(view, "sidebar.diagnostics"));
@@ -227,7 +225,8 @@ TEST_F(AppViewTest, EveryIdentifierOfTheSidebarStandsOnce) {
   for (const char* id : {"sidebar.diagnostics", "sidebar.settings", "sidebar.keyboard"}) {
     EXPECT_EQ(findAll(view, QString::fromUtf8(id)).size(), 1) << id;
   }
-  for (Section section : kAllKeyboardSections) EXPECT_EQ(findAll(view, sectionID(section)).size(), 1);
+  for (Section section : kAllKeyboardSections)
+    EXPECT_EQ(findAll(view, sectionID(section)).size(), 1);
   EXPECT_FALSE(visible("onboarding"));
 }
 
@@ -253,20 +252,20 @@ TEST_F(AppViewTest, ChoosingARowSendsOneBindingAndTheHighlightFollowsThePage) {
   };
   EXPECT_TRUE(bindings().empty());
   click(find(view, sectionID(Section::keyTest)));
-  settle();
+  effects.settle();
   EXPECT_EQ(bindings(), std::vector<Section>{Section::keyTest});
   EXPECT_EQ(highlighted(), Section::keyTest);
   EXPECT_NE(dynamic_cast<KeyTestView*>(view->keyboardView()->screen()), nullptr);
   EXPECT_EQ(view->navigationTitle(), QStringLiteral("按键测试"));
 
-  for (auto [section, check] :
-       std::vector<std::pair<Section, std::function<bool(QWidget*)>>>{
+  for (auto [section, check] : std::vector<std::pair<Section, std::function<bool(QWidget*)>>>{
            {Section::configuration,
             [](QWidget* w) { return dynamic_cast<ConfigurationView*>(w) != nullptr; }},
-           {Section::firmware, [](QWidget* w) { return dynamic_cast<FirmwareView*>(w) != nullptr; }},
+           {Section::firmware,
+            [](QWidget* w) { return dynamic_cast<FirmwareView*>(w) != nullptr; }},
        }) {
     click(find(view, sectionID(section)));
-    settle();
+    effects.settle();
     EXPECT_EQ(highlighted(), section);
     EXPECT_TRUE(check(view->keyboardView()->screen()));
   }
@@ -276,7 +275,7 @@ TEST_F(AppViewTest, TheLabRowFollowsTheSwitchAndTheHighlightFallsBackToTheOvervi
   build(started({KeyboardClient::previewKeyboard()}));
   const SharedSetting& labs = dependencies.userSettings.experimentalCustomFirmware;
   labs.set(true);
-  settle();
+  effects.settle();
   EXPECT_EQ(rows().size(), 5u);
   auto* lab = find<SidebarRow>(view, sectionID(Section::customFirmware));
   ASSERT_NE(lab, nullptr);
@@ -284,19 +283,19 @@ TEST_F(AppViewTest, TheLabRowFollowsTheSwitchAndTheHighlightFallsBackToTheOvervi
   ASSERT_NE(badge, nullptr);
   EXPECT_EQ(badge->text(), QStringLiteral("实验"));
   click(lab);
-  settle();
+  effects.settle();
   EXPECT_EQ(highlighted(), Section::customFirmware);
   EXPECT_NE(dynamic_cast<CustomFirmwareView*>(view->keyboardView()->screen()), nullptr);
 
   // Off again: the row goes, the overview is shown, the choice is kept.
   labs.set(false);
-  settle();
+  effects.settle();
   EXPECT_EQ(rows(), kFour);
   EXPECT_EQ(highlighted(), Section::info);
   EXPECT_NE(dynamic_cast<DeviceInfoView*>(view->keyboardView()->screen()), nullptr);
   EXPECT_EQ(store->state().detail->section, Section::customFirmware);
   labs.set(true);
-  settle();
+  effects.settle();
   EXPECT_EQ(highlighted(), Section::customFirmware);
 }
 
@@ -315,16 +314,17 @@ TEST_F(AppViewTest, TheCardNamesTheShownKeyboardAndItsStateAndWaitsWithoutOne) {
   };
   const KeyboardSummary preview = KeyboardClient::previewKeyboard();
   const std::vector<Case> cases{
-      {"nothing shown though keyboards are connected", started({preview, kSecond}, false), std::nullopt,
-       "sidebar.empty", "未连接键盘", "等待 USB 连接"},
+      {"nothing shown though keyboards are connected", started({preview, kSecond}, false),
+       std::nullopt, "sidebar.empty", "未连接键盘", "等待 USB 连接"},
       {"connected", started({preview}), std::nullopt, "sidebar.keyboard",
        QString::fromStdString(preview.displayName()),
-       QStringLiteral("USB · 固件 %1").arg(QString::fromStdString(FirmwareVersion{preview.releaseNumber}.description()))},
+       QStringLiteral("USB · 固件 %1")
+           .arg(QString::fromStdString(FirmwareVersion{preview.releaseNumber}.description()))},
       {"transport unknown", started({unknownTransport}), std::nullopt, "sidebar.keyboard",
        QString::fromStdString(preview.displayName()),
-       QStringLiteral("连接方式未知 · 固件 %1").arg(QString::fromStdString(FirmwareVersion{preview.releaseNumber}.description()))},
-      {"gone", started({preview}),
-       AF::Action{AF::Detail{KF::KeyboardUpdated{std::nullopt}}},
+       QStringLiteral("连接方式未知 · 固件 %1")
+           .arg(QString::fromStdString(FirmwareVersion{preview.releaseNumber}.description()))},
+      {"gone", started({preview}), AF::Action{AF::Detail{KF::KeyboardUpdated{std::nullopt}}},
        "sidebar.disconnectedKeyboard", QString::fromStdString(preview.displayName()),
        "已断开 · 显示上次读取的信息"},
   };
@@ -359,10 +359,10 @@ TEST_F(AppViewTest, WithTwoKeyboardsTheCardPicksTheShownOneUnlessItIsBusy) {
   // The shown keyboard again changes nothing; the other replaces the page.
   KeyboardView* first = view->keyboardView();
   items[0]->trigger();
-  settle();
+  effects.settle();
   EXPECT_EQ(view->keyboardView(), first);
   items[1]->trigger();
-  settle();
+  effects.settle();
   EXPECT_EQ(store->state().selection(), kSecond.id);
   EXPECT_NE(view->keyboardView(), first);
   EXPECT_EQ(sent<AF::SelectKeyboard>(), 2u);
@@ -381,8 +381,8 @@ TEST_F(AppViewTest, WithTwoKeyboardsTheCardPicksTheShownOneUnlessItIsBusy) {
 
 TEST_F(AppViewTest, DeviceNamesAreShownAsTheyStand) {
   // A keyboard the catalog does not know is named by its own product string.
-  const KeyboardSummary odd = menubartest::keyboard(menubartest::kUnknown, 0x01300000, false, 0,
-                                                    "<b>Board</b> & Co");
+  const KeyboardSummary odd =
+      menubartest::keyboard(menubartest::kUnknown, 0x01300000, false, 0, "<b>Board</b> & Co");
   build(started({odd, kSecond}));
   cardID = "sidebar.keyboard";
   QWidget* face = card();
@@ -408,7 +408,8 @@ TEST_F(AppViewTest, TheBannerShowsOnlyWhileTheKeyboardIsGoneAndSaysWhyDuringAFla
   send(AF::Detail{KF::KeyboardUpdated{std::nullopt}});
   ASSERT_TRUE(visible("detail.disconnected"));
   auto* banner = find<SymbolLabel>(view, "detail.disconnected");
-  EXPECT_EQ(banner->textLabel()->text(), QStringLiteral("设备已断开，显示上次读取信息；重新连接后自动刷新"));
+  EXPECT_EQ(banner->textLabel()->text(),
+            QStringLiteral("设备已断开，显示上次读取信息；重新连接后自动刷新"));
   // The page keeps showing the last values below it.
   EXPECT_NE(dynamic_cast<DeviceInfoView*>(view->keyboardView()->screen()), nullptr);
   writeScreenshots(window.get(), "main-disconnected");
@@ -420,7 +421,9 @@ TEST_F(AppViewTest, TheBannerShowsOnlyWhileTheKeyboardIsGoneAndSaysWhyDuringAFla
            [](KF::State& s) {
              s.firmware.phase = FirmwareFeature::Phase::waitingForReboot(FlashOutcome::unconfirmed);
            },
-           [](KF::State& s) { s.customFirmware.phase = CustomFirmwareFeature::Phase::flashing(1, 2, 50); },
+           [](KF::State& s) {
+             s.customFirmware.phase = CustomFirmwareFeature::Phase::flashing(1, 2, 50);
+           },
        }) {
     S state = started({preview});
     set(*state.detail);
@@ -459,7 +462,7 @@ TEST_F(AppViewTest, ScreenshotsOfEverySection) {
     S state = started({KeyboardClient::previewKeyboard(), kSecond});
     state.detail->section = section;
     build(state);
-    settle();
+    effects.settle();
     EXPECT_EQ(highlighted(), section);
     writeScreenshots(window.get(), QString::fromUtf8(name));
   }

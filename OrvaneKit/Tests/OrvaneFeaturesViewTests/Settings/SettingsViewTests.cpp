@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "EffectQuiescence.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
@@ -77,21 +78,13 @@ class SettingsViewTest : public ::testing::Test {
   }
 
   void build(S state = S{}) {
-    store = std::make_unique<Store<F>>(std::move(state),
-                                       F(std::make_shared<const Dependencies>(dependencies)),
-                                       StoreOptions{.postToMain = qtMainThreadPost()});
+    store = std::make_unique<Store<F>>(
+        std::move(state), F(std::make_shared<const Dependencies>(dependencies)), effects.options());
     view = new SettingsView(store->view());
     stage = std::make_unique<Stage>(SettingsView::kWidth + 40);
     stage->add(view);
     stage->layOut();
-    settle();
-  }
-
-  void settle() {
-    for (int round = 0; round < 4; ++round) {
-      QTest::qWait(15);
-      QApplication::processEvents();
-    }
+    effects.settle();
   }
 
   void selectTab(F::Tab tab) {
@@ -117,6 +110,7 @@ class SettingsViewTest : public ::testing::Test {
   std::optional<AsyncStream<AutomationActivity>::Continuation> activity;
   std::atomic<int> subscriptionsEnded{0};
   Dependencies dependencies;
+  EffectQuiescence effects;
   std::unique_ptr<Store<F>> store;
   std::unique_ptr<Stage> stage;
   SettingsView* view = nullptr;
@@ -144,7 +138,7 @@ TEST_F(SettingsViewTest, TheWindowLoadsWhenShownAndStopsFollowingWhenClosed) {
   QApplication::processEvents();
   EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionsEnded.load() == 1; }, 2000));
   stage->show();
-  settle();
+  effects.settle();
   EXPECT_EQ(view->tabs()->currentIndex(), 2);
 }
 
@@ -152,7 +146,7 @@ TEST_F(SettingsViewTest, GeneralTabShowsARefusedLoginChangeAndWritesTheDisplaySe
   build();
   EXPECT_FALSE(visible("settings.loginItemError"));
   click(find(view, "settings.launchAtLogin"));
-  settle();
+  effects.settle();
   EXPECT_TRUE(visible("settings.loginItemError"));
   EXPECT_EQ(find<QLabel>(view, "settings.loginItemError")->text(),
             QStringLiteral("autostart: Permission denied"));
@@ -231,7 +225,7 @@ TEST_F(SettingsViewTest, UpdatesTabEnablingFollowsTheSnapshot) {
   click(find(view, "settings.autoCheck"));
   EXPECT_FALSE(find<SettingsSwitch>(view, "settings.autoDownload")->isChecked());
   EXPECT_FALSE(find(view, "settings.autoDownload")->isEnabled());
-  settle();
+  effects.settle();
 }
 
 TEST_F(SettingsViewTest, AutomationTabEnablingAndCopying) {
@@ -304,7 +298,7 @@ TEST_F(SettingsViewTest, AutomationTabEnablingAndCopying) {
 
   // An error notice.
   store->send(F::AutomationSetupFinished{{"已取消管理员授权", true}});
-  settle();
+  effects.settle();
   auto* notice = find<SymbolLabel>(view, "settings.automation.notice");
   EXPECT_EQ(notice->textLabel()->text(), QStringLiteral("已取消管理员授权"));
 }
