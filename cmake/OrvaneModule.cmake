@@ -13,13 +13,13 @@ endfunction()
 # with full debug information (RelWithDebInfo), less of both. Test units
 # instantiate the features' templates over and over; at -O2 -g they cost
 # twice the time and memory, for code whose speed nobody measures. Line
-# tables still give a failing test's backtrace its file and line. At -O1
-# g++ 12 takes moves of optional vectors for reads of uninitialised memory
-# (swapping two DiagnosticEvents, for one): that warning is off there.
+# tables still give a failing test's backtrace its file and line. g++ 12
+# warns of maybe-uninitialised members of moved optionals at -O1 where it
+# cannot see through its own inlining: that warning is for the -O2 products.
 function(orvane_test_code target)
   orvane_warnings(${target})
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>
-    $<$<AND:$<CONFIG:RelWithDebInfo>,$<CXX_COMPILER_ID:GNU>>:-Wno-maybe-uninitialized>)
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 endfunction()
 
 # orvane_module(NAME PUBLIC_DEPS a b ... PRIVATE_DEPS c d ...)

@@ -1,7 +1,9 @@
-// Ping round trips through ControlClient and ControlSocketServer, beside a raw
-// Unix-socket echo that moves messages of the same sizes (the request line one
-// way, the response line back) with nothing else: the ratio of their median
-// round-trip times is what the protocol's coding, threads and checks cost.
+// Ping round trips through ControlClient and the control socket server as the
+// application builds it (its keyboard stack over a simulated keyboard, the
+// control service answering), beside a raw Unix-socket echo that moves
+// messages of the same sizes (the request line one way, the response line
+// back) with nothing else: the ratio of their median round-trip times is what
+// the protocol's coding, threads and checks cost.
 //
 // The two cases run interleaved, one round trip of each in turn (the order
 // swapped every round), so that a change of machine load falls on both alike.
@@ -28,7 +30,7 @@
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneControl/ControlCoding.hpp"
 #include "OrvaneControl/ControlRequest.hpp"
-#include "OrvaneControl/ControlSocketServer.hpp"
+#include "OrvaneTestSupport/ApplicationStandIn.hpp"
 #include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace {
@@ -38,8 +40,11 @@ using Clock = std::chrono::steady_clock;
 using Microseconds = std::chrono::duration<double, std::micro>;
 
 const std::string kRequestLine = ControlCoding::encode(ControlRequest(1, ControlMethod::ping));
-const std::string kResponseLine =
-    ControlCoding::encode(ControlResponse::success(1, ControlResult{}));
+const std::string kResponseLine = [] {
+  ControlResult pong;
+  pong.message = "pong";
+  return ControlCoding::encode(ControlResponse::success(1, pong));
+}();
 
 // Reads until a newline has arrived; false when the peer closed.
 bool readLine(int fd, char* buffer, std::size_t size) {
@@ -53,25 +58,18 @@ bool readLine(int fd, char* buffer, std::size_t size) {
   }
 }
 
-// The control server with a ping handler, and a client connected to it.
+// The application's control socket server, and a client connected to it.
 class ControlCase {
  public:
-  explicit ControlCase(const std::string& path)
-      : server_(path, [](const ControlRequest& request, const ControlSocketServer::Respond& respond,
-                         std::stop_token) {
-          respond(ControlResponse::success(request.id, ControlResult{}));
-        }) {
-    server_.start();
-    client_.emplace(path, std::chrono::seconds(5), std::string(ControlClientKind::cli));
-  }
+  ControlCase() : client_(application_.connect()) {}
 
   void roundTrip() {
-    if (!client_->request(ControlMethod::ping).ok) throw std::runtime_error("ping failed");
+    if (!client_.request(ControlMethod::ping).ok) throw std::runtime_error("ping failed");
   }
 
  private:
-  ControlSocketServer server_;
-  std::optional<ControlClient> client_;
+  orvane::testing::ApplicationStandIn application_;
+  ControlClient client_;
 };
 
 // An echo thread that answers every request line with the response line.
@@ -153,7 +151,7 @@ int main(int argc, char** argv) {
   const orvane::testing::TemporaryDirectory directory(
       orvane::testing::TemporaryDirectory::kSocketBase);
   {
-    ControlCase control(directory.file("control.sock"));
+    ControlCase control;
     RawCase raw(directory.file("echo.sock"));
     for (int warmUp = 0; warmUp < 1000; ++warmUp) {
       control.roundTrip();

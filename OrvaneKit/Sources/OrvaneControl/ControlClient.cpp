@@ -151,6 +151,10 @@ ControlResponse ControlClient::readResponse(std::stop_token stop) {
       continue;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       waitReadable(stop);
+    } else if (errno == ECONNRESET) {
+      // The server closed with our request still unread, as it does with a
+      // peer beyond its connection bound: a close before the answer like any other.
+      throw ControlClientError::disconnected();
     } else {
       throw ControlClientError::system("read", errno);
     }

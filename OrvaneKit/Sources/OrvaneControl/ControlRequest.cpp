@@ -6,7 +6,12 @@
 namespace orvane {
 
 void to_json(Json& json, const ControlRequest& value) {
-  json = Json{{"v", value.v}, {"id", value.id}, {"method", value.method}};
+  // Member by member: every line carries this envelope, and an initializer
+  // list would first build each member as a pair and check it.
+  json = Json::object();
+  json["v"] = value.v;
+  json["id"] = value.id;
+  json["method"] = value.method;
   controljson::putIfPresent(json, "params", value.params);
   controljson::putIfPresent(json, "client", value.client);
 }

@@ -6,7 +6,12 @@
 namespace orvane {
 
 void to_json(Json& json, const ControlResponse& value) {
-  json = Json{{"v", value.v}, {"id", value.id}, {"ok", value.ok}};
+  // Member by member: every line carries this envelope, and an initializer
+  // list would first build each member as a pair and check it.
+  json = Json::object();
+  json["v"] = value.v;
+  json["id"] = value.id;
+  json["ok"] = value.ok;
   controljson::putIfPresent(json, "result", value.result);
   controljson::putIfPresent(json, "error", value.error);
 }

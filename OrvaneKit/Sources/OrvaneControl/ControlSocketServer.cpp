@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/epoll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <deque>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "OrvaneControl/ControlCoding.hpp"
 #include "OrvaneControl/LineBuffer.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
+#include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Concurrency/WorkerPool.hpp"
 #include "OrvanePosix/EventLoop.hpp"
 
@@ -68,6 +71,27 @@ ControlResponse invalidRequest(std::int64_t id, std::string message) {
   return ControlResponse::failure(id, ControlFailure("invalidRequest", std::move(message)));
 }
 
+// A line as read: the request for the handler, or the server's own answer to
+// a line that is no request of this protocol's version.
+using Reading = std::variant<ControlRequest, ControlResponse>;
+
+Reading readLine(const std::string& line) {
+  ControlRequest request;
+  try {
+    request = ControlCoding::decode<ControlRequest>(line);
+  } catch (const ControlCodingError&) {
+    return invalidRequest(ControlCoding::requestID(line).value_or(0), "请求格式不正确");
+  }
+  if (request.v != ControlProtocol::version) {
+    return ControlResponse::failure(
+        request.id,
+        ControlFailure("unsupportedVersion", "不支持协议版本 " + std::to_string(request.v) +
+                                                 "，App 使用版本 " +
+                                                 std::to_string(ControlProtocol::version)));
+  }
+  return request;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -87,14 +111,63 @@ namespace {
 // One accepted peer. The loop thread alone reads it, changes its watch and
 // closes it; writes come from any thread under writeMutex.
 struct Connection {
+  // Made on the loop thread.
   Connection(FileDescriptor descriptor, std::chrono::milliseconds writeTimeout)
-      : fd(std::move(descriptor)), writeTimeout(writeTimeout) {}
+      : fd(std::move(descriptor)),
+        writeTimeout(writeTimeout),
+        loopThread(std::this_thread::get_id()) {}
 
-  // Writes one whole line; a failure has the connection closed.
+  // Writes one whole line, after what the loop left unsent, waiting for room
+  // as long as the write time-out allows each time; a failure has the
+  // connection closed.
   void write(std::string_view line) {
     std::lock_guard lock(writeMutex);
     if (closed.load()) return;
-    if (!UnixSocket::writeAll(fd.get(), line, writeTimeout)) requestClose();
+    const std::string before = takeUnsent();
+    if (!UnixSocket::writeAll(fd.get(), before, writeTimeout) ||
+        !UnixSocket::writeAll(fd.get(), line, writeTimeout)) {
+      requestClose();
+    }
+  }
+
+  // Writes what the loop left unsent.
+  void flush() {
+    if (hasUnsent.load()) write({});
+  }
+
+  // Loop thread: writes as much of `line` as the socket takes now and leaves
+  // the rest unsent, for a worker. The loop never waits for room, which a
+  // peer that reads nothing would make it do for every connection, nor for
+  // another thread's write (which may be waiting for room). False when the
+  // write failed.
+  bool writeNow(std::string_view line) {
+    std::unique_lock writing(writeMutex, std::try_to_lock);
+    std::lock_guard lock(unsentMutex);
+    if (closed.load()) return true;
+    while (writing && unsent.empty() && !line.empty()) {
+      const ssize_t written =
+          ::send(fd.get(), line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (written > 0) {
+        line.remove_prefix(static_cast<std::size_t>(written));
+      } else if (written == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        return false;
+      } else if (errno != EINTR) {
+        break;
+      }
+    }
+    if (!line.empty()) {
+      unsent.append(line);
+      hasUnsent.store(true);
+    }
+    return true;
+  }
+
+  // A response of the handler. The loop runs a handler only to answer a
+  // request at once: there it is written without waiting.
+  void respond(const ControlResponse& response) {
+    const std::string line = lineOf(response);
+    if (std::this_thread::get_id() != loopThread) return write(line);
+    if (!writeNow(line)) requestClose();
   }
 
   // From any thread: the loop closes the connection soon.
@@ -102,8 +175,17 @@ struct Connection {
     if (!closeRequested.exchange(true) && closeLater) closeLater();
   }
 
+  std::string takeUnsent() {
+    std::lock_guard lock(unsentMutex);
+    hasUnsent.store(false);
+    std::string taken;
+    taken.swap(unsent);
+    return taken;
+  }
+
   FileDescriptor fd;
   const std::chrono::milliseconds writeTimeout;
+  const std::thread::id loopThread;
   std::function<void()> closeLater;  // set once, before the connection is shared
   std::stop_source stop;             // requested on close: ends a running handler
 
@@ -121,7 +203,10 @@ struct Connection {
 
   std::atomic<bool> closed{false};
   std::atomic<bool> closeRequested{false};
-  std::mutex writeMutex;
+  std::mutex writeMutex;   // held by a write, also while it waits for room
+  std::mutex unsentMutex;  // guards unsent, never held while waiting
+  std::string unsent;      // what the loop wrote in part, or not at all
+  std::atomic<bool> hasUnsent{false};
 };
 
 // The part of a system_error's text before ": ", which the event loop makes
@@ -156,10 +241,15 @@ struct ControlSocketServer::Loop {
   void close(const std::shared_ptr<Connection>& connection);
   void closeAll();
   void schedule(const std::shared_ptr<Connection>& connection);
+  void dispatch(const std::shared_ptr<Connection>& connection);
+  bool answersAtOnce(const Reading& reading) const;
+  void answerOnLoop(const std::shared_ptr<Connection>& connection, const Reading& reading);
   // Workers.
   void work(const std::shared_ptr<Connection>& connection);
-  void handleLine(const std::shared_ptr<Connection>& connection, const std::string& line,
-                  const std::stop_token& stop);
+  void submitWork(const std::shared_ptr<Connection>& connection);
+  // Either thread.
+  void answer(const std::shared_ptr<Connection>& connection, const Reading& reading,
+              const std::stop_token& stop);
   void release(std::size_t bytes) { buffered.fetch_sub(bytes); }
 
   // Stops reading and accepting, closes every connection, then ends the
@@ -238,45 +328,48 @@ void ControlSocketServer::Loop::resumeAccepting() {
 }
 
 void ControlSocketServer::Loop::readFrom(const std::shared_ptr<Connection>& connection) {
+  if (connection->closed.load()) return;
+  // One chunk per wake: the loop comes back for more (its watches are
+  // level-triggered) after the other connections had their turn, so that a
+  // peer that keeps its socket full, its short requests answered right here,
+  // cannot keep the loop to itself.
   char chunk[kReadChunk];
-  for (;;) {
-    if (connection->closed.load()) return;
-    ssize_t count = ::recv(connection->fd.get(), chunk, sizeof chunk, 0);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      return close(connection);
-    }
-    if (count == 0) return close(connection);
-    if (!connection->reading) continue;
-    auto output =
-        connection->buffer.append(std::string_view(chunk, static_cast<std::size_t>(count)));
-    if (output.lineTooLong) return markOverLong(connection);
-
-    // What this connection and all of them would hold with these bytes.
-    std::size_t lineBytes = 0;
-    for (const auto& line : output.lines) lineBytes += line.size();
-    const std::size_t pending = connection->buffer.pending().size();
-    const std::size_t allAfter = buffered.load() + lineBytes + pending - connection->pendingBytes;
-    bool overflow = allAfter > options.maxBufferedBytes;
-    {
-      std::lock_guard lock(connection->mutex);
-      overflow =
-          overflow || connection->lines.size() + output.lines.size() > kMaxWaitingLines ||
-          connection->waitingBytes + lineBytes + pending > options.maxBufferedBytesPerConnection;
-      if (!overflow) {
-        for (auto& line : output.lines) connection->lines.push_back(std::move(line));
-        connection->waitingBytes += lineBytes;
-      }
-    }
-    // A peer that sends far ahead of its answers is dropped without one.
-    if (overflow) return close(connection);
-    buffered.fetch_add(lineBytes + pending);
-    release(connection->pendingBytes);
-    connection->pendingBytes = pending;
-    bufferedPeak = std::max(bufferedPeak, allAfter);
-    if (!output.lines.empty()) schedule(connection);
+  ssize_t count;
+  do {
+    count = ::recv(connection->fd.get(), chunk, sizeof chunk, 0);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+    return close(connection);
   }
+  if (count == 0) return close(connection);
+  if (!connection->reading) return;
+  auto output = connection->buffer.append(std::string_view(chunk, static_cast<std::size_t>(count)));
+  if (output.lineTooLong) return markOverLong(connection);
+
+  // What this connection and all of them would hold with these bytes.
+  std::size_t lineBytes = 0;
+  for (const auto& line : output.lines) lineBytes += line.size();
+  const std::size_t pending = connection->buffer.pending().size();
+  const std::size_t allAfter = buffered.load() + lineBytes + pending - connection->pendingBytes;
+  bool overflow = allAfter > options.maxBufferedBytes;
+  {
+    std::lock_guard lock(connection->mutex);
+    overflow =
+        overflow || connection->lines.size() + output.lines.size() > kMaxWaitingLines ||
+        connection->waitingBytes + lineBytes + pending > options.maxBufferedBytesPerConnection;
+    if (!overflow) {
+      for (auto& line : output.lines) connection->lines.push_back(std::move(line));
+      connection->waitingBytes += lineBytes;
+    }
+  }
+  // A peer that sends far ahead of its answers is dropped without one.
+  if (overflow) return close(connection);
+  buffered.fetch_add(lineBytes + pending);
+  release(connection->pendingBytes);
+  connection->pendingBytes = pending;
+  bufferedPeak = std::max(bufferedPeak, allAfter);
+  if (!output.lines.empty()) dispatch(connection);
 }
 
 void ControlSocketServer::Loop::schedule(const std::shared_ptr<Connection>& connection) {
@@ -285,7 +378,53 @@ void ControlSocketServer::Loop::schedule(const std::shared_ptr<Connection>& conn
     if (connection->scheduled) return;
     connection->scheduled = true;
   }
+  submitWork(connection);
+}
+
+void ControlSocketServer::Loop::submitWork(const std::shared_ptr<Connection>& connection) {
   pool.submit([this, connection](std::stop_token) { work(connection); }, connection->stop);
+}
+
+void ControlSocketServer::Loop::dispatch(const std::shared_ptr<Connection>& connection) {
+  // Lines are answered here only while no worker holds the connection, so
+  // that its answers keep the order of its requests (a ping after a watch
+  // waits for the watch), and while nothing is left unsent, so that the
+  // worker writes that first.
+  while (!connection->closed.load()) {
+    const bool unsent = connection->hasUnsent.load();
+    std::optional<Reading> reading;
+    {
+      std::lock_guard lock(connection->mutex);
+      if (connection->scheduled || connection->overLong) return;
+      if (!unsent) {
+        if (connection->lines.empty()) return;
+        reading = readLine(connection->lines.front());
+        if (answersAtOnce(*reading)) {
+          connection->waitingBytes -= connection->lines.front().size();
+          release(connection->lines.front().size());
+          connection->lines.pop_front();
+        } else {
+          reading.reset();
+        }
+      }
+      if (!reading) connection->scheduled = true;
+    }
+    if (!reading) return submitWork(connection);
+    answerOnLoop(connection, *reading);
+  }
+}
+
+bool ControlSocketServer::Loop::answersAtOnce(const Reading& reading) const {
+  const auto* request = std::get_if<ControlRequest>(&reading);
+  return request == nullptr || (options.answersAtOnce && options.answersAtOnce(*request));
+}
+
+void ControlSocketServer::Loop::answerOnLoop(const std::shared_ptr<Connection>& connection,
+                                             const Reading& reading) {
+  const std::stop_token stop = connection->stop.get_token();
+  // As a worker would run it: with the connection's stop token bound.
+  TaskContext::StopScope scope(stop);
+  answer(connection, reading, stop);
 }
 
 void ControlSocketServer::Loop::markOverLong(const std::shared_ptr<Connection>& connection) {
@@ -362,6 +501,7 @@ void ControlSocketServer::Loop::shutdown() noexcept {
 }
 
 void ControlSocketServer::Loop::work(const std::shared_ptr<Connection>& connection) {
+  connection->flush();
   std::string line;
   bool answerOverLong = false;
   {
@@ -390,42 +530,29 @@ void ControlSocketServer::Loop::work(const std::shared_ptr<Connection>& connecti
     connection->scheduled = false;
     return;
   }
-  handleLine(connection, line, connection->stop.get_token());
+  answer(connection, readLine(line), connection->stop.get_token());
   bool more;
   {
     std::lock_guard lock(connection->mutex);
     more = !connection->closed.load() && (connection->overLong || !connection->lines.empty());
     if (!more) connection->scheduled = false;
   }
-  if (more)
-    pool.submit([this, connection](std::stop_token) { work(connection); }, connection->stop);
+  if (more) submitWork(connection);
 }
 
-void ControlSocketServer::Loop::handleLine(const std::shared_ptr<Connection>& connection,
-                                           const std::string& line, const std::stop_token& stop) {
-  ControlRequest request;
-  try {
-    request = ControlCoding::decode<ControlRequest>(line);
-  } catch (const ControlCodingError&) {
-    connection->write(
-        lineOf(invalidRequest(ControlCoding::requestID(line).value_or(0), "请求格式不正确")));
-    return;
-  }
-  if (request.v != ControlProtocol::version) {
-    connection->write(lineOf(ControlResponse::failure(
-        request.id,
-        ControlFailure("unsupportedVersion", "不支持协议版本 " + std::to_string(request.v) +
-                                                 "，App 使用版本 " +
-                                                 std::to_string(ControlProtocol::version)))));
-    return;
+void ControlSocketServer::Loop::answer(const std::shared_ptr<Connection>& connection,
+                                       const Reading& reading, const std::stop_token& stop) {
+  if (const auto* own = std::get_if<ControlResponse>(&reading)) {
+    return connection->respond(*own);
   }
   Respond respond = [weak =
                          std::weak_ptr<Connection>(connection)](const ControlResponse& response) {
-    if (auto alive = weak.lock()) alive->write(lineOf(response));
+    if (auto alive = weak.lock()) alive->respond(response);
   };
-  // The worker pool has made `stop` the task context's stop token as well.
+  // `stop` is the task context's stop token as well (bound by the worker
+  // pool, or on the loop by answerOnLoop).
   try {
-    handler(request, respond, stop);
+    handler(std::get<ControlRequest>(reading), respond, stop);
   } catch (const CancellationError&) {
     // The connection closed while the request ran.
   } catch (const std::exception&) {

@@ -33,6 +33,12 @@ namespace orvane {
 // ends, never keeps another connection's request waiting; what protects the
 // process is the bound on connections, and the bounds on the bytes they may
 // have waiting.
+//
+// A line the server answers itself, and a request that the handler answers
+// at once (see Options::answersAtOnce), is answered on the loop's own thread
+// when nothing of its connection runs or waits: a short request then costs no
+// hand-off to another thread. The loop never waits for room there; what the
+// socket does not take at once is left to a worker.
 class ControlSocketServer {
  public:
   // Sends one response on the connection the request came from. Callable any
@@ -43,14 +49,23 @@ class ControlSocketServer {
   // connection closes.
   using Respond = std::function<void(const ControlResponse&)>;
   // Answers one valid request through `respond`; runs on a worker thread, for
-  // different connections at once. `stop` is requested when the connection
+  // different connections at once (or on the event loop's thread, for a
+  // request it answers at once). `stop` is requested when the connection
   // closes (also by stop()); the handler must then return promptly. The same
   // token is bound as the task context's stop token. The handler should not
   // throw: an exception other than CancellationError closes the connection.
   using Handler = std::function<void(const ControlRequest& request, const Respond& respond,
                                      std::stop_token stop)>;
 
+  // Tells whether the handler answers `request` at once: without blocking,
+  // waiting or touching a keyboard, and by calling respond before it returns.
+  // Called on the event loop's thread; must be quick and must not throw.
+  using AnswersAtOnce = std::function<bool(const ControlRequest& request)>;
+
   struct Options {
+    // The requests that are answered on the event loop's thread (see the
+    // class comment). None: every request goes to a worker.
+    AnswersAtOnce answersAtOnce;
     // Connections served at once, and so also the most handlers that run at
     // once. A peer beyond them is closed unanswered at once, so that it fails
     // straight away instead of waiting for its time-out.

@@ -91,6 +91,10 @@ ControlSocketServer::Handler ControlService::socketHandler() const {
                         std::stop_token) { service.respond(request, respond); };
 }
 
+bool ControlService::answersAtOnce(const ControlRequest& request) {
+  return !isGated(request.method);
+}
+
 ControlResult ControlService::handle(const ControlRequest& request) const {
   const ControlParams params = request.params.value_or(ControlParams{});
   ControlResult result;

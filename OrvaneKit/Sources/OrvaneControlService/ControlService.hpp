@@ -60,6 +60,11 @@ class ControlService {
   // goes away.
   ControlSocketServer::Handler socketHandler() const;
 
+  // The requests respond() answers at once, without a keyboard and without
+  // waiting: ping and version. The socket server answers them on its event
+  // loop's thread.
+  static bool answersAtOnce(const ControlRequest& request);
+
   // The result of one request of any method but watch. Throws the
   // ControlFailure of a missing or malformed parameter or of the preset
   // lookup, and the errors of keyboard automation unchanged.

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <string_view>
+#include <system_error>
 
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvaneCore/Support/Joined.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvanePresentation/AutomationText.hpp"
@@ -181,6 +183,14 @@ std::string userFacingMessage(const std::exception& error) {
     return message(*custom);
   }
   if (const auto* facing = dynamic_cast<const UserFacingError*>(&error)) return facing->message();
+  // A failed system call (a file operation, as a rule) in our own words: its
+  // what() is the C library's English text.
+  if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+    const std::error_category& category = system->code().category();
+    if (category == std::generic_category() || category == std::system_category()) {
+      return message(OrvaneError::storage(fileErrorText(system->code().value())));
+    }
+  }
   return error.what();
 }
 

@@ -30,7 +30,9 @@ std::string message(const FirmwareIncompatibility& incompatibility);
 
 // The one rule for showing any error: the texts above (and those of
 // CustomFirmwareText.hpp) for the core's error types, message() of a
-// UserFacingError, and otherwise the error's own description (what()).
+// UserFacingError, the storage text of a failed system call
+// (std::system_error of errno, filesystem errors included), and otherwise
+// the error's own description (what()).
 std::string userFacingMessage(const std::exception& error);
 
 }  // namespace orvane

@@ -74,7 +74,9 @@ KeyboardStack::KeyboardStack(Settings settings) {
   service_.emplace(*automation_, entries_, std::move(settings.version.app),
                    std::move(settings.version.build));
   if (settings.socketPath) {
-    server_.emplace(std::move(*settings.socketPath), service_->socketHandler());
+    ControlSocketServer::Options options;
+    options.answersAtOnce = &ControlService::answersAtOnce;
+    server_.emplace(std::move(*settings.socketPath), service_->socketHandler(), std::move(options));
   }
 }
 

@@ -107,14 +107,25 @@ TEST(ControlClientTest, ResponsesOfOneReadComeOneByOne) {
 }
 
 TEST(ControlClientTest, ClosedServerIsDisconnected) {
-  HandServer server;
-  ControlClient client(server.path, 1s);
-  server.accept().reset();
-  try {
-    client.readResponse();
-    FAIL();
-  } catch (const ControlClientError& error) {
-    EXPECT_EQ(error, ControlClientError::disconnected());
+  // A server that closes with the request unread (as it does with a peer
+  // beyond its connection bound) resets the connection: a close all the same.
+  for (const bool requestUnread : {false, true}) {
+    SCOPED_TRACE(requestUnread ? "request unread" : "nothing sent");
+    HandServer server;
+    ControlClient client(server.path, 1s);
+    if (requestUnread) client.send(ControlMethod::ping);
+    auto peer = server.accept();
+    if (requestUnread) {
+      pollfd entry{peer.get(), POLLIN, 0};
+      ASSERT_EQ(::poll(&entry, 1, 5000), 1);
+    }
+    peer.reset();
+    try {
+      client.readResponse();
+      ADD_FAILURE();
+    } catch (const ControlClientError& error) {
+      EXPECT_EQ(error, ControlClientError::disconnected());
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -9,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,7 +33,7 @@ using testing::TemporaryDirectory;
 using StartError = ControlSocketServer::StartError;
 
 // Stands in for the control service:
-// - ping and version answer at once;
+// - ping and version answer at once (answersAtOnce says so);
 // - keyboards waits until `together` requests are in flight at once;
 // - watch acknowledges, then waits for its stop;
 // - status waits for its stop without answering;
@@ -44,9 +48,24 @@ class StubService {
                   std::stop_token stop) { handle(request, respond, stop); };
   }
 
+  static bool answersAtOnce(const ControlRequest& request) {
+    return request.method == ControlMethod::ping || request.method == ControlMethod::version;
+  }
+  // Options that let the server answer ping and version on its loop.
+  static ControlSocketServer::Options atOnce() {
+    ControlSocketServer::Options options;
+    options.answersAtOnce = &StubService::answersAtOnce;
+    return options;
+  }
+
   std::vector<ControlMethod> calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
+  }
+  // The name of the thread that ran the handler, per method.
+  std::map<ControlMethod, std::string> threads() const {
+    std::lock_guard lock(mutex_);
+    return threads_;
   }
   int watchesEnded() const { return watchesEnded_.load(); }
   ControlSocketServer::Respond keptRespond() const {
@@ -58,8 +77,11 @@ class StubService {
   void handle(const ControlRequest& request, const ControlSocketServer::Respond& respond,
               std::stop_token stop) {
     {
+      char name[16] = {};
+      ::pthread_getname_np(::pthread_self(), name, sizeof name);
       std::lock_guard lock(mutex_);
       calls_.push_back(request.method);
+      threads_[request.method] = name;
     }
     ControlResult result;
     switch (request.method) {
@@ -104,6 +126,7 @@ class StubService {
   mutable std::mutex mutex_;
   std::condition_variable_any condition_;
   std::vector<ControlMethod> calls_;
+  std::map<ControlMethod, std::string> threads_;
   int inFlight_ = 0;
   std::atomic<int> watchesEnded_{0};
   ControlSocketServer::Respond kept_;
@@ -486,7 +509,8 @@ TEST(ControlSocketServerTest, BytesWaitingBeyondTheirBoundCloseTheConnection) {
                         Case{"over all connections", 1 << 20, 8192, 2, 1}}) {
     SCOPED_TRACE(c.name);
     Fixture fixture;
-    ControlSocketServer::Options options;
+    // The pings would be answered at once but for the request ahead of them.
+    ControlSocketServer::Options options = StubService::atOnce();
     options.maxBufferedBytesPerConnection = c.perConnection;
     options.maxBufferedBytes = c.overAll;
     ControlSocketServer server(fixture.path, fixture.service.handler(), options);
@@ -510,21 +534,90 @@ TEST(ControlSocketServerTest, BytesWaitingBeyondTheirBoundCloseTheConnection) {
 }
 
 TEST(ControlSocketServerTest, LinesOfOneConnectionWaitForTheRunningRequest) {
-  Fixture fixture;
-  ControlSocketServer server(fixture.path, fixture.service.handler());
-  server.start();
-  {
-    auto peer = testing::connectRaw(fixture.path);
-    LineReader reader(peer.get());
-    testing::sendAll(peer.get(),
-                     requestLine(1, ControlMethod::watch) + requestLine(2, ControlMethod::ping));
-    EXPECT_EQ(decode(reader.next()).id, 1);
-    EXPECT_EQ(server.connectionCount(), 1u);
+  // Also a ping that would be answered at once on the loop waits.
+  for (const auto& [name, options] : {std::pair{"on workers", ControlSocketServer::Options{}},
+                                      std::pair{"at once", StubService::atOnce()}}) {
+    SCOPED_TRACE(name);
+    Fixture fixture;
+    ControlSocketServer server(fixture.path, fixture.service.handler(), options);
+    server.start();
+    {
+      auto peer = testing::connectRaw(fixture.path);
+      LineReader reader(peer.get());
+      testing::sendAll(peer.get(),
+                       requestLine(1, ControlMethod::watch) + requestLine(2, ControlMethod::ping));
+      EXPECT_EQ(decode(reader.next()).id, 1);
+      EXPECT_EQ(server.connectionCount(), 1u);
+    }
+    // Closing the connection ends the watch; its waiting ping is never handled.
+    EXPECT_TRUE(eventually([&] { return fixture.service.watchesEnded() == 1; }));
+    EXPECT_TRUE(eventually([&] { return server.connectionCount() == 0; }));
+    EXPECT_EQ(fixture.service.calls(), std::vector<ControlMethod>{ControlMethod::watch});
   }
-  // Closing the connection ends the watch; its waiting ping is never handled.
-  EXPECT_TRUE(eventually([&] { return fixture.service.watchesEnded() == 1; }));
-  EXPECT_TRUE(eventually([&] { return server.connectionCount() == 0; }));
-  EXPECT_EQ(fixture.service.calls(), std::vector<ControlMethod>{ControlMethod::watch});
+}
+
+TEST(ControlSocketServerTest, ShortRequestsAreAnsweredOnTheLoopAndLongOnesByWorkers) {
+  Fixture fixture;
+  ControlSocketServer server(fixture.path, fixture.service.handler(), StubService::atOnce());
+  server.start();
+  ControlClient client(fixture.path, 5s);
+  for (auto method : {ControlMethod::ping, ControlMethod::version, ControlMethod::keyboards}) {
+    EXPECT_TRUE(client.request(method).ok) << toString(method);
+  }
+  EXPECT_EQ(fixture.service.threads(), (std::map<ControlMethod, std::string>{
+                                           {ControlMethod::ping, "orvane.control"},
+                                           {ControlMethod::version, "orvane.control"},
+                                           {ControlMethod::keyboards, "orvane.ctl.work"},
+                                       }));
+}
+
+TEST(ControlSocketServerTest, AnswersKeepTheOrderOfTheirRequests) {
+  Fixture fixture;
+  ControlSocketServer server(fixture.path, fixture.service.handler(), StubService::atOnce());
+  server.start();
+  auto peer = testing::connectRaw(fixture.path);
+  LineReader reader(peer.get());
+  // In one write: answered at once, by a worker, and at once again behind it.
+  testing::sendAll(peer.get(), requestLine(1, ControlMethod::ping) + "hello\n" +
+                                   requestLine(3, ControlMethod::keyboards) +
+                                   requestLine(4, ControlMethod::ping) +
+                                   requestLine(5, ControlMethod::version));
+  for (std::int64_t id : {1, 0, 3, 4, 5}) EXPECT_EQ(decode(reader.next()).id, id);
+}
+
+TEST(ControlSocketServerTest, APeerThatReadsNoAnswerHoldsNoOtherConnection) {
+  Fixture fixture;
+  ControlSocketServer::Options options = StubService::atOnce();
+  // Far beyond the wait of the other peer's ping: the loop must never wait
+  // for room itself.
+  options.writeTimeout = 60s;
+  ControlSocketServer server(fixture.path, fixture.service.handler(), options);
+  server.start();
+
+  // Pings in small bursts, each taken by the server before the next, and
+  // never a read: its answers fill the socket, then its requests wait, until
+  // there are too many of them and the server closes the connection.
+  auto flooding = testing::connectRaw(fixture.path);
+  const auto untaken = [fd = flooding.get()] {
+    int bytes = 0;
+    ::ioctl(fd, SIOCOUTQ, &bytes);
+    return bytes;
+  };
+  std::int64_t sent = 0;
+  for (bool open = true; open;) {
+    std::string burst;
+    for (int index = 0; index < 16; ++index) burst += requestLine(++sent, ControlMethod::ping);
+    open = UnixSocket::writeAll(flooding.get(), burst, 5s) &&
+           eventually([&] { return untaken() == 0; });
+  }
+  EXPECT_TRUE(pings(fixture.path));
+
+  // The answers that came are whole lines, in the order of their requests.
+  LineReader reader(flooding.get());
+  std::int64_t expected = 1;
+  while (auto line = reader.next()) EXPECT_EQ(decode(line).id, expected++);
+  EXPECT_GT(expected, 1);
+  EXPECT_LT(expected, sent);
 }
 
 TEST(ControlSocketServerTest, TooManyWaitingLinesCloseTheConnection) {

@@ -30,6 +30,12 @@ TEST(JsonWriter, ScalarsAndText) {
   EXPECT_EQ(writeJson(Json(0.5)), "0.5");
   EXPECT_EQ(writeJson(Json("键盘\n\"")), "\"键盘\\n\\\"\"");
   EXPECT_EQ(writeJson(Json(std::string("\xff"))), "\"\xEF\xBF\xBD\"");
+  // Deep inside a value as well: the compact form of a document with and
+  // without a floating-point number differs in nothing else.
+  EXPECT_EQ(writeJson(Json{{"b", {1.0, 2.5}}, {"a", {{"\xff", std::string("x\xff")}}}}),
+            "{\"a\":{\"\xEF\xBF\xBD\":\"x\xEF\xBF\xBD\"},\"b\":[1,2.5]}");
+  EXPECT_EQ(writeJson(Json{{"b", {1, 2}}, {"a", {{"\xff", std::string("x\xff")}}}}),
+            "{\"a\":{\"\xEF\xBF\xBD\":\"x\xEF\xBF\xBD\"},\"b\":[1,2]}");
 }
 
 TEST(JsonReader, ChecksTypeAndRange) {
@@ -137,6 +143,11 @@ TEST(JsonParser, RejectsBadTextAndDeepNesting) {
   EXPECT_THROW(parseJson("// c\n{}"), JsonDecodingError);
   EXPECT_THROW(parseJson(std::string(100000, '[') + std::string(100000, ']')), JsonDecodingError);
   EXPECT_NO_THROW(parseJson(std::string(100, '[') + std::string(100, ']')));
+  // The limit is 256 levels of arrays and objects; brackets inside strings
+  // are text, not nesting.
+  EXPECT_NO_THROW(parseJson(std::string(255, '[') + "{}" + std::string(255, ']')));
+  EXPECT_THROW(parseJson(std::string(256, '[') + "{}" + std::string(256, ']')), JsonDecodingError);
+  EXPECT_NO_THROW(parseJson("[\"\\\"" + std::string(300, '[') + "\"]"));
 }
 
 TEST(JsonParser, EveryBadTextIsADecodingError) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <future>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -153,13 +156,24 @@ struct OwnError : std::runtime_error, UserFacingError {
 };
 
 TEST(UserFacingError, OtherErrorsShowTheirOwnDescription) {
+  const std::future_error broken(std::future_errc::broken_promise);
   const Case cases[] = {
       make(OwnError{}, "自己的文字"),
       make(std::runtime_error("socket closed"), "socket closed"),
       make(CancellationError{}, "cancelled"),
+      make(broken, broken.what()),
+  };
+  for (const auto& c : cases) EXPECT_EQ(messageOf(c.error), c.expected);
+}
+
+TEST(UserFacingError, FailedSystemCallsAreWordedInChineseNotByTheCLibrary) {
+  const Case cases[] = {
       make(std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "open"),
-           std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "open")
-               .what()),
+           "读写本地文件失败：文件或文件夹不存在"),
+      make(std::system_error(EFBIG, std::system_category(), "read"), "读写本地文件失败：文件过大"),
+      make(std::filesystem::filesystem_error("copy", "/a", "/b",
+                                             std::make_error_code(std::errc::file_exists)),
+           "读写本地文件失败：文件已存在"),
   };
   for (const auto& c : cases) EXPECT_EQ(messageOf(c.error), c.expected);
 }

@@ -161,6 +161,30 @@ TEST(KeyboardStackTest, ARefusalEndsTheHIDThreadBeforeItLeaves) {
   EXPECT_EQ(std::find(names.begin(), names.end(), "stackTest.HID"), names.end());
 }
 
+TEST(KeyboardStackTest, AnImportedPresetWithAnEffectNoModelKnowsKeepsTheKeyboardsEffect) {
+  Ports ports;
+  KeyboardStack stack(ports.settings());
+  const KeyboardModel& model = KeyboardModel::tarok75();
+  ASSERT_FALSE(model.effect(99));
+  const std::uint8_t kept = model.lightingEffects.at(1).rawValue;
+  const auto known =
+      stack.presets().save("known", ProfileSettings{kept, 1, 1, true, LEDColor{1, 2, 3}, 60, 20},
+                           stack.discovery()->keyboards().at(0));
+  stack.automation().applyPreset(known.id, 0, std::nullopt);
+
+  // Out of range everywhere; an effect code is read as any number 0-255.
+  const auto imported = stack.presets().importPreset(
+      R"({"createdAt":"2025-01-31T08:15:00Z","id":"0F8E2C3A-1B2D-4E5F-8A9B-0C1D2E3F4A5B",
+"name":"x","settings":{"brightness":9,"color":{"b":0,"g":114,"r":255},"deepSleepMinutes":5,
+"effect":99,"randomColor":false,"sleepSeconds":1000,"speed":-2}})");
+  EXPECT_EQ(imported.settings.effect, 99);
+
+  const auto applied = stack.automation().applyPreset(imported.id, 0, std::nullopt);
+  // The keyboard keeps its effect and takes every other field, clamped.
+  EXPECT_EQ(applied.settings(),
+            (ProfileSettings{kept, 4, 0, false, LEDColor{255, 114, 0}, 300, 15}));
+}
+
 TEST(KeyboardStackTest, MissingRequiredPortsAreRefused) {
   struct Case {
     std::string name;

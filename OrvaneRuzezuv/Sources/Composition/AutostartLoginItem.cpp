@@ -6,6 +6,7 @@
 #include "OrvaneControl/UserDirectories.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/ApplicationIdentifier.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
 #include "OrvanePosix/AtomicFile.hpp"
 #include "OrvanePosix/Files.hpp"
@@ -26,7 +27,7 @@ std::string_view trimmedBlanks(std::string_view text) {
 
 [[noreturn]] void throwStorage(const std::filesystem::path& file, const std::system_error& error) {
   throw OrvaneError::storage("无法写入 " + file.string() + "：" +
-                             systemErrorText(error.code().value()));
+                             fileErrorText(error.code().value()));
 }
 
 }  // namespace

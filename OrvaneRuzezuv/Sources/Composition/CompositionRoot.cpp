@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -42,6 +45,32 @@ std::optional<std::string> bundledTool(const std::filesystem::path& executableDi
   if (::access(tool.c_str(), X_OK) != 0) return std::nullopt;
   return tool.string();
 }
+
+// The store of the user settings as the features get it: a change that
+// cannot be saved is logged here, and its holder tells the user.
+class SaveFailureLoggingPreferences final : public PreferencesStore {
+ public:
+  SaveFailureLoggingPreferences(std::shared_ptr<PreferencesStore> store,
+                                std::shared_ptr<DiagnosticsRuntime> diagnostics)
+      : store_(std::move(store)), diagnostics_(std::move(diagnostics)) {}
+
+  std::optional<Json> value(std::string_view key) const override { return store_->value(key); }
+
+  void setValue(std::string_view key, Json value) override {
+    try {
+      store_->setValue(key, std::move(value));
+    } catch (const OrvaneError& error) {
+      const std::string line = "setting " + std::string(key) + " not saved: " + error.what();
+      diagnostics_->systemLog->write("settings", SystemLogLevel::error, line);
+      diagnostics_->processLog->write("settings", SystemLogLevel::error, line);
+      throw;
+    }
+  }
+
+ private:
+  std::shared_ptr<PreferencesStore> store_;
+  std::shared_ptr<DiagnosticsRuntime> diagnostics_;
+};
 
 // The user settings' store outside simulation: the application's own domain.
 std::shared_ptr<PreferencesStore> userPreferences(const SharedLocations& locations,
@@ -163,6 +192,8 @@ CompositionRoot CompositionRoot::live(const EnvironmentVariables& environment, O
         diagnostics);
     root.preferences_ = userPreferences(locations, environment);
   }
+  root.preferences_ =
+      std::make_shared<SaveFailureLoggingPreferences>(root.preferences_, root.diagnostics_);
   root.catalog_ = std::make_shared<CachedFirmwareCatalog>(std::move(catalog), kCatalogLifetime);
 
   root.stack_ = std::make_shared<KeyboardStack>(KeyboardStack::Settings{

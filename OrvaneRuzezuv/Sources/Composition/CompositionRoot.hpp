@@ -131,7 +131,8 @@ class CompositionRoot {
     return paths_.diagnosticSaveDirectory;
   }
   // The store of the user settings: the JSON preferences of the shared
-  // locations' domain.
+  // locations' domain. A change it cannot save is logged (category
+  // "settings") before the failure reaches the setting.
   const std::shared_ptr<PreferencesStore>& preferences() const { return preferences_; }
 
   const SharedLocations& locations() const { return *locations_; }

@@ -12,6 +12,7 @@
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/ConfigurationIntent.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvanePosix/Files.hpp"
 
 // The live values of the features' dependency clients. Each member forwards
@@ -36,7 +37,7 @@ std::string readChosenFile(const std::filesystem::path& file, std::size_t limit)
     return readRegularFile(file, limit);
   } catch (const std::system_error& error) {
     throw OrvaneError::storage("无法读取 " + file.filename().string() + "：" +
-                               systemErrorText(error.code().value()));
+                               fileErrorText(error.code().value()));
   }
 }
 

@@ -110,5 +110,21 @@ TEST_F(RealModeTest, TheUsersSettingsLoginItemAndPresetsAreTheRealOnes) {
   EXPECT_EQ(accessSettingsShown, 1);
 }
 
+TEST_F(RealModeTest, ASettingThatCannotBeSavedIsLoggedAndKeptForTheWindowToTell) {
+  // A link that leads nowhere: followed, it would create a file elsewhere.
+  const fs::path file = user / "config" / "OrvaneRuzezuv" / "com.orvane.OrvaneRuzezuv.json";
+  fs::create_directories(file.parent_path());
+  fs::create_symlink(user / "gone" / "settings.json", file);
+
+  dependencies.userSettings.showBatteryInMenuBar.set(false);
+  const std::string reason = "无法写入 " + file.string() + "：文件或文件夹不存在";
+  EXPECT_EQ(dependencies.userSettings.showBatteryInMenuBar.saveFailure(),
+            "读写本地文件失败：" + reason);
+  EXPECT_EQ(testing::composition::messages(*user.systemLog, "settings"),
+            (std::vector<std::string>{"setting showBatteryInMenuBar not saved: storage(" + reason +
+                                      ")"}));
+  EXPECT_FALSE(fs::exists(user / "gone"));
+}
+
 }  // namespace
 }  // namespace orvane

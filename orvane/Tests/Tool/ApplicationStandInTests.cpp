@@ -9,8 +9,10 @@
 
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneControl/ControlResult.hpp"
+#include "OrvaneControl/ControlSocketServer.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneTestSupport/ApplicationStandIn.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 #include "OrvaneTestSupport/StaleSocket.hpp"
 #include "ToolTestSupport.hpp"
 
@@ -169,6 +171,38 @@ TEST(ApplicationStandInTest, FindsTheApplicationWhereTheEnvironmentPointsOnly) {
   EXPECT_EQ(app.hub()->writeCount(), writes);
   EXPECT_EQ(app.status().activeProfile, 2);
   EXPECT_FALSE(std::filesystem::exists(directory.path() / "simulation" / "simulated-keyboard.bin"));
+}
+
+// With every connection it serves taken (by watches here), the application
+// closes the next one at once, unanswered, and the tool says so in its own
+// words rather than with the socket's error.
+TEST(ApplicationStandInTest, AtItsConnectionBoundTheApplicationClosesTheConnection) {
+  TemporaryDirectory directory;
+  const std::string socket = directory.file("app.sock");
+  ApplicationStandIn app({.socket = socket});
+  std::vector<ControlClient> watches;
+  for (std::size_t index = 0; index < ControlSocketServer::Options{}.maxConnections; ++index) {
+    watches.push_back(app.connect());
+    watches.back().send(ControlMethod::watch);
+    ASSERT_TRUE(watches.back().readResponse().ok) << index;
+  }
+  const auto environment = isolatedEnvironment(directory.path(), "tarok75");
+
+  const auto text = runBinary({"status", "--socket", socket}, environment);
+  EXPECT_EQ(text.status, 3);
+  EXPECT_EQ(text.output, "");
+  EXPECT_EQ(text.error, "错误：ORVANE Ruzezuv 关闭了连接（可能已退出）\n");
+  const auto json = runBinary({"status", "--json", "--socket", socket}, environment);
+  EXPECT_EQ(json.status, 3);
+  EXPECT_TRUE(contains(json.output, "\"code\" : \"appUnavailable\"")) << json.output;
+  EXPECT_TRUE(contains(json.output, "关闭了连接")) << json.output;
+
+  // A connection given back is served again.
+  watches.pop_back();
+  ASSERT_TRUE(testing::eventually([&] {
+    return app.server().connectionCount() < ControlSocketServer::Options{}.maxConnections;
+  }));
+  EXPECT_EQ(runBinary({"battery", "--socket", socket}, environment).status, 0);
 }
 
 TEST(ApplicationStandInTest, ExitStatuses) {

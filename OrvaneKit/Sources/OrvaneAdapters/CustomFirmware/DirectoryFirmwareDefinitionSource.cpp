@@ -1,12 +1,14 @@
 #include "OrvaneAdapters/CustomFirmware/DirectoryFirmwareDefinitionSource.hpp"
 
 #include <algorithm>
+#include <string>
 #include <system_error>
 
 #include "OrvaneAdapters/CustomFirmware/CustomFirmwareFiles.hpp"
 #include "OrvaneAdapters/Support/StorageFiles.hpp"
 #include "OrvaneCore/CustomFirmware/FirmwareDefinition.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOrigin.hpp"
+#include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
 #include "OrvanePosix/Files.hpp"
 
@@ -20,6 +22,7 @@ std::vector<FirmwareDefinitionDocument> DirectoryFirmwareDefinitionSource::docum
   return diagnostics_.trace(
       DiagnosticOperation::customFirmwareIO, currentDiagnosticOriginOrBackground(), [&] {
         std::vector<FirmwareDefinitionDocument> documents;
+        std::size_t budget = customfirmware::kDefinitionTotalLimit;
         for (const auto& directory : directories_) {
           std::vector<std::string> names;
           for (auto& name : directoryEntryNames(directory.url)) {
@@ -27,14 +30,24 @@ std::vector<FirmwareDefinitionDocument> DirectoryFirmwareDefinitionSource::docum
               names.push_back(std::move(name));
             }
           }
+          if (documents.size() + names.size() > customfirmware::kDefinitionCountLimit) {
+            // Each file would be one line of the lab: a folder of thousands
+            // is refused whole, with a reason the user can act on.
+            throw OrvaneError::storage(directory.url.string() + " 中的固件定义文件超过 " +
+                                       std::to_string(customfirmware::kDefinitionCountLimit) +
+                                       " 个，请移走用不到的文件");
+          }
           std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
             return text::canonicalCompare(a, b) < 0;
           });
           for (auto& name : names) {
             FirmwareDefinitionDocument document{directory.origin, name, {}};
             try {
-              const std::string data =
-                  readRegularFile(directory.url / name, customfirmware::kDefinitionFileLimit);
+              // A file beyond what is left of the budget is too large to
+              // read, like one above the limit of a single file.
+              const std::string data = readRegularFile(
+                  directory.url / name, std::min(customfirmware::kDefinitionFileLimit, budget));
+              budget -= data.size();
               document.data.assign(data.begin(), data.end());
             } catch (const std::system_error&) {
               // Unreadable: the document stays empty and is refused when parsed.

@@ -18,6 +18,7 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/MD5HexString.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvaneCore/Support/Hex.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvanePosix/AtomicFile.hpp"
@@ -345,11 +346,11 @@ std::optional<std::vector<std::uint8_t>> OrvaneFirmwareCatalog::readCache(
   const FileDescriptor owner(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!owner) {
     if (errno == ENOENT) return std::nullopt;
-    throw OrvaneError::storage(systemErrorText(errno));
+    throw OrvaneError::storage(fileErrorText(errno));
   }
   const int fd = owner.get();
   struct stat info {};
-  if (::fstat(fd, &info) != 0) throw OrvaneError::storage(systemErrorText(errno));
+  if (::fstat(fd, &info) != 0) throw OrvaneError::storage(fileErrorText(errno));
   // Only a regular file of a size a package can have is read.
   if (!S_ISREG(info.st_mode) || info.st_size < 0 ||
       static_cast<std::uint64_t>(info.st_size) > session_.maxPackageBytes)
@@ -359,7 +360,7 @@ std::optional<std::vector<std::uint8_t>> OrvaneFirmwareCatalog::readCache(
   while (done < bytes.size()) {
     const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw OrvaneError::storage(systemErrorText(errno));
+    if (n < 0) throw OrvaneError::storage(fileErrorText(errno));
     if (n == 0) break;  // shrank meanwhile: the MD5 check refuses it
     done += static_cast<std::size_t>(n);
   }
@@ -375,7 +376,7 @@ void OrvaneFirmwareCatalog::writeCache(const std::filesystem::path& file,
     options.newFileMode = 0644;
     writeFileAtomically(file, bytes, options);
   } catch (const std::system_error& error) {
-    throw OrvaneError::storage(systemErrorText(error.code().value()));
+    throw OrvaneError::storage(fileErrorText(error.code().value()));
   }
 }
 

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
-#include "OrvanePosix/Files.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 
 namespace orvane {
 
-void throwStorageError(int error) { throw OrvaneError::storage(systemErrorText(error)); }
+void throwStorageError(int error) { throw OrvaneError::storage(fileErrorText(error)); }
 
 std::vector<std::string> directoryEntryNames(const std::filesystem::path& directory) {
   std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(directory.c_str()), ::closedir);

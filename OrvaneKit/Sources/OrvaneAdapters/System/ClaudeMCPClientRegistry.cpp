@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvanePosix/AtomicFile.hpp"
 #include "OrvanePosix/FileDescriptor.hpp"
@@ -50,7 +51,7 @@ std::string_view lastPathComponent(std::string_view path) {
   return slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1);
 }
 
-[[noreturn]] void throwIo(int error) { throw AutomationSetupError::io(systemErrorText(error)); }
+[[noreturn]] void throwIo(int error) { throw AutomationSetupError::io(fileErrorText(error)); }
 
 // Copies `source` to a new file `backup` with `source`'s mode; never replaces
 // an existing backup.

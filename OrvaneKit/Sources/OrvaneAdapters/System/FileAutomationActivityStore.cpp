@@ -5,6 +5,7 @@
 
 #include "OrvaneAdapters/Support/StorageFiles.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvanePosix/AtomicFile.hpp"
 #include "OrvanePosix/Files.hpp"
@@ -56,7 +57,7 @@ AutomationActivity FileAutomationActivityStore::record(const AutomationCall& cal
       lock = ReplaceableFileLock::acquire(file_, kFileMode, options_.lockWait);
     }
   } catch (const std::system_error& error) {
-    throw OrvaneError::storage("无法打开 " + path + "：" + systemErrorText(error.code().value()));
+    throw OrvaneError::storage("无法打开 " + path + "：" + fileErrorText(error.code().value()));
   }
   if (!lock) throw OrvaneError::storage("无法锁定 " + path);
 
@@ -75,7 +76,7 @@ AutomationActivity FileAutomationActivityStore::record(const AutomationCall& cal
     options.beforeReplace = options_.beforeReplace;
     writeFileAtomically(file_, next.fileData(), options);
   } catch (const std::system_error& error) {
-    throw OrvaneError::storage("无法写入 " + path + "：" + systemErrorText(error.code().value()));
+    throw OrvaneError::storage("无法写入 " + path + "：" + fileErrorText(error.code().value()));
   }
   return next;
 }

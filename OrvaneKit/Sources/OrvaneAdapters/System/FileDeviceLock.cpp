@@ -17,6 +17,7 @@
 #include "OrvaneCore/Concurrency/ContinuousClock.hpp"
 #include "OrvaneCore/Concurrency/Sleep.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvanePosix/FileDescriptor.hpp"
 #include "OrvanePosix/Files.hpp"
 #include "OrvanePosix/WriteAll.hpp"
@@ -213,7 +214,7 @@ std::unique_ptr<DeviceLease> FileDeviceLock::acquire(KeyboardID keyboard, Device
       descriptor = openLockFile(path);
     }
     if (!descriptor.valid()) {
-      throw OrvaneError::storage("无法打开设备锁 " + path.string() + "：" + systemErrorText(errno));
+      throw OrvaneError::storage("无法打开设备锁 " + path.string() + "：" + fileErrorText(errno));
     }
     if (table_->lockOrJoin(keyboard, purpose, std::move(descriptor))) {
       return std::make_unique<Lease>(table_, keyboard, purpose);

@@ -1,9 +1,12 @@
 #include "OrvaneAdapters/System/JsonFilePreferences.hpp"
 
+#include <sys/stat.h>
+
 #include <stdexcept>
 #include <system_error>
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvanePosix/AtomicFile.hpp"
 #include "OrvanePosix/Files.hpp"
@@ -14,6 +17,20 @@ namespace {
 
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kDirectoryMode = 0700;
+
+// Where a change is written: the file itself or, when the file is a symbolic
+// link (dotfile managers make it one), the file that the link leads to,
+// replaced in place so that the link stays a link. A link that leads nowhere
+// is refused rather than followed: creating its target would write wherever
+// it points.
+std::filesystem::path writtenFile(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return file;
+  std::error_code error;
+  auto target = std::filesystem::canonical(file, error);
+  if (error) throw std::system_error(error.value(), std::generic_category(), file.string());
+  return target;
+}
 
 Json objectOf(const std::string& data) {
   try {
@@ -54,12 +71,14 @@ std::optional<Json> JsonFilePreferences::value(std::string_view key) const {
 template <class Change>
 void JsonFilePreferences::update(Change&& change) {
   const std::string path = file_.string();
+  std::filesystem::path target;
   std::optional<ReplaceableFileLock> lock;
   try {
     createDirectories(directory_, kDirectoryMode);
-    lock = ReplaceableFileLock::acquire(file_, kFileMode, lockWait_);
+    target = writtenFile(file_);
+    lock = ReplaceableFileLock::acquire(target, kFileMode, lockWait_);
   } catch (const std::system_error& error) {
-    throw OrvaneError::storage("无法写入 " + path + "：" + systemErrorText(error.code().value()));
+    throw OrvaneError::storage("无法写入 " + path + "：" + fileErrorText(error.code().value()));
   }
   if (!lock) throw OrvaneError::storage("无法锁定 " + path);
   Json object = Json::object();
@@ -70,9 +89,9 @@ void JsonFilePreferences::update(Change&& change) {
   }
   change(object);
   try {
-    writeFileAtomically(file_, writeJson(object, JsonStyle::pretty));  // 0600 or kept
+    writeFileAtomically(target, writeJson(object, JsonStyle::pretty));  // 0600 or kept
   } catch (const std::system_error& error) {
-    throw OrvaneError::storage("无法写入 " + path + "：" + systemErrorText(error.code().value()));
+    throw OrvaneError::storage("无法写入 " + path + "：" + fileErrorText(error.code().value()));
   }
 }
 

@@ -19,7 +19,10 @@ namespace orvane {
 // is seen by the other at its next read. A change reads, edits and replaces
 // the file atomically under an exclusive flock of the file (created 0600, its
 // mode kept), so two writers of different keys never lose each other's
-// change. A plain value holding only its configuration; thread-safe.
+// change. When the file is a symbolic link, the file it leads to is locked
+// and replaced in place (its temporary beside it), and the link stays; a
+// dangling link is not followed and fails the change. A plain value holding
+// only its configuration; thread-safe.
 class JsonFilePreferences {
  public:
   // The largest preferences file that is read; a larger one reads as empty.

@@ -16,6 +16,7 @@
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvanePosix/FileDescriptor.hpp"
 #include "OrvanePosix/Files.hpp"
 
@@ -30,7 +31,7 @@ constexpr int kDismissed = 126;
 // The error output kept of a privileged run; the rest is drained unread.
 constexpr std::size_t kErrorOutputLimit = 64 * 1024;
 
-[[noreturn]] void throwIo(int error) { throw AutomationSetupError::io(systemErrorText(error)); }
+[[noreturn]] void throwIo(int error) { throw AutomationSetupError::io(fileErrorText(error)); }
 
 std::string_view trimmedText(std::string_view text) {
   constexpr std::string_view kBlank = " \t\n\r\v\f";

@@ -45,11 +45,16 @@ std::string ProfilePreset::fileData() const {
 }
 
 ProfilePreset ProfilePreset::fromFileData(std::string_view data) {
+  ProfilePreset preset;
   try {
-    return json::as<ProfilePreset>(parseJson(data));
+    preset = json::as<ProfilePreset>(parseJson(data));
   } catch (const JsonDecodingError&) {
     throw OrvaneError::presetFormat("无法解析预设文件");
   }
+  if (preset.name.size() > nameCharacterLimit) {
+    preset.name = text::leadingCharacters(preset.name, nameCharacterLimit, nameByteLimit);
+  }
+  return preset;
 }
 
 bool ProfilePreset::isCompatible(const KeyboardSummary& keyboard) const {

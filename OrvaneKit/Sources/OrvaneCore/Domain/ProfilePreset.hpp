@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -31,6 +32,12 @@ struct ProfilePreset {
   ProfileSettings settings;
 
   static constexpr std::string_view fileExtension = "orvaneprofile";
+  // The longest name a preset file gives a preset: as many characters as the
+  // tool and the MCP server accept for a preset name, in at most 32 bytes
+  // each (room for an emoji family with skin tones). A library row shows
+  // that much; a name of megabytes froze the window that lists it.
+  static constexpr std::size_t nameCharacterLimit = 256;
+  static constexpr std::size_t nameByteLimit = nameCharacterLimit * 32;
 
   ProfilePreset() = default;
   ProfilePreset(UUID id, std::string name, std::chrono::system_clock::time_point createdAt,
@@ -39,6 +46,8 @@ struct ProfilePreset {
   // The preset file's content: pretty JSON, sorted keys, "/" escaped.
   std::string fileData() const;
   // Reads a preset file; any failure is OrvaneError::presetFormat("无法解析预设文件").
+  // A longer name is cut to its first nameCharacterLimit characters (and
+  // nameByteLimit bytes), on a character boundary.
   static ProfilePreset fromFileData(std::string_view data);
 
   // True without a product ID, or when it equals the keyboard's product ID.

@@ -60,6 +60,41 @@ void writeCompact(const Json& value, std::string& out) {
   }
 }
 
+// Whether `value` holds a floating-point number anywhere: the only values
+// whose form here differs from nlohmann's own.
+bool holdsFloat(const Json& value) {
+  if (value.is_number_float()) return true;
+  if (!value.is_structured()) return false;
+  for (const auto& element : value) {
+    if (holdsFloat(element)) return true;
+  }
+  return false;
+}
+
+// Whether arrays and objects in `text` nest more than `limit` deep. Only
+// brackets outside strings count.
+bool nestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    const char c = text[index];
+    if (inString) {
+      if (c == '\\') {
+        ++index;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 void writePretty(const Json& value, std::string& out, int depth) {
   auto indent = [&out](int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); };
   switch (value.type()) {
@@ -112,8 +147,12 @@ std::string writeJson(const Json& value, JsonStyle style, JsonSlashes slashes) {
   std::string out;
   if (style == JsonStyle::pretty) {
     writePretty(value, out, 0);
-  } else {
+  } else if (holdsFloat(value)) {
     writeCompact(value, out);
+  } else {
+    // Without floating-point numbers the compact form is nlohmann's own,
+    // written in one pass (control lines are written so, many per second).
+    out = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
   return slashes == JsonSlashes::escaped ? escapeSlashes(std::move(out)) : out;
 }
@@ -125,26 +164,21 @@ Json parseJson(std::string_view text) {
   if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
     throw JsonDecodingError("invalid JSON: NUL byte at offset " + std::to_string(nul));
   }
-  bool tooDeep = false;
-  Json::parser_callback_t limitDepth = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        depth >= kJsonMaxDepth) {
-      tooDeep = true;
-    }
-    return !tooDeep;
-  };
+  // The depth is checked by a scan before the parse rather than by a parser
+  // callback, which would make every parse slower; before it, so that a
+  // deeply nested text is refused without first being built in memory.
+  if (nestsDeeperThan(text, kJsonMaxDepth)) {
+    throw JsonDecodingError("invalid JSON: nested deeper than " + std::to_string(kJsonMaxDepth) +
+                            " levels");
+  }
   Json result;
   try {
-    result = Json::parse(text.begin(), text.end(), limitDepth, /*allow_exceptions=*/true,
+    result = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
                          /*ignore_comments=*/false);
   } catch (const Json::exception& error) {
     // Not only parse_error: a number too large for a double ("1e400") is an
     // out_of_range error, and it must not escape as a foreign exception.
     throw JsonDecodingError(std::string("invalid JSON: ") + error.what());
-  }
-  if (tooDeep) {
-    throw JsonDecodingError("invalid JSON: nested deeper than " + std::to_string(kJsonMaxDepth) +
-                            " levels");
   }
   return result;
 }

@@ -1,5 +1,7 @@
 #include "OrvaneCore/Support/UnicodeText.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -8,6 +10,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 namespace orvane::text {
 
@@ -54,7 +57,8 @@ icu::UnicodeString caseless(std::string_view text, bool compose) {
 }
 
 // One grapheme-cluster iterator per thread: creating one loads rule data.
-icu::BreakIterator& characterIterator(const icu::UnicodeString& text) {
+// Every user sets its text first.
+icu::BreakIterator& characterBreaks() {
   thread_local std::unique_ptr<icu::BreakIterator> iterator;
   if (!iterator) {
     UErrorCode status = U_ZERO_ERROR;
@@ -64,8 +68,13 @@ icu::BreakIterator& characterIterator(const icu::UnicodeString& text) {
       icuFailure("character break iterator", status);
     }
   }
-  iterator->setText(text);
   return *iterator;
+}
+
+icu::BreakIterator& characterIterator(const icu::UnicodeString& text) {
+  icu::BreakIterator& iterator = characterBreaks();
+  iterator.setText(text);
+  return iterator;
 }
 
 // Calls `visit(start, limit)` for each grapheme cluster of `text`.
@@ -163,6 +172,38 @@ std::size_t characterCount(std::string_view text) {
   std::size_t count = 0;
   forEachCharacter(value, [&](std::int32_t, std::int32_t) { ++count; });
   return count;
+}
+
+std::string leadingCharacters(std::string_view text, std::size_t maxCharacters,
+                              std::size_t maxBytes) {
+  // Every character takes at least one byte.
+  if (text.size() <= std::min(maxCharacters, maxBytes)) return repairedUtf8(text);
+  if (text.size() > kMaxTextBytes) text = text.substr(0, kMaxTextBytes);
+  // The iterator reads the UTF-8 in place, as far as it goes, and counts in
+  // bytes: the rest of a long text is never converted.
+  UErrorCode status = U_ZERO_ERROR;
+  icu::LocalUTextPointer utf8(
+      utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status));
+  if (U_FAILURE(status)) icuFailure("UTF-8 text", status);
+  icu::BreakIterator& iterator = characterBreaks();
+  iterator.setText(utf8.getAlias(), status);
+  if (U_FAILURE(status)) icuFailure("character break iterator", status);
+  std::size_t end = 0;
+  std::size_t count = 0;
+  for (std::int32_t limit = iterator.next();
+       limit != icu::BreakIterator::DONE && count < maxCharacters; limit = iterator.next()) {
+    if (static_cast<std::size_t>(limit) > maxBytes) break;
+    end = static_cast<std::size_t>(limit);
+    ++count;
+  }
+  if (end == 0 && maxCharacters > 0 && !text.empty()) {
+    // One character longer than the whole budget: keep its whole scalars.
+    end = std::min(maxBytes, text.size());
+    while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+      --end;
+    }
+  }
+  return repairedUtf8(text.substr(0, end));
 }
 
 bool isWhitespaceCharacter(std::string_view character) {

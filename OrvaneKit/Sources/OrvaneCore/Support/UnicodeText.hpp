@@ -58,6 +58,15 @@ std::vector<std::string> characters(std::string_view text);
 // The number of user-perceived characters (Swift's String.count).
 std::size_t characterCount(std::string_view text);
 
+// The longest beginning of `text` that ends on a character boundary and holds
+// at most `maxCharacters` characters in at most `maxBytes` bytes, repaired like
+// repairedUtf8(). Only the beginning is read, so a huge text costs no more
+// than a short one. A first character longer than `maxBytes` by itself (a base
+// with thousands of combining marks) is cut after its last whole scalar that
+// fits: never inside a UTF-8 sequence.
+std::string leadingCharacters(std::string_view text, std::size_t maxCharacters,
+                              std::size_t maxBytes);
+
 // Swift's Character.isWhitespace: the character's first scalar has the Unicode
 // White_Space property (tabs, line breaks, spaces, U+0085, U+2028, U+2029...).
 // The empty text is not white space.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvanePresentation/UserFacingError.hpp"
 
 namespace orvane {
 
@@ -34,7 +35,8 @@ struct SharedSetting::Cell {
   // with the value the cell ends with.
   std::mutex writeMutex;
   mutable std::mutex mutex;
-  bool value;  // guarded by mutex
+  bool value;                              // guarded by mutex
+  std::optional<std::string> saveFailure;  // guarded by mutex
   std::uint64_t nextObserverID = 0;
   std::map<std::uint64_t, std::shared_ptr<Observer>> observers;  // guarded by mutex
 
@@ -72,6 +74,11 @@ bool SharedSetting::defaultValue() const { return cell_->defaultValue; }
 
 bool SharedSetting::value() const { return cell_->current(); }
 
+std::optional<std::string> SharedSetting::saveFailure() const {
+  std::lock_guard lock(cell_->mutex);
+  return cell_->saveFailure;
+}
+
 void SharedSetting::set(bool value) const {
   std::vector<std::shared_ptr<Observer>> targets;
   {
@@ -84,12 +91,16 @@ void SharedSetting::set(bool value) const {
       for (const auto& [id, observer] : cell_->observers) targets.push_back(observer);
     }
     if (cell_->store) {
+      std::optional<std::string> failure;
       try {
         cell_->store->setValue(cell_->key, Json(value));
-      } catch (const OrvaneError&) {
+      } catch (const OrvaneError& error) {
         // The preferences file cannot be written: every holder still sees
         // the change for this run, and the next launch reads the old value.
+        failure = message(error);
       }
+      std::lock_guard lock(cell_->mutex);
+      cell_->saveFailure = std::move(failure);
     }
   }
   for (const auto& observer : targets) {

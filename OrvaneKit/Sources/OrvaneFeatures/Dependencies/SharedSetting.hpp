@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "OrvaneFeatures/Dependencies/PreferencesStore.hpp"
@@ -14,7 +15,9 @@ namespace orvane {
 // at once. A cell bound to a key of a preferences store reads the stored
 // value when it is made (anything but a JSON boolean reads as the default)
 // and writes every change through to the store; a store that cannot write
-// keeps the old stored value, and the cell keeps the new one for this run.
+// keeps the old stored value, and the cell keeps the new one for this run and
+// holds the reason, so that the settings window can say the change will not
+// outlive the run.
 //
 // All members may be called from any thread. Observers are called on the
 // thread that changed the value, outside the cell's lock, with the value
@@ -63,8 +66,13 @@ class SharedSetting {
   bool value() const;
 
   // Changes the value for every holder, stores it and calls the observers;
-  // setting the value it holds does nothing. Never throws.
+  // setting the value it holds does nothing. Never throws: a failed store is
+  // kept as saveFailure().
   void set(bool value) const;
+
+  // The user message of the last write that the store refused, until a
+  // later write succeeds. The observers see it with the change that failed.
+  std::optional<std::string> saveFailure() const;
 
   // Calls `onChange` after every change until the observation ends.
   [[nodiscard]] Observation observe(std::function<void(bool)> onChange) const;

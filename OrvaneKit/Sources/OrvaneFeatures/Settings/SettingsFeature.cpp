@@ -11,6 +11,7 @@
 #include "OrvaneFeatures/Support/Reducer.hpp"
 #include "OrvaneFeatures/Support/Result.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
+#include "OrvanePresentation/UserFacingError.hpp"
 
 namespace orvane {
 
@@ -47,6 +48,16 @@ std::optional<SettingsFeature::Tab> SettingsFeature::tabFromRawValue(std::string
 
 std::string SettingsFeature::registeredText(MCPClient client) {
   return "已添加到 " + std::string(displayName(client)) + "，重启它后生效";
+}
+
+std::optional<std::string> SettingsFeature::saveFailureNotice(
+    std::initializer_list<const SharedSetting*> settings) {
+  for (const SharedSetting* setting : settings) {
+    if (auto failure = setting->saveFailure()) {
+      return "设置没有保存，下次启动时会恢复原来的值：" + *failure;
+    }
+  }
+  return std::nullopt;
 }
 
 SettingsFeature::State::State()
@@ -223,8 +234,9 @@ Effect<Action> SettingsFeature::launchAtLoginChanged(State& state, bool on) cons
     } catch (const CancellationError&) {
       throw;
     } catch (const std::exception& error) {
-      // The system's own description, not a user-facing rewording.
-      message = error.what();
+      // The login item's own description: for the autostart file that is a
+      // storage error of ours, whose what() is a description for logs.
+      message = userFacingMessage(error);
     }
     const bool actual = isEnabled();
     if (stop.stop_requested()) return;

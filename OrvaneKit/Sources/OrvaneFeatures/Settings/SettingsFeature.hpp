@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,6 +134,12 @@ struct SettingsFeature {
                               AutomationCopied, Task, CheckForUpdatesTapped,
                               ConfirmCustomFirmwareTapped, CancelCustomFirmwareTapped,
                               InstallCommandLineToolTapped, UninstallCommandLineToolTapped>;
+
+  // The warning a tab shows under its switches while the last change of one
+  // of `settings` (the first that failed, in order) could not be stored:
+  // the change holds for this run only. None while every change was stored.
+  static std::optional<std::string> saveFailureNotice(
+      std::initializer_list<const SharedSetting*> settings);
 
   // The success lines of the setup steps.
   static constexpr std::string_view kInstalledText =

@@ -92,89 +92,37 @@ class TestStore {
   };
 
   TestStore(State initial, F feature, Options options = {},
-            SourceLocation location = SourceLocation::current())
-      : timeout_(options.timeout),
-        clock_(std::move(options.clock)),
-        location_(location),
-        core_(std::make_shared<detail::StoreCore<F>>(
-            std::move(initial), std::move(feature), main_.poster(),
-            options.executor ? std::move(options.executor) : std::make_shared<EffectWorkerPool>(),
-            true)) {
-    core_->setProcessedHook(
-        [this](const Action& action, detail::ActionOrigin origin, const State& before) {
-          if (origin == detail::ActionOrigin::store) {
-            sentResult_ = core_->state();
-          } else {
-            received_.push_back(Received{action, before, core_->state()});
-          }
-        });
-    if (clock_) {
-      core_->runtime().setRunObserver(EffectRuntime::RunObserver{
-          [clock = clock_](const std::stop_token& stop) { clock->beginTimeline(stop); },
-          [clock = clock_](const std::stop_token& stop) { clock->endTimeline(stop); }});
-    }
-  }
-
-  ~TestStore() {
-    if (!finished_) finish(location_);
-    core_->shutdown();
-  }
+            SourceLocation location = SourceLocation::current());
+  ~TestStore();
 
   TestStore(const TestStore&) = delete;
   TestStore& operator=(const TestStore&) = delete;
 
   TaskHandle send(Action action, Change change = {},
-                  SourceLocation location = SourceLocation::current()) {
-    const std::string description = describeAction(action);
-    if (!received_.empty()) {
-      reportIssue("Must receive " + std::to_string(received_.size()) +
-                      " delivered action(s) before sending " + description + ": " + pending(),
-                  location);
-      received_.clear();
-    }
-    const State before = core_->state();
-    sentResult_.reset();
-    TaskHandle handle = core_->send(std::move(action));
-    if (sentResult_) expect(description, before, *sentResult_, change, location);
-    return handle;
-  }
+                  SourceLocation location = SourceLocation::current());
 
   template <class Case>
   void receive(Change change = {}, SourceLocation location = SourceLocation::current()) {
-    receiveMatching<Case>([](const Case&) { return true; }, change, location);
+    if (const Action* next = awaitNext(readableTypeName<Case>(), location)) {
+      settleNext(std::holds_alternative<Case>(*next) ? Match::yes : Match::otherCase,
+                 readableTypeName<Case>(), change, location);
+    }
   }
 
   template <class Case, class Predicate>
   requires std::predicate<Predicate&, const Case&>
   void receive(Predicate matches, Change change = {},
                SourceLocation location = SourceLocation::current()) {
-    receiveMatching<Case>(matches, change, location);
+    if (const Action* next = awaitNext(readableTypeName<Case>(), location)) {
+      const Case* chosen = std::get_if<Case>(next);
+      const Match match = chosen == nullptr ? Match::otherCase
+                          : matches(*chosen) ? Match::yes
+                                             : Match::no;
+      settleNext(match, readableTypeName<Case>(), change, location);
+    }
   }
 
-  void finish(SourceLocation location = SourceLocation::current()) {
-    finished_ = true;
-    const Deadline deadline = Deadline::after(timeout_);
-    // Until nothing runs and nothing waits for the main thread: a run stays
-    // registered until its end has been processed there, behind what it sent.
-    while (true) {
-      if (main_.runOne()) continue;
-      if (core_->runtime().runningCount() == 0) break;
-      if (!main_.waitForWork(deadline)) break;
-    }
-    if (!received_.empty()) {
-      reportIssue(
-          std::to_string(received_.size()) + " delivered action(s) were not received: " + pending(),
-          location);
-      received_.clear();
-    }
-    if (auto running = core_->runtime().runningLabels(); !running.empty()) {
-      std::string starters;
-      for (const auto& label : running) starters += (starters.empty() ? "" : ", ") + label;
-      reportIssue(std::to_string(running.size()) +
-                      " effect(s) still running at the end of the test, started by: " + starters,
-                  location);
-    }
-  }
+  void finish(SourceLocation location = SourceLocation::current());
 
   const State& state() const { return core_->state(); }
   F& feature() { return core_->feature(); }
@@ -185,58 +133,20 @@ class TestStore {
     State before;
     State after;
   };
+  enum class Match { yes, no, otherCase };
 
-  template <class Case, class Predicate>
-  void receiveMatching(Predicate matches, const Change& change, const SourceLocation& location) {
-    if (!awaitDelivery()) {
-      reportIssue("Expected to receive " + readableTypeName<Case>() +
-                      ", but nothing arrived within " + std::to_string(timeout_.count()) + " ms",
-                  location);
-      return;
-    }
-    Received next = std::move(received_.front());
-    received_.pop_front();
-    const std::string description = describeAction(next.action);
-    const Case* chosen = std::get_if<Case>(&next.action);
-    if (chosen == nullptr) {
-      reportIssue(
-          "Expected to receive " + readableTypeName<Case>() + ", but received " + description,
-          location);
-      return;
-    }
-    if (!matches(*chosen)) {
-      reportIssue("Received " + description + ", which does not match the expectation", location);
-      return;
-    }
-    expect(description, next.before, next.after, change, location);
-  }
-
-  // Processes what workers posted, one item at a time, until an action has
-  // been delivered; false when none came in time.
-  bool awaitDelivery() {
-    const Deadline deadline = Deadline::after(timeout_);
-    while (received_.empty()) {
-      if (main_.runOne()) continue;
-      if (!main_.waitForWork(deadline)) return false;
-    }
-    return true;
-  }
+  // The receive() steps that do not depend on the case, so that a test unit
+  // instantiates only the case check itself. awaitNext processes what workers
+  // posted until an action has been delivered and returns it (null, reported,
+  // when none came in time); settleNext takes it off the queue, reporting a
+  // mismatch or checking its state change.
+  const Action* awaitNext(const std::string& expected, const SourceLocation& location);
+  void settleNext(Match match, const std::string& expected, const Change& change,
+                  const SourceLocation& location);
 
   void expect(const std::string& action, State expected, const State& actual, const Change& change,
-              const SourceLocation& location) {
-    if (change) change(expected);
-    if (expected == actual) return;
-    reportIssue(stateMismatchReport(action, describeValue(expected), describeValue(actual)),
-                location);
-  }
-
-  std::string pending() const {
-    std::string list;
-    for (const auto& item : received_) {
-      list += (list.empty() ? "" : ", ") + describeAction(item.action);
-    }
-    return list;
-  }
+              const SourceLocation& location);
+  std::string pending() const;
 
   const std::chrono::milliseconds timeout_;
   const std::shared_ptr<TestClock> clock_;
@@ -248,5 +158,134 @@ class TestStore {
   std::optional<State> sentResult_;
   bool finished_ = false;
 };
+
+// Defined outside the class, as the store's core is, so that a feature's test
+// store can be compiled once (`extern template class TestStore<X>;` beside an
+// explicit instantiation) rather than in every test unit.
+
+template <Feature F>
+TestStore<F>::TestStore(State initial, F feature, Options options, SourceLocation location)
+    : timeout_(options.timeout),
+      clock_(std::move(options.clock)),
+      location_(location),
+      core_(std::make_shared<detail::StoreCore<F>>(
+          std::move(initial), std::move(feature), main_.poster(),
+          options.executor ? std::move(options.executor) : std::make_shared<EffectWorkerPool>(),
+          true)) {
+  core_->setProcessedHook(
+      [this](const Action& action, detail::ActionOrigin origin, const State& before) {
+        if (origin == detail::ActionOrigin::store) {
+          sentResult_ = core_->state();
+        } else {
+          received_.push_back(Received{action, before, core_->state()});
+        }
+      });
+  if (clock_) {
+    core_->runtime().setRunObserver(EffectRuntime::RunObserver{
+        [clock = clock_](const std::stop_token& stop) { clock->beginTimeline(stop); },
+        [clock = clock_](const std::stop_token& stop) { clock->endTimeline(stop); }});
+  }
+}
+
+template <Feature F>
+TestStore<F>::~TestStore() {
+  if (!finished_) finish(location_);
+  core_->shutdown();
+}
+
+template <Feature F>
+TaskHandle TestStore<F>::send(Action action, Change change, SourceLocation location) {
+  const std::string description = describeAction(action);
+  if (!received_.empty()) {
+    reportIssue("Must receive " + std::to_string(received_.size()) +
+                    " delivered action(s) before sending " + description + ": " + pending(),
+                location);
+    received_.clear();
+  }
+  const State before = core_->state();
+  sentResult_.reset();
+  TaskHandle handle = core_->send(std::move(action));
+  if (sentResult_) expect(description, before, *sentResult_, change, location);
+  return handle;
+}
+
+template <Feature F>
+void TestStore<F>::finish(SourceLocation location) {
+  finished_ = true;
+  const Deadline deadline = Deadline::after(timeout_);
+  // Until nothing runs and nothing waits for the main thread: a run stays
+  // registered until its end has been processed there, behind what it sent.
+  while (true) {
+    if (main_.runOne()) continue;
+    if (core_->runtime().runningCount() == 0) break;
+    if (!main_.waitForWork(deadline)) break;
+  }
+  if (!received_.empty()) {
+    reportIssue(
+        std::to_string(received_.size()) + " delivered action(s) were not received: " + pending(),
+        location);
+    received_.clear();
+  }
+  if (auto running = core_->runtime().runningLabels(); !running.empty()) {
+    std::string starters;
+    for (const auto& label : running) starters += (starters.empty() ? "" : ", ") + label;
+    reportIssue(std::to_string(running.size()) +
+                    " effect(s) still running at the end of the test, started by: " + starters,
+                location);
+  }
+}
+
+template <Feature F>
+auto TestStore<F>::awaitNext(const std::string& expected, const SourceLocation& location)
+    -> const Action* {
+  const Deadline deadline = Deadline::after(timeout_);
+  while (received_.empty()) {
+    if (main_.runOne()) continue;
+    if (!main_.waitForWork(deadline)) {
+      reportIssue("Expected to receive " + expected + ", but nothing arrived within " +
+                      std::to_string(timeout_.count()) + " ms",
+                  location);
+      return nullptr;
+    }
+  }
+  return &received_.front().action;
+}
+
+template <Feature F>
+void TestStore<F>::settleNext(Match match, const std::string& expected, const Change& change,
+                              const SourceLocation& location) {
+  Received next = std::move(received_.front());
+  received_.pop_front();
+  const std::string description = describeAction(next.action);
+  switch (match) {
+    case Match::otherCase:
+      reportIssue("Expected to receive " + expected + ", but received " + description, location);
+      return;
+    case Match::no:
+      reportIssue("Received " + description + ", which does not match the expectation", location);
+      return;
+    case Match::yes:
+      expect(description, next.before, next.after, change, location);
+      return;
+  }
+}
+
+template <Feature F>
+void TestStore<F>::expect(const std::string& action, State expected, const State& actual,
+                          const Change& change, const SourceLocation& location) {
+  if (change) change(expected);
+  if (expected == actual) return;
+  reportIssue(stateMismatchReport(action, describeValue(expected), describeValue(actual)),
+              location);
+}
+
+template <Feature F>
+std::string TestStore<F>::pending() const {
+  std::string list;
+  for (const auto& item : received_) {
+    list += (list.empty() ? "" : ", ") + describeAction(item.action);
+  }
+  return list;
+}
 
 }  // namespace orvane

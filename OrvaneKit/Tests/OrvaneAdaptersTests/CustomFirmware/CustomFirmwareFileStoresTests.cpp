@@ -2,15 +2,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "OrvaneAdapters/CustomFirmware/CustomFirmwareFiles.hpp"
 #include "OrvaneAdapters/CustomFirmware/DirectoryFirmwareDefinitionSource.hpp"
 #include "OrvaneAdapters/CustomFirmware/FileFirmwareFlashLog.hpp"
 #include "OrvaneAdapters/CustomFirmware/FileFirmwareVariantStore.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "System/SystemTestSupport.hpp"
 
@@ -100,6 +104,59 @@ TEST(DirectoryFirmwareDefinitionSource, UnreadableFilesGiveEmptyDocuments) {
   }
 }
 
+TEST(DirectoryFirmwareDefinitionSource, OneReadingTakesAtMostTheTotalLimit) {
+  // A hundred sparse files at the limit of one file: 800 MiB if all were read.
+  TemporaryDirectory root;
+  std::filesystem::create_directories(root / "d");
+  for (int index = 0; index < 100; ++index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%03d.orvanefw", index);
+    writeFile(root / "d" / name, "");
+    std::filesystem::resize_file(root / "d" / name, customfirmware::kDefinitionFileLimit);
+  }
+  DirectoryFirmwareDefinitionSource source({{root / "d", Origin::user}}, Diagnostics::disabled());
+  const auto documents = source.documents();
+  ASSERT_EQ(documents.size(), 100u);
+  std::size_t total = 0;
+  std::size_t read = 0;
+  for (const auto& document : documents) {
+    total += document.data.size();
+    if (!document.data.empty()) ++read;
+  }
+  EXPECT_EQ(total, customfirmware::kDefinitionTotalLimit);
+  EXPECT_EQ(read, customfirmware::kDefinitionTotalLimit / customfirmware::kDefinitionFileLimit);
+  // What was left unread is refused like any unreadable file: one line each.
+  EXPECT_FALSE(documents[3].data.empty());
+  EXPECT_TRUE(documents[4].data.empty());
+  EXPECT_EQ(documents[99].name, "099.orvanefw");
+}
+
+TEST(DirectoryFirmwareDefinitionSource, MoreFilesThanTheCountLimitFailTheCall) {
+  TemporaryDirectory root;
+  std::filesystem::create_directories(root / "bundled");
+  std::filesystem::create_directories(root / "user");
+  const std::size_t bundled = 200;
+  for (std::size_t index = 0; index < bundled; ++index) {
+    writeFile(root / "bundled" / (std::to_string(index) + ".orvanefw"), "{}");
+  }
+  for (std::size_t index = 0; index < customfirmware::kDefinitionCountLimit - bundled; ++index) {
+    writeFile(root / "user" / (std::to_string(index) + ".orvanefw"), "{}");
+  }
+  DirectoryFirmwareDefinitionSource source(
+      {{root / "bundled", Origin::bundled}, {root / "user", Origin::user}},
+      Diagnostics::disabled());
+  EXPECT_EQ(source.documents().size(), customfirmware::kDefinitionCountLimit);
+
+  writeFile(root / "user" / "one-more.orvanefw", "{}");
+  try {
+    source.documents();
+    ADD_FAILURE() << "read";
+  } catch (const OrvaneError& error) {
+    EXPECT_EQ(error, OrvaneError::storage((root / "user").string() +
+                                          " 中的固件定义文件超过 256 个，请移走用不到的文件"));
+  }
+}
+
 TEST(DirectoryFirmwareDefinitionSource, AFolderThatCannotBeListedFailsTheCall) {
   TemporaryDirectory root;
   std::filesystem::create_directories(root / "bundled");
@@ -112,7 +169,7 @@ TEST(DirectoryFirmwareDefinitionSource, AFolderThatCannotBeListedFailsTheCall) {
     source.documents();
     ADD_FAILURE();
   } catch (const OrvaneError& error) {
-    EXPECT_EQ(error, OrvaneError::storage("Not a directory"));
+    EXPECT_EQ(error, OrvaneError::storage(fileErrorText(ENOTDIR)));
   }
 }
 
@@ -179,7 +236,7 @@ TEST(FileFirmwareVariantStore, FailuresAreStorageErrors) {
     listing.variants();
     ADD_FAILURE();
   } catch (const OrvaneError& error) {
-    EXPECT_EQ(error, OrvaneError::storage("Not a directory"));
+    EXPECT_EQ(error, OrvaneError::storage(fileErrorText(ENOTDIR)));
   }
 }
 

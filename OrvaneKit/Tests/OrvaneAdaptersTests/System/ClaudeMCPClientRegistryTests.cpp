@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
 #include "System/SystemTestSupport.hpp"
@@ -245,7 +247,7 @@ TEST(ClaudeMCPClientRegistry, SecondRegistrationInTheSameSecondFailsOnItsBackup)
   const MCPServerLaunch moved{"/home/ada/.local/bin/orvane", {"mcp"}};
   EXPECT_EQ(thrownError<AutomationSetupError>(
                 [&] { home.registry.registerServer(MCPClient::claudeDesktop, moved); }),
-            AutomationSetupError::io(std::strerror(EEXIST)));
+            AutomationSetupError::io(fileErrorText(EEXIST)));
   EXPECT_EQ(testing::readFile(home.desktopFile()), written);
   EXPECT_EQ(testing::readFile(home.backup()), "{}");
 }

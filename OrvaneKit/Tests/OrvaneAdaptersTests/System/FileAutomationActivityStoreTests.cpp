@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
-#include <cstring>
+#include <cerrno>
 #include <vector>
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "System/SystemTestSupport.hpp"
 
 namespace orvane {
@@ -58,8 +59,7 @@ TEST(FileAutomationActivityStore, LinkAtThePathIsRefusedAndItsTargetUntouched) {
     std::filesystem::create_symlink(target, file);
     FileAutomationActivityStore store(file);
     EXPECT_EQ(thrownError<OrvaneError>([&] { store.record(call(AutomationEntry::mcp)); }),
-              OrvaneError::storage("无法打开 " + file.string() +
-                                   "：Is a symbolic link, which is not followed"));
+              OrvaneError::storage("无法打开 " + file.string() + "：" + fileErrorText(ELOOP)));
     if (dangling) {
       EXPECT_FALSE(std::filesystem::exists(target));
     } else {
@@ -74,7 +74,7 @@ TEST(FileAutomationActivityStore, DataDirectoryThatCannotBeMadeIsAStorageError) 
   std::filesystem::create_symlink(temporary / "nowhere", temporary / "data");  // dangling
   FileAutomationActivityStore store(temporary / "data" / "automation-activity.json");
   EXPECT_EQ(thrownError<OrvaneError>([&] { store.record(call(AutomationEntry::mcp)); }),
-            OrvaneError::storage(std::strerror(ENOTDIR)));
+            OrvaneError::storage(fileErrorText(ENOTDIR)));
 }
 
 TEST(FileAutomationActivityStore, DateIsStoredAndReturnedInWholeSeconds) {
@@ -114,7 +114,7 @@ TEST(FileAutomationActivityStore, SomethingOtherThanARegularFileLoadsEmpty) {
   FileAutomationActivityStore store(file);
   EXPECT_EQ(store.load(), AutomationActivity{});
   EXPECT_EQ(thrownError<OrvaneError>([&] { store.record(call(AutomationEntry::mcp)); }),
-            OrvaneError::storage("无法打开 " + file.string() + "：" + std::strerror(EISDIR)));
+            OrvaneError::storage("无法打开 " + file.string() + "：" + fileErrorText(EISDIR)));
 }
 
 TEST(FileAutomationActivityStore, RecordWhereTheFileCannotBeOpenedNamesPathAndReason) {
@@ -123,7 +123,7 @@ TEST(FileAutomationActivityStore, RecordWhereTheFileCannotBeOpenedNamesPathAndRe
   const auto file = temporary / "data" / "automation-activity.json";
   FileAutomationActivityStore store(file);
   EXPECT_EQ(thrownError<OrvaneError>([&] { store.record(call(AutomationEntry::mcp)); }),
-            OrvaneError::storage("无法打开 " + file.string() + "：" + std::strerror(ENOTDIR)));
+            OrvaneError::storage("无法打开 " + file.string() + "：" + fileErrorText(ENOTDIR)));
 }
 
 TEST(FileAutomationActivityStore, LockHeldBeyondTheWaitLimitFailsTheRecord) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
+#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/Sleep.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "System/SystemTestSupport.hpp"
 
 namespace orvane {
@@ -146,8 +147,7 @@ TEST(FileDeviceLockInProcess, LinkAtTheLockPathIsRefusedAndItsTargetUntouched) {
     } catch (const OrvaneError& error) {
       ASSERT_TRUE(error.is<OrvaneError::Storage>()) << c.name;
       EXPECT_EQ(error.as<OrvaneError::Storage>()->text,
-                "无法打开设备锁 " + lock.lockFile(kKeyboard).string() +
-                    "：Is a symbolic link, which is not followed")
+                "无法打开设备锁 " + lock.lockFile(kKeyboard).string() + "：" + fileErrorText(ELOOP))
           << c.name;
     }
     if (c.target) {
@@ -231,7 +231,7 @@ TEST(FileDeviceLockInProcess, LockFileThatCannotBeOpenedIsAStorageError) {
   } catch (const OrvaneError& error) {
     ASSERT_TRUE(error.is<OrvaneError::Storage>());
     EXPECT_EQ(error.as<OrvaneError::Storage>()->text,
-              "无法打开设备锁 " + lock.lockFile(kKeyboard).string() + "：" + std::strerror(EISDIR));
+              "无法打开设备锁 " + lock.lockFile(kKeyboard).string() + "：" + fileErrorText(EISDIR));
   }
 }
 
@@ -249,7 +249,7 @@ TEST(FileDeviceLockInProcess, LockDirectoryThatCannotBeCreatedIsAStorageError) {
       ADD_FAILURE() << directory << ": acquired";
     } catch (const OrvaneError& error) {
       ASSERT_TRUE(error.is<OrvaneError::Storage>()) << directory;
-      EXPECT_EQ(error.as<OrvaneError::Storage>()->text, std::strerror(ENOTDIR)) << directory;
+      EXPECT_EQ(error.as<OrvaneError::Storage>()->text, fileErrorText(ENOTDIR)) << directory;
     }
   }
 }

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cerrno>
 #include <vector>
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "System/SystemTestSupport.hpp"
 
 namespace orvane {
@@ -134,7 +135,7 @@ TEST(FileProfilePresetStore, FileSystemFailuresAreStorageErrorsWithTheSystemsTex
       ADD_FAILURE() << "no error";
     } catch (const OrvaneError& thrown) {
       bool matched = false;
-      for (int error : errors) matched |= thrown == OrvaneError::storage(std::strerror(error));
+      for (int error : errors) matched |= thrown == OrvaneError::storage(fileErrorText(error));
       EXPECT_TRUE(matched) << thrown.what();
     }
   };

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <iterator>
+
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "System/SystemTestSupport.hpp"
 
@@ -127,6 +132,49 @@ TEST(JsonFilePreferences, LockHeldBeyondTheWaitLimitFailsAChange) {
   } catch (const OrvaneError& error) {
     EXPECT_EQ(error, OrvaneError::storage("无法锁定 " + preferences.file().string()));
   }
+}
+
+TEST(JsonFilePreferences, ALinkedFileIsWrittenAtItsTargetAndStaysALink) {
+  // A dotfile manager's layout: the file is a relative link into a repository.
+  TemporaryDirectory temporary;
+  const auto directory = temporary / "config" / "OrvaneRuzezuv";
+  const auto target = temporary / "dotfiles" / "orvane.json";
+  std::filesystem::create_directories(directory);
+  std::filesystem::create_directories(target.parent_path());
+  testing::writeFile(target, R"({"kept": 1})");
+  std::filesystem::permissions(target, std::filesystem::perms(0640));
+  JsonFilePreferences preferences(directory, kDomain);
+  const std::filesystem::path link = "../../dotfiles/orvane.json";
+  std::filesystem::create_symlink(link, preferences.file());
+
+  preferences.setValue("showBatteryInMenuBar", false);
+  SharedAutomationPreferences(preferences).setEnabled(AutomationEntry::mcp, false);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(preferences.file()));
+  EXPECT_EQ(std::filesystem::read_symlink(preferences.file()), link);
+  EXPECT_EQ(parseJson(testing::readFile(target)),
+            (Json{{"kept", 1}, {"showBatteryInMenuBar", false}, {"automation.mcpEnabled", false}}));
+  EXPECT_EQ(testing::fileMode(target), 0640u);
+  EXPECT_EQ(JsonFilePreferences(directory, kDomain).value("showBatteryInMenuBar"), Json(false));
+  // No temporary file is left beside the link or the target.
+  for (const auto& folder : {directory, target.parent_path()}) {
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1)
+        << folder;
+  }
+}
+
+TEST(JsonFilePreferences, ADanglingLinkFailsAChangeAndIsNotFollowed) {
+  TemporaryDirectory temporary;
+  JsonFilePreferences preferences(temporary.path(), kDomain);
+  const auto target = temporary / "elsewhere" / "missing.json";
+  std::filesystem::create_symlink(target, preferences.file());
+  EXPECT_EQ(testing::thrownError<OrvaneError>([&] { preferences.setValue("key", 1); }),
+            OrvaneError::storage("无法写入 " + preferences.file().string() + "：" +
+                                 fileErrorText(ENOENT)));
+  EXPECT_TRUE(std::filesystem::is_symlink(preferences.file()));
+  EXPECT_FALSE(std::filesystem::exists(target.parent_path()));
 }
 
 TEST(JsonFilePreferences, DomainMustBeAPlainFileName) {

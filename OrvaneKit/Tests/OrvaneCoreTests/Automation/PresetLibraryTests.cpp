@@ -4,6 +4,7 @@
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/IsoDate.hpp"
+#include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneTestSupport/InMemoryPresetStore.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
 
@@ -64,6 +65,15 @@ TEST_F(PresetLibraryTest, ImportGivesNewIdentifiersAndKeepsTheRest) {
   EXPECT_EQ(first.createdAt, *parseIsoDate("2025-01-31T08:15:00Z"));
   EXPECT_EQ(first.settings, (ProfileSettings{2, 4, 0, false, LEDColor{255, 114, 0}, 300, 15}));
   EXPECT_EQ(library.list().size(), 2u);
+}
+
+TEST_F(PresetLibraryTest, ImportCutsAHugeNameBeforeStoringIt) {
+  Json file = parseJson(kFile);
+  file["name"] = std::string(4 << 20, 'x');
+  const auto imported = library.importPreset(file.dump());
+  EXPECT_EQ(imported.name, std::string(ProfilePreset::nameCharacterLimit, 'x'));
+  ASSERT_EQ(store->list().size(), 1u);
+  EXPECT_EQ(store->list()[0].name, imported.name);
 }
 
 TEST_F(PresetLibraryTest, UnreadableFilesStoreNothing) {

@@ -108,6 +108,43 @@ TEST(ProfilePreset, RejectsMalformedFiles) {
   }
 }
 
+TEST(ProfilePreset, LongNamesAreCutToWhatARowCanShow) {
+  std::string families;
+  for (int i = 0; i < 300; ++i) families += "👨‍👩‍👧‍👦";
+  std::string limitFamilies;
+  for (int i = 0; i < 256; ++i) limitFamilies += "👨‍👩‍👧‍👦";
+  std::string chinese;
+  for (int i = 0; i < 300; ++i) chinese += "键";
+  std::string limitChinese;
+  for (int i = 0; i < 256; ++i) limitChinese += "键";
+  struct Case {
+    const char* name;
+    std::string given;
+    std::string read;
+  };
+  const std::vector<Case> cases = {
+      {"a name of 4 MB", std::string(4 << 20, 'a'), std::string(256, 'a')},
+      {"256 characters are kept", std::string(256, 'b'), std::string(256, 'b')},
+      {"Chinese is counted in characters, not bytes", chinese, limitChinese},
+      {"an emoji family is one character", families, limitFamilies},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json file = parseJson(kSampleFile);
+    file["name"] = c.given;
+    EXPECT_EQ(ProfilePreset::fromFileData(file.dump()).name, c.read);
+  }
+  // One character of endless combining marks is cut between scalars, within
+  // the byte limit.
+  std::string marks = "a";
+  for (int i = 0; i < 100000; ++i) marks += "\u0301";
+  Json file = parseJson(kSampleFile);
+  file["name"] = marks;
+  const std::string read = ProfilePreset::fromFileData(file.dump()).name;
+  EXPECT_EQ(read.size(), ProfilePreset::nameByteLimit - 1);
+  EXPECT_EQ(read, marks.substr(0, ProfilePreset::nameByteLimit - 1));
+}
+
 TEST(ProfilePreset, NamesCompareCanonically) {
   auto a = sample();
   auto b = sample();

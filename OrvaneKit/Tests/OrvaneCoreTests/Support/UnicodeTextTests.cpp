@@ -150,6 +150,52 @@ TEST(UnicodeText, CharactersAreGraphemeClusters) {
             (std::vector<std::string>{"a", "👨‍👩‍👧‍👦", "\r\n"}));
 }
 
+TEST(UnicodeText, LeadingCharactersEndOnACharacterBoundaryWithinBothLimits) {
+  std::string family;
+  for (int i = 0; i < 3; ++i) family += "👨‍👩‍👧‍👦";  // 25 bytes each
+  const std::string marks = "a" + [] {
+    std::string accents;
+    for (int i = 0; i < 100; ++i) accents += "\u0301";  // 2 bytes each
+    return accents;
+  }();
+  struct Case {
+    const char* name;
+    std::string input;
+    std::size_t characters;
+    std::size_t bytes;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"short text unchanged", "键盘", 4, 100, "键盘"},
+      {"empty", "", 4, 100, ""},
+      {"ASCII cut by characters", "abcdef", 4, 100, "abcd"},
+      {"CJK cut by characters", "一二三四五六", 4, 100, "一二三四"},
+      {"CJK cut by bytes, never inside a sequence", "一二三四五六", 4, 8, "一二"},
+      {"an emoji family stays whole", family, 2, 100,
+       "👨‍👩‍👧‍👦👨‍👩‍👧‍👦"},
+      {"a family that does not fit is left out whole", "x" + family, 4, 30,
+       "x👨‍👩‍👧‍👦"},
+      {"flags are not split into letters", "🇨🇳🇺🇸🇫🇷", 2, 100, "🇨🇳🇺🇸"},
+      {"CR LF is one character", "a\r\nb", 2, 100, "a\r\n"},
+      {"a base with its accent", "e\u0301e\u0301e\u0301", 2, 100, "e\u0301e\u0301"},
+      // One character over the byte limit by itself: its whole scalars that fit.
+      {"an endless character is cut between scalars", marks, 4, 10, "a\u0301\u0301\u0301\u0301"},
+      {"an endless character after a short one is left out", "b" + marks, 4, 10, "b"},
+      {"ill-formed bytes are repaired",
+       "ab\xFF"
+       "cdef",
+       4, 100, "ab" + kReplacement + "c"},
+      {"no characters", "abc", 0, 100, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(text::leadingCharacters(c.input, c.characters, c.bytes), c.expected);
+  }
+  // Only the beginning of a huge text is read.
+  const std::string huge(64 << 20, 'n');
+  EXPECT_EQ(text::leadingCharacters(huge, 256, 8192), std::string(256, 'n'));
+}
+
 TEST(UnicodeText, CharacterProperties) {
   struct Case {
     std::string character;

@@ -17,7 +17,7 @@
 #include "OrvaneCore/Concurrency/Sleep.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneFeatures/Support/TestClock.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "App/AppFeatureTestStore.hpp"
 #include "OrvaneFeatures/Support/UUIDGenerator.hpp"
 
 namespace orvane {

@@ -19,7 +19,8 @@
 #include "OrvaneFeatures/App/AppFeature.hpp"
 #include "OrvaneFeatures/App/KeyboardFeature.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "App/AppFeatureTestStore.hpp"
+#include "App/KeyboardFeatureTestStore.hpp"
 #include "Support/FailOnIssues.hpp"
 
 namespace orvane {

@@ -8,7 +8,7 @@
 
 #include "App/AppTestSupport.hpp"
 #include "MenuBar/MenuBarFixtures.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "App/KeyboardFeatureTestStore.hpp"
 
 namespace orvane {
 namespace {

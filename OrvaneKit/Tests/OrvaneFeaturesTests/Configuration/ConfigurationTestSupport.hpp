@@ -22,7 +22,7 @@
 #include "OrvaneFeatures/Configuration/ConfigurationFeature.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/EffectExecutor.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "Configuration/ConfigurationFeatureTestStore.hpp"
 #include "Support/FailOnIssues.hpp"
 
 namespace orvane {

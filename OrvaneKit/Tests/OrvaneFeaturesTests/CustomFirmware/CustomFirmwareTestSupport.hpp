@@ -15,7 +15,7 @@
 #include "CustomFirmware/CustomFirmwareSamples.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "CustomFirmware/CustomFirmwareFeatureTestStore.hpp"
 #include "Support/FailOnIssues.hpp"
 
 namespace orvane {

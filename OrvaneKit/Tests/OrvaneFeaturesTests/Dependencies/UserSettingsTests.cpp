@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -122,6 +123,37 @@ TEST(UserSettings, AStoreThatCannotWriteKeepsTheChangeForThisRun) {
   EXPECT_FALSE(settings.showBatteryInMenuBar.value());
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(launch(directory / "blocked", domainFor({})).showBatteryInMenuBar.value());
+  // The failure is kept for the settings window to tell, with the reason.
+  const std::string file = (directory / "blocked" / (domainFor({}) + ".json")).string();
+  EXPECT_EQ(settings.showBatteryInMenuBar.saveFailure(),
+            "读写本地文件失败：无法写入 " + file + "：路径中有一项不是文件夹");
+  EXPECT_EQ(settings.showMainWindowAtLaunch.saveFailure(), std::nullopt);
+
+  // Once a change is stored again the failure is gone.
+  std::filesystem::remove(directory / "blocked");
+  settings.showBatteryInMenuBar.set(true);
+  EXPECT_EQ(settings.showBatteryInMenuBar.saveFailure(), std::nullopt);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(UserSettings, ALinkedPreferencesFileKeepsEveryChangeAcrossLaunches) {
+  TemporaryDirectory directory;
+  const std::string domain = domainFor({});
+  const auto target = directory / "dotfiles" / "settings.json";
+  std::filesystem::create_directories(target.parent_path());
+  std::filesystem::create_directories(directory / "config");
+  testing::writeFile(target, "{}");
+  std::filesystem::create_symlink(target, directory / "config" / (domain + ".json"));
+
+  const auto settings = launch(directory / "config", domain);
+  settings.showMainWindowAtLaunch.set(false);
+  settings.experimentalCustomFirmware.set(true);
+  EXPECT_EQ(settings.showMainWindowAtLaunch.saveFailure(), std::nullopt);
+
+  const auto relaunched = launch(directory / "config", domain);
+  EXPECT_FALSE(relaunched.showMainWindowAtLaunch.value());
+  EXPECT_TRUE(relaunched.experimentalCustomFirmware.value());
+  EXPECT_TRUE(std::filesystem::is_symlink(directory / "config" / (domain + ".json")));
 }
 
 TEST(SharedSetting, ObserversHearEveryChangeUntilTheirObservationEnds) {

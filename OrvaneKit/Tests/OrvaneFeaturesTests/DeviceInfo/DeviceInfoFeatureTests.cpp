@@ -12,7 +12,7 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneFeatures/DeviceInfo/DeviceInfoFeature.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "DeviceInfo/DeviceInfoFeatureTestStore.hpp"
 #include "Support/FailOnIssues.hpp"
 
 namespace orvane {

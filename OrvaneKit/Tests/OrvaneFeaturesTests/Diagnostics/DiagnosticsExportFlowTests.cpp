@@ -16,7 +16,7 @@
 #include "OrvaneAdaptersTests/System/SystemTestSupport.hpp"
 #include "OrvaneFeatures/Diagnostics/DiagnosticsFeature.hpp"
 #include "OrvaneFeatures/Support/TestClock.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "Diagnostics/DiagnosticsFeatureTestStore.hpp"
 #include "OrvaneFeatures/Support/UUIDGenerator.hpp"
 #include "Support/FailOnIssues.hpp"
 

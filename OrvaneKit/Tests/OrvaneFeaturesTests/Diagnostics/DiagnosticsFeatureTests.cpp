@@ -15,7 +15,7 @@
 #include "OrvaneCore/Concurrency/Reply.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneFeatures/Support/TestClock.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "Diagnostics/DiagnosticsFeatureTestStore.hpp"
 #include "OrvaneFeatures/Support/UUIDGenerator.hpp"
 #include "Support/FailOnIssues.hpp"
 

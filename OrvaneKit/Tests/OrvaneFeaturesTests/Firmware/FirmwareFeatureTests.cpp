@@ -14,7 +14,7 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneFeatures/Firmware/FirmwareFeature.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "Firmware/FirmwareFeatureTestStore.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 #include "Support/FailOnIssues.hpp"
 

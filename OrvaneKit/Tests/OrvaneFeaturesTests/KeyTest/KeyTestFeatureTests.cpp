@@ -14,7 +14,7 @@
 #include "KeyTest/KeyTestFakes.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/KeyboardClient.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "KeyTest/KeyTestFeatureTestStore.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 #include "Support/FailOnIssues.hpp"
 

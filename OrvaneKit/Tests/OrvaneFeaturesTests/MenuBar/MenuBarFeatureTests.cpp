@@ -12,7 +12,7 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/TestClock.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "MenuBar/MenuBarFeatureTestStore.hpp"
 #include "OrvaneFeatures/Support/UUIDGenerator.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 #include "Support/FailOnIssues.hpp"

@@ -12,10 +12,12 @@
 #include "Configuration/ConfigurationTestSupport.hpp"
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
 #include "OrvaneCore/Concurrency/Reply.hpp"
+#include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/InMemoryPreferencesStore.hpp"
+#include "OrvaneFeatures/Dependencies/UserSettings.hpp"
 #include "OrvaneFeatures/Settings/AutomationPresentation.hpp"
-#include "OrvaneFeatures/Support/TestStore.hpp"
+#include "Settings/SettingsFeatureTestStore.hpp"
 #include "Support/FailOnIssues.hpp"
 
 namespace orvane {
@@ -228,6 +230,47 @@ TEST_F(SettingsFeatureTest, ARefusedLoginChangeRestoresTheSwitchWithTheSystemsDe
   // Accepted: nothing comes back.
   store.finish();
   EXPECT_EQ(attempts, 2);
+}
+
+TEST_F(SettingsFeatureTest, ARefusedAutostartFileIsDescribedInChinese) {
+  // The live login item writes the autostart file and fails with a storage
+  // error, whose what() is a description for logs.
+  const auto refused =
+      OrvaneError::storage("无法写入 /home/u/.config/autostart/x.desktop：没有访问权限");
+  dependencies.loginItemClient.setEnabled = [&](bool) { throw refused; };
+  dependencies.loginItemClient.isEnabled = [] { return false; };
+  TestStore<F> store(S{}, feature());
+  store.send(F::LaunchAtLoginChanged{true}, [](S& s) { s.launchAtLogin = true; });
+  const std::string shown =
+      "读写本地文件失败：无法写入 /home/u/.config/autostart/x.desktop：没有访问权限";
+  store.receive<F::LoginItemFailed>(
+      [&](const F::LoginItemFailed& failed) { return failed.message == shown; },
+      [&](S& s) {
+        s.launchAtLogin = false;
+        s.loginItemError = shown;
+      });
+  store.finish();
+}
+
+TEST(SettingsFeatureSaveFailure, TheNoticeNamesTheFirstSettingThatWasNotStored) {
+  struct RefusingStore final : PreferencesStore {
+    std::optional<Json> value(std::string_view) const override { return std::nullopt; }
+    void setValue(std::string_view key, Json) override {
+      if (key == "showBatteryInMenuBar")
+        throw OrvaneError::storage("无法写入 x.json：磁盘空间不足");
+    }
+  };
+  const UserSettings settings(std::make_shared<RefusingStore>());
+  const auto notice = [&] {
+    return F::saveFailureNotice({&settings.showMainWindowAtLaunch, &settings.showBatteryInMenuBar});
+  };
+  EXPECT_EQ(notice(), std::nullopt);
+  settings.showMainWindowAtLaunch.set(false);
+  EXPECT_EQ(notice(), std::nullopt);
+  settings.showBatteryInMenuBar.set(false);
+  EXPECT_EQ(
+      notice(),
+      "设置没有保存，下次启动时会恢复原来的值：读写本地文件失败：无法写入 x.json：磁盘空间不足");
 }
 
 // MARK: Custom firmware

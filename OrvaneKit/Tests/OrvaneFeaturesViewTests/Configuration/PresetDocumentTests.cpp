@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +98,39 @@ TEST_F(PresetDocumentTest, WhatIsNotAPresetFailsWithTheMatchingError) {
   std::filesystem::create_directory(file("folder.orvaneprofile"));
   EXPECT_THROW(PresetDocument::read(file("folder.orvaneprofile")), CorruptFileError);
   EXPECT_THROW(PresetDocument::read(file("missing.orvaneprofile")), OrvaneError);
+}
+
+TEST_F(PresetDocumentTest, FileFailuresAreWordedInChinese) {
+  // A sparse file above the size cap: refused before anything is read.
+  std::filesystem::resize_file(
+      [&] {
+        put(file("huge.orvaneprofile"), "");
+        return file("huge.orvaneprofile");
+      }(),
+      PresetDocument::kFileLimit + 1);
+  struct Case {
+    const char* name;
+    std::function<void()> operation;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"reading a file above the cap", [&] { PresetDocument::read(file("huge.orvaneprofile")); },
+       "读写本地文件失败：文件过大"},
+      {"reading a missing file", [&] { PresetDocument::read(file("missing.orvaneprofile")); },
+       "读写本地文件失败：文件或文件夹不存在"},
+      {"writing into a missing folder",
+       [&] { PresetDocument{sample("x", 1)}.write(file("missing") / "x.orvaneprofile"); },
+       "读写本地文件失败：文件或文件夹不存在"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    try {
+      test.operation();
+      ADD_FAILURE() << "succeeded";
+    } catch (const OrvaneError& error) {
+      EXPECT_EQ(Error(error).userFacingMessage(), test.message);
+    }
+  }
 }
 
 TEST_F(PresetDocumentTest, AFailedWriteLeavesNoFile) {

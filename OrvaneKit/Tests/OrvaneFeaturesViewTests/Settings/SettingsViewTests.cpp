@@ -15,7 +15,9 @@
 #include <stdexcept>
 
 #include "EffectQuiescence.hpp"
+#include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
+#include "OrvaneFeatures/Dependencies/UserSettings.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
@@ -163,6 +165,37 @@ TEST_F(SettingsViewTest, GeneralTabShowsARefusedLoginChangeAndWritesTheDisplaySe
   store->state().showMainWindowAtLaunch.set(false);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return !find<SettingsSwitch>(view, "settings.showMainWindow")->isChecked(); }, 2000));
+}
+
+TEST_F(SettingsViewTest, ASettingThatCannotBeStoredIsSaidUnderItsSwitch) {
+  // The preferences file of a read-only home.
+  struct ReadOnlyPreferences final : PreferencesStore {
+    std::optional<Json> value(std::string_view) const override { return std::nullopt; }
+    void setValue(std::string_view, Json) override {
+      throw OrvaneError::storage(
+          "无法写入 /home/u/.config/OrvaneRuzezuv/com.orvane.OrvaneRuzezuv.json：文件系统只读");
+    }
+  };
+  const UserSettings settings(std::make_shared<ReadOnlyPreferences>());
+  build(S(settings));
+  EXPECT_FALSE(visible("settings.saveError"));
+
+  click(find(view, "settings.showBattery"));
+  EXPECT_FALSE(find<SettingsSwitch>(view, "settings.showBattery")->isChecked());
+  EXPECT_TRUE(visible("settings.saveError"));
+  EXPECT_EQ(
+      find<QLabel>(view, "settings.saveError")->text(),
+      QStringLiteral("设置没有保存，下次启动时会恢复原来的值：读写本地文件失败：无法写入 "
+                     "/home/u/.config/OrvaneRuzezuv/com.orvane.OrvaneRuzezuv.json：文件系统只读"));
+  writeScreenshots(stage.get(), "settings-general-not-saved");
+
+  // The labs switch says so in its own tab.
+  selectTab(F::Tab::labs);
+  EXPECT_FALSE(visible("settings.labsSaveError"));
+  settings.experimentalCustomFirmware.set(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return visible("settings.labsSaveError"); }, 2000));
+  EXPECT_TRUE(find<SettingsSwitch>(view, "settings.customFirmware")->isChecked());
+  writeScreenshots(stage.get(), "settings-labs-not-saved");
 }
 
 TEST_F(SettingsViewTest, UpdatesTabEnablingFollowsTheSnapshot) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvanePosix/AtomicFile.hpp"
 #include "OrvanePosix/Files.hpp"
 
@@ -24,7 +25,7 @@ PresetDocument PresetDocument::read(const std::filesystem::path& file) {
     contents = readRegularFile(file, kFileLimit);
   } catch (const std::system_error& error) {
     if (error.code().value() == EINVAL) throw CorruptFileError();
-    throw OrvaneError::storage(systemErrorText(error.code().value()));
+    throw OrvaneError::storage(fileErrorText(error.code().value()));
   }
   return PresetDocument{ProfilePreset::fromFileData(contents)};
 }
@@ -35,7 +36,7 @@ void PresetDocument::write(const std::filesystem::path& file) const {
     // A file to hand on: readable by others like any document the user saves.
     writeFileAtomically(file, contents, {.newFileMode = 0644});
   } catch (const std::system_error& error) {
-    throw OrvaneError::storage(systemErrorText(error.code().value()));
+    throw OrvaneError::storage(fileErrorText(error.code().value()));
   }
 }
 

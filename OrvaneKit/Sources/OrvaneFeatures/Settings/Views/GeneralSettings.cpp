@@ -17,7 +17,8 @@ GeneralSettings::GeneralSettings(SettingsStore store, QWidget* parent)
       showMainWindow_(new SettingsToggleRow("启动时显示主窗口", std::string("关闭后只在托盘运行"),
                                             "settings.showMainWindow")),
       showBattery_(
-          new SettingsToggleRow("托盘图标显示电量百分比", std::nullopt, "settings.showBattery")) {
+          new SettingsToggleRow("托盘图标显示电量百分比", std::nullopt, "settings.showBattery")),
+      saveError_(new ThemeLabel(QString(), TextStyle::caption, ViewColor(Theme::warning))) {
   auto* form = new SettingsForm(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -29,6 +30,9 @@ GeneralSettings::GeneralSettings(SettingsStore store, QWidget* parent)
   section.rows->addRow(SettingsForm::row(loginError_));
   section.rows->addRow(showMainWindow_);
   section.rows->addRow(showBattery_);
+  saveError_->setWordWrap(true);
+  saveError_->setObjectName(QStringLiteral("settings.saveError"));
+  section.rows->addRow(SettingsForm::row(saveError_));
 
   connect(launchAtLogin_, &SettingsToggleRow::requested, this, [this](bool on) {
     if (store_->isPresent()) store_->send(SettingsFeature::LaunchAtLoginChanged{on});
@@ -60,6 +64,10 @@ void GeneralSettings::render() {
   loginError_->parentWidget()->setVisible(state.loginItemError.has_value());
   showMainWindow_->setOn(state.showMainWindowAtLaunch.value());
   showBattery_->setOn(state.showBatteryInMenuBar.value());
+  const auto saveFailure = SettingsFeature::saveFailureNotice(
+      {&state.showMainWindowAtLaunch, &state.showBatteryInMenuBar});
+  saveError_->setText(saveFailure.value_or(""));
+  saveError_->parentWidget()->setVisible(saveFailure.has_value());
 }
 
 }  // namespace orvane

@@ -14,7 +14,8 @@ class ThemeLabel;
 // The general tab: launch at login (with the system's description under it
 // when a change was refused), the main window at launch and the battery in
 // the tray. The last two write their shared settings directly: no action,
-// and every holder of the setting follows at once.
+// and every holder of the setting follows at once; a change that could not be
+// stored is said under them.
 class GeneralSettings : public QWidget {
   Q_OBJECT
 
@@ -32,6 +33,7 @@ class GeneralSettings : public QWidget {
   ThemeLabel* loginError_;
   SettingsToggleRow* showMainWindow_;
   SettingsToggleRow* showBattery_;
+  ThemeLabel* saveError_;  // a change of the two settings above that was not stored
 };
 
 }  // namespace orvane

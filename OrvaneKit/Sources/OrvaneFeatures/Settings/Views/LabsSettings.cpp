@@ -4,6 +4,7 @@
 
 #include "OrvaneFeatures/DesignSystem/Views/GroupedRows.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/Settings/Views/SettingsForm.hpp"
 #include "OrvaneFeatures/Settings/Views/SettingsToggleRow.hpp"
 
@@ -16,7 +17,8 @@ LabsSettings::LabsSettings(SettingsStore store, QWidget* parent)
           "自定义固件",
           std::string(
               "在已知的原厂固件上选择要修改的功能，生成补丁镜像并写入键盘。随时可以恢复原厂固件。"),
-          "settings.customFirmware")) {
+          "settings.customFirmware")),
+      saveError_(new ThemeLabel(QString(), TextStyle::caption, ViewColor(Theme::warning))) {
   auto* form = new SettingsForm(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -27,7 +29,11 @@ LabsSettings::LabsSettings(SettingsStore store, QWidget* parent)
   note->setObjectName(QStringLiteral("settings.labsNote"));
   // The note box stands on the form without a card around it.
   form->addWidget(note);
-  form->addSection().rows->addRow(customFirmware_);
+  auto rows = form->addSection().rows;
+  rows->addRow(customFirmware_);
+  saveError_->setWordWrap(true);
+  saveError_->setObjectName(QStringLiteral("settings.labsSaveError"));
+  rows->addRow(SettingsForm::row(saveError_));
 
   connect(customFirmware_, &SettingsToggleRow::requested, this, [this](bool on) {
     if (store_->isPresent()) store_->send(SettingsFeature::CustomFirmwareToggled{on});
@@ -42,6 +48,10 @@ LabsSettings::LabsSettings(SettingsStore store, QWidget* parent)
 void LabsSettings::render() {
   if (!store_->isPresent()) return;
   customFirmware_->setOn(store_->state().customFirmwareEnabled.value());
+  const auto saveFailure =
+      SettingsFeature::saveFailureNotice({&store_->state().customFirmwareEnabled});
+  saveError_->setText(saveFailure.value_or(""));
+  saveError_->parentWidget()->setVisible(saveFailure.has_value());
 }
 
 }  // namespace orvane

@@ -9,6 +9,7 @@
 namespace orvane {
 
 class SettingsToggleRow;
+class ThemeLabel;
 
 // The labs tab: a warning note and the custom-firmware switch. The switch
 // shows the shared setting and only asks: turning it on brings up the risk
@@ -26,6 +27,7 @@ class LabsSettings : public QWidget {
   Observation observation_;
   SharedSetting::Observation settingObservation_;
   SettingsToggleRow* customFirmware_;
+  ThemeLabel* saveError_;  // the switch's change was not stored
 };
 
 }  // namespace orvane

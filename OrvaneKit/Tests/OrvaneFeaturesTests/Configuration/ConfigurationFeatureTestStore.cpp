@@ -1,0 +1,6 @@
+#include "Configuration/ConfigurationFeatureTestStore.hpp"
+
+namespace orvane {
+template class detail::StoreCore<ConfigurationFeature>;
+template class TestStore<ConfigurationFeature>;
+}  // namespace orvane
