@@ -5,9 +5,9 @@
 
 #include <QTest>
 
+#include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -18,15 +18,23 @@ namespace orvane::viewtest {
 
 namespace {
 
-// Whether the thread sleeps in the kernel (state S: a futex, a poll, a
-// timed wait): "tid (name) S ..." in its stat file, the name possibly holding
-// blanks and parentheses.
-bool isSleeping(pid_t thread) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const auto nameEnd = line.rfind(')');
-  return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
+// Whether every thread of this process but the caller sleeps in the kernel
+// (state S: a futex, a poll, a timed wait). All of them, not only the
+// executor's: a body may wait for a thread of its own (std::async).
+bool othersSleep() {
+  const std::string self = std::to_string(::gettid());
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const std::string thread = task.path().filename().string();
+    if (thread == self) continue;
+    // "tid (name) S ...", the name possibly holding blanks and parentheses.
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;  // gone meanwhile
+    const auto nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= line.size()) return false;
+    if (line[nameEnd + 2] != 'S') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -35,9 +43,8 @@ struct EffectQuiescence::Watch {
   mutable std::mutex mutex;
   int queued = 0;  // bodies handed to the executor, not yet started
   int posted = 0;  // work posted to the main thread, not yet run
-  std::multiset<pid_t> running;
 
-  // Counts one start of work between the guarded steps.
+  // Runs bodies on a worker pool of its own, counting those not yet started.
   class Executor final : public EffectExecutor {
    public:
     explicit Executor(std::shared_ptr<Watch> watch) : watch_(std::move(watch)) {}
@@ -47,20 +54,10 @@ struct EffectQuiescence::Watch {
         ++watch_->queued;
       }
       pool_.execute([watch = watch_, work = std::move(work)] {
-        const pid_t self = ::gettid();
         {
           std::lock_guard lock(watch->mutex);
           --watch->queued;
-          watch->running.insert(self);
         }
-        struct Done {
-          Watch& watch;
-          pid_t self;
-          ~Done() {
-            std::lock_guard lock(watch.mutex);
-            watch.running.erase(watch.running.find(self));
-          }
-        } done{*watch, self};
         work();
       });
     }
@@ -95,12 +92,11 @@ StoreOptions EffectQuiescence::options() const {
 }
 
 bool EffectQuiescence::isQuiet() const {
-  std::lock_guard lock(watch_->mutex);
-  if (watch_->queued > 0 || watch_->posted > 0) return false;
-  for (const pid_t thread : watch_->running) {
-    if (!isSleeping(thread)) return false;
+  {
+    std::lock_guard lock(watch_->mutex);
+    if (watch_->queued > 0 || watch_->posted > 0) return false;
   }
-  return true;
+  return othersSleep();
 }
 
 void EffectQuiescence::settle() const {

@@ -10,11 +10,12 @@ namespace orvane::viewtest {
 
 // Tells when a store under test has nothing left to do for now, so that a view
 // test waits for that instead of for a while: no effect body is waiting to
-// start or running (one blocked on a stream, a sleep or its cancellation
-// counts as done for now), and no action is on its way to the main thread.
-// The store is built with options(); a test calls settle() where the effects
-// that its last step started must have delivered what they send. Linux only:
-// a body counts as blocked while its thread sleeps in the kernel.
+// start, no action is on its way to the main thread, and no other thread of
+// the process runs (a body blocked on a stream, a sleep or its cancellation
+// counts as done for now). The store is built with options(); a test calls
+// settle() where the effects that its last step started must have delivered
+// what they send. Linux only: a thread counts as blocked while it sleeps in
+// the kernel.
 class EffectQuiescence {
  public:
   EffectQuiescence();
