@@ -10,7 +10,9 @@
 # make run:           install what is missing, build the two programs (no test),
 #                     start the application over a simulated keyboard (without a
 #                     display: the tool's status of it); everything it writes stays
-#                     in build/run-simulation/.
+#                     in build/run-simulation/. SCENARIO picks the simulated
+#                     keyboard (default customfw, where every section works;
+#                     e.g. make run SCENARIO=wireless; the README lists them).
 # make install:       build the two programs, then install them under PREFIX
 #                     (default /usr/local; DESTDIR is honoured): cmake --install.
 BUILD_DIR ?= build
@@ -22,6 +24,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 3
 FUZZ_JOBS ?= $(JOBS)
 PREFIX ?= /usr/local
+SCENARIO ?= customfw
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
 .PHONY: all setup mcp-sdk configure build programs install test test-normal test-sanitize sanitize-configure test-tsan tsan-configure fuzz-build fuzz fuzz-smoke run format clean
@@ -81,7 +84,7 @@ fuzz: fuzz-build
 	fuzz/run $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 run: programs
-	@scripts/run "$(BUILD_DIR)"
+	@scripts/run "$(BUILD_DIR)" "$(SCENARIO)"
 
 install: programs
 	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"

@@ -10,14 +10,15 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPalette>
 #include <QTranslator>
 
 #include "Composition/AppVersion.hpp"
 #include "OrvaneControl/SharedLocations.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
 #include "Shell/LaunchOptions.hpp"
 #include "Shell/Qt/ApplicationBus.hpp"
 #include "Shell/Qt/ApplicationDBusAdaptor.hpp"
+#include "Shell/Qt/DesktopAppearance.hpp"
 #include "Shell/Qt/OrvaneRuzezuvApp.hpp"
 #include "Shell/Qt/PackagingResources.hpp"
 #include "Shell/TerminationSignal.hpp"
@@ -49,6 +50,45 @@ std::optional<int> forwardAction(const std::string& name, const QDBusConnection&
   return std::nullopt;
 }
 
+// Claims the application's bus name for this process (`claimed` then holds
+// the bus side; nothing when another program holds the name), or hands the launch (its
+// `action`, or a plain start) to the running instance: the exit status when
+// this process is done.
+std::optional<int> claimApplicationBus(const QDBusConnection& bus,
+                                       const std::optional<std::string>& action,
+                                       std::unique_ptr<orvane::ApplicationBus>& claimed) {
+  using Activation = orvane::ApplicationDBusAdaptor::Activation;
+  // A second round only when the holder quit between the claim and the
+  // activation.
+  for (int round = 0; round < 2; ++round) {
+    auto applicationBus = std::make_unique<orvane::ApplicationBus>(bus);
+    if (applicationBus->claim() != orvane::ApplicationBusName::Claim::heldByAnotherInstance) {
+      claimed = std::move(applicationBus);
+      return std::nullopt;
+    }
+    applicationBus.reset();
+    if (action) return forwardAction(*action, bus).value_or(1);
+    switch (orvane::ApplicationDBusAdaptor::activateRunningInstance(bus)) {
+      case Activation::activated:
+        return 0;
+      case Activation::notAnswering:
+        std::fprintf(stderr, "ORVANE Ruzezuv 已在运行，但没有响应\n");
+        return 1;
+      case Activation::notThisApplication:
+        // Not an instance of this program: it runs, only without its bus
+        // side (the control socket still keeps a second instance from
+        // serving it).
+        std::fprintf(stderr,
+                     "OrvaneRuzezuv: 会话总线上的 com.orvane.OrvaneRuzezuv 被另一个程序占用，"
+                     "快捷指令与桌面操作不可用\n");
+        return std::nullopt;
+      case Activation::nobody:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,12 +98,14 @@ int main(int argc, char** argv) {
   try {
     terminationSignal = TerminationSignal::install();
   } catch (const std::system_error& error) {
-    std::fprintf(stderr, "OrvaneRuzezuv: SIGTERM is not watched: %s\n", error.what());
+    std::fprintf(stderr, "OrvaneRuzezuv: termination signals are not watched: %s\n", error.what());
   }
   std::vector<std::string> arguments(argv, argv + argc);
   const LaunchOptions launch = LaunchOptions::parse(arguments);
 
   QApplication application(argc, argv);
+  // What the desktop's own palette is, before the look replaces it.
+  const QPalette platformPalette = QApplication::palette();
   QApplication::setApplicationName(QStringLiteral("OrvaneRuzezuv"));
   QApplication::setApplicationDisplayName(QStringLiteral("ORVANE Ruzezuv"));
   QApplication::setApplicationVersion(QString::fromStdString(AppVersion::current().text()));
@@ -73,7 +115,6 @@ int main(int argc, char** argv) {
   // Closing the last window leaves the application in the tray; it ends
   // only through its termination.
   QApplication::setQuitOnLastWindowClosed(false);
-  installApplicationFont();
   // The application speaks Chinese whatever the locale; so do the toolkit's
   // own dialogs (file panels, standard buttons) where its translations are
   // installed.
@@ -84,18 +125,14 @@ int main(int argc, char** argv) {
   }
 
   const QDBusConnection bus = QDBusConnection::sessionBus();
+  // The application's style, font and palette, in the desktop's light or
+  // dark appearance and following it; before any window exists.
+  const DesktopAppearance look(platformPalette, bus);
   if (launch.action) {
     if (const auto status = forwardAction(*launch.action, bus)) return *status;
   }
-  auto applicationBus = std::make_unique<ApplicationBus>(bus);
-  if (applicationBus->claim() == ApplicationBusName::Claim::heldByAnotherInstance) {
-    // Another instance won the name in the meantime, or runs already.
-    applicationBus.reset();
-    if (launch.action) return forwardAction(*launch.action, bus).value_or(1);
-    if (ApplicationDBusAdaptor::activateRunningInstance(bus)) return 0;
-    std::fprintf(stderr, "ORVANE Ruzezuv 已在运行，但没有响应\n");
-    return 1;
-  }
+  std::unique_ptr<ApplicationBus> applicationBus;
+  if (const auto status = claimApplicationBus(bus, launch.action, applicationBus)) return *status;
 
   try {
     OrvaneRuzezuvApp app({

@@ -401,6 +401,114 @@ TEST(ThemeButton, TitleIsPlainTextAndClicksReport) {
   EXPECT_EQ(clicked.count(), 1);
 }
 
+// The luminance contrast of two opaque colours, 1 to 21.
+double contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& color) {
+    auto channel = [](double value) {
+      return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+  };
+  const double first = luminance(a) + 0.05;
+  const double second = luminance(b) + 0.05;
+  return std::max(first, second) / std::min(first, second);
+}
+
+// The colour of the darkest (light palette) or lightest (dark palette) pixel
+// of `view` on `shot`: its text.
+QColor inkOf(const Shot& shot, QWidget* view, Appearance look) {
+  QColor ink = shot.at(view->width() / 2.0, view->height() / 2.0);
+  for (int y = 2; y < view->height() - 2; ++y) {
+    for (int x = 2; x < view->width() - 2; ++x) {
+      const QColor here = shot.at(x, y);
+      const bool stronger = look == Appearance::light ? here.lightness() < ink.lightness()
+                                                      : here.lightness() > ink.lightness();
+      if (stronger) ink = here;
+    }
+  }
+  return ink;
+}
+
+TEST(ThemeButton, ACheckedToggleWearsTheAccentAndAnUncheckedOneDoesNot) {
+  Stage stage(300);
+  auto* toggle = stage.add(new ThemeButton("屏蔽本应用快捷键", ThemeButton::Style::bordered));
+  toggle->setSymbol(std::string("command"));
+  toggle->setCheckable(true);
+  stage.layOut();
+  for (const auto look : {Appearance::light, Appearance::dark}) {
+    SCOPED_TRACE(static_cast<int>(look));
+    toggle->setChecked(false);
+    const Shot off = shoot(stage, toggle, look);
+    toggle->setChecked(true);
+    const Shot on = shoot(stage, toggle, look);
+    // The fill beside the symbol, and the title's ink.
+    EXPECT_TRUE(near(on.at(5, 5), token(Theme::accentSoft, look), 6))
+        << on.at(5, 5).name().toStdString();
+    EXPECT_FALSE(near(off.at(5, 5), token(Theme::accentSoft, look), 6))
+        << off.at(5, 5).name().toStdString();
+    EXPECT_TRUE(near(inkOf(on, toggle, look), token(Theme::accent, look), 40))
+        << inkOf(on, toggle, look).name().toStdString();
+  }
+}
+
+TEST(ThemeButton, ADisabledTitleStaysReadableInBothPalettes) {
+  Stage stage(360);
+  auto* write = stage.add(new ThemeButton("写入所选方案", ThemeButton::Style::prominent));
+  auto* restore = stage.add(new ThemeButton("恢复原厂固件", ThemeButton::Style::bordered));
+  write->setEnabled(false);
+  restore->setEnabled(false);
+  stage.layOut();
+  for (const auto look : {Appearance::light, Appearance::dark}) {
+    SCOPED_TRACE(static_cast<int>(look));
+    for (ThemeButton* button : {write, restore}) {
+      const Shot each = shoot(stage, button, look);
+      const QColor fill = each.at(4, button->height() / 2.0);
+      // Dimmed, yet far from the tenth of the text it used to be drawn at.
+      EXPECT_GT(contrast(inkOf(each, button, look), fill), 2.5)
+          << button->accessibleName().toStdString() << " "
+          << inkOf(each, button, look).name().toStdString() << " on " << fill.name().toStdString();
+    }
+  }
+}
+
+TEST(KeyboardFocus, OnlyAFocusTheUserMovedWithTheKeyboardShowsItsRing) {
+  Stage stage(300);
+  auto* first = stage.add(new ThemeButton("一"));
+  auto* second = stage.add(new ThemeButton("二"));
+  auto* third = stage.add(new ThemeButton("三"));
+  auto* field = stage.add(new QLabel);
+  field->setFocusPolicy(Qt::StrongFocus);
+  stage.layOut();
+  stage.activateWindow();
+  QApplication::processEvents();
+
+  // A click put the focus on a control that then went away: Qt hands the
+  // focus on as if Tab had been pressed, but the user did not.
+  field->setFocus(Qt::MouseFocusReason);
+  field->hide();
+  QApplication::processEvents();
+  const auto* focused = qobject_cast<ThemeButton*>(QApplication::focusWidget());
+  ASSERT_NE(focused, nullptr);
+  EXPECT_FALSE(focused->showsFocusRing());
+
+  // Tab, pressed by the user: the ring shows where the focus went.
+  pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+  auto* tabbed = qobject_cast<ThemeButton*>(QApplication::focusWidget());
+  ASSERT_NE(tabbed, nullptr);
+  EXPECT_TRUE(tabbed->showsFocusRing());
+
+  // A click in the window ends the keyboard's turn: the ring goes, and later
+  // hand-overs show none.
+  clickAt(&stage, QPoint(2, 2));
+  EXPECT_FALSE(tabbed->showsFocusRing());
+  tabbed->setEnabled(false);
+  QApplication::processEvents();
+  for (ThemeButton* button : {first, second, third}) {
+    EXPECT_FALSE(button->showsFocusRing()) << button->accessibleName().toStdString();
+  }
+}
+
 TEST(ScrollPage, CentresAColumnOfAtMostItsWidth) {
   ScrollPage page(880);
   auto* first = new QLabel(QStringLiteral("first"));

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <map>
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/ColorChooser.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/EffectGrid.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SpeedSlider.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "ViewTestSupport.hpp"
 
@@ -171,6 +173,29 @@ TEST(ColorChooser, RandomColourRingsOnlyTheRandomSwatch) {
   }
   EXPECT_EQ(find<QLabel>(&chooser, QStringLiteral("config.color.summary"))->text(),
             QStringLiteral("固定颜色 #123456"));
+}
+
+TEST(ColorChooser, InRandomModeTheWellShowsTheFixedColourAsASample) {
+  // A keyboard in random mode commonly keeps white as its fixed colour.
+  Stage stage(520);
+  auto* chooser = stage.add(new ColorChooser(true, "config.color"));
+  chooser->setState(LEDColor{0xFF, 0xFF, 0xFF}, true);
+  stage.layOut();
+  QWidget* well = find(chooser, QStringLiteral("config.color.picker"));
+  ASSERT_NE(well, nullptr);
+  const QPoint origin = well->mapTo(&stage, QPoint(0, 0));
+  for (const auto look : {Appearance::light, Appearance::dark}) {
+    SCOPED_TRACE(static_cast<int>(look));
+    const QImage image = render(&stage, look);
+    const QColor sample =
+        pixel(image, origin.x() + well->width() / 2.0, origin.y() + well->height() / 2.0);
+    const QColor bezel = pixel(image, origin.x() + 2, origin.y() + well->height() / 2.0);
+    EXPECT_TRUE(near(sample, QColor(Qt::white))) << sample.name().toStdString();
+    EXPECT_TRUE(near(bezel, qColor(Theme::neutralFill, look), 6)) << bezel.name().toStdString();
+    EXPECT_GT(std::abs(sample.lightness() - bezel.lightness()), 12)
+        << "a white sample must not read as an empty box";
+  }
+  writeScreenshots(&stage, QStringLiteral("lighting-controls-random"));
 }
 
 TEST(ColorChooser, ClicksReportChoicesWithoutChangingTheShownState) {

@@ -1,15 +1,28 @@
 #include "ViewTestSupport.hpp"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
+#include <climits>
 
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
 namespace orvane::viewtest {
@@ -93,7 +106,7 @@ void Stage::addView(QWidget* view) {
 }
 
 void Stage::setAppearance(Appearance appearance) {
-  setPalette(themePalette(appearance));
+  installApplicationLook(appearance);
   QApplication::processEvents();
 }
 
@@ -117,7 +130,7 @@ QImage render(QWidget* window, Appearance look, double scale) {
     stage->setAppearance(look);
     stage->layOut();
   } else {
-    window->setPalette(themePalette(look));
+    installApplicationLook(look);
     if (!window->isVisible()) window->show();
     QApplication::processEvents();
   }
@@ -128,17 +141,196 @@ QImage render(QWidget* window, Appearance look, double scale) {
   return image;
 }
 
+namespace {
+
+// A widget as a failure message names it: its class, its identifier or the
+// nearest named ancestor's, and its text.
+QString describe(const QWidget* widget, const QString& text) {
+  QString where = widget->objectName();
+  for (const QWidget* up = widget->parentWidget(); where.isEmpty() && up; up = up->parentWidget()) {
+    if (!up->objectName().isEmpty()) where = QStringLiteral("in ") + up->objectName();
+  }
+  return QString::fromUtf8(widget->metaObject()->className()) + QLatin1Char(' ') + where +
+         QStringLiteral(" \"") + text + QLatin1Char('"');
+}
+
+// Whether all of `area` (in `widget`'s coordinates) can be seen in `window`:
+// every ancestor up to the window cuts what lies outside it, except that a
+// scroll area brings into view what lies beyond its viewport in a direction
+// in which it scrolls (then only the viewport itself has to be in sight).
+bool canBeSeen(const QWidget* widget, const QRect& area, const QWidget* window) {
+  QRect wanted = area.translated(widget->mapTo(window, QPoint(0, 0)));
+  QRect seen = wanted;
+  for (const QWidget* child = widget; child != window; child = child->parentWidget()) {
+    const QWidget* parent = child->parentWidget();
+    if (!parent) break;
+    const QRect bounds(parent->mapTo(window, QPoint(0, 0)), parent->size());
+    if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+        scroll && scroll->viewport() == parent) {
+      if (seen != wanted) return false;
+      if (scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+        wanted.setLeft(bounds.left());
+        wanted.setRight(bounds.right());
+      }
+      if (scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+        wanted.setTop(bounds.top());
+        wanted.setBottom(bounds.bottom());
+      }
+      seen = wanted;
+    }
+    seen &= bounds;
+  }
+  seen &= window->rect();
+  return seen == wanted;
+}
+
+// The room a label gives its text: inside its frame, margin and indent.
+QRect textRoom(const QLabel* label) {
+  const int margin = label->margin();
+  QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+  if (const int indent = label->indent(); indent > 0) {
+    const Qt::Alignment align =
+        QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    if (align & Qt::AlignLeft) room.setLeft(room.left() + indent);
+    if (align & Qt::AlignRight) room.setRight(room.right() - indent);
+    if (align & Qt::AlignTop) room.setTop(room.top() + indent);
+    if (align & Qt::AlignBottom) room.setBottom(room.bottom() - indent);
+  }
+  return room;
+}
+
+// The size a label's text takes when laid out `width` wide (a text that does
+// not wrap takes its own width whatever `width` is).
+QSize textSize(const QLabel* label, int width) {
+  const bool rich = label->textFormat() == Qt::RichText ||
+                    (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+  if (rich) {
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setDocumentMargin(0);
+    document.setHtml(label->text());
+    if (label->wordWrap()) document.setTextWidth(width);
+    return QSize(qCeil(document.idealWidth()), qCeil(document.size().height()));
+  }
+  int flags = Qt::TextExpandTabs;
+  if (label->wordWrap()) flags |= Qt::TextWordWrap;
+  return QFontMetrics(label->font())
+      .boundingRect(QRect(0, 0, std::max(width, 1), INT_MAX / 4), flags, label->text())
+      .size();
+}
+
+void checkLabel(const QLabel* label, const QWidget* window, QStringList& faults) {
+  if (label->text().isEmpty()) return;
+  const QRect room = textRoom(label);
+  const QSize needed = textSize(label, room.width());
+  const QString what = describe(label, label->text());
+  if (needed.width() > room.width()) {
+    faults << QStringLiteral("%1 needs %2 wide, has %3")
+                  .arg(what)
+                  .arg(needed.width())
+                  .arg(room.width());
+  } else if (needed.height() > room.height()) {
+    faults << QStringLiteral("%1 needs %2 high, has %3")
+                  .arg(what)
+                  .arg(needed.height())
+                  .arg(room.height());
+  } else {
+    const QRect text =
+        QStyle::alignedRect(label->layoutDirection(), label->alignment(), needed, room);
+    if (!canBeSeen(label, text, window)) faults << what + QStringLiteral(" lies partly outside");
+  }
+}
+
+// Buttons that draw a title of their own measure it in their size hint;
+// tiles, segments, rows and buttons that shorten their own titles with an
+// ellipsis are only checked for being in sight.
+void checkButton(const QAbstractButton* button, const QWidget* window, QStringList& faults) {
+  QString title = button->text();
+  const auto* themed = qobject_cast<const ThemeButton*>(button);
+  if (themed) title = button->accessibleName();
+  const bool measured = (themed && themed->titleElision() == Qt::ElideNone) ||
+                        qobject_cast<const QCheckBox*>(button) ||
+                        qobject_cast<const QRadioButton*>(button) ||
+                        qobject_cast<const QToolButton*>(button) ||
+                        QByteArray(button->metaObject()->className()) == "QPushButton";
+  const QString what = describe(button, title);
+  if (measured && !title.isEmpty() && button->sizeHint().width() > button->width()) {
+    faults << QStringLiteral("%1 needs %2 wide, has %3")
+                  .arg(what)
+                  .arg(button->sizeHint().width())
+                  .arg(button->width());
+  } else if (!canBeSeen(button, button->rect(), window)) {
+    faults << what + QStringLiteral(" lies partly outside");
+  }
+}
+
+}  // namespace
+
+QStringList cutTexts(QWidget* window) {
+  QStringList faults;
+  QList<QWidget*> widgets = window->findChildren<QWidget*>();
+  widgets.prepend(window);
+  for (const QWidget* widget : widgets) {
+    // A dialog or popup of the window is a window of its own, checked apart.
+    if (widget != window && (!widget->isVisibleTo(window) || widget->window() != window->window()))
+      continue;
+    if (widget->width() <= 0 || widget->height() <= 0) continue;
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+      checkLabel(label, window, faults);
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+      checkButton(button, window, faults);
+    }
+  }
+  return faults;
+}
+
+QStringList foreignPalettes(QWidget* window, Appearance look) {
+  const QPalette theme = themePalette(look);
+  const QPalette::ColorRole roles[] = {QPalette::Window, QPalette::Base, QPalette::Button,
+                                       QPalette::Highlight, QPalette::HighlightedText};
+  const auto differs = [&](const QPalette& palette) {
+    QStringList names;
+    for (const auto role : roles) {
+      if (palette.color(QPalette::Active, role) != theme.color(QPalette::Active, role)) {
+        names << QString::number(static_cast<int>(role));
+      }
+    }
+    return names;
+  };
+  QStringList faults;
+  if (const auto roles = differs(QApplication::palette()); !roles.isEmpty()) {
+    faults << QStringLiteral("the application's palette (roles %1)").arg(roles.join(u','));
+  }
+  QList<QWidget*> widgets = window->findChildren<QWidget*>();
+  widgets.prepend(window);
+  for (const QWidget* widget : widgets) {
+    if (widget != window && (!widget->isVisibleTo(window) || widget->window() != window->window()))
+      continue;
+    if (const auto roles = differs(widget->palette()); !roles.isEmpty()) {
+      faults << QStringLiteral("%1 (roles %2)").arg(describe(widget, QString()), roles.join(u','));
+    }
+  }
+  return faults;
+}
+
 QStringList writeScreenshots(QWidget* window, const QString& name) {
   const QString directory = QStringLiteral(ORVANE_SCREENSHOT_DIR);
   QDir().mkpath(directory);
   QStringList paths;
   for (const auto look : {Appearance::dark, Appearance::light}) {
+    const QString suffix =
+        look == Appearance::light ? QStringLiteral("-light") : QStringLiteral("-dark");
     const QImage image = render(window, look, 2.0);
-    const QString path =
-        directory + QLatin1Char('/') + name +
-        (look == Appearance::light ? QLatin1String("-light.png") : QLatin1String("-dark.png"));
+    const QString path = directory + QLatin1Char('/') + name + suffix + QStringLiteral(".png");
     EXPECT_TRUE(image.save(path)) << path.toStdString();
     paths << path;
+    for (const auto& fault : cutTexts(window)) {
+      ADD_FAILURE() << (name + suffix).toStdString() << ": cut text: " << fault.toStdString();
+    }
+    for (const auto& fault : foreignPalettes(window, look)) {
+      ADD_FAILURE() << (name + suffix).toStdString()
+                    << ": not the application's palette: " << fault.toStdString();
+    }
   }
   return paths;
 }

@@ -93,13 +93,28 @@ class Stage : public QWidget {
   int width_;
 };
 
-// Shows `window` in the given appearance and returns what it draws, at
-// `scale` device pixels per point.
+// Shows `window` in the given appearance (the application's look switched
+// to it, as the program does) and returns what it draws, at `scale` device
+// pixels per point.
 QImage render(QWidget* window, Appearance appearance, double scale = 1.0);
+
+// What a user would find cut in `window` as it is laid out now, one line per
+// text: a label or a button whose text needs more width or height than its
+// widget gives it, or that lies partly outside what encloses it (a window, a
+// card, a scroll area that cannot scroll that way). A text cut with an
+// ellipsis fits its room and passes: that is how the design shortens a text.
+QStringList cutTexts(QWidget* window);
+
+// Widgets under `window` (itself included) that are not drawn with the
+// application's palette in `appearance`: a wrong window, base, button or
+// highlight colour, as a desktop's own palette would give them.
+QStringList foreignPalettes(QWidget* window, Appearance appearance);
 
 // Writes `window` as <ORVANE_SCREENSHOT_DIR>/<name>-light.png and
 // <name>-dark.png (at twice the size, so that a reviewer sees details) and
-// returns the two paths. The window is left in the light appearance.
+// returns the two paths. The window is left in the light appearance. In
+// each appearance it fails the running test for every cut text and foreign
+// palette.
 QStringList writeScreenshots(QWidget* window, const QString& name);
 
 // The colour of one pixel of `image` at point (x, y), for images rendered at

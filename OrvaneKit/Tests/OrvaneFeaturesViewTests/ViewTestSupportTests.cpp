@@ -1,10 +1,15 @@
 #include <gtest/gtest-spi.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 
+#include "OrvaneFeatures/DesignSystem/Views/OneLineLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "ViewTestSupport.hpp"
 
@@ -60,6 +65,90 @@ TEST(ViewTestSupport, ScreenshotsComeInBothAppearances) {
   EXPECT_TRUE(near(dark.pixelColor(2, 2), qColor(Theme::background, Appearance::dark)));
   EXPECT_TRUE(near(light.pixelColor(2, 2), qColor(Theme::background, Appearance::light)));
   for (const auto& path : paths) QFile::remove(path);
+}
+
+// The check every screenshot runs: texts that a user would find cut.
+TEST(ViewTestSupport, FindsTextsCutWithoutAnEllipsis) {
+  const QString sentence =
+      QStringLiteral("在已知的原厂固件上选择要修改的功能，生成补丁镜像并写入键盘。");
+  QWidget window;
+  window.resize(200, 120);
+  auto* whole = new QLabel(QStringLiteral("固件"), &window);
+  whole->setGeometry(0, 0, 100, 20);
+  auto* wide = new QLabel(sentence, &window);
+  wide->setObjectName(QStringLiteral("wide"));
+  wide->setGeometry(0, 20, 100, 20);
+  auto* elided = new OneLineLabel(QString(), TextStyle::body, ViewColor::primary(), &window);
+  elided->setGeometry(0, 40, 100, 20);
+  elided->setFullText(sentence);
+  auto* wrapped = new QLabel(sentence, &window);
+  wrapped->setObjectName(QStringLiteral("wrapped"));
+  wrapped->setWordWrap(true);
+  wrapped->setGeometry(0, 60, 100, 20);  // one line of the several it needs
+  auto* outside = new QLabel(QStringLiteral("固件"), &window);
+  outside->setObjectName(QStringLiteral("outside"));
+  outside->setGeometry(180, 100, 60, 20);  // past the window's corner
+  auto* button = new ThemeButton("安装到 /usr/local/bin…", ThemeButton::Style::bordered, &window);
+  button->setObjectName(QStringLiteral("button"));
+  button->setGeometry(100, 0, 40, 26);
+  window.show();
+  QApplication::processEvents();
+
+  const QStringList faults = cutTexts(&window);
+  ASSERT_EQ(faults.size(), 4) << faults.join(u'\n').toStdString();
+  EXPECT_TRUE(faults[0].contains(QStringLiteral("wide"))) << faults[0].toStdString();
+  EXPECT_TRUE(faults[0].contains(QStringLiteral("wide, has 100")));
+  EXPECT_TRUE(faults[1].contains(QStringLiteral("wrapped")) &&
+              faults[1].contains(QStringLiteral("high")));
+  EXPECT_TRUE(faults[2].contains(QStringLiteral("outside \"固件\" lies partly outside")))
+      << faults[2].toStdString();
+  EXPECT_TRUE(faults[3].contains(QStringLiteral("button")));
+
+  // Given the room they need, none is cut.
+  wide->setGeometry(0, 20, 200, 20);
+  wide->resize(wide->sizeHint());
+  wrapped->resize(100, wrapped->heightForWidth(100));
+  outside->move(100, 40);
+  button->resize(button->sizeHint());
+  window.resize(std::max(wide->width(), 200) + 100, 400);
+  QApplication::processEvents();
+  EXPECT_TRUE(cutTexts(&window).isEmpty()) << cutTexts(&window).join(u'\n').toStdString();
+}
+
+TEST(ViewTestSupport, AScrollAreaCutsNothingInTheDirectionItScrolls) {
+  QScrollArea area;
+  area.resize(200, 60);
+  area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* page = new QWidget;
+  page->resize(400, 400);
+  auto* below = new QLabel(QStringLiteral("往下滚动才看得见"), page);
+  below->setGeometry(0, 300, 180, 20);
+  auto* beside = new QLabel(QStringLiteral("右边"), page);
+  beside->setObjectName(QStringLiteral("beside"));
+  beside->setGeometry(300, 0, 60, 20);
+  area.setWidget(page);
+  area.show();
+  QApplication::processEvents();
+  const QStringList faults = cutTexts(&area);
+  ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+  EXPECT_TRUE(faults[0].contains(QStringLiteral("beside")));
+}
+
+TEST(ViewTestSupport, FindsWidgetsDrawnWithAnotherPalette) {
+  Stage stage(200);
+  auto* own = stage.add(new QPushButton(QStringLiteral("按钮")));
+  auto* foreign = stage.add(new QPushButton(QStringLiteral("别的")));
+  foreign->setObjectName(QStringLiteral("foreign"));
+  QPalette desktop = foreign->palette();
+  desktop.setColor(QPalette::Highlight, QColor(48, 140, 198));
+  foreign->setPalette(desktop);
+  stage.layOut();
+  EXPECT_TRUE(foreignPalettes(own, Appearance::light).isEmpty());
+  const QStringList faults = foreignPalettes(&stage, Appearance::light);
+  ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+  EXPECT_TRUE(faults[0].contains(QStringLiteral("foreign")));
+  // In the other appearance everything is foreign until the look switches.
+  EXPECT_FALSE(foreignPalettes(own, Appearance::dark).isEmpty());
 }
 
 }  // namespace

@@ -3,19 +3,16 @@
 #include <QApplication>
 #include <QByteArray>
 
-#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 
 // Widget tests need one QApplication for the whole run. Without a display
 // they use the offscreen platform (CTest sets it; a run by hand gets it here).
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  // The same look on every machine: Qt's own style, the theme's palette and
-  // the application font with its CJK glyphs.
-  QApplication::setStyle(QStringLiteral("Fusion"));
-  orvane::installApplicationFont();
-  QApplication::setPalette(orvane::themePalette(orvane::Appearance::light));
+  // The program's own look (its style, font and palette), in the light
+  // appearance until a screenshot switches it.
+  orvane::installApplicationLook(orvane::Appearance::light);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "OrvaneSimulation/SimulatedCustomFirmware.hpp"
@@ -86,6 +90,42 @@ TEST(SimulationScenario, OtherValuesGiveTheDefault) {
                             "QV30S", "Tarok98", "anything", "tarok75"}) {
     EXPECT_EQ(parseSimulationScenario(value), Scenario{}) << value;
   }
+}
+
+// `make run` (scripts/run) takes a scenario by name, refuses names that are
+// no keyword (they would silently give the default keyboard) and starts by
+// default the keyboard on which every section of the application works:
+// wired, with its update interface (the official update finds the newer
+// release), and with the stock firmware that the custom-firmware lab knows.
+TEST(SimulationScenario, TheRunScriptOffersEveryKeywordAndStartsOneWhereEverySectionWorks) {
+  std::ifstream file(std::string(ORVANE_SOURCE_DIR) + "/scripts/run");
+  ASSERT_TRUE(file) << "scripts/run";
+  std::stringstream script;
+  script << file.rdbuf();
+  const std::string text = script.str();
+  std::smatch list;
+  ASSERT_TRUE(std::regex_search(text, list, std::regex(R"(\nscenarios=\(([^)]*)\))")));
+  std::smatch fallback;
+  ASSERT_TRUE(std::regex_search(text, fallback, std::regex(R"(\nscenario=\$\{2:-(\w+)\})")));
+
+  std::set<std::string> offered;
+  std::istringstream names(list[1].str());
+  for (std::string name; names >> name;) {
+    EXPECT_NE(parseSimulationScenario(name), Scenario{}) << name << " is no keyword";
+    offered.insert(name);
+  }
+  EXPECT_EQ(offered,
+            (std::set<std::string>{"dual", "slow", "slowflash", "empty", "unsupported", "denied",
+                                   "wireless", "customfw", "qv30s", "nbl", "tarok98", "receiver"}));
+
+  const std::string byDefault = fallback[1].str();
+  EXPECT_TRUE(offered.count(byDefault)) << byDefault;
+  const Scenario started = parseSimulationScenario(byDefault);
+  EXPECT_EQ(started.device, Scenario::Device::tarok75);
+  EXPECT_FALSE(started.accessDenied);
+  EXPECT_FALSE(started.wireless);
+  EXPECT_TRUE(started.model.supportsFirmwareUpdate());
+  EXPECT_EQ(started.firmwareCRC, SimulatedCustomFirmware::stockCRC);
 }
 
 TEST(SimulationScenario, DeviceTexts) {

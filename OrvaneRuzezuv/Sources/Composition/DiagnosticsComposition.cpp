@@ -70,18 +70,17 @@ void installDiagnosticsClient(Dependencies& dependencies,
       .status = [runtime] { return runtime->status(); },
       .setMode = [runtime](DiagnosticMode mode) { runtime->logger->setMode(mode); },
       .exportBundle = [runtime](DiagnosticRange range) { return runtime->export_(range, true); },
-      .save =
-          [runtime, saveDirectory = std::move(saveDirectory),
-           choose = std::move(choose)](const DiagnosticExport& bundle) {
-            if (!choose) return false;
-            const std::stop_token stop = TaskContext::current().stopToken;
-            const auto destination = choose(saveDirectory, stop);
-            if (!destination) return false;
-            // Chosen, but the screen gave up meanwhile: nothing is written.
-            if (stop.stop_requested()) throw CancellationError();
-            runtime->save(bundle, *destination, stop);
-            return true;
-          },
+      .save = [runtime, saveDirectory = std::move(saveDirectory), choose = std::move(choose)](
+                  const DiagnosticExport& bundle) -> std::optional<std::filesystem::path> {
+        if (!choose) return std::nullopt;
+        const std::stop_token stop = TaskContext::current().stopToken;
+        auto destination = choose(saveDirectory, stop);
+        if (!destination) return std::nullopt;
+        // Chosen, but the screen gave up meanwhile: nothing is written.
+        if (stop.stop_requested()) throw CancellationError();
+        runtime->save(bundle, *destination, stop);
+        return destination;
+      },
       .discard = [runtime](const DiagnosticExport& bundle) { runtime->exporter->discard(bundle); },
   };
 }

@@ -292,6 +292,7 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
             return lab->verify(install, keyboard, kVerifyTimeout, kVerifyPollInterval,
                                currentStop());
           },
+      .definitionsFolder = paths_.userDefinitions,
   };
 }
 

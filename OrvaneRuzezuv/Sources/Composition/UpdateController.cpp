@@ -75,6 +75,7 @@ AppUpdateSnapshot UpdateController::snapshot() const {
     std::string_view source = *feed_.url;
     source.remove_prefix(std::string_view("https://").size());
     snapshot.updateSource = std::string(source.substr(0, source.find_first_of("?#")));
+    snapshot.releaseNotes = updater_->releaseNotes();
   }
   return snapshot;
 }

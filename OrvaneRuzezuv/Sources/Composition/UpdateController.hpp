@@ -44,6 +44,8 @@ class AppUpdater {
   virtual std::optional<std::chrono::system_clock::time_point> lastUpdateCheck() const = 0;
   // Starts a check that the updater presents to the user.
   virtual void checkForUpdates() = 0;
+  // The changelog page its feed names, once read; none before or without.
+  virtual std::optional<std::string> releaseNotes() const { return std::nullopt; }
 };
 
 // Decides once, at launch, whether the application updates itself, and
@@ -74,9 +76,10 @@ class UpdateController {
   // alphabet, padding anywhere but at the end).
   static std::optional<std::size_t> base64DecodedSize(std::string_view text);
 
-  // The updater's settings now (read at the call) and where its updates
-  // come from (the feed's host and path), or four false flags, no last check
-  // and no source without one; the version text in both cases.
+  // The updater's settings now (read at the call), where its updates come
+  // from (the feed's host and path) and the changelog its feed names, or four
+  // false flags, no last check, no source and no changelog without one; the
+  // version text in both cases.
   AppUpdateSnapshot snapshot() const;
   // Whether the update command may start a check now.
   bool canCheckForUpdates() const;

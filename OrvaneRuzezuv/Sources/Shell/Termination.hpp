@@ -12,7 +12,8 @@
 namespace orvane {
 
 // The one way the application ends, whether the user quits (the menus, the
-// tray, the panel) or the system sends SIGTERM: the first request stops the
+// tray, the panel) or a termination signal arrives (SIGTERM, SIGINT,
+// SIGHUP): the first request stops the
 // relay and the control server on the main thread, flushes the diagnostics
 // on a worker and then finishes (the event loop ends); later requests change
 // nothing, so a double quit stops once, flushes once and finishes once.
@@ -41,8 +42,9 @@ class Termination {
     // A worker thread, at most once, after stopServices: writes out what the
     // diagnostics hold; bounded by its own wait. None: finish at once.
     std::function<void()> flushDiagnostics;
-    // Main thread: whether an official or custom firmware write runs now.
-    // None: never.
+    // Main thread: whether an official or custom firmware write runs now,
+    // a custom install counting until its record is kept or its failure
+    // shown. None: never.
     std::function<bool()> isFirmwareWriting;
     // Main thread: the request now waits for a firmware write (true), or no
     // longer does (false).

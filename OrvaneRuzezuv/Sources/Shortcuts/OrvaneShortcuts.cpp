@@ -91,7 +91,8 @@ const AppShortcut* find(std::string_view name) {
 const AppShortcut& runnable(std::string_view name) {
   const AppShortcut* shortcut = find(name);
   if (!shortcut) {
-    throw ShortcutArgumentError("name", "没有名为「" + std::string(name) + "」的快捷指令");
+    throw ShortcutArgumentError("name",
+                                "没有名为" + ShortcutArgumentError::quoted(name) + "的快捷指令");
   }
   if (!shortcut->isParameterless()) {
     throw ShortcutArgumentError(

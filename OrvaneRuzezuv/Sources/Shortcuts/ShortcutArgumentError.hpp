@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "OrvaneCore/Support/PlainText.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 
 namespace orvane {
@@ -15,6 +18,15 @@ class ShortcutArgumentError : public std::exception, public UserFacingError {
  public:
   ShortcutArgumentError(std::string parameter, std::string message)
       : parameter_(std::move(parameter)), message_(std::move(message)) {}
+
+  // How a refusal quotes the text it refuses, which comes from another
+  // program and may be of any length or hold control characters:
+  // 「…」 around at most kQuotedCharacters of it, stripped like the tool's
+  // text output.
+  static constexpr std::size_t kQuotedCharacters = 64;
+  static std::string quoted(std::string_view input) {
+    return "「" + plainExcerpt(input, kQuotedCharacters) + "」";
+  }
 
   const std::string& parameter() const { return parameter_; }
   std::string message() const override { return message_; }

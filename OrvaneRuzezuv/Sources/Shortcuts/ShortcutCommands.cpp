@@ -46,9 +46,16 @@ Option requiredOption(std::string_view text, ShortcutAction action, std::string_
   if (auto option = optionFromRawValue<Option>(text)) return *option;
   std::vector<std::string> allowed;
   for (const auto& entry : optionTable<Option>().cases()) allowed.push_back(entry.rawValue);
-  throw ShortcutArgumentError(std::string(name), title(action, name) + "「" + std::string(text) +
-                                                     "」不是可选的值，可选：" +
-                                                     joined(allowed, "、"));
+  throw ShortcutArgumentError(std::string(name),
+                              title(action, name) + ShortcutArgumentError::quoted(text) +
+                                  "不是可选的值，可选：" + joined(allowed, "、"));
+}
+
+UUID presetIdentifier(std::string_view text) {
+  if (const auto id = UUID::parse(text)) return *id;
+  throw ShortcutArgumentError("preset", title(A::applyPreset, "preset") +
+                                            ShortcutArgumentError::quoted(text) +
+                                            "不是预设标识（UUID）");
 }
 
 std::optional<ProfileSlot> optionalProfile(std::string_view text, ShortcutAction action) {
@@ -62,8 +69,8 @@ std::optional<std::int64_t> wholeNumber(std::string_view text, ShortcutAction ac
   // A minus but no plus, as a shortcut has always taken them.
   const auto value = parseInteger<std::int64_t>(text, {.sign = IntegerSign::minus});
   if (!value) {
-    throw ShortcutArgumentError(std::string(name),
-                                title(action, name) + "「" + std::string(text) + "」不是整数");
+    throw ShortcutArgumentError(
+        std::string(name), title(action, name) + ShortcutArgumentError::quoted(text) + "不是整数");
   }
   return value;
 }
@@ -74,8 +81,8 @@ std::optional<KeyboardEntity> ShortcutCommands::keyboardEntity(std::string_view 
   if (text.empty()) return std::nullopt;
   auto found = KeyboardEntityQuery(automation_).entities({std::string(text)});
   if (found.empty()) {
-    throw ShortcutArgumentError("keyboard", "键盘「" + std::string(text) +
-                                                "」不是键盘标识，格式为 "
+    throw ShortcutArgumentError("keyboard", "键盘" + ShortcutArgumentError::quoted(text) +
+                                                "不是键盘标识，格式为 "
                                                 "VVVV:PPPP@LLLLLLLL（十六进制）");
   }
   return std::move(found.front());
@@ -161,15 +168,11 @@ std::string ShortcutCommands::setSleepTimers(std::string_view sleepSeconds,
 
 std::string ShortcutCommands::applyPreset(std::string_view preset, std::string_view profile,
                                           std::string_view keyboard) const {
-  const auto id = UUID::parse(preset);
-  if (!id) {
-    throw ShortcutArgumentError("preset", title(A::applyPreset, "preset") + "「" +
-                                              std::string(preset) + "」不是预设标识（UUID）");
-  }
+  const UUID id = presetIdentifier(preset);
   // The preset as stored now names it in the answer; one deleted meanwhile
   // is refused by keyboard automation as deleted.
-  auto found = PresetEntityQuery(automation_).entities(std::vector<UUID>{*id});
-  PresetEntity entity = found.empty() ? PresetEntity{*id, "", std::nullopt} : found.front();
+  auto found = PresetEntityQuery(automation_).entities(std::vector<UUID>{id});
+  PresetEntity entity = found.empty() ? PresetEntity{id, "", std::nullopt} : found.front();
   return ApplyPresetIntent{std::move(entity), optionalProfile(profile, A::applyPreset),
                            keyboardEntity(keyboard), automation_}
       .perform()
@@ -194,14 +197,7 @@ std::vector<PresetEntity> ShortcutCommands::presets() const {
 std::vector<PresetEntity> ShortcutCommands::presets(
     const std::vector<std::string>& identifiers) const {
   std::vector<UUID> ids;
-  for (const auto& text : identifiers) {
-    const auto id = UUID::parse(text);
-    if (!id) {
-      throw ShortcutArgumentError(
-          "preset", title(A::applyPreset, "preset") + "「" + text + "」不是预设标识（UUID）");
-    }
-    ids.push_back(*id);
-  }
+  for (const auto& text : identifiers) ids.push_back(presetIdentifier(text));
   return PresetEntityQuery(automation_).entities(ids);
 }
 

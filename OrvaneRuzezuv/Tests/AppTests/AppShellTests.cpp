@@ -8,18 +8,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 
 #include "AppTestSupport.hpp"
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneCore/Concurrency/Reply.hpp"
 #include "OrvaneFeatures/MenuBar/Views/MenuBarPanel.hpp"
 #include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
+#include "Shell/Qt/ApplicationBus.hpp"
 #include "Shell/Qt/TrayIcon.hpp"
+#include "ShortcutsDBusTests/PrivateSessionBus.hpp"
 #include "ViewTestSupport.hpp"
 
 namespace orvane {
@@ -96,21 +101,38 @@ TEST_F(AppShell, QuitAndSIGTERMTakeOnePathThatStopsFlushesAndFinishesOnce) {
   EXPECT_EQ(expirations, 0);
 }
 
+// A firmware write held open by the test until it lets it end.
+class HeldFirmwareWrite {
+ public:
+  explicit HeldFirmwareWrite(FirmwareActivity& activity)
+      : flash_([this, &activity](std::stop_token stop) {
+          activity.withFirmwareUpdate(
+              SimulatedKeyboardHub::primaryKeyboardID,
+              [this] {
+                started_.succeed();
+                auto wait = written_;
+                wait.wait();
+              },
+              stop);
+        }) {
+    started_.wait();
+  }
+  ~HeldFirmwareWrite() { end(); }
+
+  void end() {
+    written_.succeed();
+    if (flash_.joinable()) flash_.join();
+  }
+
+ private:
+  Reply<void> written_;
+  Reply<void> started_;
+  std::jthread flash_;
+};
+
 TEST_F(AppShell, QuitWaitsForAFirmwareWriteAndSaysWhy) {
   auto& shell = start();
-  Reply<void> written;
-  Reply<void> started;
-  std::jthread flash([&](std::stop_token stop) {
-    shell.root().firmwareActivity()->withFirmwareUpdate(
-        SimulatedKeyboardHub::primaryKeyboardID,
-        [&] {
-          started.succeed();
-          auto wait = written;
-          wait.wait();
-        },
-        stop);
-  });
-  started.wait();
+  HeldFirmwareWrite write(*shell.root().firmwareActivity());
   shell.quit();
   EXPECT_EQ(shell.termination().phase(), Termination::Phase::deferred);
   auto* notice = qobject_cast<QMessageBox*>(topLevel("quitDeferred"));
@@ -119,11 +141,73 @@ TEST_F(AppShell, QuitWaitsForAFirmwareWriteAndSaysWhy) {
   EXPECT_TRUE(shell.root().controlServer()->isRunning());
   viewtest::writeScreenshots(notice, QStringLiteral("app-quit-deferred"));
 
-  written.succeed();
-  flash.join();
+  write.end();
   ASSERT_TRUE(processUntil([&] { return finishes == 1; }));
   EXPECT_EQ(topLevel("quitDeferred"), nullptr);
   EXPECT_TRUE(contains(log("launch"), "quit deferred until the firmware write ends"));
+}
+
+TEST_F(AppShell, CtrlCAndAClosedTerminalWaitForAFirmwareWriteAndEndLikeSIGTERM) {
+  struct Case {
+    std::vector<int> signals;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {{SIGINT}, "SIGINT received, terminating"},
+      {{SIGHUP}, "SIGHUP received, terminating"},
+      // As a session scope is stopped: SIGTERM, then SIGHUP.
+      {{SIGTERM, SIGHUP}, "SIGHUP received, terminating"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    finishes = 0;
+    auto& shell = start();
+    const fs::path socket = shell.root().controlServer()->path();
+    {
+      HeldFirmwareWrite write(*shell.root().firmwareActivity());
+      for (const int signal : c.signals) ASSERT_EQ(::raise(signal), 0);
+      ASSERT_TRUE(processUntil([&] { return contains(log("launch"), c.logged); }));
+      EXPECT_EQ(shell.termination().phase(), Termination::Phase::deferred);
+      EXPECT_NE(topLevel("quitDeferred"), nullptr);
+      EXPECT_TRUE(fs::exists(socket));
+      EXPECT_TRUE(shell.root().controlServer()->isRunning());
+      EXPECT_EQ(finishes, 0);
+    }
+    ASSERT_TRUE(processUntil([&] { return finishes == 1; }));
+    EXPECT_FALSE(fs::exists(socket));
+    EXPECT_EQ(shell.termination().cause(), Termination::Cause::signal);
+    app.reset();
+  }
+  EXPECT_EQ(expirations, 0);
+}
+
+// Without a tray, the outcome of a desktop action is shown in a box: one
+// box, however many actions come, showing the latest.
+TEST_F(AppShell, WithoutATrayDesktopActionsShareOneResultBox) {
+  testing::PrivateSessionBus session;
+  const QString connectionName = QStringLiteral("app-shell-actions");
+  bus = std::make_unique<ApplicationBus>(session.connect(connectionName));
+  ASSERT_EQ(bus->claim(), ApplicationBusName::Claim::claimed);
+  auto& shell = start({"OrvaneRuzezuv"}, false);
+  constexpr int kActions = 5;
+  for (int i = 0; i < kActions; ++i) shell.runAppShortcut(QStringLiteral("keyboard-battery"));
+  ASSERT_TRUE(processUntil([&] {
+    const auto lines = log("launch");
+    return std::count(lines.begin(), lines.end(), "app shortcut keyboard-battery succeeded") ==
+           kActions;
+  }));
+  int boxes = 0;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->objectName() == QStringLiteral("appShortcutResult") && window->isVisible()) {
+      ++boxes;
+    }
+  }
+  EXPECT_EQ(boxes, 1);
+  auto* box = qobject_cast<QMessageBox*>(topLevel("appShortcutResult"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->text().contains(QStringLiteral("电量"))) << box->text().toStdString();
+  app.reset();
+  QDBusConnection::disconnectFromBus(connectionName);
 }
 
 TEST_F(AppShell, TheMenusOpenTheDiagnosticsAndSettingsWindowsOnce) {
@@ -151,6 +235,32 @@ TEST_F(AppShell, TheMenusOpenTheDiagnosticsAndSettingsWindowsOnce) {
   // No updater in this build: nothing to check.
   EXPECT_EQ(shell.checkForUpdatesAction()->text(), QStringLiteral("检查更新…"));
   EXPECT_FALSE(shell.checkForUpdatesAction()->isEnabled());
+}
+
+// The settings window as the program opens it: each tab whole in both
+// palettes at the window's size, titled by the tab, and kept on its screen
+// when a taller tab makes the window grow.
+TEST_F(AppShell, EverySettingsTabShowsItsTextsWholeOnTheScreen) {
+  auto& shell = start();
+  shell.showSettings();
+  auto* settings = qobject_cast<SettingsView*>(topLevel("settings.window"));
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(processUntil([&] { return shell.store().state().settings.automation.has_value(); }));
+  const QRect screen = settings->screen()->availableGeometry();
+  // Opened low on the screen, as a user may have left it: a taller tab
+  // moves it up rather than past the bottom edge.
+  settings->move(screen.left(), screen.bottom() - settings->frameGeometry().height());
+  QApplication::processEvents();
+  const char* names[] = {"general", "updates", "automation", "labs"};
+  for (int index = 0; index < settings->tabs()->count(); ++index) {
+    SCOPED_TRACE(names[index]);
+    settings->tabs()->setCurrentIndex(index);
+    QApplication::processEvents();
+    EXPECT_EQ(settings->windowTitle(), settings->tabs()->tabText(index));
+    EXPECT_TRUE(screen.contains(settings->frameGeometry()))
+        << settings->frameGeometry().y() << "+" << settings->frameGeometry().height();
+    viewtest::writeScreenshots(settings, QStringLiteral("app-settings-%1").arg(names[index]));
+  }
 }
 
 TEST_F(AppShell, OutsideSimulationThereIsNoSimulationMenuAndNoKeyForwarding) {

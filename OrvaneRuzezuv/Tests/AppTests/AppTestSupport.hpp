@@ -52,12 +52,16 @@ class AppFixture : public ::testing::Test {
         .environment = std::move(environment),
         .arguments = std::move(arguments),
         .composition = user.options(),
-        .bus = nullptr,
+        .bus = std::move(bus),
         .trayAvailable = tray,
         .terminationSignal = TerminationSignal::install(),
         .deadline = Termination::after(std::chrono::seconds(20)),
         .expire = [this] { ++expirations; },
-        .finish = [this] { ++finishes; },
+        .finish =
+            [this] {
+              ++finishes;
+              if (onFinish) onFinish();
+            },
         .adjustHooks =
             [this](ApplicationHooks& hooks) {
               hooks.chooseArchiveDestination = [this](const auto&, const std::stop_token&) {
@@ -74,9 +78,13 @@ class AppFixture : public ::testing::Test {
   }
 
   composition::IsolatedUser user;
+  // The bus side the next start hands the program; none: no bus.
+  std::unique_ptr<ApplicationBus> bus;
   std::unique_ptr<OrvaneRuzezuvApp> app;
   std::atomic<int> expirations{0};
   int finishes = 0;
+  // What the test checks at the moment the program would end.
+  std::function<void()> onFinish;
   std::atomic<int> saveDialogs{0};
   std::optional<std::filesystem::path> archiveDestination;
 };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -10,13 +14,13 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QTabBar>
 #include <QTest>
 #include <QWindow>
@@ -26,7 +30,9 @@
 #include "OrvaneCore/Diagnostics/DiagnosticMode.hpp"
 #include "OrvaneFeatures/Configuration/Views/ConfigurationView.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/CustomFirmwareView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SegmentedPicker.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/Diagnostics/Views/DiagnosticsView.hpp"
 #include "OrvaneFeatures/Firmware/Views/FirmwareView.hpp"
 #include "OrvaneFeatures/KeyTest/Views/KeyCapView.hpp"
@@ -67,28 +73,29 @@ T* shown(QWidget* root, const QString& name) {
   return match;
 }
 
-// The shown message box named `name`, whichever window opened it.
-QMessageBox* shownBox(const QString& name) {
+// The shown confirmation named `name`, whichever window opened it.
+AlertDialog* shownBox(const QString& name) {
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    auto* box = qobject_cast<QMessageBox*>(window);
+    auto* box = qobject_cast<AlertDialog*>(window);
     if (box != nullptr && box->objectName() == name && box->isVisible()) return box;
   }
   return nullptr;
 }
 
-QAbstractButton* buttonTitled(QMessageBox* box, const QString& title) {
-  for (QAbstractButton* button : box->buttons()) {
-    if (button->text() == title) return button;
+QAbstractButton* buttonTitled(AlertDialog* box, const QString& title) {
+  for (ThemeButton* button : box->buttons()) {
+    if (button->accessibleName() == title) return button;
   }
-  ADD_FAILURE() << "no button " << title.toStdString() << " in " << box->text().toStdString();
+  ADD_FAILURE() << "no button " << title.toStdString() << " in " << box->title().toStdString();
   return nullptr;
 }
 
 // Answers the confirmation named `name` with its button `title`.
 void confirm(const QString& name, const QString& title, const QString& expectedTitle) {
-  QMessageBox* box = nullptr;
-  ASSERT_TRUE(processUntil([&] { return (box = shownBox(name)) != nullptr; })) << name.toStdString();
-  EXPECT_EQ(box->text(), expectedTitle);
+  AlertDialog* box = nullptr;
+  ASSERT_TRUE(processUntil([&] { return (box = shownBox(name)) != nullptr; }))
+      << name.toStdString();
+  EXPECT_EQ(box->title(), expectedTitle);
   QAbstractButton* button = buttonTitled(box, title);
   ASSERT_NE(button, nullptr);
   click(button);
@@ -175,6 +182,36 @@ class SectionFlow : public AppFixture {
     key(QEvent::KeyRelease, code, text);
   }
 
+  // Turns the experimental switch on in the settings' labs, through its risk
+  // sheet, opens the custom-firmware section and fetches the stock image.
+  void openLabWithStock(CustomFirmwareView*& screen) {
+    open("1");
+    EXPECT_EQ(shown(window, QStringLiteral("section.自定义固件")), nullptr);
+    app->showSettings();
+    auto* settings = qobject_cast<SettingsView*>(app->settingsWindow());
+    ASSERT_NE(settings, nullptr);
+    settings->tabs()->setCurrentIndex(settings->tabs()->count() - 1);
+    click(find(settings, QStringLiteral("settings.customFirmware")));
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(processUntil([&] {
+      return (sheet = shown(settings, QStringLiteral("settings.customFirmware.sheet"))) != nullptr;
+    }));
+    click(find(sheet, QStringLiteral("settings.customFirmware.acknowledge")));
+    click(find(sheet, QStringLiteral("settings.customFirmware.confirm")));
+    ASSERT_TRUE(
+        processUntil([&] { return app->store().state().settings.customFirmwareEnabled.value(); }));
+    settings->close();
+
+    screen = openSection<CustomFirmwareView>(QStringLiteral("自定义固件"));
+    ASSERT_NE(screen, nullptr);
+    QAbstractButton* fetch = nullptr;
+    ASSERT_TRUE(processUntil([&] {
+      return enabled(fetch = shown<QAbstractButton>(screen, QStringLiteral("custom.stock.fetch")));
+    }));
+    click(fetch);
+    ASSERT_TRUE(processUntil([&] { return page().customFirmware.stock.value() != nullptr; }));
+  }
+
   QMainWindow* window = nullptr;
 };
 
@@ -225,8 +262,8 @@ TEST_F(SectionFlow, LightingEditsAreWrittenToTheKeyboardAndShownSaved) {
   // Saved: the bar has gone, the banner says so and the editor shows the
   // keyboard's values with nothing left to write.
   EXPECT_EQ(shown(screen, QStringLiteral("savebar.save")), nullptr);
-  EXPECT_TRUE(labelText(screen, QStringLiteral("banner.success"))
-                  .startsWith(QStringLiteral("已写入配置")));
+  EXPECT_TRUE(
+      labelText(screen, QStringLiteral("banner.success")).startsWith(QStringLiteral("已写入配置")));
   EXPECT_FALSE(page().configuration.hasUnsavedChanges());
   EXPECT_FALSE(shown(screen, QStringLiteral("config.effect.dirty")));
   auto* tile = find<QAbstractButton>(screen, QStringLiteral("config.effect.%1").arg(effect));
@@ -293,43 +330,19 @@ TEST_F(SectionFlow, OfficialFirmwareUpdateFlashesTheNewerReleaseAndReadsItBack) 
 
   auto* outcome = find(screen, QStringLiteral("firmware.phase"));
   ASSERT_NE(outcome, nullptr);
-  EXPECT_TRUE(outcome->accessibleName().startsWith(
-      QStringLiteral("升级完成，固件 CRC 与升级包一致")))
+  EXPECT_TRUE(
+      outcome->accessibleName().startsWith(QStringLiteral("升级完成，固件 CRC 与升级包一致")))
       << outcome->accessibleName().toStdString();
-  EXPECT_TRUE(processUntil(
-      [&] { return labelText(screen, QStringLiteral("firmware.current")) != current; }))
-      << "the header shows the new version";
+  EXPECT_TRUE(processUntil([&] {
+    return labelText(screen, QStringLiteral("firmware.current")) != current;
+  })) << "the header shows the new version";
   viewtest::writeScreenshots(window, QStringLiteral("flow-firmware"));
 }
 
 TEST_F(SectionFlow, CustomFirmwareIsSavedInstalledVerifiedAndTheStockImageRestored) {
   using Phase = CustomFirmwareFeature::Phase;
-  open("1");
-  EXPECT_EQ(shown(window, QStringLiteral("section.自定义固件")), nullptr);
-
-  // The experimental switch, in the settings' labs, through its risk sheet.
-  app->showSettings();
-  auto* settings = qobject_cast<SettingsView*>(app->settingsWindow());
-  ASSERT_NE(settings, nullptr);
-  settings->tabs()->setCurrentIndex(settings->tabs()->count() - 1);
-  click(find(settings, QStringLiteral("settings.customFirmware")));
-  QWidget* sheet = nullptr;
-  ASSERT_TRUE(processUntil([&] {
-    return (sheet = shown(settings, QStringLiteral("settings.customFirmware.sheet"))) != nullptr;
-  }));
-  click(find(sheet, QStringLiteral("settings.customFirmware.acknowledge")));
-  click(find(sheet, QStringLiteral("settings.customFirmware.confirm")));
-  ASSERT_TRUE(processUntil([&] { return app->store().state().settings.customFirmwareEnabled.value(); }));
-  settings->close();
-
-  auto* screen = openSection<CustomFirmwareView>(QStringLiteral("自定义固件"));
-  ASSERT_NE(screen, nullptr);
-  QAbstractButton* fetch = nullptr;
-  ASSERT_TRUE(processUntil([&] {
-    return enabled(fetch = shown<QAbstractButton>(screen, QStringLiteral("custom.stock.fetch")));
-  }));
-  click(fetch);
-  ASSERT_TRUE(processUntil([&] { return page().customFirmware.stock.value() != nullptr; }));
+  CustomFirmwareView* screen = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openLabWithStock(screen));
 
   // A new variant, named and with one option on, saved.
   click(find(screen, QStringLiteral("custom.variant.new")));
@@ -360,9 +373,9 @@ TEST_F(SectionFlow, CustomFirmwareIsSavedInstalledVerifiedAndTheStockImageRestor
   // back.
   auto installAndVerify = [&](const QString& button, const QString& title) {
     QAbstractButton* start = nullptr;
-    ASSERT_TRUE(processUntil(
-        [&] { return enabled(start = shown<QAbstractButton>(screen, button)); }))
-        << button.toStdString();
+    ASSERT_TRUE(processUntil([&] {
+      return enabled(start = shown<QAbstractButton>(screen, button));
+    })) << button.toStdString();
     std::vector<int> percents;
     auto phases = app->store().observe([&] {
       if (!app->store().state().detail) return;
@@ -408,6 +421,60 @@ TEST_F(SectionFlow, CustomFirmwareIsSavedInstalledVerifiedAndTheStockImageRestor
   viewtest::writeScreenshots(window, QStringLiteral("flow-custom-firmware-restored"));
 }
 
+// A quit during a custom install waits past the write for the keyboard's
+// restart, the verification and the flash-history record, which lets the lab
+// name what the keyboard runs.
+TEST_F(SectionFlow, QuittingDuringACustomInstallKeepsItsRecord) {
+  using Phase = CustomFirmwareFeature::Phase;
+  struct Case {
+    const char* name;
+    std::function<void(OrvaneRuzezuvApp&)> quit;
+  };
+  const Case cases[] = {
+      {"SIGTERM", [](OrvaneRuzezuvApp&) { ASSERT_EQ(::raise(SIGTERM), 0); }},
+      {"Ctrl+Q", [](OrvaneRuzezuvApp& shell) { shell.quitAction()->trigger(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    finishes = 0;
+    CustomFirmwareView* screen = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openLabWithStock(screen));
+    const std::size_t recordsBefore = app->root().customFirmware().flashRecords().size();
+    std::optional<std::size_t> recordsAtTheEnd;
+    std::optional<bool> installOverAtTheEnd;
+    onFinish = [&] {
+      recordsAtTheEnd = app->root().customFirmware().flashRecords().size();
+      installOverAtTheEnd = !page().customFirmware.phase.isActive();
+    };
+    QAbstractButton* restore = nullptr;
+    ASSERT_TRUE(processUntil([&] {
+      return enabled(restore = shown<QAbstractButton>(screen, QStringLiteral("custom.restore")));
+    }));
+    // Quit as soon as the write has begun.
+    bool quitting = false;
+    auto quitOnFlash = app->store().observe([&] {
+      if (quitting || !app->store().state().detail) return;
+      if (!std::holds_alternative<Phase::Flashing>(page().customFirmware.phase.value)) return;
+      quitting = true;
+      c.quit(*app);
+    });
+    click(restore);
+    confirm(QStringLiteral("custom.alert"), QStringLiteral("开始写入"),
+            QStringLiteral("恢复原厂固件？"));
+    ASSERT_TRUE(
+        processUntil([&] { return app->termination().phase() != Termination::Phase::running; }));
+    EXPECT_EQ(app->termination().phase(), Termination::Phase::deferred);
+    ASSERT_TRUE(processUntil([&] { return finishes == 1; }, kFlashLimit));
+    quitOnFlash.end();
+    EXPECT_EQ(recordsAtTheEnd, recordsBefore + 1);
+    EXPECT_EQ(installOverAtTheEnd, true);
+    EXPECT_TRUE(std::holds_alternative<Phase::Finished>(page().customFirmware.phase.value));
+    onFinish = nullptr;
+    app.reset();
+  }
+  EXPECT_EQ(expirations, 0);
+}
+
 TEST_F(SectionFlow, KeyTesterShowsTypedKeysAsTestedAndLogsThem) {
   open();
   EXPECT_EQ(hub().keyListenerCount(), 0u);
@@ -426,7 +493,8 @@ TEST_F(SectionFlow, KeyTesterShowsTypedKeysAsTestedAndLogsThem) {
   key(QEvent::KeyPress, Qt::Key_Shift);  // held
   ASSERT_TRUE(processUntil(
       [&] { return labelText(screen, QStringLiteral("keytest.events")) == QStringLiteral("5"); }));
-  EXPECT_TRUE(labelText(screen, QStringLiteral("keytest.tested")).startsWith(QStringLiteral("3 / ")));
+  EXPECT_TRUE(
+      labelText(screen, QStringLiteral("keytest.tested")).startsWith(QStringLiteral("3 / ")));
   EXPECT_EQ(labelText(screen, QStringLiteral("keytest.pressed")), QStringLiteral("1"));
   EXPECT_EQ(labelText(screen, QStringLiteral("keytest.max")), QStringLiteral("1"));
 
@@ -465,9 +533,9 @@ TEST_F(SectionFlow, KeyTesterShowsTypedKeysAsTestedAndLogsThem) {
   ASSERT_TRUE(processUntil([&] { return app->keyInput()->isSuppressing(); }));
   window->activateWindow();
   QTest::keyClick(window->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
-  EXPECT_TRUE(processUntil(
-      [&] { return labelText(screen, QStringLiteral("keytest.events")) == QStringLiteral("10"); }))
-      << labelText(screen, QStringLiteral("keytest.events")).toStdString();
+  EXPECT_TRUE(processUntil([&] {
+    return labelText(screen, QStringLiteral("keytest.events")) == QStringLiteral("10");
+  })) << labelText(screen, QStringLiteral("keytest.events")).toStdString();
   EXPECT_EQ(app->termination().phase(), Termination::Phase::running);
   click(find(window, QStringLiteral("section.概览")));
   ASSERT_TRUE(processUntil([&] { return !app->keyInput()->isSuppressing(); }));
@@ -511,6 +579,9 @@ TEST_F(SectionFlow, DiagnosticsArchiveIsExportedAndSavedWhole) {
       [&] { return shown(diagnostics, QStringLiteral("diagnostics.saved")) != nullptr; }));
   EXPECT_EQ(saveDialogs, 1);
   EXPECT_FALSE(shown(diagnostics, QStringLiteral("diagnostics.error")));
+  // The window says where the archive went.
+  EXPECT_EQ(labelText(diagnostics, QStringLiteral("diagnostics.savedTo")),
+            QStringLiteral("保存位置：") + QString::fromStdString(archiveDestination->string()));
 
   ASSERT_TRUE(fs::is_regular_file(*archiveDestination));
   const testing::ProgramRun reading = readArchive(*archiveDestination);

@@ -178,6 +178,8 @@ TEST_F(LiveDependenciesTest, TheCustomFirmwareLabWorksOverItsOwnFolder) {
   const DefinitionCatalog catalog = dependencies.customFirmwareClient.loadDefinitions();
   ASSERT_EQ(catalog.definitions.size(), 1u);
   EXPECT_TRUE(catalog.rejected.empty());
+  // The simulated definitions come with the keyboard: no folder is read.
+  EXPECT_EQ(dependencies.customFirmwareClient.definitionsFolder, std::nullopt);
   EXPECT_TRUE(dependencies.customFirmwareClient.variants().empty());
   EXPECT_TRUE(dependencies.customFirmwareClient.flashRecords().empty());
 
@@ -217,10 +219,10 @@ TEST_F(LiveDependenciesTest, ExportsAndSavesDiagnosticsThroughTheDialog) {
   EXPECT_TRUE(fs::exists(bundle.url));
 
   // The user cancels: nothing is written, the bundle stays.
-  EXPECT_FALSE(dependencies.diagnosticsClient.save(bundle));
+  EXPECT_EQ(dependencies.diagnosticsClient.save(bundle), std::nullopt);
   // The user chooses a file: the dialog opened in the simulation's folder.
   chosenDestination = user / "chosen.orvanediag.zip";
-  EXPECT_TRUE(dependencies.diagnosticsClient.save(bundle));
+  EXPECT_EQ(dependencies.diagnosticsClient.save(bundle), chosenDestination);
   EXPECT_EQ(testing::readBytes(*chosenDestination), testing::readBytes(bundle.url));
   EXPECT_EQ(dialogDirectories,
             (std::vector<std::optional<fs::path>>{user / "sim-saved", user / "sim-saved"}));

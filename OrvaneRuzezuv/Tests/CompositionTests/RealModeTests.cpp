@@ -10,6 +10,7 @@
 #include "CompositionTests/CompositionTestSupport.hpp"
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneSimulation/SimulatedCustomFirmware.hpp"
 #include "OrvaneTestSupport/FileContents.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
 
@@ -61,6 +62,15 @@ TEST_F(RealModeTest, BuildsTheRealStackOverTheUsersOwnFolders) {
             OrvaneError::network(CompositionRoot::kNoCatalogText));
   // No definitions installed and none of the user's: an empty lab.
   EXPECT_TRUE(dependencies.customFirmwareClient.loadDefinitions().definitions.empty());
+  // The folder the lab names is the one it reads, under XDG_DATA_HOME.
+  const fs::path definitions = data / "CustomFirmware" / "Definitions";
+  EXPECT_EQ(dependencies.customFirmwareClient.definitionsFolder, definitions);
+  const auto example = SimulatedCustomFirmware::definitionData();
+  fs::create_directories(definitions);
+  testing::writeFile(
+      definitions / "EXAMPLE.orvanefw",
+      std::string_view(reinterpret_cast<const char*>(example.data()), example.size()));
+  EXPECT_EQ(dependencies.customFirmwareClient.loadDefinitions().definitions.size(), 1u);
   EXPECT_TRUE(dependencies.keyboardClient.keyboards().empty());
 }
 

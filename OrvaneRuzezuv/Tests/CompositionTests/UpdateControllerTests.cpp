@@ -29,11 +29,13 @@ class FakeUpdater final : public AppUpdater {
     return lastCheck;
   }
   void checkForUpdates() override { ++checksStarted; }
+  std::optional<std::string> releaseNotes() const override { return notes; }
 
   bool checks = true;
   bool downloads = false;
   bool canCheck = true;
   std::optional<std::chrono::system_clock::time_point> lastCheck;
+  std::optional<std::string> notes;
   int checksStarted = 0;
 };
 
@@ -141,6 +143,10 @@ TEST(UpdateControllerTest, WithAnUpdaterTheSnapshotReadsItAtTheCall) {
   EXPECT_EQ(snapshot.lastCheck, updater->lastCheck);
   EXPECT_EQ(snapshot.version, "1.2.1 (5)");
   EXPECT_EQ(snapshot.updateSource, "updates.example.org/orvane/appcast.xml");
+  // The settings window's changelog link comes from the feed, once read.
+  EXPECT_EQ(snapshot.releaseNotes, std::nullopt);
+  updater->notes = "https://updates.example.org/orvane/changes.html";
+  EXPECT_EQ(controller.snapshot().releaseNotes, "https://updates.example.org/orvane/changes.html");
   controller.checkForUpdates();
   EXPECT_EQ(updater->checksStarted, 1);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -23,7 +24,9 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusReply>
+#include <QImage>
 
+#include "AppearancePortalServer.hpp"
 #include "OrvaneControl/SharedLocations.hpp"
 #include "OrvaneCore/Domain/ProfilePreset.hpp"
 #include "OrvaneCore/Support/Json.hpp"
@@ -37,8 +40,9 @@
 #include "VirtualDisplay.hpp"
 
 // The built program as a user runs it: under an X server of the test's own
-// (Xvfb), on a private session bus, in simulation over a wireless keyboard,
-// with its home and XDG directories in a temporary directory.
+// (Xvfb), on a private session bus, in simulation over a wireless keyboard
+// (the windows over the keyboard `make run` starts), with its home and XDG
+// directories in a temporary directory.
 
 namespace orvane {
 namespace {
@@ -114,7 +118,7 @@ class EndToEnd : public ::testing::Test {
     set("ORVANE_DIAGNOSTIC_DIR", home / "diagnostics");
     set("ORVANE_CLI_INSTALL_DIR", home / "bin");
     if (simulated) {
-      variables["ORVANE_SIMULATION"] = "wireless";
+      variables["ORVANE_SIMULATION"] = scenario;
     } else {
       variables.erase("ORVANE_SIMULATION");
       variables.erase("ORVANE_DATA_DIR");
@@ -232,6 +236,7 @@ class EndToEnd : public ::testing::Test {
   std::optional<QDBusConnection> connection;
   int launches = 0;
   bool simulated = true;
+  std::string scenario = "wireless";
   EnvironmentVariables extraEnvironment;
   testing::BusSignalCounter presetsChanged;
   static inline int connections = 0;
@@ -256,6 +261,36 @@ TEST_F(EndToEnd, ShowsItsMainWindowAnswersTheToolAndEndsOnSIGTERM) {
   // Nobody holds the name any more, and the tool finds no application.
   EXPECT_FALSE(applicationProcess().has_value());
   EXPECT_EQ(tool({"status", "--no-launch"}).status, 3);
+}
+
+TEST_F(EndToEnd, CtrlCAndAClosedTerminalEndItAsSIGTERMDoes) {
+  for (const int signal : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    auto application = launch();
+    ASSERT_TRUE(answersOnItsSocket()) << application->errorOutput();
+    application->signal(signal);
+    const auto ended = application->waitFor(kTerminationLimit);
+    ASSERT_TRUE(ended.has_value()) << "still running";
+    EXPECT_EQ(*ended, 0) << application->errorOutput();
+    EXPECT_FALSE(fs::exists(socket()));
+    EXPECT_FALSE(applicationProcess().has_value());
+  }
+}
+
+// Another program of this user holds the application's bus name: the
+// launch is no second instance and runs, only without its bus side.
+TEST_F(EndToEnd, ALaunchRunsWhenAnotherProgramHoldsItsBusName) {
+  ASSERT_TRUE(connection->registerService(kService));
+  // Given back however the test ends, before the tear-down looks for the
+  // name's holder to end it.
+  const std::unique_ptr<QDBusConnection, void (*)(QDBusConnection*)> held(
+      &*connection, [](QDBusConnection* bus) { bus->unregisterService(kService); });
+  auto application = launch();
+  ASSERT_TRUE(answersOnItsSocket()) << application->errorOutput();
+  EXPECT_NE(application->errorOutput().find("被另一个程序占用"), std::string::npos)
+      << application->errorOutput();
+  EXPECT_EQ(application->errorOutput().find("没有响应"), std::string::npos);
+  EXPECT_EQ(sendTerm(*application), 0);
 }
 
 // The tool never starts the application in simulation, so this one runs the
@@ -493,9 +528,47 @@ TEST_F(EndToEnd, TheDesktopEntryAndItsActionsStartWhatTheyName) {
 // screen into build/screenshots/: each section of the main window reached
 // with the keyboard, the settings and diagnostics windows opened with their
 // shortcuts, and the tray's panel opened with a click on its icon in a tray
-// of the test's own (trayer, where it is installed).
+// of the test's own (trayer, where it is installed). Over the keyboard that
+// `make run` starts by default, on which every section works.
 class OnScreen : public EndToEnd {
  protected:
+  OnScreen() { scenario = "customfw"; }
+
+  // How many pixels of `image` are within `tolerance` of `color` in each
+  // component.
+  static int pixelsNear(const QImage& image, QColor color, int tolerance = 6) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor seen = image.pixelColor(x, y);
+        count += std::abs(seen.red() - color.red()) <= tolerance &&
+                 std::abs(seen.green() - color.green()) <= tolerance &&
+                 std::abs(seen.blue() - color.blue()) <= tolerance;
+      }
+    }
+    return count;
+  }
+  // The application draws with its own palette: nothing in the platform's
+  // selection blue (Qt's own palette, which the program would otherwise get
+  // on a desktop without a theme of its own).
+  // (A lit key of the keyboard's preview may come close in a pixel or two;
+  // a control in that blue has a whole area of it.)
+  static void expectTheApplicationsPalette(const QImage& image, const std::string& name) {
+    EXPECT_LE(pixelsNear(image, QColor(48, 140, 198), 3), 8)
+        << name << " shows the platform's blue";
+  }
+
+  // Serves the desktop's colour scheme (1 dark, 2 light) on the test's bus.
+  std::unique_ptr<ChildProcess> startPortal(int scheme) {
+    makeDirectories();
+    auto portal = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/proc/self/exe", testing::kServeAppearancePortalArgument,
+                                 bus->address().toStdString(), std::to_string(scheme)},
+        ChildProcess::Options{.environment = environment(), .errorFile = home / "portal.log"});
+    EXPECT_EQ(portal->readLine(20s), "ready") << portal->errorOutput();
+    return portal;
+  }
+
   struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
   };
@@ -539,11 +612,12 @@ class OnScreen : public EndToEnd {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   // The window once what it shows has settled (two grabs alike; a screen
-  // that keeps moving is taken as it is after a few).
-  void screenshot(const std::string& name, const std::string& window) const {
-    screenshot(name, geometry(window));
+  // that keeps moving is taken as it is after a few), checked for the
+  // application's palette.
+  QImage screenshot(const std::string& name, const std::string& window) const {
+    return screenshot(name, geometry(window));
   }
-  void screenshot(const std::string& name, const Geometry& area) const {
+  QImage screenshot(const std::string& name, const Geometry& area) const {
     const fs::path file = home / (name + ".png");
     std::string previous = grab(file, area);
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -554,6 +628,44 @@ class OnScreen : public EndToEnd {
     fs::create_directories(ORVANE_SCREENSHOT_DIR);
     fs::copy_file(file, fs::path(ORVANE_SCREENSHOT_DIR) / (name + ".png"),
                   fs::copy_options::overwrite_existing);
+    const QImage image(QString::fromStdString(file.string()));
+    EXPECT_FALSE(image.isNull()) << name;
+    expectTheApplicationsPalette(image, name);
+    return image;
+  }
+
+  // Launches the application with the custom-firmware lab on and waits for
+  // its main window, which opens on the keyboard's overview, in focus.
+  void openTheOverview(std::unique_ptr<ChildProcess>& application,
+                       std::optional<std::string>& main) {
+    extraEnvironment["ORVANE_EXPERIMENTAL"] = "customFirmware";
+    application = launch();
+    ASSERT_TRUE(answersOnItsSocket()) << application->errorOutput();
+    ASSERT_TRUE(eventually([&] { return (main = visibleMainWindow()).has_value(); }, 20s));
+    ASSERT_TRUE(titleBecomes(*main, "概览 — ")) << title(*main);
+    focus(*main);
+  }
+
+  // From the overview, the other sections but the key tester in turn,
+  // reached with the keyboard, taken as "<prefix>-main-<section>".
+  void screenshotTheSections(const std::string& main, const std::string& prefix) {
+    // The sidebar's rows follow each other in the focus chain; Space picks
+    // one.
+    const struct {
+      std::vector<std::string> keys;
+      const char* title;
+      const char* name;
+    } sections[] = {
+        {{"Tab", "space"}, "灯光与配置档 — ", "-main-lighting"},
+        {{"Tab", "Tab", "space"}, "固件升级 — ", "-main-firmware"},
+        {{"Tab", "space"}, "自定义固件 — ", "-main-custom-firmware"},
+    };
+    for (const auto& section : sections) {
+      SCOPED_TRACE(section.title);
+      keys(section.keys);
+      ASSERT_TRUE(titleBecomes(main, section.title)) << title(main);
+      screenshot(prefix + section.name, main);
+    }
   }
 
   std::unique_ptr<ChildProcess> startTray() {
@@ -578,36 +690,22 @@ class OnScreen : public EndToEnd {
 
 TEST_F(OnScreen, EveryWindowOfTheApplicationAsItAppears) {
   auto tray = startTray();
-  extraEnvironment["ORVANE_EXPERIMENTAL"] = "customFirmware";
-  auto application = launch();
-  ASSERT_TRUE(answersOnItsSocket()) << application->errorOutput();
+  std::unique_ptr<ChildProcess> application;
   std::optional<std::string> main;
-  ASSERT_TRUE(eventually([&] { return (main = visibleMainWindow()).has_value(); }, 20s));
-  // The keyboard's page opens on its overview.
-  ASSERT_TRUE(titleBecomes(*main, "概览 — ")) << title(*main);
-  focus(*main);
+  ASSERT_NO_FATAL_FAILURE(openTheOverview(application, main));
   screenshot("e2e-main-overview", *main);
 
-  // The sidebar's rows follow each other in the focus chain; Space picks one.
-  const struct {
-    std::vector<std::string> keys;
-    const char* title;
-    const char* name;
-  } sections[] = {
-      {{"Tab", "space"}, "灯光与配置档 — ", "e2e-main-lighting"},
-      {{"Tab", "Tab", "space"}, "固件升级 — ", "e2e-main-firmware"},
-      {{"Tab", "space"}, "自定义固件 — ", "e2e-main-custom-firmware"},
-  };
-  for (const auto& section : sections) {
-    SCOPED_TRACE(section.title);
-    keys(section.keys);
-    ASSERT_TRUE(titleBecomes(*main, section.title)) << title(*main);
-    screenshot(section.name, *main);
-  }
+  screenshotTheSections(*main, "e2e");
 
   keys({"ctrl+comma"});
   std::optional<std::string> settings;
   ASSERT_TRUE(eventually([&] { return (settings = visibleWindow("settings")).has_value(); }, 10s));
+  // Titled by its tab (the desktop adds the application's name), and on the
+  // 1000-pixel-high screen.
+  EXPECT_EQ(title(*settings), "通用 — ORVANE Ruzezuv");
+  const Geometry placed = geometry(*settings);
+  EXPECT_GE(placed.y, 0);
+  EXPECT_LE(placed.y + placed.height, 1000);
   screenshot("e2e-settings", *settings);
   keys({"ctrl+shift+d"});
   std::optional<std::string> diagnostics;
@@ -656,6 +754,32 @@ TEST_F(OnScreen, EveryWindowOfTheApplicationAsItAppears) {
   } else {
     std::cout << "trayer is not installed (scripts/setup installs it): no tray, no panel\n";
   }
+  EXPECT_EQ(sendTerm(*application), 0) << application->errorOutput();
+}
+
+// A desktop in its dark appearance, as its portal tells: the windows follow
+// in the application's dark palette.
+TEST_F(OnScreen, TheWindowsFollowTheDesktopsDarkAppearance) {
+  auto portal = startPortal(1);
+  std::unique_ptr<ChildProcess> application;
+  std::optional<std::string> main;
+  ASSERT_NO_FATAL_FAILURE(openTheOverview(application, main));
+  // Much of the window is the dark page background once the portal's answer
+  // is in (a light window has none of it).
+  const QColor background(0x1B, 0x1A, 0x19);
+  EXPECT_TRUE(eventually(
+      [&] {
+        const QImage overview = screenshot("e2e-dark-main-overview", *main);
+        return pixelsNear(overview, background, 2) > overview.width() * overview.height() / 8;
+      },
+      10s));
+  screenshotTheSections(*main, "e2e-dark");
+
+  keys({"ctrl+comma"});
+  std::optional<std::string> settings;
+  ASSERT_TRUE(eventually([&] { return (settings = visibleWindow("settings")).has_value(); }, 10s));
+  const QImage shown = screenshot("e2e-dark-settings", *settings);
+  EXPECT_GT(pixelsNear(shown, background, 2), shown.width() * shown.height() / 8);
   EXPECT_EQ(sendTerm(*application), 0) << application->errorOutput();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include "AppearancePortalServer.hpp"
 #include "ScreenGrab.hpp"
 
 // QtDBus wants an application object; the programs the tests start are
@@ -14,6 +15,9 @@
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == orvane::testing::kGrabScreenArgument) {
     return orvane::testing::grabScreen(argc, argv);
+  }
+  if (argc > 1 && std::string_view(argv[1]) == orvane::testing::kServeAppearancePortalArgument) {
+    return orvane::testing::serveAppearancePortal(argc, argv);
   }
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   ::testing::InitGoogleTest(&argc, argv);

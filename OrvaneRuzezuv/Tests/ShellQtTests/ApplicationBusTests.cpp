@@ -4,12 +4,20 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusUnixFileDescriptor>
 #include <QSignalSpy>
 
@@ -21,6 +29,7 @@
 #include "ShortcutsDBusTests/PrivateSessionBus.hpp"
 #include "Support/BusSignalCounter.hpp"
 #include "Support/OffMainThread.hpp"
+#include "Support/ShortcutTestStack.hpp"
 
 namespace orvane {
 namespace {
@@ -44,6 +53,32 @@ class Connection {
   QDBusConnection bus_;
 };
 
+using Activation = ApplicationDBusAdaptor::Activation;
+
+QDBusMessage activateAction(const QString& service, const QString& name) {
+  QDBusMessage call = QDBusMessage::createMethodCall(service, ApplicationDBusAdaptor::objectPath,
+                                                     ApplicationDBusAdaptor::interface,
+                                                     QStringLiteral("ActivateAction"));
+  call << name << QVariantList() << QVariantMap();
+  return call;
+}
+
+// Runs the main loop until every call has its answer.
+bool answered(const std::vector<QDBusPendingCall>& calls) {
+  return testing::eventually(
+      [&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return std::all_of(calls.begin(), calls.end(),
+                           [](const QDBusPendingCall& call) { return call.isFinished(); });
+      },
+      std::chrono::seconds(60));
+}
+
+int threadCount() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                        std::filesystem::directory_iterator()));
+}
+
 TEST(ApplicationBus, TheFirstInstanceHoldsTheNameAndASecondActivatesIt) {
   Connection first;
   Connection second;
@@ -54,39 +89,126 @@ TEST(ApplicationBus, TheFirstInstanceHoldsTheNameAndASecondActivatesIt) {
 
     ApplicationBus another(*second);
     EXPECT_EQ(another.claim(), ApplicationBusName::Claim::heldByAnotherInstance);
-    EXPECT_TRUE(
-        offMainThread([&] { return ApplicationDBusAdaptor::activateRunningInstance(*second); }));
+    EXPECT_EQ(
+        offMainThread([&] { return ApplicationDBusAdaptor::activateRunningInstance(*second); }),
+        Activation::activated);
     EXPECT_EQ(activated.count(), 1);
 
-    QSignalSpy action(&running.application(), &ApplicationDBusAdaptor::actionRequested);
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        ShortcutsBusNames::service, ApplicationDBusAdaptor::objectPath,
-        ApplicationDBusAdaptor::interface, QStringLiteral("ActivateAction"));
-    call << QStringLiteral("backlight-off") << QVariantList() << QVariantMap();
-    const QDBusMessage reply = offMainThread([&] { return second->call(call); });
-    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
-    ASSERT_EQ(action.count(), 1);
-    EXPECT_EQ(action.front().front().toString(), QStringLiteral("backlight-off"));
+    // A desktop action runs its shortcut; the instance shows how it went.
+    QSignalSpy finished(&running.shortcuts(), &ShortcutsDBusAdaptor::appShortcutFinished);
+    const QDBusMessage reply = offMainThread(
+        [&] { return second->call(activateAction(ShortcutsBusNames::service, "backlight-off")); });
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(20000));
+    EXPECT_EQ(finished.front().front().toString(), QStringLiteral("backlight-off"));
+
+    // A name that runs nothing is refused at once, quoting it tamely.
+    const QDBusMessage unknown = offMainThread([&] {
+      return second->call(activateAction(ShortcutsBusNames::service,
+                                         QStringLiteral("x\u202Eevil\n") + QString(5000, 'y')));
+    });
+    EXPECT_EQ(unknown.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    EXPECT_EQ(unknown.errorMessage(), QStringLiteral("没有名为「xevil") + QString(59, 'y') +
+                                          QStringLiteral("…」的快捷指令"));
   }
   // Gone with its holder: a later launch finds nobody to activate.
   EXPECT_FALSE(second->interface()->isServiceRegistered(ShortcutsBusNames::service));
-  EXPECT_FALSE(ApplicationDBusAdaptor::activateRunningInstance(*second));
+  EXPECT_EQ(ApplicationDBusAdaptor::activateRunningInstance(*second), Activation::nobody);
 }
 
 TEST(ApplicationBus, RefusesCallersOfAnotherUser) {
   Connection server;
   Connection client;
-  ApplicationDBusAdaptor adaptor([](uid_t) { return false; });
+  const auto nobody = [](uid_t) { return false; };
+  ShortcutsDBusAdaptor shortcuts({}, nobody);
+  ApplicationDBusAdaptor adaptor(shortcuts, nobody);
   ASSERT_TRUE(adaptor.registerObject(*server));
   QSignalSpy activated(&adaptor, &ApplicationDBusAdaptor::activateRequested);
+  QSignalSpy ran(&shortcuts, &ShortcutsDBusAdaptor::appShortcutFinished);
   QDBusMessage call =
       QDBusMessage::createMethodCall(server->baseService(), ApplicationDBusAdaptor::objectPath,
                                      ApplicationDBusAdaptor::interface, QStringLiteral("Activate"));
   call << QVariantMap();
-  const QDBusMessage reply = offMainThread([&] { return client->call(call); });
-  EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+  for (const QDBusMessage& refused :
+       {call, activateAction(server->baseService(), "backlight-off")}) {
+    const QDBusMessage reply = offMainThread([&] { return client->call(refused); });
+    EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+  }
   EXPECT_EQ(activated.count(), 0);
+  EXPECT_EQ(ran.count(), 0);
   server->unregisterObject(ApplicationDBusAdaptor::objectPath);
+}
+
+// Holds the application's name with an interface of the same name whose
+// Activate never answers: an instance that hangs.
+class HungInstance : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+ public Q_SLOTS:
+  void Activate(const QVariantMap&) { setDelayedReply(true); }
+};
+
+TEST(ApplicationBus, ASecondLaunchTellsAnotherProgramFromAnInstanceThatDoesNotAnswer) {
+  Connection holder;
+  Connection launch;
+  // Another program of this user holds the name, without the application's
+  // objects: not an instance to hand the launch to.
+  ASSERT_TRUE(holder->registerService(ShortcutsBusNames::service));
+  EXPECT_EQ(offMainThread([&] { return ApplicationDBusAdaptor::activateRunningInstance(*launch); }),
+            Activation::notThisApplication);
+
+  // This program, hung: it does not answer within the time given.
+  HungInstance hung;
+  ASSERT_TRUE(holder->registerObject(ApplicationDBusAdaptor::objectPath, &hung,
+                                     QDBusConnection::ExportAllSlots));
+  EXPECT_EQ(
+      offMainThread([&] { return ApplicationDBusAdaptor::activateRunningInstance(*launch, 300); }),
+      Activation::notAnswering);
+  holder->unregisterObject(ApplicationDBusAdaptor::objectPath);
+  holder->unregisterService(ShortcutsBusNames::service);
+}
+
+TEST(ApplicationBus, AFloodOfDesktopActionsRunsNoMoreThanTheBoundAndTheFaceGoesOnAnswering) {
+  Connection server;
+  Connection client;
+  // Every keyboard session waits for a lease that never comes, so that each
+  // action admitted stays in progress until the bus side goes.
+  testing::ShortcutTestStack stack({}, {}, std::make_shared<testing::HeldDeviceLock>());
+  auto running = std::make_unique<ApplicationBus>(*server, stack.dependency());
+  ASSERT_EQ(running->claim(), ApplicationBusName::Claim::claimed);
+  QSignalSpy activated(&running->application(), &ApplicationDBusAdaptor::activateRequested);
+  const int threadsBefore = threadCount();
+
+  std::vector<QDBusPendingCall> calls;
+  for (int i = 0; i < 1000; ++i) {
+    calls.push_back(
+        client->asyncCall(activateAction(ShortcutsBusNames::service, "keyboard-status")));
+  }
+  ASSERT_TRUE(answered(calls));
+  int started = 0;
+  for (const QDBusPendingCall& call : calls) {
+    if (!call.isError()) {
+      ++started;
+      continue;
+    }
+    EXPECT_EQ(call.error().type(), QDBusError::LimitsExceeded)
+        << call.error().message().toStdString();
+  }
+  EXPECT_EQ(started, ShortcutsDBusAdaptor::kMaxRunningCalls);
+  EXPECT_EQ(running->shortcuts().callsInProgress(), ShortcutsDBusAdaptor::kMaxRunningCalls);
+  EXPECT_LE(threadCount() - threadsBefore, ShortcutsDBusAdaptor::kMaxRunningCalls);
+
+  // The shortcut methods share the bound, and the application still answers.
+  QDBusMessage keyboards =
+      QDBusMessage::createMethodCall(ShortcutsBusNames::service, ShortcutsBusNames::objectPath,
+                                     ShortcutsBusNames::interface, QStringLiteral("Keyboards"));
+  EXPECT_EQ(offMainThread([&] { return client->call(keyboards); }).errorName(),
+            QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"));
+  EXPECT_EQ(offMainThread([&] { return ApplicationDBusAdaptor::activateRunningInstance(*client); }),
+            Activation::activated);
+  EXPECT_EQ(activated.count(), 1);
+  running.reset();  // stops the actions waiting for their keyboard
 }
 
 TEST(ApplicationBus, AnnouncesThatThePresetsMayHaveChanged) {

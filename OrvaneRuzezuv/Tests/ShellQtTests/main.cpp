@@ -2,8 +2,7 @@
 
 #include <QApplication>
 
-#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 #include "ShortcutsDBusTests/PrivateSessionBus.hpp"
 
 // Offscreen widgets in the theme's look, and a session bus of the run's own.
@@ -12,8 +11,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   const orvane::testing::ProcessSessionBus bus;
   QApplication application(argc, argv);
-  QApplication::setStyle(QStringLiteral("Fusion"));
-  orvane::installApplicationFont();
-  QApplication::setPalette(orvane::themePalette(orvane::Appearance::light));
+  orvane::installApplicationLook(orvane::Appearance::light);
   return RUN_ALL_TESTS();
 }

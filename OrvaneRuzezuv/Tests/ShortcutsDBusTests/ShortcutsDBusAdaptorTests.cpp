@@ -2,11 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDBusError>
+#include <QDBusPendingCall>
 #include <QStringList>
+#include <QtGlobal>
 
+#include "OrvaneTestSupport/Eventually.hpp"
 #include "ShortcutBusFixture.hpp"
 #include "Shortcuts/DBus/AppShortcutForwarding.hpp"
 
@@ -27,7 +33,8 @@ void expectError(const QDBusMessage& reply, const QString& name, const QString& 
   EXPECT_EQ(reply.errorMessage().toStdString(), message.toStdString());
 }
 
-const QString kKeyboard = QString::fromStdString(SimulatedKeyboardHub::primaryKeyboardID.description());
+const QString kKeyboard =
+    QString::fromStdString(SimulatedKeyboardHub::primaryKeyboardID.description());
 const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 
 TEST_F(ShortcutBusTest, InterfaceDescribesEveryMethod) {
@@ -38,15 +45,19 @@ TEST_F(ShortcutBusTest, InterfaceDescribesEveryMethod) {
   const QString xml = expectReply(client.call(introspect, QDBus::BlockWithGui, 20'000));
   for (const char* method :
        {"GetKeyboardStatus", "GetBattery", "SwitchProfile", "SetLightingEffect", "SetBrightness",
-        "TurnOffBacklight", "SetLightingSpeed", "SetLightingColor", "SetSleepTimers",
-        "ApplyPreset", "Keyboards", "KeyboardsWithIdentifiers", "Presets",
-        "PresetsWithIdentifiers", "SearchPresets", "OptionTables", "Actions", "AppShortcuts",
-        "RunAppShortcut"}) {
+        "TurnOffBacklight", "SetLightingSpeed", "SetLightingColor", "SetSleepTimers", "ApplyPreset",
+        "Keyboards", "KeyboardsWithIdentifiers", "Presets", "PresetsWithIdentifiers",
+        "SearchPresets", "OptionTables", "Actions", "AppShortcuts", "RunAppShortcut"}) {
     EXPECT_TRUE(xml.contains(QStringLiteral("<method name=\"%1\">").arg(method))) << method;
   }
   EXPECT_TRUE(xml.contains(R"(<arg name="status" type="a{sv}" direction="out"/>)"));
   EXPECT_TRUE(xml.contains(R"(<arg name="percent" type="i" direction="out"/>)"));
   EXPECT_FALSE(xml.contains("runAppShortcut"));
+  // The one signal of the interface is declared; the shell's own is not.
+  EXPECT_TRUE(xml.contains(R"(<signal name="PresetsChanged">)") ||
+              xml.contains(R"(<signal name="PresetsChanged"/>)"))
+      << xml.toStdString();
+  EXPECT_FALSE(xml.contains("appShortcutFinished"));
 }
 
 TEST_F(ShortcutBusTest, ActionsChangeTheKeyboard) {
@@ -54,10 +65,12 @@ TEST_F(ShortcutBusTest, ActionsChangeTheKeyboard) {
   EXPECT_TRUE(expectReply(call("SwitchProfile", {"1", ""})).startsWith("已切换到配置 1（"));
   EXPECT_EQ(stack.configuration().activeProfile, 0);
 
-  EXPECT_EQ(expectReply(call("SetLightingEffect", {"Breathing", "", ""})), "已更新配置 1：灯效 呼吸");
+  EXPECT_EQ(expectReply(call("SetLightingEffect", {"Breathing", "", ""})),
+            "已更新配置 1：灯效 呼吸");
   EXPECT_EQ(stack.profile(0).effect, 2);
 
-  EXPECT_EQ(expectReply(call("SetBrightness", {"full", "2", kKeyboard})), "已更新配置 2：亮度 全亮");
+  EXPECT_EQ(expectReply(call("SetBrightness", {"full", "2", kKeyboard})),
+            "已更新配置 2：亮度 全亮");
   EXPECT_EQ(stack.profile(1).brightness, 4);
 
   EXPECT_EQ(expectReply(call("TurnOffBacklight", {"", ""})), "已更新配置 1：亮度 灭");
@@ -77,10 +90,10 @@ TEST_F(ShortcutBusTest, ActionsChangeTheKeyboard) {
   ProfileSettings bright = stack.profile(0);
   bright.brightness = 3;
   const auto preset = stack.addPreset("夜间", std::nullopt, bright);
-  EXPECT_EQ(expectReply(call("ApplyPreset",
-                             {QString::fromStdString(preset.id.description()), "2", ""}))
-                .toStdString(),
-            "已把预设「夜间」载入配置 2（呼吸 · 亮度 高）");
+  EXPECT_EQ(
+      expectReply(call("ApplyPreset", {QString::fromStdString(preset.id.description()), "2", ""}))
+          .toStdString(),
+      "已把预设「夜间」载入配置 2（呼吸 · 亮度 高）");
   EXPECT_EQ(stack.profile(1).brightness, 3);
 }
 
@@ -108,8 +121,10 @@ TEST_F(ShortcutBusTest, Listings) {
   EXPECT_EQ(keyboards[0].value("id").toString(), kKeyboard);
   EXPECT_EQ(keyboards[0].value("detail").toString(), "USB · 03100000");
 
-  const auto found = records(
-      call("KeyboardsWithIdentifiers", {QStringList{"junk", "046A:0999@00000001"}}).arguments().value(0));
+  const auto found =
+      records(call("KeyboardsWithIdentifiers", {QStringList{"junk", "046A:0999@00000001"}})
+                  .arguments()
+                  .value(0));
   ASSERT_EQ(found.size(), 1);
   EXPECT_EQ(found[0].value("name").toString(), "ORVANE 键盘（未连接）");
 
@@ -120,10 +135,10 @@ TEST_F(ShortcutBusTest, Listings) {
   EXPECT_EQ(presets[0].value("modelName").toString().toStdString(), KeyboardModel::tarok75().name);
   EXPECT_FALSE(presets[1].contains("modelName"));
   EXPECT_EQ(presets[1].value("subtitle").toString(), "适用于任何型号");
-  const auto byID = records(call("PresetsWithIdentifiers",
-                                 {QStringList{QString::fromStdString(night.id.description())}})
-                                .arguments()
-                                .value(0));
+  const auto byID = records(
+      call("PresetsWithIdentifiers", {QStringList{QString::fromStdString(night.id.description())}})
+          .arguments()
+          .value(0));
   ASSERT_EQ(byID.size(), 1);
   EXPECT_EQ(byID[0].value("name").toString(), "夜间");
   const auto searched = records(call("SearchPresets", {"cafe"}).arguments().value(0));
@@ -161,20 +176,88 @@ TEST_F(ShortcutBusTest, RefusalsTravelAsErrorsAndWriteNothing) {
   serve();
   expectError(call("SetBrightness", {"Off", "", ""}), kInvalidArgs,
               "亮度「Off」不是可选的值，可选：off、low、medium、high、full");
-  expectError(call("SwitchProfile", {"0", ""}), kInvalidArgs, "配置档「0」不是可选的值，可选：1、2、3");
+  expectError(call("SwitchProfile", {"0", ""}), kInvalidArgs,
+              "配置档「0」不是可选的值，可选：1、2、3");
   expectError(call("TurnOffBacklight", {"", "keyboard"}), kInvalidArgs,
               "键盘「keyboard」不是键盘标识，格式为 VVVV:PPPP@LLLLLLLL（十六进制）");
   expectError(call("SetSleepTimers", {"10", "", "", ""}), ShortcutsBusNames::failedError,
               "休眠时间须为 0（不休眠）或 30–300 秒，收到 10");
   expectError(call("SetLightingColor", {"custom", "#FFF", "", ""}), ShortcutsBusNames::failedError,
               "颜色「#FFF」格式不对，请用 #RRGGBB，例如 #FF7200");
-  expectError(call("SetLightingColor", {"custom", " \t", "", ""}), ShortcutsBusNames::needsValueError,
-              "请输入颜色，例如 #FF7200");
+  expectError(call("SetLightingColor", {"custom", " \t", "", ""}),
+              ShortcutsBusNames::needsValueError, "请输入颜色，例如 #FF7200");
   expectError(call("RunAppShortcut", {"load-preset"}), kInvalidArgs,
               "快捷指令「载入预设」需要先填写参数，不能直接运行");
   // Wrong argument types never reach the adaptor.
   EXPECT_EQ(call("SetBrightness", {4, "", ""}).type(), QDBusMessage::ErrorMessage);
   EXPECT_EQ(stack.hub->writeCount(), 0);
+}
+
+TEST_F(ShortcutBusTest, RefusalsQuoteTheCallersInputStrippedAndShort) {
+  serve();
+  // Bidirectional overrides and line breaks would reorder or split the
+  // line that shows the message; a long text would fill the screen.
+  const QString tail(20'000, QLatin1Char('b'));
+  expectError(call("SetBrightness", {QStringLiteral("a\u202Eb\nc\u2028d") + tail, "", ""}),
+              kInvalidArgs,
+              QStringLiteral("亮度「abcd") + QString(60, QLatin1Char('b')) +
+                  QStringLiteral("…」不是可选的值，可选：off、low、medium、high、full"));
+  expectError(call("TurnOffBacklight", {"", QStringLiteral("\x1b[2J") + tail}), kInvalidArgs,
+              QStringLiteral("键盘「[2J") + QString(61, QLatin1Char('b')) +
+                  QStringLiteral("…」不是键盘标识，格式为 VVVV:PPPP@LLLLLLLL（十六进制）"));
+  // What keyboard automation quotes is kept to one line of bounded length.
+  const QDBusMessage colour =
+      call("SetLightingColor", {"custom", QStringLiteral("#\n") + tail, "", ""});
+  EXPECT_EQ(colour.errorName(), ShortcutsBusNames::failedError);
+  EXPECT_FALSE(colour.errorMessage().contains(QLatin1Char('\n')));
+  EXPECT_LE(colour.errorMessage().size(),
+            static_cast<qsizetype>(ShortcutsDBusAdaptor::kMaxErrorCharacters) + 1);
+  EXPECT_EQ(stack.hub->writeCount(), 0);
+}
+
+// Calls of 4 MiB, many at once, and one of 64 MiB: the caller's user is
+// never asked of the bus on the thread that serves the calls, so that
+// nothing waits behind them; each is refused as too large, and the service
+// answers the next call.
+TEST_F(ShortcutBusTest, CallsTooLargeToServeAreRefusedAndTheServiceGoesOnAnswering) {
+  serve();
+  QStringList warnings;
+  static QStringList* captured = nullptr;
+  captured = &warnings;
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { captured->append(text); });
+
+  const auto largeCall = [&](const QString& text) {
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        ShortcutsBusNames::service, ShortcutsBusNames::objectPath, ShortcutsBusNames::interface,
+        QStringLiteral("SearchPresets"));
+    message << text;
+    return client.asyncCall(message, 120'000);
+  };
+  const QString fourMebibytes(4 << 20, QLatin1Char('x'));
+  std::vector<QDBusPendingCall> calls;
+  for (int i = 0; i < 24; ++i) calls.push_back(largeCall(fourMebibytes));
+  calls.push_back(largeCall(QString(64 << 20, QLatin1Char('y'))));
+  const bool allAnswered = testing::eventually(
+      [&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return std::all_of(calls.begin(), calls.end(),
+                           [](const QDBusPendingCall& pending) { return pending.isFinished(); });
+      },
+      std::chrono::seconds(120));
+  qInstallMessageHandler(previous);
+  ASSERT_TRUE(allAnswered);
+  for (const QDBusPendingCall& pending : calls) {
+    EXPECT_EQ(pending.error().name(), ShortcutsBusNames::tooLargeError)
+        << pending.error().name().toStdString() << ": " << pending.error().message().toStdString();
+  }
+  EXPECT_EQ(calls.front().error().message(),
+            QStringLiteral("参数太长（合计最多 65536 个字符），没有执行"));
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+
+  EXPECT_EQ(expectReply(call("SearchPresets", {"night"})), QString());
+  EXPECT_EQ(records(call("Keyboards").arguments().value(0)).size(), 1);
+  EXPECT_EQ(adaptor->callsInProgress(), 0);
 }
 
 TEST_F(ShortcutBusTest, CallersOfAnotherUserAreRefused) {
@@ -223,7 +306,8 @@ TEST_F(ShortcutBusTest, DesktopActionIsForwardedToTheRunningInstance) {
 }
 
 TEST_F(ShortcutBusTest, WithoutARunningInstanceTheShellRunsTheShortcutItself) {
-  const auto forwarded = offMainThread([&] { return forwardAppShortcut("keyboard-battery", client); });
+  const auto forwarded =
+      offMainThread([&] { return forwardAppShortcut("keyboard-battery", client); });
   EXPECT_EQ(forwarded.outcome, ForwardedAppShortcut::Outcome::noRunningInstance);
 
   // The first instance runs it locally and reports it like a forwarded one.
@@ -245,7 +329,8 @@ TEST_F(ShortcutBusTest, FailuresOfAForwardedShortcutReachTheCaller) {
   testing::ShortcutTestStack none(testing::noKeyboard());
   stack.dependencies->add(none.automation);
   serve();
-  const auto forwarded = offMainThread([&] { return forwardAppShortcut("keyboard-status", client); });
+  const auto forwarded =
+      offMainThread([&] { return forwardAppShortcut("keyboard-status", client); });
   EXPECT_EQ(forwarded.outcome, ForwardedAppShortcut::Outcome::failed);
   EXPECT_EQ(forwarded.text, "没有连接受支持的 ORVANE 键盘");
 }

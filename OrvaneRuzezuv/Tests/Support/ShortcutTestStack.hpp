@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "OrvaneCore/Automation/PresetLibrary.hpp"
 #include "OrvaneCore/Automation/ProcessLocalSignals.hpp"
 #include "OrvaneCore/Automation/ProfilePresetStore.hpp"
+#include "OrvaneCore/Concurrency/CancellationError.hpp"
+#include "OrvaneCore/Concurrency/Sleep.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOrigin.hpp"
 #include "OrvaneCore/Diagnostics/Diagnostics.hpp"
 #include "OrvaneCore/Firmware/FirmwareActivity.hpp"
@@ -79,23 +82,36 @@ inline KeyboardAutomation::Timing pacedDiscovery() {
   return {std::chrono::seconds(3), std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
 }
 
+// A device lock that another process holds for good: every lease waits
+// until its task is stopped, so that a keyboard action stays in progress.
+class HeldDeviceLock final : public DeviceLockPort {
+ public:
+  std::unique_ptr<DeviceLease> acquire(KeyboardID, DeviceLockPurpose,
+                                       std::stop_token stop) override {
+    waitUntilStopped(stop);
+    throw CancellationError{};
+  }
+};
+
 // Keyboard automation over the simulated hub and the core services, as the
 // application's composition root builds it, registered with a shortcut
 // dependency manager of its own. Every shortcut test builds its keyboards
 // here, so that this is the one place to move onto a shared stack builder.
 class ShortcutTestStack {
  public:
-  // Discovery is not paced unless `timing` says so.
+  // Discovery is not paced unless `timing` says so; keyboard sessions take
+  // their leases of `lock` (granted at once unless given).
   explicit ShortcutTestStack(SimulatedKeyboardScenario scenario = {},
-                             KeyboardAutomation::Timing timing = {})
+                             KeyboardAutomation::Timing timing = {},
+                             std::shared_ptr<DeviceLockPort> lock = nullptr)
       : hub(SimulatedKeyboardHub::make(std::move(scenario), Diagnostics::disabled())),
         catalog(std::make_shared<SimulatedStockCatalog>(
             SimulatedFirmwareCatalog(KeyboardModel::tarok75(), 0x0118))),
         core(hub, hub, catalog, catalog,
              {std::chrono::seconds(2), std::chrono::seconds(2), std::chrono::seconds(2),
               std::chrono::seconds(2)},
-             std::make_shared<ProcessLocalDeviceLock>(), Diagnostics::disabled(),
-             FirmwareUpdateService::Clock::continuous()),
+             lock ? std::move(lock) : std::make_shared<ProcessLocalDeviceLock>(),
+             Diagnostics::disabled(), FirmwareUpdateService::Clock::continuous()),
         automation(core.makeAutomation(
             PresetLibrary(presets, [] { return std::chrono::system_clock::now(); }), firmware,
             std::make_shared<ConfigurationChangeFeed>(), std::make_shared<ProcessLocalSignals>(),

@@ -6,9 +6,9 @@
 #include "Direct/ToolVersion.hpp"
 #include "OrvaneControl/ControlProtocol.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/PlainText.hpp"
 #include "Output/CommandOutput.hpp"
 #include "Output/ResultText.hpp"
-#include "Support/PlainText.hpp"
 
 namespace orvane {
 

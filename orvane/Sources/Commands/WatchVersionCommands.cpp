@@ -7,9 +7,9 @@
 
 #include "OrvaneControl/ControlProtocol.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneCore/Support/PlainText.hpp"
 #include "Output/CommandOutput.hpp"
 #include "Output/ResultText.hpp"
-#include "Support/PlainText.hpp"
 
 namespace orvane {
 

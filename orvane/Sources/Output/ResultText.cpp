@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "OrvaneCore/Support/Joined.hpp"
-#include "Support/PlainText.hpp"
+#include "OrvaneCore/Support/PlainText.hpp"
 
 namespace orvane::ResultText {
 

@@ -15,8 +15,8 @@
 #include "Direct/LocalControl.hpp"
 #include "MCP/MCPServerCommand.hpp"
 #include "OrvaneControl/ControlProtocol.hpp"
+#include "OrvaneCore/Support/PlainText.hpp"
 #include "Output/CommandOutput.hpp"
-#include "Support/PlainText.hpp"
 
 namespace orvane {
 

@@ -3,7 +3,6 @@
 #include "Commands/ChangingCommands.hpp"
 #include "OrvaneControl/ControlProtocol.hpp"
 #include "Support/DecimalInteger.hpp"
-#include "Support/PlainText.hpp"
 #include "ToolTestSupport.hpp"
 
 namespace orvane {
@@ -81,34 +80,6 @@ TEST(BrightnessArgumentTest, Parse) {
             (std::vector<std::string>{"0", "1", "2", "3", "4", "灭", "低", "中", "高", "全亮"}));
 }
 
-TEST(PlainTextTest, StripsControlCharacters) {
-  struct Case {
-    std::string text;
-    std::string plain;
-  };
-  const Case cases[] = {
-      {"键盘", "键盘"},
-      {"a\x1b[2Jb", "a[2Jb"},
-      {"a\nb\r\tc", "abc"},
-      {"x\x7fy", "xy"},
-      {"c1\xc2\x9b"
-       "31m",
-       "c131m"},
-      {"bad\xff", "bad\xef\xbf\xbd"},
-      {"é", "é"},
-      // Bidirectional embeddings, overrides and isolates (U+202A-U+202E,
-      // U+2066-U+2069) would reorder what follows them on the line.
-      {"a\u202Eevil\u202Cb", "aevilb"},
-      {"\u202A\u202B\u202D\u2066x\u2067\u2068\u2069", "x"},
-      // The line and paragraph separators break a line in many terminals.
-      {"one\u2028two\u2029three", "onetwothree"},
-      // Their neighbours stay.
-      {"\u2027\u202F\u2065\u206A\u2030", "\u2027\u202F\u2065\u206A\u2030"},
-      {"\u200E\u2010", "\u200E\u2010"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(plainText(c.text), c.plain) << c.text;
-}
-
 TEST(RootCommandTest, HelpVersionAndArgumentErrors) {
   struct Case {
     std::string name;
@@ -170,7 +141,11 @@ TEST(RootCommandTest, HelpVersionAndArgumentErrors) {
       {"preset missing", {"preset", "apply"}, 2, "", "Usage: orvane preset apply"},
       {"preset group alone shows its help", {"preset"}, 0, "apply", ""},
       {"subcommand help hides --socket", {"status", "--help"}, 0, "--no-launch", ""},
-      {"--socket without its value is named", {"status", "--socket"}, 2, "", "--socket: 1 required"},
+      {"--socket without its value is named",
+       {"status", "--socket"},
+       2,
+       "",
+       "--socket: 1 required"},
       {"--keyboard without its value is named", {"status", "-k"}, 2, "", "--keyboard: 1 required"},
   };
   FakeService service = succeeding();

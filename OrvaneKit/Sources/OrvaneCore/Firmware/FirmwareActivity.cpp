@@ -1,6 +1,8 @@
 #include "OrvaneCore/Firmware/FirmwareActivity.hpp"
 
+#include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace orvane {
 
@@ -17,6 +19,27 @@ bool FirmwareActivity::isBusy(const KeyboardID& keyboard) const {
 bool FirmwareActivity::isAnyBusy() const {
   std::lock_guard guard(mutex_);
   return !busy_.empty();
+}
+
+void FirmwareActivity::setChangeListener(std::function<void()> listener) {
+  auto shared =
+      listener ? std::make_shared<const std::function<void()>>(std::move(listener)) : nullptr;
+  std::lock_guard guard(mutex_);
+  listener_ = std::move(shared);
+}
+
+void FirmwareActivity::changed() const noexcept {
+  std::shared_ptr<const std::function<void()>> listener;
+  {
+    std::lock_guard guard(mutex_);
+    listener = listener_;
+  }
+  if (!listener) return;
+  try {
+    (*listener)();
+  } catch (const std::exception&) {
+    // Telling is best effort; the write's own outcome is what counts.
+  }
 }
 
 void FirmwareActivity::mark(const KeyboardID& keyboard) {
@@ -46,11 +69,13 @@ FirmwareActivity::Marking::Marking(FirmwareActivity& activity, KeyboardID keyboa
     if (lease_) lease_->release();
     throw;
   }
+  activity_.changed();
 }
 
 FirmwareActivity::Marking::~Marking() {
   activity_.unmark(keyboard_);
   if (lease_) lease_->release();
+  activity_.changed();
 }
 
 }  // namespace orvane

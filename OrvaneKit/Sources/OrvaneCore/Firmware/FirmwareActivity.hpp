@@ -37,6 +37,14 @@ class FirmwareActivity final {
   // Whether a firmware write on any keyboard is running now.
   bool isAnyBusy() const;
 
+  // Called on the writing thread once a write has marked its keyboard busy
+  // and again once it has unmarked it and given the lease back (however it
+  // ended), never under the lock: what lets a program follow the writes
+  // without polling. One listener, none at first; a listener replaced or
+  // cleared is not called again once this returns, except by a call already
+  // under way.
+  void setChangeListener(std::function<void()> listener);
+
   // Runs `operation` (callable without arguments) holding the keyboard's
   // firmware-update lease, with the keyboard counted busy, and returns its
   // value. The order is fixed: lease, mark, operation, unmark, release; so the
@@ -73,11 +81,14 @@ class FirmwareActivity final {
 
   void mark(const KeyboardID& keyboard);
   void unmark(const KeyboardID& keyboard) noexcept;
+  // Calls the listener, if any; one that throws changes nothing of the write.
+  void changed() const noexcept;
 
   mutable std::mutex mutex_;
   // Running writes per keyboard; a keyboard is present exactly while its count
   // is at least 1.
   std::unordered_map<KeyboardID, std::int64_t> busy_;
+  std::shared_ptr<const std::function<void()>> listener_;
   std::shared_ptr<DeviceLockPort> lock_;
 };
 

@@ -172,6 +172,7 @@ class CustomFirmwareFeature::Reducer {
 
   Fx operator()(const CatalogLoaded& action) {
     state_.catalog = loadable(action.result);
+    state_.definitionsFolder = client_.definitionsFolder;
     if (state_.currentDefinition() != nullptr) return {};
     const auto available = state_.availableDefinitions();
     state_.definitionID =

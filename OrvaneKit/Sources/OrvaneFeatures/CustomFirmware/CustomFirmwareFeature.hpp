@@ -135,6 +135,9 @@ struct CustomFirmwareFeature {
     KeyboardSummary keyboard;
     bool isConnected = true;
     Loadable<DefinitionCatalog> catalog;
+    // Where the user puts definition files, told when none fits the model;
+    // set with the catalog, none when no folder is read.
+    std::optional<std::filesystem::path> definitionsFolder;
     std::optional<std::string> definitionID;
     // The chosen definition's stock package, already proven against it.
     Loadable<FirmwarePackage> stock;

@@ -197,6 +197,11 @@ CustomFirmwarePageContent pageContent(const State& state) {
   return CustomFirmwarePageContent::lab;
 }
 
+std::string noDefinitionsText(const State& state) {
+  if (!state.definitionsFolder) return "模拟键盘只带内置的示例定义，不读取定义文件夹";
+  return "把 .orvanefw 定义文件放进「" + state.definitionsFolder->string() + "」后重新打开本页";
+}
+
 bool isBusy(const State& state) { return state.phase.isActive(); }
 
 bool canEdit(const State& state) { return state.currentDefinition() != nullptr && !isBusy(state); }

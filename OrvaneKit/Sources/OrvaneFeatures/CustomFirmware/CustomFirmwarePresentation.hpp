@@ -143,6 +143,9 @@ std::vector<VariantRowPresentation> variantRows(const State& state);
 std::string editorSummary(const State& state);
 
 CustomFirmwarePageContent pageContent(const State& state);
+// The description of the page that no definition fits: the folder the user
+// puts definition files in, as it is named on this computer.
+std::string noDefinitionsText(const State& state);
 // An install or restore is under way: every control that changes something is
 // disabled.
 bool isBusy(const State& state);

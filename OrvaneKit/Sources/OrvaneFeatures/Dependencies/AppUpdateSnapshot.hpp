@@ -20,7 +20,8 @@ struct AppUpdateSnapshot {
   // Where updates come from, host and path without the scheme
   // ("updates.example.org/orvane"); none without a feed.
   std::optional<std::string> updateSource{};
-  // The https address of the changelog; none when the build names none.
+  // The address of the changelog the update feed names; none without an
+  // updater, or before it has read its feed.
   std::optional<std::string> releaseNotes{};
 
   // All four flags off, no last check, version "—": the settings window's

@@ -33,7 +33,7 @@ namespace orvane {
 //
 // Built without arguments every member is unimplemented (the test value,
 // which is also the preview value); the composition root fills all twelve,
-// in this order.
+// in this order, and names the definitions folder.
 struct CustomFirmwareClient {
   using Progress = FirmwareClient::Progress;
 
@@ -103,6 +103,11 @@ struct CustomFirmwareClient {
   std::function<CustomFirmwareVerification(const CustomFirmwareInstall& install,
                                            const KeyboardID& keyboard)>
       verify = unimplementedFailing("CustomFirmwareClient", "verify");
+
+  // The folder whose definition files loadDefinitions reads beside the
+  // bundled ones, where the user puts their own; none when no folder is read
+  // (in simulation the definitions come with the simulated keyboards).
+  std::optional<std::filesystem::path> definitionsFolder;
 
   // Every member reports "Unimplemented: 'CustomFirmwareClient.<member>'" and
   // throws UnimplementedError naming it.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "OrvaneCore/Diagnostics/DiagnosticExport.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticMode.hpp"
@@ -32,12 +34,13 @@ struct DiagnosticsClient {
   std::function<DiagnosticExport(DiagnosticRange range)> exportBundle =
       unimplementedFailing("DiagnosticsClient", "export");
   // Copies the bundle where the user chooses in a save dialog (opened in the
-  // configured save directory in simulation): false when no destination was
-  // chosen and nothing changed, true once copied; CancellationError when the
-  // task was stopped while the dialog was open. A bundle that is not the
-  // exporter's throws DiagnosticExportError::storage; a failed copy throws.
-  std::function<bool(const DiagnosticExport& bundle)> save = unimplementedReturning(
-      "DiagnosticsClient", "save");
+  // configured save directory in simulation): none when no destination was
+  // chosen and nothing changed, the file written once copied;
+  // CancellationError when the task was stopped while the dialog was open. A
+  // bundle that is not the exporter's throws DiagnosticExportError::storage;
+  // a failed copy throws.
+  std::function<std::optional<std::filesystem::path>(const DiagnosticExport& bundle)> save =
+      unimplementedReturning("DiagnosticsClient", "save");
   // Removes the exporter's own temporary bundle (anything else is left
   // alone); returns at once, never fails.
   std::function<void(const DiagnosticExport& bundle)> discard =
@@ -53,7 +56,7 @@ struct DiagnosticsClient {
   }
 
   // Every member reports "Unimplemented: 'DiagnosticsClient.<member>'", then:
-  // the default status, nothing, UnimplementedError("export"), false, nothing.
+  // the default status, nothing, UnimplementedError("export"), none, nothing.
   static DiagnosticsClient testValue() { return {}; }
   // The same as the test value, so that a preview shows the default status.
   static DiagnosticsClient previewValue() { return {}; }

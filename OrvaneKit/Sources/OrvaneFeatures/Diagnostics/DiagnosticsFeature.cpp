@@ -141,7 +141,8 @@ Effect<Action> DiagnosticsFeature::reduce(State& state, const Action& action) {
     return E::run(
         [save = dependencies->diagnosticsClient.save, bundle = *state.artifact, id](
             Send<Action> send, std::stop_token stop) {
-          send(SaveFinished{id, outcome<bool>([&] { return save(bundle); }, stop)});
+          send(SaveFinished{id, outcome<std::optional<std::filesystem::path>>(
+                                    [&] { return save(bundle); }, stop)});
         },
         {.id = CancelID::work, .cancelInFlight = true});
   }
@@ -152,12 +153,14 @@ Effect<Action> DiagnosticsFeature::reduce(State& state, const Action& action) {
       state.phase = Phase::ready;
       return {};
     }
-    if (!std::get<bool>(finished->result)) {
+    const auto& destination = std::get<std::optional<std::filesystem::path>>(finished->result);
+    if (!destination) {
       state.phase = Phase::ready;
       return {};
     }
     // The copy is where the user put it; the exporter's own goes.
     auto saved = std::exchange(state.artifact, std::nullopt);
+    state.savedTo = *destination;
     state.phase = Phase::saved;
     return discardEffect(saved);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ struct DiagnosticsFeature {
     std::optional<DiagnosticExport> artifact;
     // The message of the last failed export or save.
     std::optional<std::string> error;
+    // The file the last saved bundle was copied to, told while `phase` is saved.
+    std::optional<std::filesystem::path> savedTo;
     // The export or save started last; results of any other are stale.
     std::optional<UUID> requestID;
 
@@ -66,8 +69,8 @@ struct DiagnosticsFeature {
   };
   struct SaveFinished {
     UUID id;
-    // Saved, or not (the user chose no destination).
-    std::variant<bool, DiagnosticExportError> result;
+    // The file written, or none (the user chose no destination).
+    std::variant<std::optional<std::filesystem::path>, DiagnosticExportError> result;
     friend bool operator==(const SaveFinished&, const SaveFinished&) = default;
   };
   struct Task {

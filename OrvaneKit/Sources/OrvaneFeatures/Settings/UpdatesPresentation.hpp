@@ -21,7 +21,8 @@ struct UpdatesPresentation {
   bool isAutoDownloadEnabled = false;  // and checks automatically
   // Where updates come from, or that the package manager brings them.
   std::string footnote;
-  // The changelog's https address; none when the build names none.
+  // The changelog's https address; none when the feed names none (always so
+  // without an updater), and then the tab offers no link.
   std::optional<std::string> releaseNotes;
 
   static UpdatesPresentation make(const AppUpdateSnapshot& snapshot);

@@ -212,3 +212,33 @@ TEST_F(FirmwareActivityTest, KeyboardsAreCountedApart) {
                               {});
   EXPECT_FALSE(activity.isAnyBusy());
 }
+
+TEST_F(FirmwareActivityTest, TellsItsListenerWhenAWriteBeginsAndWhenItHasEnded) {
+  // What the listener sees each time: busy, and the lock's log so far.
+  std::vector<std::pair<bool, std::size_t>> told;
+  activity.setChangeListener(
+      [&] { told.emplace_back(activity.isAnyBusy(), lock->logged().size()); });
+  activity.withFirmwareUpdate(kKeyboard, [] {}, {});
+  // After the mark with the lease held; after the unmark with it given back.
+  EXPECT_EQ(told, (std::vector<std::pair<bool, std::size_t>>{{true, 1}, {false, 2}}));
+
+  // However the write ends; not at all when it never began.
+  told.clear();
+  EXPECT_THROW(activity.withFirmwareUpdate(kKeyboard, [] { throw CancellationError{}; }, {}),
+               CancellationError);
+  EXPECT_EQ(told.size(), 2u);
+  told.clear();
+  lock->refusal = OrvaneError::deviceBusy(DeviceBusyReason::inUse);
+  EXPECT_THROW(activity.withFirmwareUpdate(kKeyboard, [] {}, {}), OrvaneError);
+  EXPECT_TRUE(told.empty());
+
+  // A listener that throws changes nothing of the write; a cleared one is
+  // not called.
+  lock->refusal.reset();
+  activity.setChangeListener([] { throw std::runtime_error("listener"); });
+  EXPECT_EQ(activity.withFirmwareUpdate(kKeyboard, [] { return 7; }, {}), 7);
+  EXPECT_FALSE(activity.isAnyBusy());
+  activity.setChangeListener(nullptr);
+  activity.withFirmwareUpdate(kKeyboard, [] {}, {});
+  EXPECT_TRUE(told.empty());
+}

@@ -42,6 +42,16 @@ TEST_F(CustomFirmwareLoading,
   store.finish();
 }
 
+TEST_F(CustomFirmwareLoading, TheCatalogComesWithTheFolderTheUserPutsDefinitionsIn) {
+  client.definitionsFolder = "/home/ann/data/OrvaneRuzezuv/CustomFirmware/Definitions";
+  TestStore<Lab> store(State(wiredKeyboard()), lab());
+  store.send(Lab::CatalogLoaded{DefinitionCatalog{}}, [](State& s) {
+    s.catalog = Loadable<DefinitionCatalog>::loaded(DefinitionCatalog{});
+    s.definitionsFolder = "/home/ann/data/OrvaneRuzezuv/CustomFirmware/Definitions";
+  });
+  store.finish();
+}
+
 TEST_F(CustomFirmwareLoading, ALaterAppearanceOnlyReadsTheKeyboard) {
   client.deviceFirmware = [](const KeyboardSummary& keyboard) {
     EXPECT_EQ(keyboard, wiredKeyboard());

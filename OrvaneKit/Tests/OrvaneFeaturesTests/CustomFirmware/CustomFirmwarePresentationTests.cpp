@@ -277,6 +277,12 @@ TEST(CustomFirmwarePresentation, PageContentAndLines) {
   State empty(wiredKeyboard());
   empty.catalog = Loadable<DefinitionCatalog>::loaded(DefinitionCatalog{});
   EXPECT_EQ(P::pageContent(empty), CustomFirmwarePageContent::noDefinitions);
+  // The folder as this computer names it; a simulation reads none.
+  EXPECT_EQ(P::noDefinitionsText(empty), "模拟键盘只带内置的示例定义，不读取定义文件夹");
+  empty.definitionsFolder = "/srv/ann/.data/OrvaneRuzezuv/CustomFirmware/Definitions";
+  EXPECT_EQ(P::noDefinitionsText(empty),
+            "把 .orvanefw 定义文件放进「/srv/ann/.data/OrvaneRuzezuv/CustomFirmware/Definitions」"
+            "后重新打开本页");
   for (const auto& catalog :
        {Loadable<DefinitionCatalog>::idle(), Loadable<DefinitionCatalog>::loading(),
         Loadable<DefinitionCatalog>::failed("x")}) {

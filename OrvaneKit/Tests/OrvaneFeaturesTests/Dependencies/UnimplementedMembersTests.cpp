@@ -159,7 +159,7 @@ std::vector<UnimplementedCase> everyMember() {
       {"Unimplemented: 'DiagnosticsClient.export'", throws("export"),
        [=] { return deps.diagnosticsClient.exportBundle(DiagnosticRange::recent), false; }},
       {"Unimplemented: 'DiagnosticsClient.save'", returns,
-       [=] { return !deps.diagnosticsClient.save(DiagnosticExport{}); }},
+       [=] { return !deps.diagnosticsClient.save(DiagnosticExport{}).has_value(); }},
       {"Unimplemented: 'DiagnosticsClient.discard'", returns,
        [=] { return deps.diagnosticsClient.discard(DiagnosticExport{}), true; }},
       // AppUpdateClient

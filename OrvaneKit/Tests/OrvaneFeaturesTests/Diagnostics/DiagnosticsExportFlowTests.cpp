@@ -82,7 +82,7 @@ TEST(DiagnosticsExportFlow, ASavedArchiveOfTheRealRuntimePassesUnzip) {
       .save =
           [&runtime, destination](const DiagnosticExport& bundle) {
             runtime.save(bundle, destination);
-            return true;
+            return std::optional<fs::path>(destination);
           },
       .discard = [&runtime](const DiagnosticExport& bundle) { runtime.exporter->discard(bundle); },
   };
@@ -112,9 +112,10 @@ TEST(DiagnosticsExportFlow, ASavedArchiveOfTheRealRuntimePassesUnzip) {
     second[15] = 1;
     state.requestID = UUID(second);
   });
-  store.receive<DF::SaveFinished>([](S& state) {
+  store.receive<DF::SaveFinished>([&](S& state) {
     state.phase = DF::Phase::saved;
     state.artifact.reset();
+    state.savedTo = destination;
   });
   store.finish();
   runtime.exporter->waitUntilIdle();

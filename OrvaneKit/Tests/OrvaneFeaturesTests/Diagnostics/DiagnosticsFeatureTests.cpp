@@ -152,7 +152,7 @@ class DiagnosticsFeatureTest : public ::testing::Test {
   std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
   std::shared_ptr<Dependencies> dependencies = std::make_shared<Dependencies>();
   Calls<DiagnosticExport> exports;
-  Calls<bool> saves;
+  Calls<std::optional<std::filesystem::path>> saves;
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -253,10 +253,12 @@ TEST_F(DiagnosticsFeatureTest, ABundleIsExportedSavedAndThenDeleted) {
     state.phase = Phase::saving;
     state.requestID = request(1);
   });
-  saves.call(1).succeed(true);
+  saves.call(1).succeed(std::filesystem::path("/home/ann/ORVANE-诊断.orvanediag.zip"));
+  // The window can say where the archive went.
   store.receive<DF::SaveFinished>([](S& state) {
     state.phase = Phase::saved;
     state.artifact.reset();
+    state.savedTo = "/home/ann/ORVANE-诊断.orvanediag.zip";
   });
   store.finish();
   EXPECT_EQ(discarded(1), std::vector<DiagnosticExport>{bundle(1)});
@@ -285,7 +287,7 @@ TEST_F(DiagnosticsFeatureTest, NothingNewStartsWhileBusy) {
   store.send(DF::ExportTapped{});
   store.send(DF::SaveTapped{});
   store.send(DF::RangeChanged{DiagnosticRange::currentRun});
-  saves.call(1).succeed(false);
+  saves.call(1).succeed(std::nullopt);
   // No destination chosen: ready again, the bundle kept, no message.
   store.receive<DF::SaveFinished>([](S& state) { state.phase = Phase::ready; });
   store.finish();
@@ -300,7 +302,7 @@ TEST_F(DiagnosticsFeatureTest, StaleResultsChangeNothingAndTheirBundlesAreDelete
   store.send(DF::ExportFinished{request(9), bundle(9)});
   EXPECT_EQ(discarded(1).back(), bundle(9));
   store.send(DF::ExportFinished{request(9), DiagnosticExportError::busy()});
-  store.send(DF::SaveFinished{request(9), true});
+  store.send(DF::SaveFinished{request(9), std::filesystem::path("/stale")});
 
   exportBundle(store, 1, 0);
   // Ready: an export result of the current request arrives too late.
@@ -312,7 +314,7 @@ TEST_F(DiagnosticsFeatureTest, StaleResultsChangeNothingAndTheirBundlesAreDelete
     state.requestID = request(1);
   });
   // Saving: a result of another request, and an export result.
-  store.send(DF::SaveFinished{request(0), true});
+  store.send(DF::SaveFinished{request(0), std::filesystem::path("/stale")});
   store.send(DF::SaveFinished{request(0), DiagnosticExportError::storage()});
   store.send(DF::ExportFinished{request(1), bundle(3)});
   EXPECT_EQ(discarded(3).back(), bundle(3));
@@ -327,10 +329,11 @@ TEST_F(DiagnosticsFeatureTest, StaleResultsChangeNothingAndTheirBundlesAreDelete
     state.phase = Phase::saving;
     state.requestID = request(2);
   });
-  saves.call(2).succeed(true);
+  saves.call(2).succeed(std::filesystem::path("/media/usb/a.orvanediag.zip"));
   store.receive<DF::SaveFinished>([](S& state) {
     state.phase = Phase::saved;
     state.artifact.reset();
+    state.savedTo = "/media/usb/a.orvanediag.zip";
   });
   store.finish();
   EXPECT_EQ(discarded(4).back(), bundle(1));
@@ -359,7 +362,7 @@ TEST_F(DiagnosticsFeatureTest, EveryExportOrSaveErrorMapsToItsMessage) {
     SCOPED_TRACE(index);
     const Case& given = cases[index];
     Calls<DiagnosticExport> failingExports;
-    Calls<bool> failingSaves;
+    Calls<std::optional<std::filesystem::path>> failingSaves;
     dependencies->diagnosticsClient.exportBundle = [&](DiagnosticRange) {
       return failingExports();
     };

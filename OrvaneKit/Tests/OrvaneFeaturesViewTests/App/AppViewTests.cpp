@@ -30,6 +30,7 @@
 #include "OrvaneFeatures/App/Views/SidebarRow.hpp"
 #include "OrvaneFeatures/Configuration/Views/ConfigurationView.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/CustomFirmwareView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/OneLineLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
@@ -112,7 +113,7 @@ class AppViewTest : public ::testing::Test {
     store =
         std::make_unique<Store<Recorded>>(std::move(state), std::move(feature), effects.options());
     window = std::make_unique<QWidget>();
-    window->resize(1120, 800);
+    window->resize(WindowSize::main);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     view = new AppView(store->view(), {.onOpenDiagnostics = [this] { calls += "diagnostics "; },
@@ -160,8 +161,18 @@ class AppViewTest : public ::testing::Test {
   QString cardTitle(QWidget* face) const {
     return face->findChildren<OneLineLabel*>().at(0)->fullText();
   }
+  // The subtitle's lines as the card shows them (one, or two where one is
+  // too narrow), each cut with an ellipsis only where it does not fit.
+  QStringList cardSubtitleLines(QWidget* face) const {
+    QStringList lines;
+    const auto labels = face->findChildren<OneLineLabel*>();
+    for (qsizetype index = 1; index < labels.size(); ++index) {
+      if (labels[index]->isVisibleTo(window.get())) lines << labels[index]->text();
+    }
+    return lines;
+  }
   QString cardSubtitle(QWidget* face) const {
-    return face->findChildren<OneLineLabel*>().at(1)->fullText();
+    return cardSubtitleLines(face).join(QStringLiteral(" · "));
   }
 
   void TearDown() override {
@@ -341,6 +352,26 @@ TEST_F(AppViewTest, TheCardNamesTheShownKeyboardAndItsStateAndWaitsWithoutOne) {
     // One keyboard or none: no picker.
     EXPECT_TRUE(findAll(view, "sidebar.devicePicker").empty());
   }
+}
+
+TEST_F(AppViewTest, AWirelessKeyboardsCardShowsItsConnectionAndItsFirmwareWhole) {
+  KeyboardSummary wireless = KeyboardClient::previewKeyboard();
+  wireless.transport = "Bluetooth Low Energy";
+  wireless.releaseNumber = 0x0117;
+  build(started({wireless}));
+  cardID = "sidebar.keyboard";
+  QWidget* face = card();
+  ASSERT_NE(face, nullptr);
+  // Too wide for one line of the sidebar: two, broken after the connection.
+  EXPECT_EQ(cardSubtitleLines(face),
+            (QStringList{QStringLiteral("Bluetooth Low Energy"), QStringLiteral("固件 0.1.1.7")}));
+  EXPECT_EQ(face->accessibleDescription(), QStringLiteral("Bluetooth Low Energy · 固件 0.1.1.7"));
+  writeScreenshots(window.get(), QStringLiteral("main-wireless"));
+
+  // A short one stays on one line.
+  wireless.transport = "USB";
+  build(started({wireless}));
+  EXPECT_EQ(cardSubtitleLines(card()), (QStringList{QStringLiteral("USB · 固件 0.1.1.7")}));
 }
 
 TEST_F(AppViewTest, WithTwoKeyboardsTheCardPicksTheShownOneUnlessItIsBusy) {

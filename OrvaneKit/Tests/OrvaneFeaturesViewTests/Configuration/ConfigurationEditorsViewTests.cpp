@@ -13,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,6 +24,7 @@
 
 #include "OrvaneCore/Domain/LightingEffect.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/BrightnessPicker.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SwitchButton.hpp"
 #include "ViewTestSupport.hpp"
 
 namespace orvane {
@@ -119,7 +119,7 @@ TEST(PowerEditorView, SlidersReportWholeStepsAndTheSwitchesTurnTimersOffAndOn) {
   auto* sleepSlider = find<QSlider>(editor, "config.sleep.slider");
   auto* deepSlider = find<QSlider>(editor, "config.deepSleep.slider");
   // Off: the switch is on, the slider rests disabled at the default.
-  EXPECT_TRUE(find<QCheckBox>(editor, "config.sleep.never")->isChecked());
+  EXPECT_TRUE(find<SwitchButton>(editor, "config.sleep.never")->isOn());
   EXPECT_FALSE(sleepSlider->isEnabled());
   EXPECT_EQ(sleepSlider->value(), 300);
   EXPECT_EQ(find<QLabel>(editor, "config.sleep.value")->text(), QStringLiteral("不休眠"));
@@ -131,7 +131,7 @@ TEST(PowerEditorView, SlidersReportWholeStepsAndTheSwitchesTurnTimersOffAndOn) {
   click(find(editor, "config.deepSleep.never"));
   EXPECT_EQ(edits, (Edits{Edit::sleepSeconds(300), Edit::deepSleepMinutes(0)}));
   // The owner did not take the changes: the controls show its values again.
-  EXPECT_TRUE(find<QCheckBox>(editor, "config.sleep.never")->isChecked());
+  EXPECT_TRUE(find<SwitchButton>(editor, "config.sleep.never")->isOn());
 
   edits.clear();
   editor->setPresentation({45, 30, {}, true});

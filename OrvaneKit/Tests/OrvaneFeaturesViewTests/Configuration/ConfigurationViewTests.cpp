@@ -16,7 +16,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -30,6 +29,7 @@
 
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneFeatures/Configuration/Views/PresetDocument.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "ViewTestSupport.hpp"
 
 namespace orvane {
@@ -215,13 +215,13 @@ TEST_F(ConfigurationViewTest, TheAlertShowsItsButtonsInOrderAndSendsTheChosenOne
   show(previewState());
   const ProfilePreset& preset = PresetClient::previewPreset();
   change([&](State& s) { s.alert = CF::deleteAlert(preset); });
-  QMessageBox* box = view->alertBox();
+  AlertDialog* box = view->alertBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->text(), QStringLiteral("删除预设「夜间蓝光」？"));
+  EXPECT_EQ(box->title(), QStringLiteral("删除预设「夜间蓝光」？"));
   QStringList titles;
-  for (auto* button : box->buttons()) titles << button->text();
+  for (auto* button : box->buttons()) titles << button->accessibleName();
   EXPECT_EQ(titles, (QStringList{QStringLiteral("删除"), QStringLiteral("取消")}));
-  box->buttons().at(0)->click();
+  click(box->buttons().at(0));
   QApplication::processEvents();
   ASSERT_EQ(store->sentOf<CF::Alert>().size(), 1u);
   EXPECT_EQ(store->sentOf<CF::Alert>()[0].action,
@@ -234,9 +234,9 @@ TEST_F(ConfigurationViewTest, TheAlertShowsItsButtonsInOrderAndSendsTheChosenOne
   box = view->alertBox();
   ASSERT_NE(box, nullptr);
   titles.clear();
-  for (auto* button : box->buttons()) titles << button->text();
+  for (auto* button : box->buttons()) titles << button->accessibleName();
   EXPECT_EQ(titles, (QStringList{QStringLiteral("放弃并切换"), QStringLiteral("继续编辑")}));
-  box->buttons().at(1)->click();
+  click(box->buttons().at(1));
   QApplication::processEvents();
   ASSERT_EQ(store->sentOf<CF::Alert>().size(), 1u);
   EXPECT_EQ(store->sentOf<CF::Alert>()[0].action,

@@ -16,11 +16,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "Configuration/RecordingStore.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
@@ -29,13 +29,15 @@
 #include "OrvaneFeatures/CustomFirmware/Views/ExperimentalBadge.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/InstalledFirmwareCard.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/OptionGroupView.hpp"
-#include "OrvaneFeatures/CustomFirmware/Views/OptionSwitch.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/PagePlaceholder.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/PhaseView.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/StockStatusView.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/VariantEditorView.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SwitchButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
 #include "OrvaneFeatures/Support/Store.hpp"
@@ -126,12 +128,15 @@ TEST(CustomFirmwareView, ChoosesThePageContent) {
     DefinitionCatalog catalog;
     catalog.rejected = testing::customfirmware::catalog().rejected;
     state.catalog = Loadable<DefinitionCatalog>::loaded(catalog);
+    // The folder this computer reads (XDG_DATA_HOME moved it here).
+    state.definitionsFolder = "/mnt/home/ann/data/OrvaneRuzezuv/CustomFirmware/Definitions";
     Page page(state);
     EXPECT_TRUE(page.shows("custom.noDefinitions"));
-    EXPECT_EQ(
-        page.get("custom.noDefinitions")->accessibleDescription(),
-        QStringLiteral("把 .orvanefw 定义文件放进「~/.local/share/OrvaneRuzezuv/CustomFirmware/"
-                       "Definitions」后重新打开本页"));
+    const QString text = QStringLiteral(
+        "把 .orvanefw 定义文件放进「/mnt/home/ann/data/OrvaneRuzezuv/CustomFirmware/"
+        "Definitions」后重新打开本页");
+    EXPECT_EQ(page.get("custom.noDefinitions")->accessibleDescription(), text);
+    EXPECT_EQ(page.get<PagePlaceholder>("custom.noDefinitions")->descriptionLabel()->text(), text);
     EXPECT_FALSE(page.shows("custom.lab"));
     for (auto* line : findAll(page.view, QStringLiteral("custom.rejectedDefinition"))) {
       EXPECT_FALSE(line->isVisible());
@@ -383,7 +388,7 @@ TEST(CustomFirmwareView, OptionGroupsKeepTheirOwnExpansion) {
 
   // A switch reports the stock value when turned off; a menu the chosen value.
   page.take();
-  auto* fnlock = page.get<OptionSwitch>("custom.option.fnlock");
+  auto* fnlock = page.get<SwitchButton>("custom.option.fnlock");
   EXPECT_TRUE(fnlock->isOn());
   click(fnlock);
   const auto off = only<Lab::OptionChanged>(page.take());
@@ -416,20 +421,30 @@ TEST(CustomFirmwareView, ConfirmationsSendTheButtonsAction) {
   state.install = stockInstall();
   state.alert = Lab::installAlert(stockInstall(), state.keyboard, false);
   Page page(state);
-  QMessageBox* box = page.view->alertBox();
+  AlertDialog* box = page.view->alertBox();
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
-  EXPECT_EQ(box->text(), QStringLiteral("恢复原厂固件？"));
-  EXPECT_EQ(box->textFormat(), Qt::PlainText);
-  EXPECT_TRUE(box->informativeText().startsWith(QStringLiteral("将向 ")));
-  EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("取消")) << "Return never writes";
+  EXPECT_EQ(box->objectName(), QStringLiteral("custom.alert"));
+  EXPECT_EQ(box->title(), QStringLiteral("恢复原厂固件？"));
+  EXPECT_TRUE(box->message().startsWith(QStringLiteral("将向 ")));
+  // The design's buttons: the write filled in the danger colour, Cancel
+  // the default, so that Return never writes.
+  ASSERT_EQ(box->buttons().size(), 2u);
+  ThemeButton* confirm = box->buttons()[0];
+  EXPECT_EQ(confirm->accessibleName(), QStringLiteral("开始写入"));
+  EXPECT_EQ(confirm->buttonStyle(), ThemeButton::Style::destructive);
+  ASSERT_NE(box->defaultButton(), nullptr);
+  EXPECT_EQ(box->defaultButton()->accessibleName(), QStringLiteral("取消"));
   page.take();
-  QAbstractButton* confirm = nullptr;
-  for (auto* button : box->buttons()) {
-    if (button->text() == QStringLiteral("开始写入")) confirm = button;
-  }
-  ASSERT_NE(confirm, nullptr);
-  confirm->click();
+  pressKey(box, Qt::Key_Return);
+  const auto returned = only<Lab::Alert>(page.take());
+  ASSERT_TRUE(returned);
+  EXPECT_TRUE(std::holds_alternative<AlertDismissed>(returned->action)) << "Return never writes";
+  page.setState(state);
+  box = page.view->alertBox();
+  ASSERT_NE(box, nullptr);
+  confirm = box->buttons()[0];
+  click(confirm);
   const auto answered = only<Lab::Alert>(page.take());
   ASSERT_TRUE(answered);
   EXPECT_EQ(answered->action,
@@ -438,16 +453,69 @@ TEST(CustomFirmwareView, ConfirmationsSendTheButtonsAction) {
   page.setState(state);
   EXPECT_EQ(page.view->alertBox(), nullptr);
 
+  // How the confirmation of a variant's write looks.
+  state.install = variantInstall(library().variants[0]);
+  state.alert = Lab::installAlert(*state.install, state.keyboard, false);
+  page.setState(state);
+  ASSERT_NE(page.view->alertBox(), nullptr);
+  writeScreenshots(page.view->alertBox(), QStringLiteral("custom-firmware-confirm"));
+  state.alert.reset();
+  page.setState(state);
+
   // A cancel button sends the dismissal.
   state.alert = Lab::deleteAlert(uuid(1), "日常");
   page.setState(state);
   box = page.view->alertBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->text(), QStringLiteral("删除方案「日常」？"));
-  box->defaultButton()->click();
+  EXPECT_EQ(box->title(), QStringLiteral("删除方案「日常」？"));
+  click(box->defaultButton());
   const auto dismissed = only<Lab::Alert>(page.take());
   ASSERT_TRUE(dismissed);
   EXPECT_TRUE(std::holds_alternative<AlertDismissed>(dismissed->action));
+}
+
+TEST(CustomFirmwareView, AWritesProgressAndOutcomeScrollIntoViewAtTheDefaultSize) {
+  auto store = std::make_shared<Recording>(loadedState());
+  // The detail pane of a main window of its default size.
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* view = new CustomFirmwareView(store);
+  layout->addWidget(view);
+  window.resize(870, 760);
+  window.show();
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  auto* scroll = find<QScrollArea>(view, QStringLiteral("custom.lab"));
+  auto* phase = find(view, QStringLiteral("custom.phase"));
+  auto* install = find(view, QStringLiteral("custom.install"));
+  ASSERT_TRUE(scroll && phase && install);
+  const auto inView = [&](QWidget* widget) {
+    const QRect area(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+    return scroll->viewport()->rect().contains(area);
+  };
+  const auto change = [&](const Phase& next) {
+    store->change([&](State& s) { s.phase = next; });
+    for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  };
+  ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+  ASSERT_FALSE(inView(install)) << "the install card starts below the fold, not at "
+                                << install->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+
+  change(Phase::preparing());
+  EXPECT_TRUE(inView(phase));
+  change(Phase::flashing(10, 287, 3));
+  EXPECT_TRUE(inView(phase));
+  EXPECT_TRUE(inView(install));
+  // A user who scrolls away during the write is left there as it goes on.
+  scroll->verticalScrollBar()->setValue(0);
+  change(Phase::flashing(200, 287, 70));
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+  // The outcome comes into view.
+  change(Phase::finished("方案「日常」", {0x0117, 0x1111AAAA}));
+  EXPECT_TRUE(inView(phase));
+  scroll->verticalScrollBar()->setValue(0);
+  change(Phase::failed("写入已完成，但验证未通过：超时：设备未重新连接"));
+  EXPECT_TRUE(inView(phase));
 }
 
 TEST(CustomFirmwareView, TheFilePanelReportsItsChoiceAndCloses) {
@@ -532,9 +600,9 @@ TEST(CustomFirmwareView, TheConfirmationShowsTheKeyboardsNameAsPlainText) {
   state.install = stockInstall();
   state.alert = Lab::installAlert(stockInstall(), keyboard, false);
   Page page(state);
-  QMessageBox* box = page.view->alertBox();
+  AlertDialog* box = page.view->alertBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(box->informativeText().contains(QStringLiteral("<b>Evil</b>")));
+  EXPECT_TRUE(box->message().contains(QStringLiteral("<b>Evil</b>")));
   for (auto* label : box->findChildren<QLabel*>()) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
   }
@@ -629,6 +697,7 @@ TEST(CustomFirmwareScreenshots, Placeholders) {
   writeScreenshots(&unsupported.stage, QStringLiteral("custom-firmware-unsupported"));
   State empty(wiredKeyboard());
   empty.catalog = Loadable<DefinitionCatalog>::loaded(DefinitionCatalog{});
+  empty.definitionsFolder = "/home/ann/.local/share/OrvaneRuzezuv/CustomFirmware/Definitions";
   Page none(empty, 720);
   none.view->setMinimumHeight(360);
   none.stage.layOut();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
 #include "OrvaneFeatures/Support/Store.hpp"
@@ -34,8 +35,8 @@ using Recording = RecordingFeature<DF>;
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 const QLocale kChinese(QLocale::Chinese, QLocale::China);
 
-std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour,
-                                                int minute, int second) {
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute,
+                                                int second) {
   const QDateTime local(QDate(year, month, day), QTime(hour, minute, second));
   return std::chrono::system_clock::time_point(
       std::chrono::milliseconds(local.toMSecsSinceEpoch()));
@@ -62,7 +63,9 @@ class DiagnosticsViewTest : public ::testing::Test {
     dependencies->diagnosticsClient.exportBundle = [](DiagnosticRange) -> DiagnosticExport {
       throw DiagnosticExportError::busy();
     };
-    dependencies->diagnosticsClient.save = [](const DiagnosticExport&) { return false; };
+    dependencies->diagnosticsClient.save = [](const DiagnosticExport&) {
+      return std::optional<std::filesystem::path>();
+    };
     dependencies_ = dependencies;
   }
   ~DiagnosticsViewTest() override {
@@ -92,7 +95,9 @@ class DiagnosticsViewTest : public ::testing::Test {
     auto* label = find<QLabel>(view.get(), QString::fromLatin1(name));
     return label ? label->text() : QString();
   }
-  bool shows(const char* name) { return find(view.get(), QString::fromLatin1(name))->isVisibleTo(view.get()); }
+  bool shows(const char* name) {
+    return find(view.get(), QString::fromLatin1(name))->isVisibleTo(view.get());
+  }
 
   // What the runtime reports; set before the page that reads it is built.
   std::shared_ptr<DiagnosticStatus> runtimeStatus =
@@ -103,15 +108,34 @@ class DiagnosticsViewTest : public ::testing::Test {
   std::unique_ptr<DiagnosticsView> view;
 };
 
-TEST(DiagnosticsViewFormats, ByteCountsAndTimesFollowThePinnedLocale) {
-  EXPECT_EQ(DiagnosticsView::byteCount(0, kEnglish), QStringLiteral("0 bytes"));
-  EXPECT_EQ(DiagnosticsView::byteCount(999, kEnglish), QStringLiteral("999 bytes"));
-  EXPECT_EQ(DiagnosticsView::byteCount(1'234'567, kEnglish), QStringLiteral("1.23 MB"));
-  EXPECT_EQ(DiagnosticsView::byteCount(12'345, kEnglish), QStringLiteral("12.35 kB"));
-  EXPECT_EQ(DiagnosticsView::byteCount(0, kChinese), QStringLiteral("0 字节"));
-  EXPECT_EQ(DiagnosticsView::byteCount(1'234'567, QLocale(QLocale::German, QLocale::Germany)),
-            QStringLiteral("1,23 MB"));
+// Restores the application's default locale when it goes.
+class DefaultLocale {
+ public:
+  explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+  ~DefaultLocale() { QLocale::setDefault(saved_); }
+  DefaultLocale(const DefaultLocale&) = delete;
+  DefaultLocale& operator=(const DefaultLocale&) = delete;
 
+ private:
+  QLocale saved_;
+};
+
+TEST(DiagnosticsViewFormats, ByteCountsAreChineseWhateverTheSystemLocale) {
+  // What the window writes under C.UTF-8, in an English or a German session
+  // and in a Chinese one alike.
+  for (const QLocale& system :
+       {QLocale::c(), kEnglish, QLocale(QLocale::German, QLocale::Germany), kChinese}) {
+    SCOPED_TRACE(system.name().toStdString());
+    const DefaultLocale pinned(system);
+    EXPECT_EQ(DiagnosticsView::byteCount(0), QStringLiteral("0 字节"));
+    EXPECT_EQ(DiagnosticsView::byteCount(361), QStringLiteral("361 字节"));
+    EXPECT_EQ(DiagnosticsView::byteCount(999), QStringLiteral("999 字节"));
+    EXPECT_EQ(DiagnosticsView::byteCount(12'345), QStringLiteral("12.35 kB"));
+    EXPECT_EQ(DiagnosticsView::byteCount(1'234'567), QStringLiteral("1.23 MB"));
+  }
+}
+
+TEST(DiagnosticsViewFormats, TimesFollowThePinnedLocale) {
   // The time of day alone, with seconds, whatever day it falls on.
   const auto afternoon = localTime(2026, 1, 2, 15, 4, 5);
   const auto nextDay = localTime(2026, 1, 3, 9, 0, 7);
@@ -143,6 +167,21 @@ TEST_F(DiagnosticsViewTest, TheFormShowsTheStatusAsPlainCounts) {
   view->setLocale(kChinese);
   EXPECT_EQ(text("diagnostics.expiresAt"), QStringLiteral("15:04:05"));
   EXPECT_EQ(text("diagnostics.storedBytes"), QStringLiteral("1.23 MB"));
+}
+
+// The window under whatever locale the process runs in (CTest also runs this
+// under LC_ALL=C.UTF-8): its byte counts stay Chinese.
+TEST_F(DiagnosticsViewTest, ByteCountsOnTheWindowAreChineseUnderTheSystemLocale) {
+  S state;
+  state.status.storedBytes = 361;
+  state.phase = Phase::ready;
+  state.artifact = bundle(12, 361, false);
+  page(state);
+  view->setLocale(QLocale::system());
+  EXPECT_EQ(text("diagnostics.storedBytes"), QStringLiteral("361 字节"));
+  const auto lines = find(view.get(), "diagnostics.preview")->findChildren<QLabel*>();
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines[0]->text(), QStringLiteral("诊断包已生成：12 条记录，361 字节"));
 }
 
 TEST_F(DiagnosticsViewTest, EachPhaseShowsItsControls) {
@@ -203,6 +242,22 @@ TEST_F(DiagnosticsViewTest, TheSummaryComesBeforeTheErrorAndNamesEventsAndSize) 
   EXPECT_TRUE(shows("diagnostics.saved"));
 }
 
+TEST_F(DiagnosticsViewTest, TheSavedConfirmationSaysWhereTheArchiveWent) {
+  S state;
+  state.phase = Phase::saved;
+  state.savedTo = "/home/ann/文档/ORVANE-诊断-2026-01-02.orvanediag.zip";
+  page(state);
+  EXPECT_TRUE(shows("diagnostics.saved"));
+  EXPECT_TRUE(shows("diagnostics.savedTo"));
+  EXPECT_EQ(text("diagnostics.savedTo"),
+            QStringLiteral("保存位置：/home/ann/文档/ORVANE-诊断-2026-01-02.orvanediag.zip"));
+  // Told only while the bundle stands saved.
+  state.phase = Phase::ready;
+  state.artifact = bundle(1, 2, false);
+  page(state);
+  EXPECT_FALSE(shows("diagnostics.savedTo"));
+}
+
 TEST_F(DiagnosticsViewTest, ControlsSendTheirActionsAndPickersShowTheState) {
   S state;
   state.phase = Phase::exporting;
@@ -249,8 +304,8 @@ TEST_F(DiagnosticsViewTest, OpeningPollsAndClosingDismisses) {
 
 TEST_F(DiagnosticsViewTest, Screenshots) {
   const std::vector<std::pair<Phase, const char*>> phases{
-      {Phase::idle, "idle"},     {Phase::exporting, "exporting"}, {Phase::ready, "ready"},
-      {Phase::saving, "saving"}, {Phase::saved, "saved"},         {Phase::failed, "failed"},
+      {Phase::idle, "idle"},          {Phase::exporting, "exporting"}, {Phase::ready, "ready"},
+      {Phase::saving, "saving"},      {Phase::saved, "saved"},         {Phase::failed, "failed"},
       {Phase::cancelled, "cancelled"}};
   for (const auto& [phase, name] : phases) {
     S state;
@@ -262,6 +317,7 @@ TEST_F(DiagnosticsViewTest, Screenshots) {
       state.artifact = bundle(1284, 318'976, phase == Phase::saving);
     }
     if (phase == Phase::failed) state.error = DF::message(DiagnosticExportError::timedOut());
+    if (phase == Phase::saved) state.savedTo = "/home/ann/ORVANE-诊断-2026-01-02.orvanediag.zip";
     if (phase == Phase::ready) {
       state.status.mode = DiagnosticMode::detailed;
       state.status.expiresAt = localTime(2030, 5, 6, 15, 4, 5);
@@ -270,7 +326,7 @@ TEST_F(DiagnosticsViewTest, Screenshots) {
     *runtimeStatus = state.status;
     auto* shown = page(state);
     shown->setLocale(kChinese);
-    shown->resize(600, 600);
+    shown->resize(WindowSize::diagnostics);
     writeScreenshots(shown, QStringLiteral("diagnostics-%1").arg(QLatin1String(name)));
   }
 }

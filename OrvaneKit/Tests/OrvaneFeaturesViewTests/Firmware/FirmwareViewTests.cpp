@@ -11,12 +11,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 
 #include "OrvaneFeatures/App/Views/LoadableView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/StepIndicator.hpp"
@@ -153,12 +153,15 @@ TEST_F(FirmwareViewTest, TheFlashButtonAsksForConfirmationAndCancellingFlashesNo
   ASSERT_TRUE(flash->isEnabled());
   EXPECT_EQ(flash->accessibleName(), QStringLiteral("开始升级"));
   click(flash);
-  QMessageBox* box = screen.view->alertBox();
+  AlertDialog* box = screen.view->alertBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->text(), QStringLiteral("设备已是该固件，确定重新刷写？"));
-  EXPECT_TRUE(box->informativeText().contains(QStringLiteral("（196608 字节）")));
+  EXPECT_EQ(box->objectName(), QStringLiteral("firmware.alert"));
+  EXPECT_EQ(box->title(), QStringLiteral("设备已是该固件，确定重新刷写？"));
+  EXPECT_TRUE(box->message().contains(QStringLiteral("（196608 字节）")));
+  ASSERT_NE(box->defaultButton(), nullptr);
+  EXPECT_EQ(box->defaultButton()->accessibleName(), QStringLiteral("取消"));
   // flash stays unimplemented: starting it would fail the test.
-  box->escapeButton()->click();
+  pressKey(box, Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_FALSE(screen.state().alert.has_value());
   EXPECT_EQ(screen.state().phase, Phase::idle());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,10 +12,11 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "OrvaneFeatures/Dependencies/KeyboardClient.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
-#include "OrvaneFeatures/Dependencies/KeyboardClient.hpp"
 #include "OrvaneFeatures/KeyTest/Views/KeyCapView.hpp"
 #include "OrvaneFeatures/KeyTest/Views/KeyboardCanvas.hpp"
 #include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
@@ -96,6 +98,11 @@ TEST_F(KeyTestViewTest, ThePromptStandsUntilAccessIsGrantedAndItsButtonsAsk) {
   S denied = tarok75();
   denied.access = InputMonitoringStatus::denied;
   auto* shown = page(denied);
+  // On Linux the permission is the udev rule: no text names macOS' pane.
+  for (const char* name : {"keytest.access.title", "keytest.access.detail"}) {
+    EXPECT_TRUE(text(shown, name).contains(QStringLiteral("udev"))) << name;
+    EXPECT_FALSE(text(shown, name).contains(QStringLiteral("输入监控"))) << name;
+  }
   click(find<QAbstractButton>(shown, "keytest.requestAccess"));
   click(find<QAbstractButton>(shown, "keytest.openSettings"));
   EXPECT_EQ(sent<KTF::RequestAccessTapped>(), 1u);
@@ -208,6 +215,57 @@ TEST_F(KeyTestViewTest, ShowingStartsTheTesterAndHidingStopsIt) {
   view.reset();  // destroyed while on screen: it leaves too
   EXPECT_EQ(sent<KTF::ViewDisappeared>(), 2u);
   EXPECT_TRUE(keys->tally.waitFor("end", 2));
+}
+
+TEST_F(KeyTestViewTest, TheKeyboardKeepsItsProportionsCentredOnItsCard) {
+  S state = tarok75();
+  state.access = InputMonitoringStatus::granted;
+  auto* shown = page(state);
+  KeyboardCanvas* canvas = shown->canvas();
+  ASSERT_NE(canvas, nullptr);
+  const KeyboardLayout& layout = canvas->keyboardLayout();
+  const double proportions = layout.width() / layout.height();
+  // The detail pane of a main window of its default size, a wider and a
+  // shorter one.
+  for (const QSize size : {QSize(890, 740), QSize(1300, 900), QSize(1000, 600)}) {
+    SCOPED_TRACE(size.width() * 10000 + size.height());
+    shown->resize(size);
+    shown->show();
+    QApplication::processEvents();
+    ASSERT_GT(canvas->height(), 0);
+    EXPECT_NEAR(static_cast<double>(canvas->width()) / canvas->height(), proportions, 0.03);
+    EXPECT_LE(canvas->width(), 860);
+    // The keys fill the canvas: no band is left on either side of them.
+    double right = 0;
+    for (const auto& key : layout.keys()) {
+      const KeyCapView* cap = canvas->keyCap(key.id);
+      right = std::max(right, static_cast<double>(cap->geometry().right() + 1));
+    }
+    EXPECT_NEAR(right, canvas->width(), canvas->scale() * 3 + 1);
+    // Centred on the card.
+    QWidget* card = canvas->parentWidget()->parentWidget();
+    const int centre = canvas->mapTo(card, canvas->rect().center()).x();
+    EXPECT_NEAR(centre, card->rect().center().x(), 2);
+  }
+}
+
+TEST_F(KeyTestViewTest, TheEventListLiesOnItsCard) {
+  S state = tarok75();
+  state.access = InputMonitoringStatus::granted;
+  auto* shown = page(state);
+  store->send(KTF::KeyEvent{KeyEvent{HIDUsage::keyboard(0x04), true, 1'000'000'000}});
+  QApplication::processEvents();
+  shown->resize(1000, 900);
+  auto* list = find<QScrollArea>(shown, QStringLiteral("keytest.log"));
+  ASSERT_NE(list, nullptr);
+  for (const auto look : {Appearance::light, Appearance::dark}) {
+    SCOPED_TRACE(static_cast<int>(look));
+    const QImage image = render(shown, look);
+    // Below the one row: the card's own surface, no block of another shade.
+    const QPoint below = list->viewport()->mapTo(shown, QPoint(40, list->viewport()->height() - 6));
+    EXPECT_TRUE(near(pixel(image, below.x(), below.y()), qColor(Theme::surface, look)))
+        << pixel(image, below.x(), below.y()).name().toStdString();
+  }
 }
 
 TEST_F(KeyTestViewTest, Screenshots) {

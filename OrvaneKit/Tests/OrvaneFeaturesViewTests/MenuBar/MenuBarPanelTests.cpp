@@ -330,6 +330,25 @@ TEST_F(PanelTest, AsAWindowOfItsOwnItsHeightFollowsTheContent) {
   panel = nullptr;
 }
 
+TEST_F(PanelTest, EscapePutsThePanelAwayAsPopupOrToolWindow) {
+  build(S{});
+  panel->setParent(nullptr);
+  // Where the tray gives no place (a tool window), then next to the icon.
+  for (const QRect& trayIcon : {QRect(), QRect(600, 0, 24, 24)}) {
+    panel->popUp(trayIcon);
+    QApplication::processEvents();
+    ASSERT_TRUE(panel->isVisible());
+    // Also with the focus inside, on a control that leaves Escape alone.
+    QWidget* control = panel->findChild<QAbstractButton*>();
+    if (control != nullptr) control->setFocus(Qt::OtherFocusReason);
+    pressKey(QApplication::focusWidget() ? QApplication::focusWidget() : panel, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(panel->isVisible()) << (trayIcon.isEmpty() ? "tool window" : "popup");
+  }
+  delete panel;
+  panel = nullptr;
+}
+
 TEST(BatteryRing, TintBoltAndSpokenText) {
   struct Case {
     std::optional<int> percent;

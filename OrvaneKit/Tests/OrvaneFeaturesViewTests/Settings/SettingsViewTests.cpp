@@ -82,17 +82,27 @@ class SettingsViewTest : public ::testing::Test {
   void build(S state = S{}) {
     store = std::make_unique<Store<F>>(
         std::move(state), F(std::make_shared<const Dependencies>(dependencies)), effects.options());
-    view = new SettingsView(store->view());
-    stage = std::make_unique<Stage>(SettingsView::kWidth + 40);
-    stage->add(view);
-    stage->layOut();
+    // A window of its own, as the program shows it: it takes the width and
+    // the selected tab's height by itself.
+    window = std::make_unique<SettingsView>(store->view());
+    view = window.get();
+    view->show();
     effects.settle();
   }
 
   void selectTab(F::Tab tab) {
     view->tabs()->setCurrentIndex(static_cast<int>(tab));
+    effects.settle();
+  }
+
+  // Clicks a control of the automation tab, scrolled into view first as a
+  // user would (the tab scrolls when the screen is lower than it).
+  void clickScrolledTo(const char* name) {
+    QWidget* control = find(view, name);
+    ASSERT_NE(control, nullptr);
+    view->page(F::Tab::automation)->findChild<QScrollArea*>()->ensureWidgetVisible(control);
     QApplication::processEvents();
-    stage->layOut();
+    click(control);
   }
 
   bool visible(const char* name) {
@@ -101,7 +111,7 @@ class SettingsViewTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    stage.reset();
+    window.reset();
     store.reset();
   }
 
@@ -114,7 +124,7 @@ class SettingsViewTest : public ::testing::Test {
   Dependencies dependencies;
   EffectQuiescence effects;
   std::unique_ptr<Store<F>> store;
-  std::unique_ptr<Stage> stage;
+  std::unique_ptr<SettingsView> window;
   SettingsView* view = nullptr;
 };
 
@@ -136,10 +146,10 @@ TEST_F(SettingsViewTest, TheWindowLoadsWhenShownAndStopsFollowingWhenClosed) {
   selectTab(F::Tab::automation);
   EXPECT_EQ(store->state().tab, F::Tab::automation);
   // Closing ends the activity subscription; reopening shows the tab chosen.
-  stage->hide();
+  view->hide();
   QApplication::processEvents();
   EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionsEnded.load() == 1; }, 2000));
-  stage->show();
+  view->show();
   effects.settle();
   EXPECT_EQ(view->tabs()->currentIndex(), 2);
 }
@@ -153,7 +163,7 @@ TEST_F(SettingsViewTest, GeneralTabShowsARefusedLoginChangeAndWritesTheDisplaySe
   EXPECT_EQ(find<QLabel>(view, "settings.loginItemError")->text(),
             QStringLiteral("autostart: Permission denied"));
   EXPECT_FALSE(find<SettingsSwitch>(view, "settings.launchAtLogin")->isChecked());
-  writeScreenshots(stage.get(), "settings-general");
+  writeScreenshots(view, "settings-general");
 
   // The display settings are written straight into the shared settings.
   auto* battery = find<SettingsSwitch>(view, "settings.showBattery");
@@ -187,7 +197,7 @@ TEST_F(SettingsViewTest, ASettingThatCannotBeStoredIsSaidUnderItsSwitch) {
       find<QLabel>(view, "settings.saveError")->text(),
       QStringLiteral("设置没有保存，下次启动时会恢复原来的值：读写本地文件失败：无法写入 "
                      "/home/u/.config/OrvaneRuzezuv/com.orvane.OrvaneRuzezuv.json：文件系统只读"));
-  writeScreenshots(stage.get(), "settings-general-not-saved");
+  writeScreenshots(view, "settings-general-not-saved");
 
   // The labs switch says so in its own tab.
   selectTab(F::Tab::labs);
@@ -195,7 +205,7 @@ TEST_F(SettingsViewTest, ASettingThatCannotBeStoredIsSaidUnderItsSwitch) {
   settings.experimentalCustomFirmware.set(true);
   EXPECT_TRUE(QTest::qWaitFor([&] { return visible("settings.labsSaveError"); }, 2000));
   EXPECT_TRUE(find<SettingsSwitch>(view, "settings.customFirmware")->isChecked());
-  writeScreenshots(stage.get(), "settings-labs-not-saved");
+  writeScreenshots(view, "settings-labs-not-saved");
 }
 
 TEST_F(SettingsViewTest, UpdatesTabEnablingFollowsTheSnapshot) {
@@ -247,7 +257,22 @@ TEST_F(SettingsViewTest, UpdatesTabEnablingFollowsTheSnapshot) {
                     ->text()
                     .indexOf(QStringLiteral("Apple")) < 0);
     // The usual Linux build: no updater, the package manager updates.
-    if (&c == &cases[1]) writeScreenshots(stage.get(), "settings-updates");
+    if (&c == &cases[1]) writeScreenshots(view, "settings-updates");
+  }
+
+  // The changelog link: offered once the feed names an https page, never
+  // as a link that cannot open.
+  for (const auto& [notes, offered] : std::vector<std::pair<std::optional<std::string>, bool>>{
+           {std::nullopt, false},
+           {"http://updates.example.org/o/changes", false},
+           {"https://updates.example.org/o/changes", true}}) {
+    update = AppUpdateSnapshot{true, true, false, true, {}, "1"};
+    update.releaseNotes = notes;
+    build();
+    selectTab(F::Tab::updates);
+    auto* link = find(view, "settings.releaseNotes");
+    EXPECT_EQ(link->isVisibleTo(view), offered) << notes.value_or("none");
+    EXPECT_TRUE(link->isEnabled());
   }
 
   // Checks off: downloads go off and stop taking input in the same step.
@@ -289,7 +314,7 @@ TEST_F(SettingsViewTest, AutomationTabEnablingAndCopying) {
                   .startsWith(QStringLiteral("最近：今天 ")));
 
   // The pasted command keeps every character of the path literal.
-  click(find(view, "settings.automation.claudeCode.copy"));
+  clickScrolledTo("settings.automation.claudeCode.copy");
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
             QString::fromStdString(*AutomationStatusText::claudeCodeCommand(*automation)));
   EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(
@@ -297,18 +322,17 @@ TEST_F(SettingsViewTest, AutomationTabEnablingAndCopying) {
   EXPECT_TRUE(visible("settings.automation.notice"));
   EXPECT_EQ(find<SymbolLabel>(view, "settings.automation.notice")->textLabel()->text(),
             QStringLiteral("已复制注册命令"));
-  click(find(view, "settings.automation.mcp.copyJSON"));
+  clickScrolledTo("settings.automation.mcp.copyJSON");
   EXPECT_TRUE(
       QGuiApplication::clipboard()->text().startsWith(QStringLiteral("{\n  \"mcpServers\"")));
-  click(find(view, "settings.automation.shortcutsExample.copy"));
+  clickScrolledTo("settings.automation.shortcutsExample.copy");
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
             QString::fromStdString(AutomationStatusText::shortcutsExampleCall()));
-  stage->layOut();
-  writeScreenshots(stage.get(), "settings-automation");
+  writeScreenshots(view, "settings-automation");
   // And its lower half, scrolled down.
   auto* scroll = view->page(F::Tab::automation)->findChild<QScrollArea*>();
   scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-  writeScreenshots(stage.get(), "settings-automation-end");
+  writeScreenshots(view, "settings-automation-end");
   scroll->verticalScrollBar()->setValue(0);
 
   // While a setup step runs, neither install nor register takes input.
@@ -336,6 +360,24 @@ TEST_F(SettingsViewTest, AutomationTabEnablingAndCopying) {
   EXPECT_EQ(notice->textLabel()->text(), QStringLiteral("已取消管理员授权"));
 }
 
+TEST_F(SettingsViewTest, ALongLinkDirectoryIsShortenedInTheMiddleOfTheInstallButton) {
+  const std::string directory =
+      "/home/someone/src/orvane/orvane-ruzezuv-checkouts/a-feature-branch/build/run-simulation/bin";
+  automation->linkDirectory = directory;
+  S state;
+  state.tab = F::Tab::automation;
+  build(state);
+  auto* install = find<ThemeButton>(view, "settings.automation.commandLine.install");
+  ASSERT_NE(install, nullptr);
+  const QString title =
+      QStringLiteral("安装到 ") + QString::fromStdString(directory) + QChar(0x2026);
+  EXPECT_EQ(install->accessibleName(), title);
+  EXPECT_EQ(install->toolTip(), title);
+  EXPECT_LT(install->width(), install->sizeHint().width());
+  // The row stays inside the window: nothing of it is cut off at the edge.
+  writeScreenshots(view, "settings-automation-long-link");
+}
+
 class RiskSheetTest : public SettingsViewTest {
  protected:
   CustomFirmwareRiskSheet* openSheet() {
@@ -357,7 +399,7 @@ TEST_F(RiskSheetTest, TurningTheSwitchOnAsksFirstAndReturnWaitsForTheAcknowledge
   auto* confirm = find(sheet, "settings.customFirmware.confirm");
   EXPECT_FALSE(confirm->isEnabled());
   EXPECT_EQ(sheet->width(), 420);
-  writeScreenshots(stage.get(), "settings-labs");
+  writeScreenshots(view, "settings-labs");
   writeScreenshots(sheet, "settings-risk-sheet");
 
   pressKey(sheet, Qt::Key_Return);

@@ -7,11 +7,11 @@
 
 namespace orvane {
 
-ApplicationBus::ApplicationBus(QDBusConnection bus)
+ApplicationBus::ApplicationBus(QDBusConnection bus, AutomationDependency automation)
     : bus_(std::move(bus)),
-      shortcutAutomation_(std::make_shared<ShortcutDependencyManager>()),
-      shortcuts_(std::make_unique<ShortcutsDBusAdaptor>(AutomationDependency(shortcutAutomation_))),
-      application_(std::make_unique<ApplicationDBusAdaptor>()) {
+      shortcutAutomation_(automation),
+      shortcuts_(std::make_unique<ShortcutsDBusAdaptor>(std::move(automation))),
+      application_(std::make_unique<ApplicationDBusAdaptor>(*shortcuts_)) {
   if (!bus_.isConnected()) return;
   if (!shortcuts_->registerObject(bus_) || !application_->registerObject(bus_)) {
     withdraw();

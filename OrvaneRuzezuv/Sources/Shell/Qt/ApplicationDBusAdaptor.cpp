@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
-#include <utility>
-
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusReply>
 
@@ -15,20 +14,31 @@ namespace orvane {
 const QString ApplicationDBusAdaptor::objectPath = QStringLiteral("/com/orvane/OrvaneRuzezuv");
 const QString ApplicationDBusAdaptor::interface = QStringLiteral("org.freedesktop.Application");
 
-ApplicationDBusAdaptor::ApplicationDBusAdaptor(ShortcutsDBusAdaptor::CallerCheck isAllowedCaller,
+ApplicationDBusAdaptor::ApplicationDBusAdaptor(ShortcutsDBusAdaptor& shortcuts,
+                                               BusCallGate::CallerCheck isAllowedCaller,
                                                QObject* parent)
-    : QObject(parent), isAllowedCaller_(std::move(isAllowedCaller)) {}
+    : QObject(parent),
+      shortcuts_(shortcuts),
+      gate_(new BusCallGate(std::move(isAllowedCaller), this)) {}
 
 bool ApplicationDBusAdaptor::registerObject(QDBusConnection bus) {
+  BusCallGate::keepReading(bus);
   return bus.registerObject(objectPath, interface, this, QDBusConnection::ExportAllSlots);
 }
 
-bool ApplicationDBusAdaptor::admitCaller() {
-  return !calledFromDBus() || ShortcutsDBusAdaptor::admitBusCaller(*this, isAllowedCaller_);
-}
-
 void ApplicationDBusAdaptor::Activate(const QVariantMap&) {
-  if (admitCaller()) Q_EMIT activateRequested();
+  if (!calledFromDBus()) {
+    Q_EMIT activateRequested();
+    return;
+  }
+  setDelayedReply(true);
+  const QDBusMessage call = message();
+  const QDBusConnection bus = connection();
+  gate_->admit(call, bus, [this, call, bus] {
+    gate_->release();
+    bus.send(call.createReply());
+    Q_EMIT activateRequested();
+  });
 }
 
 void ApplicationDBusAdaptor::Open(const QStringList&, const QVariantMap& platformData) {
@@ -37,22 +47,44 @@ void ApplicationDBusAdaptor::Open(const QStringList&, const QVariantMap& platfor
 
 void ApplicationDBusAdaptor::ActivateAction(const QString& name, const QVariantList&,
                                             const QVariantMap&) {
-  if (admitCaller()) Q_EMIT actionRequested(name);
+  if (!calledFromDBus()) return;
+  setDelayedReply(true);
+  shortcuts_.runDesktopAction(message(), connection(), name);
 }
 
-bool ApplicationDBusAdaptor::activateRunningInstance(QDBusConnection bus, int timeoutMs) {
+ApplicationDBusAdaptor::Activation ApplicationDBusAdaptor::activateRunningInstance(
+    QDBusConnection bus, int timeoutMs) {
   QDBusConnectionInterface* daemon = bus.isConnected() ? bus.interface() : nullptr;
-  if (!daemon) return false;
+  if (!daemon) return Activation::nobody;
   const QDBusReply<QString> owner = daemon->serviceOwner(ShortcutsBusNames::service);
-  if (!owner.isValid()) return false;
+  if (!owner.isValid()) return Activation::nobody;
   const QDBusReply<uint> ownerUid = daemon->serviceUid(owner.value());
-  if (!ownerUid.isValid() || ownerUid.value() != ::getuid()) return false;
+  if (!ownerUid.isValid()) return Activation::nobody;
+  if (ownerUid.value() != ::getuid()) return Activation::notThisApplication;
   // To the unique name just checked, so that nobody takes the call over.
   QDBusMessage call = QDBusMessage::createMethodCall(owner.value(), objectPath, interface,
                                                      QStringLiteral("Activate"));
   call << QVariantMap();
   call.setAutoStartService(false);
-  return bus.call(call, QDBus::Block, timeoutMs).type() == QDBusMessage::ReplyMessage;
+  const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+  if (reply.type() == QDBusMessage::ReplyMessage) return Activation::activated;
+  const QDBusError error(reply);
+  switch (error.type()) {
+    case QDBusError::ServiceUnknown:
+      return Activation::nobody;
+    case QDBusError::UnknownObject:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownMethod:
+    case QDBusError::InvalidSignature:
+    case QDBusError::InvalidArgs:
+      return Activation::notThisApplication;
+    default:
+      break;
+  }
+  if (error.name() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+    return Activation::nobody;  // it quit in between
+  }
+  return Activation::notAnswering;
 }
 
 }  // namespace orvane

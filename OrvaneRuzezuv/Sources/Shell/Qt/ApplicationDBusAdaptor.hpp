@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "Shortcuts/DBus/BusCallGate.hpp"
 #include "Shortcuts/DBus/ShortcutsDBusAdaptor.hpp"
 
 namespace orvane {
@@ -17,8 +18,10 @@ namespace orvane {
 // /com/orvane/OrvaneRuzezuv): Activate brings the main window forward (what
 // a second launch asks of the first), ActivateAction runs the app shortcut
 // of a desktop action by name, Open only activates (the application opens
-// no files). Only callers of the user running the application are served;
-// what they ask for is handed on as a signal. Lives on the main thread.
+// no files). Only callers of the user running the application are served,
+// and nothing waits on the main thread: every call passes a gate
+// (BusCallGate), ActivateAction the shortcut actions' own, so that desktop
+// actions share their bound of calls in progress. Lives on the main thread.
 class ApplicationDBusAdaptor : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
@@ -27,23 +30,32 @@ class ApplicationDBusAdaptor : public QObject, protected QDBusContext {
   static const QString objectPath;
   static const QString interface;
 
+  // What a second launch found when it asked the holder of the application's
+  // bus name to activate.
+  enum class Activation {
+    activated,           // the running instance brings its main window forward
+    notAnswering,        // it holds the name but did not answer in time
+    notThisApplication,  // another program holds the name (of another user,
+                         // or without the application's interface)
+    nobody,              // nobody holds the name (any more)
+  };
+
+  // `shortcuts` runs the desktop actions and outlives this adaptor.
   explicit ApplicationDBusAdaptor(
-      ShortcutsDBusAdaptor::CallerCheck isAllowedCaller = ShortcutsDBusAdaptor::sameUser(),
+      ShortcutsDBusAdaptor& shortcuts,
+      BusCallGate::CallerCheck isAllowedCaller = ShortcutsDBusAdaptor::sameUser(),
       QObject* parent = nullptr);
 
   // Exports the interface on `bus`; false when the path is taken.
   bool registerObject(QDBusConnection bus);
 
-  // What a second launch does: asks the holder of the application's bus name
-  // to activate. False when nobody holds it, it belongs to another user, or
-  // it does not answer within `timeoutMs`.
-  static bool activateRunningInstance(QDBusConnection bus, int timeoutMs = 10000);
+  // What a second launch does: asks the holder of the application's bus
+  // name to activate, waiting at most `timeoutMs` for its answer.
+  static Activation activateRunningInstance(QDBusConnection bus, int timeoutMs = 10000);
 
  Q_SIGNALS:
   // Bring the main window forward.
   void activateRequested();
-  // Run the app shortcut of that name (a desktop action's).
-  void actionRequested(const QString& name);
 
  public Q_SLOTS:
   void Activate(const QVariantMap& platformData);
@@ -52,9 +64,8 @@ class ApplicationDBusAdaptor : public QObject, protected QDBusContext {
                       const QVariantMap& platformData);
 
  private:
-  bool admitCaller();
-
-  ShortcutsDBusAdaptor::CallerCheck isAllowedCaller_;
+  ShortcutsDBusAdaptor& shortcuts_;
+  BusCallGate* gate_;  // a child
 };
 
 }  // namespace orvane

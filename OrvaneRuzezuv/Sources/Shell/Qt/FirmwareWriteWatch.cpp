@@ -2,14 +2,12 @@
 
 #include <utility>
 
+#include <QMetaObject>
+
 namespace orvane {
 
 FirmwareWriteWatch::FirmwareWriteWatch(std::function<bool()> isWriting, QObject* parent)
-    : QObject(parent), read_(std::move(isWriting)) {
-  timer_.setInterval(kIntervalMs);
-  connect(&timer_, &QTimer::timeout, this, &FirmwareWriteWatch::check);
-  timer_.start();
-}
+    : QObject(parent), read_(std::move(isWriting)) {}
 
 void FirmwareWriteWatch::check() {
   const bool writing = read_();
@@ -17,6 +15,10 @@ void FirmwareWriteWatch::check() {
   if (writing == writing_) return;
   writing_ = writing;
   Q_EMIT writingChanged(writing);
+}
+
+void FirmwareWriteWatch::changed() {
+  QMetaObject::invokeMethod(this, &FirmwareWriteWatch::check, Qt::QueuedConnection);
 }
 
 }  // namespace orvane

@@ -3,26 +3,28 @@
 #include <functional>
 
 #include <QObject>
-#include <QTimer>
 
 namespace orvane {
 
-// Follows whether a firmware write runs (the composition root's firmware
-// activity, which every official and custom flash of the application goes
-// through) and says when that changes. The activity offers no notification
-// of its own, so it is read twice a second on the main thread; a read takes
-// a lock and nothing else.
+// Follows whether a firmware write runs (read by `isWriting`: the
+// composition root's firmware activity, which every official and custom
+// flash of the application goes through, and a custom install that still
+// waits for its verification and record) and says when that changes.
+//
+// Nothing polls: whoever changes what `isWriting` reads tells the watch (the
+// live firmware clients when a write begins and ends, the store when an
+// install moves on), so an idle program is never woken for it.
 class FirmwareWriteWatch : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kIntervalMs = 500;
-
   explicit FirmwareWriteWatch(std::function<bool()> isWriting, QObject* parent = nullptr);
 
   bool isWriting() const { return writing_; }
-  // Reads the activity now (the timer does so on its own).
+  // Reads now. Main thread.
   void check();
+  // Any thread: reads on the main thread soon. Not after the watch is gone.
+  void changed();
 
  Q_SIGNALS:
   // After every read.
@@ -32,7 +34,6 @@ class FirmwareWriteWatch : public QObject {
 
  private:
   std::function<bool()> read_;
-  QTimer timer_;
   bool writing_ = false;
 };
 

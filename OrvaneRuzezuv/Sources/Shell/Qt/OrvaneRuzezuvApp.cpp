@@ -19,6 +19,7 @@
 
 #include "Composition/Qt/ArchiveSaveDialog.hpp"
 #include "OrvaneFeatures/App/Views/AppView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 #include "OrvaneFeatures/Diagnostics/Views/DiagnosticsView.hpp"
 #include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
 #include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
@@ -89,6 +90,10 @@ OrvaneRuzezuvApp::OrvaneRuzezuvApp(Options options)
   if (ApplicationBus* bus = bus_.get()) {
     hooks.presetsChanged = [bus] { bus->notifyPresetsChanged(); };
   }
+  // Told by the firmware activity when a write begins and ends, and by the
+  // store when an install moves on.
+  firmwareWatch_ = new FirmwareWriteWatch([this] { return isFirmwareWriting(); }, this);
+  root_->firmwareActivity()->setChangeListener([watch = firmwareWatch_] { watch->changed(); });
   if (simulating) {
     keyInput_ = new SimulatedKeyInput(root_->simulation()->hub(),
                                       SimulatedKeyInput::platformKeyCodes(), this);
@@ -102,6 +107,9 @@ OrvaneRuzezuvApp::OrvaneRuzezuvApp(Options options)
   store_ = std::make_unique<AppStore>(
       std::move(initial), AppFeature(std::make_shared<const Dependencies>(std::move(dependencies))),
       StoreOptions{.postToMain = qtMainThreadPost()});
+  // A custom install moves from its write to its verification and record in
+  // the store.
+  installWatch_ = store_->observe([this] { firmwareWatch_->check(); });
   launchTask_ = store_->send(AppFeature::Task{});
   if (keyInput_) keyInput_->start();
 
@@ -115,8 +123,6 @@ OrvaneRuzezuvApp::OrvaneRuzezuvApp(Options options)
   }
 
   sleepInhibitor_ = new SleepInhibitor(std::nullopt, this);
-  firmwareWatch_ = new FirmwareWriteWatch(
-      [activity = root_->firmwareActivity()] { return activity->isAnyBusy(); }, this);
   connect(firmwareWatch_, &FirmwareWriteWatch::writingChanged, sleepInhibitor_,
           &SleepInhibitor::setHeld);
   // A quit that waits goes on at the first read that finds no write, even
@@ -129,8 +135,6 @@ OrvaneRuzezuvApp::OrvaneRuzezuvApp(Options options)
       log("activated by another launch");
       showMainWindow(true);
     });
-    connect(&bus_->application(), &ApplicationDBusAdaptor::actionRequested, this,
-            &OrvaneRuzezuvApp::runAppShortcut);
     connect(&bus_->shortcuts(), &ShortcutsDBusAdaptor::appShortcutFinished, this,
             &OrvaneRuzezuvApp::reportAppShortcut);
   }
@@ -155,7 +159,12 @@ OrvaneRuzezuvApp::OrvaneRuzezuvApp(Options options)
 
 OrvaneRuzezuvApp::~OrvaneRuzezuvApp() {
   termination_->completeNow();
+  // Before the watch goes with this object; a write still running (the
+  // store's effects end below) tells nobody.
+  root_->firmwareActivity()->setChangeListener(nullptr);
+  installWatch_.end();
   delete deferralNotice_.data();
+  delete appShortcutResult_.data();
   tray_.reset();
   settingsWindow_.reset();
   diagnosticsWindow_.reset();
@@ -177,39 +186,50 @@ void OrvaneRuzezuvApp::startTermination(Termination::DeadlineWait deadline) {
     runtime->systemLog->write(kCategory, level, message);
     runtime->processLog->write(kCategory, level, message);
   };
-  termination_.emplace(
-      Termination::Hooks{
-          .stopServices = [this] { root_->stop(); },
-          // On the termination's worker, which it joins before the root goes.
-          .flushDiagnostics = [this] { root_->flushDiagnostics(); },
-          .isFirmwareWriting = [activity =
-                                    root_->firmwareActivity()] { return activity->isAnyBusy(); },
-          .deferralChanged = [this](bool waiting) { onDeferralChanged(waiting); },
-          .finish =
-              [this] {
-                if (finish_) {
-                  finish_();
-                } else {
-                  QCoreApplication::exit(0);
-                }
-              },
-          .expire =
-              [log, expire = expire_] {
-                log(SystemLogLevel::error, "termination passed its deadline, ending the process");
-                if (expire) {
-                  expire();
-                } else {
-                  ::_exit(1);
-                }
-              },
-      },
-      qtMainThreadPost(), std::move(deadline));
+  termination_.emplace(Termination::Hooks{
+                           .stopServices = [this] { root_->stop(); },
+                           // On the termination's worker, which it joins before the root goes.
+                           .flushDiagnostics = [this] { root_->flushDiagnostics(); },
+                           .isFirmwareWriting = [this] { return isFirmwareWriting(); },
+                           .deferralChanged = [this](bool waiting) { onDeferralChanged(waiting); },
+                           .finish =
+                               [this] {
+                                 if (finish_) {
+                                   finish_();
+                                 } else {
+                                   QCoreApplication::exit(0);
+                                 }
+                               },
+                           .expire =
+                               [log, expire = expire_] {
+                                 log(SystemLogLevel::error,
+                                     "termination passed its deadline, ending the process");
+                                 if (expire) {
+                                   expire();
+                                 } else {
+                                   ::_exit(1);
+                                 }
+                               },
+                       },
+                       qtMainThreadPost(), std::move(deadline));
+}
+
+bool OrvaneRuzezuvApp::isFirmwareWriting() const {
+  if (root_->firmwareActivity()->isAnyBusy()) return true;
+  // A custom install is not over with its write: the keyboard restarts, the
+  // image is verified and the install recorded in the flash history (what
+  // lets the lab name the installed variant). Until then, or until its
+  // failure is shown, it counts as writing.
+  if (!store_) return false;
+  const auto& page = store_->state().detail;
+  return page.has_value() && page->customFirmware.phase.isActive();
 }
 
 void OrvaneRuzezuvApp::onTerminationSignal() {
-  if (TerminationSignal::drain() == 0) return;
-  log("SIGTERM received, terminating");
-  termination_->request(Termination::Cause::signal);
+  for (const int signal : TerminationSignal::drain()) {
+    log(std::string(TerminationSignal::name(signal)) + " received, terminating");
+    termination_->request(Termination::Cause::signal);
+  }
 }
 
 void OrvaneRuzezuvApp::quit() { termination_->request(Termination::Cause::quit); }
@@ -279,8 +299,8 @@ QMainWindow* OrvaneRuzezuvApp::mainWindow() {
   window->setObjectName(QStringLiteral("main"));
   // The window's identifier, also for the desktop (WM_WINDOW_ROLE).
   window->setWindowRole(QStringLiteral("main"));
-  window->setMinimumSize(940, 640);
-  window->resize(1120, 800);
+  window->setMinimumSize(WindowSize::mainMinimum);
+  window->resize(WindowSize::main);
   auto* content =
       new AppView(store_->view(), {
                                       .onOpenDiagnostics = [this] { showDiagnostics(false); },
@@ -328,7 +348,7 @@ QWidget* OrvaneRuzezuvApp::diagnosticsWindow() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new DiagnosticsView(
       store_->scope<&AppFeature::State::diagnostics, AppFeature::Diagnostics>()));
-  window->resize(600, 560);
+  window->resize(WindowSize::diagnostics);
   addCommands(window.get());
   diagnosticsWindow_ = std::move(window);
   centre(diagnosticsWindow_.get());
@@ -366,13 +386,22 @@ void OrvaneRuzezuvApp::reportAppShortcut(const QString& name, bool succeeded, co
     tray_->showMessage(title, text, succeeded);
     return;
   }
-  // Without a tray a desktop action has nowhere else to answer.
-  auto* box = new QMessageBox(succeeded ? QMessageBox::Information : QMessageBox::Warning, title,
-                              text, QMessageBox::Ok);
+  // Without a tray a desktop action has nowhere else to answer: one box,
+  // which shows the latest outcome, however many actions came meanwhile.
+  const auto icon = succeeded ? QMessageBox::Information : QMessageBox::Warning;
+  if (appShortcutResult_) {
+    appShortcutResult_->setIcon(icon);
+    appShortcutResult_->setWindowTitle(title);
+    appShortcutResult_->setText(text);
+    bringForward(appShortcutResult_, false);
+    return;
+  }
+  auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok);
   box->button(QMessageBox::Ok)->setText(QStringLiteral("好"));
   box->setObjectName(QStringLiteral("appShortcutResult"));
   box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
+  appShortcutResult_ = box;
   box->open();
 }
 

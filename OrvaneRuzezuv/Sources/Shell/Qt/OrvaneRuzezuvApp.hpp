@@ -40,7 +40,7 @@ class TrayIcon;
 // Start-up, in this order: the composition root from the environment, its
 // relay and control server, the update controller, the root store with the
 // live clients and its launch Task, the simulated key input (simulation
-// only), the termination with its SIGTERM source, the firmware-write watch,
+// only), the termination with its signal source, the firmware-write watch,
 // then the tray and (unless launched in the background with a tray there)
 // the main window.
 //
@@ -61,7 +61,7 @@ class OrvaneRuzezuvApp : public QObject {
     std::unique_ptr<ApplicationBus> bus{};
     // Whether the desktop has a tray; none: ask it.
     std::optional<bool> trayAvailable{};
-    // The reading end of the SIGTERM pipe; none: SIGTERM is not watched.
+    // The reading end of the termination signals' pipe; none: not watched.
     std::optional<int> terminationSignal{};
     Termination::DeadlineWait deadline = Termination::after(Termination::kDeadline);
     // Ends the process when the termination outlasts its deadline; none:
@@ -116,6 +116,9 @@ class OrvaneRuzezuvApp : public QObject {
   void startTermination(Termination::DeadlineWait deadline);
   void buildCommands();
   void addCommands(QWidget* window);
+  // An official or custom firmware write runs, or a custom install still
+  // waits for its verification and record.
+  bool isFirmwareWriting() const;
   void onTerminationSignal();
   void onDeferralChanged(bool waiting);
   void reportAppShortcut(const QString& name, bool succeeded, const QString& text);
@@ -132,6 +135,7 @@ class OrvaneRuzezuvApp : public QObject {
   bool trayAvailable_ = false;
   bool showsMainWindowAtLaunch_ = true;
   std::unique_ptr<AppStore> store_;
+  Observation installWatch_;
   TaskHandle launchTask_;
 
   // The commands of the main menu, shared by every window.
@@ -147,6 +151,7 @@ class OrvaneRuzezuvApp : public QObject {
   std::unique_ptr<QWidget> settingsWindow_;
   std::unique_ptr<TrayIcon> tray_;
   QPointer<QMessageBox> deferralNotice_;
+  QPointer<QMessageBox> appShortcutResult_;
   QSocketNotifier* signalNotifier_ = nullptr;
   FirmwareWriteWatch* firmwareWatch_ = nullptr;
   SleepInhibitor* sleepInhibitor_ = nullptr;

@@ -19,6 +19,8 @@ inline const QString failedError = QStringLiteral("com.orvane.OrvaneRuzezuv.Erro
 inline const QString needsValueError = QStringLiteral("com.orvane.OrvaneRuzezuv.Error.NeedsValue");
 // The call was stopped before it finished (the application is quitting).
 inline const QString cancelledError = QStringLiteral("com.orvane.OrvaneRuzezuv.Error.Cancelled");
+// The call's arguments are longer than any action takes; nothing ran.
+inline const QString tooLargeError = QStringLiteral("com.orvane.OrvaneRuzezuv.Error.TooLarge");
 
 // The bus method of an action ("TurnOffBacklight").
 QString methodName(ShortcutAction action);

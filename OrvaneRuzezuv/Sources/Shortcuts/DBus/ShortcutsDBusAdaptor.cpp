@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMetaType>
-#include <QDBusReply>
 #include <QMetaObject>
 
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvaneCore/Support/PlainText.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 #include "Shortcuts/DBus/ShortcutBusRecords.hpp"
 #include "Shortcuts/DBus/ShortcutsBusNames.hpp"
 #include "Shortcuts/NeedsValueError.hpp"
+#include "Shortcuts/OrvaneShortcuts.hpp"
 #include "Shortcuts/ShortcutArgumentError.hpp"
 
 namespace orvane {
@@ -34,6 +34,12 @@ std::vector<std::string> utf8(const QStringList& texts) {
   return result;
 }
 
+// The message of a bus error: one line, of a length a caller can show,
+// whatever input of the caller's it quotes.
+QString errorText(const std::string& message) {
+  return text(plainExcerpt(message, ShortcutsDBusAdaptor::kMaxErrorCharacters));
+}
+
 }  // namespace
 
 ShortcutsDBusAdaptor::CallerCheck ShortcutsDBusAdaptor::sameUser() {
@@ -44,7 +50,7 @@ ShortcutsDBusAdaptor::ShortcutsDBusAdaptor(AutomationDependency automation,
                                            CallerCheck isAllowedCaller, QObject* parent)
     : QObject(parent),
       commands_(std::move(automation)),
-      isAllowedCaller_(std::move(isAllowedCaller)),
+      gate_(new BusCallGate(std::move(isAllowedCaller), this)),
       workers_(std::make_unique<OwnedThreads>()) {
   // The lists the interface answers with (aa{sv}), also inside variants.
   qDBusRegisterMetaType<QList<QVariantMap>>();
@@ -57,35 +63,26 @@ ShortcutsDBusAdaptor::~ShortcutsDBusAdaptor() {
 }
 
 bool ShortcutsDBusAdaptor::registerObject(QDBusConnection bus) {
-  return bus.registerObject(ShortcutsBusNames::objectPath, ShortcutsBusNames::interface, this,
-                            QDBusConnection::ExportAllSlots);
+  BusCallGate::keepReading(bus);
+  return bus.registerObject(
+      ShortcutsBusNames::objectPath, ShortcutsBusNames::interface, this,
+      QDBusConnection::ExportAllSlots | QDBusConnection::ExportScriptableSignals);
 }
 
 // MARK: Serving
-
-bool ShortcutsDBusAdaptor::admitBusCaller(const QDBusContext& call, const CallerCheck& isAllowed) {
-  if (QDBusConnectionInterface* bus = call.connection().interface()) {
-    const QDBusReply<uint> uid = bus->serviceUid(call.message().service());
-    if (uid.isValid() && isAllowed(static_cast<uid_t>(uid.value()))) return true;
-  }
-  call.sendErrorReply(QDBusError::AccessDenied, QStringLiteral("只接受本用户的程序调用"));
-  return false;
-}
-
-bool ShortcutsDBusAdaptor::admitCaller() { return admitBusCaller(*this, isAllowedCaller_); }
 
 ShortcutsDBusAdaptor::Outcome ShortcutsDBusAdaptor::outcome(const Work& work,
                                                             const ShortcutCommands& commands) {
   try {
     return {work(commands), {}, {}};
   } catch (const ShortcutArgumentError& error) {
-    return {{}, QDBusError::errorString(QDBusError::InvalidArgs), text(error.message())};
+    return {{}, QDBusError::errorString(QDBusError::InvalidArgs), errorText(error.message())};
   } catch (const NeedsValueError& error) {
-    return {{}, ShortcutsBusNames::needsValueError, text(error.dialog())};
+    return {{}, ShortcutsBusNames::needsValueError, errorText(error.dialog())};
   } catch (const CancellationError&) {
     return {{}, ShortcutsBusNames::cancelledError, QStringLiteral("操作已取消")};
   } catch (const std::exception& error) {
-    return {{}, ShortcutsBusNames::failedError, text(userFacingMessage(error))};
+    return {{}, ShortcutsBusNames::failedError, errorText(userFacingMessage(error))};
   }
 }
 
@@ -101,22 +98,20 @@ void ShortcutsDBusAdaptor::start(Work work, Deliver deliver) {
 
 void ShortcutsDBusAdaptor::serve(Work work, Deliver finished) {
   // The slots are the bus interface; a direct call has nobody to answer.
-  if (!calledFromDBus() || !admitCaller()) return;
-  if (runningCalls_ >= kMaxRunningCalls) {
-    sendErrorReply(QDBusError::LimitsExceeded,
-                   QStringLiteral("同时进行的快捷指令太多，请稍后再试"));
-    return;
-  }
+  if (!calledFromDBus()) return;
   setDelayedReply(true);
-  ++runningCalls_;
-  start(std::move(work), [this, call = message(), bus = connection(),
-                          finished = std::move(finished)](const Outcome& result) {
-    --runningCalls_;
-    bus.send(result.errorName.isEmpty()
-                 ? call.createReply(result.values)
-                 : call.createErrorReply(result.errorName, result.errorMessage));
-    if (finished) finished(result);
-  });
+  const QDBusMessage call = message();
+  const QDBusConnection bus = connection();
+  gate_->admit(call, bus,
+               [this, call, bus, work = std::move(work), finished = std::move(finished)] {
+                 start(work, [this, call, bus, finished](const Outcome& result) {
+                   gate_->release();
+                   bus.send(result.errorName.isEmpty()
+                                ? call.createReply(result.values)
+                                : call.createErrorReply(result.errorName, result.errorMessage));
+                   if (finished) finished(result);
+                 });
+               });
 }
 
 // MARK: Actions
@@ -287,6 +282,25 @@ QString ShortcutsDBusAdaptor::RunAppShortcut(const QString& name) {
 
 void ShortcutsDBusAdaptor::runAppShortcut(const QString& name) {
   start(appShortcut(name), reportAppShortcut(name));
+}
+
+void ShortcutsDBusAdaptor::runDesktopAction(const QDBusMessage& call, const QDBusConnection& bus,
+                                            const QString& name) {
+  gate_->admit(call, bus, [this, call, bus, name] {
+    try {
+      OrvaneShortcuts::runnable(utf8(name));
+    } catch (const ShortcutArgumentError& error) {
+      gate_->release();
+      bus.send(call.createErrorReply(QDBusError::InvalidArgs, errorText(error.message())));
+      return;
+    }
+    // The desktop asks and goes; the outcome is the shell's to show.
+    bus.send(call.createReply());
+    start(appShortcut(name), [this, report = reportAppShortcut(name)](const Outcome& result) {
+      gate_->release();
+      report(result);
+    });
+  });
 }
 
 }  // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include <QVariantMap>
 
 #include "OrvaneCore/Concurrency/OwnedThreads.hpp"
+#include "Shortcuts/DBus/BusCallGate.hpp"
 #include "Shortcuts/ShortcutCommands.hpp"
 #include "Shortcuts/ShortcutDependencyManager.hpp"
 
@@ -30,32 +32,35 @@ namespace orvane {
 // actions and the app shortcuts; and RunAppShortcut, which desktop actions
 // reach through `OrvaneRuzezuv --action`.
 //
-// Failures are D-Bus errors whose message is the user's text:
-// InvalidArgs for a text that names nothing, Error.NeedsValue for an empty
-// custom colour, Error.Failed for every refusal or failure of keyboard
-// automation, Error.Cancelled when the application stops the call, and
+// Failures are D-Bus errors whose message is the user's text (what it
+// quotes of the call's input stripped and shortened): InvalidArgs for a text
+// that names nothing, Error.NeedsValue for an empty custom colour,
+// Error.Failed for every refusal or failure of keyboard automation,
+// Error.Cancelled when the application stops the call; and the gate's
+// refusals (BusCallGate): Error.TooLarge for arguments longer than any
+// action takes, LimitsExceeded beyond kMaxRunningCalls calls in progress,
 // AccessDenied for a caller of another user.
 //
 // Only callers of the user running the application are served: the bus
 // tells the caller's user ID, which the caller check compares with ours.
-// Keyboard work runs off the main thread (replies are delayed and sent from
-// the main thread), at most kMaxRunningCalls at a time; the destructor stops
-// and joins the calls still running. Lives on the main thread.
+// Nothing here waits on the main thread: the caller's user is asked of the
+// bus asynchronously, keyboard work runs off the main thread (replies are
+// delayed and sent from the main thread), at most kMaxRunningCalls at a time
+// with the desktop actions of the application's interface; the destructor
+// stops and joins the calls still running. Lives on the main thread.
 class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.orvane.OrvaneRuzezuv.Shortcuts")
 
  public:
   // Whether a caller with that user ID is served.
-  using CallerCheck = std::function<bool(uid_t callerUid)>;
+  using CallerCheck = BusCallGate::CallerCheck;
   // Serves callers whose user ID is getuid().
   static CallerCheck sameUser();
-  // Lets the bus call in `call` through when its sender runs as a user that
-  // `isAllowed` accepts (the bus daemon tells the sender's user ID);
-  // otherwise answers it with AccessDenied and returns false.
-  static bool admitBusCaller(const QDBusContext& call, const CallerCheck& isAllowed);
 
-  static constexpr int kMaxRunningCalls = 16;
+  static constexpr int kMaxRunningCalls = BusCallGate::kMaxCallsInProgress;
+  // The most characters of its own that an error text carries.
+  static constexpr std::size_t kMaxErrorCharacters = 1024;
 
   explicit ShortcutsDBusAdaptor(AutomationDependency automation,
                                 CallerCheck isAllowedCaller = sameUser(),
@@ -72,12 +77,24 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   // it with appShortcutFinished: what the first instance does for its own
   // `--action`.
   void runAppShortcut(const QString& name);
+  // A desktop action asked for over the bus (ActivateAction of the
+  // application's interface; `call` is that call, its reply delayed): passes
+  // the gate with the calls of this interface, is answered once its shortcut
+  // has started (or with its refusal: InvalidArgs for a name that runs no
+  // shortcut without values), and is reported with appShortcutFinished.
+  void runDesktopAction(const QDBusMessage& call, const QDBusConnection& bus, const QString& name);
+  // Calls admitted and not yet answered or finished.
+  int callsInProgress() const { return gate_->inProgress(); }
 
  Q_SIGNALS:
   // An app shortcut ran, through RunAppShortcut or runAppShortcut(): its
   // name, whether it succeeded, and its dialog or the failure's message, for
   // the shell to show (a desktop action has no window of its own).
   void appShortcutFinished(const QString& name, bool succeeded, const QString& text);
+  // The presets the actions offer may have changed: the bus signal as the
+  // interface describes it. The shell sends it itself, from any thread
+  // (ApplicationBus::notifyPresetsChanged); it is never emitted here.
+  Q_SCRIPTABLE void PresetsChanged();
 
   // The bus interface. Each answer is sent later; the value returned here is
   // not used.
@@ -118,11 +135,9 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   };
   using Deliver = std::function<void(const Outcome&)>;
 
-  // Checks the caller, then answers the current call from a worker thread;
-  // `finished` runs on the main thread once the answer is sent.
+  // Passes the current call through the gate, then answers it from a worker
+  // thread; `finished` runs on the main thread once the answer is sent.
   void serve(Work work, Deliver finished = {});
-  // False, with AccessDenied sent, when the caller is not served.
-  bool admitCaller();
   // Runs the work on a worker thread, then `deliver` on the main thread.
   void start(Work work, Deliver deliver);
   static Outcome outcome(const Work& work, const ShortcutCommands& commands);
@@ -131,8 +146,7 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   Deliver reportAppShortcut(const QString& name);
 
   ShortcutCommands commands_;
-  CallerCheck isAllowedCaller_;
-  int runningCalls_ = 0;  // main thread only
+  BusCallGate* gate_;  // a child
   // Last, so that it stops and joins the workers before anything else goes.
   std::unique_ptr<OwnedThreads> workers_;
 };

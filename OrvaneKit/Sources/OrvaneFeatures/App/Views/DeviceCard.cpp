@@ -1,5 +1,6 @@
 #include "OrvaneFeatures/App/Views/DeviceCard.hpp"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -37,8 +38,8 @@ class DeviceCard::Face : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The shadow falls one point below the shape.
-    CardBackground::paintCard(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5), kRadius,
-                              this, 0.05);
+    CardBackground::paintCard(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5), kRadius, this,
+                              0.05);
   }
 };
 
@@ -66,6 +67,55 @@ class DeviceCard::StatusDot : public QWidget {
   ViewColor color_ = ViewColor(Theme::muted);
 };
 
+// The subtitle, kept to one line while it fits there. Where it does not (a
+// wireless keyboard's "Bluetooth Low Energy · 固件 0.1.1.7" in a narrow
+// sidebar), it takes two, broken at its first " · ", so that neither the
+// connection nor the firmware version is cut; a line is shortened with an
+// ellipsis only when even that is too wide.
+class DeviceCard::Subtitle : public QWidget {
+ public:
+  explicit Subtitle(QWidget* parent)
+      : QWidget(parent),
+        first_(new OneLineLabel(QString(), TextStyle::caption, ViewColor::secondary(), this)),
+        second_(new OneLineLabel(QString(), TextStyle::caption, ViewColor::secondary(), this)) {
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(1);
+    lines->addWidget(first_);
+    lines->addWidget(second_);
+    second_->hide();
+  }
+
+  void setText(const QString& text) {
+    text_ = text;
+    fit();
+  }
+
+  // The height of one line, on which the status dot is centred.
+  int lineHeight() const { return first_->sizeHint().height(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    fit();
+  }
+
+ private:
+  void fit() {
+    static const QString kSeparator = QStringLiteral(" · ");
+    const int separator = text_.indexOf(kSeparator);
+    const bool split =
+        separator > 0 && QFontMetrics(first_->font()).horizontalAdvance(text_) > width();
+    first_->setFullText(split ? text_.left(separator) : text_);
+    second_->setFullText(split ? text_.mid(separator + kSeparator.size()) : QString());
+    if (second_->isHidden() == split) second_->setVisible(split);
+  }
+
+  QString text_;
+  OneLineLabel* first_;
+  OneLineLabel* second_;
+};
+
 DeviceCard::DeviceCard(std::shared_ptr<Store> store, QWidget* parent)
     : KeyboardFocus<QAbstractButton>(parent),
       store_(std::move(store)),
@@ -73,7 +123,7 @@ DeviceCard::DeviceCard(std::shared_ptr<Store> store, QWidget* parent)
       tile_(new KeycapTile(face_)),
       title_(new OneLineLabel(QString(), TextStyle::headline, ViewColor::primary(), face_)),
       dot_(new StatusDot(face_)),
-      subtitle_(new OneLineLabel(QString(), TextStyle::caption, ViewColor::secondary(), face_)),
+      subtitle_(new Subtitle(face_)),
       chevron_(new SymbolView("chevron.up.chevron.down", pixelSize(TextStyle::caption),
                               ViewColor::tertiary(), face_)),
       menu_(new QMenu(this)) {
@@ -97,7 +147,12 @@ DeviceCard::DeviceCard(std::shared_ptr<Store> store, QWidget* parent)
   texts->addWidget(title_);
   auto* status = new QHBoxLayout;
   status->setSpacing(4);
-  status->addWidget(dot_, 0, Qt::AlignVCenter);
+  // The dot stands beside the subtitle's first line.
+  auto* dotColumn = new QVBoxLayout;
+  dotColumn->setContentsMargins(0, (subtitle_->lineHeight() - dot_->height()) / 2, 0, 0);
+  dotColumn->addWidget(dot_);
+  dotColumn->addStretch(1);
+  status->addLayout(dotColumn);
   status->addWidget(subtitle_, 1);
   texts->addLayout(status);
   row->addLayout(texts, 1);
@@ -126,7 +181,7 @@ void DeviceCard::render() {
   face_->setAccessibleName(qText(card.title));
   face_->setAccessibleDescription(qText(card.subtitle));
   title_->setFullText(qText(card.title));
-  subtitle_->setFullText(qText(card.subtitle));
+  subtitle_->setText(qText(card.subtitle));
   subtitle_->setToolTip(plainToolTip(card.subtitle));
   tile_->setEmpty(card.status == Status::noKeyboard);
   switch (card.status) {

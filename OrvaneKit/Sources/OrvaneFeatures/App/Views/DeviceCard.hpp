@@ -19,8 +19,9 @@ class OneLineLabel;
 class SymbolView;
 
 // The card at the top of the main window's sidebar: the shown keyboard's
-// name, how it is connected and which firmware it runs, with a dot that says
-// whether it is still attached; a waiting card without a keyboard. With two
+// name, how it is connected and which firmware it runs (on a second line
+// where one is too narrow for both), with a dot that says whether it is
+// still attached; a waiting card without a keyboard. With two
 // or more keyboards connected the card opens a menu of them (a check mark at
 // the shown one), which picks the keyboard to show; the menu is disabled while
 // the shown keyboard's write or flash runs.
@@ -50,6 +51,7 @@ class DeviceCard : public KeyboardFocus<QAbstractButton> {
  private:
   class Face;
   class StatusDot;
+  class Subtitle;
 
   void openMenu();
 
@@ -59,7 +61,7 @@ class DeviceCard : public KeyboardFocus<QAbstractButton> {
   KeycapTile* tile_;
   OneLineLabel* title_;
   StatusDot* dot_;
-  OneLineLabel* subtitle_;
+  Subtitle* subtitle_;
   SymbolView* chevron_;
   QMenu* menu_;
 };

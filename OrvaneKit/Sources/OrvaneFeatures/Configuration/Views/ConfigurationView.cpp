@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
@@ -219,7 +218,8 @@ void ConfigurationView::render() {
     content_->setCurrentWidget(loading_);
   }
 
-  renderAlert(state);
+  alert_.present(this, state.alert,
+                 [this](auto outcome) { send(Feature::Alert{std::move(outcome)}); });
   if (state.isImporting && !importDialog_) openImportPanel();
   if (state.exportingPreset && !exportDialog_) openExportPanel(*state.exportingPreset);
 }
@@ -239,55 +239,6 @@ void ConfigurationView::renderLoaded(const State& state) {
   if (details) details_->setPresentation(*details);
   details_->setVisible(details.has_value());
   saveBar_->setPresentation(state.saveBarPresentation());
-}
-
-void ConfigurationView::renderAlert(const State& state) {
-  if (state.alert == shownAlert_) return;
-  shownAlert_ = state.alert;
-  if (alertBox_) {
-    // The state closed or replaced the alert: it goes without an answer.
-    alertBox_->disconnect(this);
-    alertBox_->close();
-    alertBox_ = nullptr;
-  }
-  if (!state.alert) return;
-  const auto alert = *state.alert;
-  auto* box = new QMessageBox(this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setIcon(QMessageBox::Warning);
-  box->setTextFormat(Qt::PlainText);
-  box->setWindowTitle(qText(alert.title));
-  box->setText(qText(alert.title));
-  box->setInformativeText(qText(alert.message));
-  // One role for all keeps the buttons in the order the feature gave them.
-  std::vector<QAbstractButton*> buttons;
-  for (const auto& button : alert.buttons) {
-    auto* added = box->addButton(menuText(button.title), QMessageBox::ActionRole);
-    buttons.push_back(added);
-    if (button.role == AlertButtonRole::cancel) {
-      box->setEscapeButton(added);
-      box->setDefaultButton(added);
-    }
-  }
-  auto answered = std::make_shared<bool>(false);
-  connect(box, &QMessageBox::buttonClicked, this,
-          [this, alert, buttons, answered](QAbstractButton* clicked) {
-            for (std::size_t index = 0; index < buttons.size(); ++index) {
-              if (buttons[index] != clicked) continue;
-              *answered = true;
-              // Answered: the box closes itself; the state only forgets it.
-              alertBox_ = nullptr;
-              send(Feature::Alert{pressed(alert.buttons[index])});
-              return;
-            }
-          });
-  connect(box, &QDialog::finished, this, [this, answered] {
-    if (*answered) return;
-    alertBox_ = nullptr;
-    send(Feature::Alert{AlertDismissed{}});
-  });
-  alertBox_ = box;
-  box->open();
 }
 
 void ConfigurationView::openImportPanel() {

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 #include "OrvaneFeatures/Configuration/ConfigurationFeature.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 #include "OrvaneFeatures/Support/Observation.hpp"
 #include "OrvaneFeatures/Support/TaskHandle.hpp"
 #include "OrvaneFeatures/Support/ViewStore.hpp"
@@ -50,7 +50,7 @@ class ConfigurationView : public QWidget {
   ~ConfigurationView() override;
 
   // The open alert, import panel and export panel, while they are open.
-  QMessageBox* alertBox() const { return alertBox_; }
+  AlertDialog* alertBox() const { return alert_.dialog(); }
   QFileDialog* importDialog() const { return importDialog_; }
   QFileDialog* exportDialog() const { return exportDialog_; }
 
@@ -63,7 +63,6 @@ class ConfigurationView : public QWidget {
   void send(ConfigurationFeature::Action action);
   void render();
   void renderLoaded(const ConfigurationFeature::State& state);
-  void renderAlert(const ConfigurationFeature::State& state);
   void openImportPanel();
   void openExportPanel(const ProfilePreset& preset);
 
@@ -88,8 +87,7 @@ class ConfigurationView : public QWidget {
   DetailsView* details_;
   SaveBar* saveBar_;
 
-  std::optional<AlertState<ConfigurationFeature::AlertAction>> shownAlert_;
-  QPointer<QMessageBox> alertBox_;
+  AlertPresenter<ConfigurationFeature::AlertAction> alert_{QStringLiteral("config.alert")};
   QPointer<QFileDialog> importDialog_;
   QPointer<QFileDialog> exportDialog_;
 };

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
 
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SwitchButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 
 namespace orvane {
@@ -20,7 +21,9 @@ SleepControl::SleepControl(std::string_view id, std::string_view title, Range ra
       step_(std::max<std::int64_t>(step, 1)),
       defaultValue_(defaultValue),
       label_(std::move(label)),
-      never_(new QCheckBox(QStringLiteral("不休眠"), this)),
+      never_(new SwitchButton(this)),
+      neverTitle_(
+          new ThemeLabel(QStringLiteral("不休眠"), TextStyle::callout, ViewColor::primary(), this)),
       slider_(new QSlider(Qt::Horizontal, this)),
       text_(new ThemeLabel(QString(), TextStyle::body, ViewColor::secondary(), this)) {
   const QString stem = qText(id);
@@ -44,12 +47,17 @@ SleepControl::SleepControl(std::string_view id, std::string_view title, Range ra
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(12);
-  layout->addWidget(never_, 0, Qt::AlignVCenter);
+  // The switch's title stands before it, as a labelled switch is drawn.
+  auto* never = new QHBoxLayout;
+  never->setSpacing(6);
+  never->addWidget(neverTitle_, 0, Qt::AlignVCenter);
+  never->addWidget(never_, 0, Qt::AlignVCenter);
+  layout->addLayout(never);
   layout->addWidget(slider_, 1, Qt::AlignVCenter);
   layout->addWidget(text_, 0, Qt::AlignVCenter);
   layout->addStretch(0);
 
-  connect(never_, &QCheckBox::toggled, this,
+  connect(never_, &SwitchButton::switched, this,
           [this](bool isOn) { report(isOn ? 0 : defaultValue_); });
   connect(slider_, &QSlider::valueChanged, this,
           [this](int position) { report(rounded(position)); });
@@ -74,10 +82,18 @@ void SleepControl::report(std::int64_t value) {
   if (generation_ == before) refresh();
 }
 
+void SleepControl::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A disabled row's switch title fades with its switch.
+  if (event->type() == QEvent::EnabledChange) {
+    neverTitle_->setColor(isEnabled() ? ViewColor::primary() : ViewColor::tertiary());
+  }
+}
+
 void SleepControl::refresh() {
   const QSignalBlocker blockNever(never_);
   const QSignalBlocker blockSlider(slider_);
-  never_->setChecked(value_ == 0);
+  never_->setOn(value_ == 0);
   slider_->setEnabled(value_ != 0);
   slider_->setValue(static_cast<int>(value_ == 0 ? defaultValue_ : value_));
   text_->setText(label_(value_));

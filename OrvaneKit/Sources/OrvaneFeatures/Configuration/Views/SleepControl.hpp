@@ -7,15 +7,15 @@
 
 #include <QWidget>
 
-class QCheckBox;
 class QSlider;
 
 namespace orvane {
 
+class SwitchButton;
 class ThemeLabel;
 
-// One sleep timer: a "不休眠" switch (0 means the keyboard never enters
-// that level), a slider over the timer's range that reports positions
+// One sleep timer: the switch "不休眠", its title beside it (0 means the
+// keyboard never enters that level), a slider over the timer's range that reports positions
 // rounded to its step, and the timer's text. While the timer is off the
 // slider rests, disabled, at the default value. Shows the value it is given;
 // reports every change as changed(value) and lets a position the owner does
@@ -45,6 +45,9 @@ class SleepControl : public QWidget {
  Q_SIGNALS:
   void changed(std::int64_t value);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void report(std::int64_t value);
   void refresh();
@@ -54,7 +57,8 @@ class SleepControl : public QWidget {
   const std::function<std::string(std::int64_t)> label_;
   std::int64_t value_ = 0;
   unsigned generation_ = 0;  // counts setValue calls, so that a report sees whether it was taken
-  QCheckBox* never_;
+  SwitchButton* never_;
+  ThemeLabel* neverTitle_;
   QSlider* slider_;
   ThemeLabel* text_;
 };

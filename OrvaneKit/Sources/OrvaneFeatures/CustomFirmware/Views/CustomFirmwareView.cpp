@@ -4,11 +4,10 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "OrvaneFeatures/CustomFirmware/CustomFirmwarePresentation.hpp"
@@ -37,11 +36,6 @@ namespace P = CustomFirmwarePresentation;
 using Lab = CustomFirmwareFeature;
 
 namespace {
-
-// The data directory's definitions folder, where a user puts definition files.
-constexpr const char* kNoDefinitionsText =
-    "把 .orvanefw 定义文件放进「~/.local/share/OrvaneRuzezuv/CustomFirmware/Definitions」"
-    "后重新打开本页";
 
 // A hairline between the variant list and the editor, as tall as the row.
 class VerticalRule final : public QWidget {
@@ -81,7 +75,7 @@ CustomFirmwareView::CustomFirmwareView(std::shared_ptr<Store> store, QWidget* pa
       pages_(new QStackedLayout(this)),
       unsupported_(
           new PagePlaceholder("该型号尚未适配", "keyboard", "只有已适配的型号才能定制固件")),
-      noDefinitions_(new PagePlaceholder("该型号暂无可定制固件", "cpu", kNoDefinitionsText)),
+      noDefinitions_(new PagePlaceholder("该型号暂无可定制固件", "cpu", "")),
       lab_(new ScrollPage(980)) {
   noDefinitions_->setObjectName(QStringLiteral("custom.noDefinitions"));
   lab_->setObjectName(QStringLiteral("custom.lab"));
@@ -99,7 +93,6 @@ CustomFirmwareView::CustomFirmwareView(std::shared_ptr<Store> store, QWidget* pa
 CustomFirmwareView::~CustomFirmwareView() = default;
 
 QFileDialog* CustomFirmwareView::fileDialog() const { return fileDialog_; }
-QMessageBox* CustomFirmwareView::alertBox() const { return alertBox_; }
 
 QWidget* CustomFirmwareView::buildLab() {
   // Experimental notice: a fixed text with its first sentence in semibold.
@@ -135,6 +128,7 @@ QWidget* CustomFirmwareView::buildLab() {
   install_ = new InstallControls([this](Lab::Action action) { send(std::move(action)); });
   installCard->addBody(install_);
   lab_->addSection(installCard);
+  installCard_ = installCard;
   return lab_;
 }
 
@@ -234,6 +228,7 @@ void CustomFirmwareView::render() {
       pages_->setCurrentWidget(unsupported_);
       break;
     case CustomFirmwarePageContent::noDefinitions:
+      noDefinitions_->setDescription(P::noDefinitionsText(state));
       pages_->setCurrentWidget(noDefinitions_);
       break;
     case CustomFirmwarePageContent::lab:
@@ -242,7 +237,7 @@ void CustomFirmwareView::render() {
       break;
   }
   presentFileDialog(state.isImporting);
-  presentAlert(state.alert);
+  alert_.present(this, state.alert, [this](auto outcome) { send(Lab::Alert{std::move(outcome)}); });
 }
 
 void CustomFirmwareView::renderLab(const Lab::State& state) {
@@ -261,6 +256,21 @@ void CustomFirmwareView::renderLab(const Lab::State& state) {
   if (editing) editor_->render(state);
 
   install_->render(state);
+  revealInstallCard(state.phase);
+}
+
+void CustomFirmwareView::revealInstallCard(const Lab::Phase& phase) {
+  const std::size_t shown = phase.value.index();
+  if (shown == shownPhase_) return;
+  shownPhase_ = shown;
+  if (std::holds_alternative<Lab::Phase::Idle>(phase.value)) return;
+  // A write's progress, and then its outcome, stand at the foot of the page,
+  // under the fold of a window of the default size: each new stage is
+  // scrolled into view once the card has grown to hold it. Percentages do
+  // not scroll, so that a user who scrolls away stays where they are.
+  QTimer::singleShot(0, this, [this] {
+    if (lab_->isVisible()) lab_->ensureWidgetVisible(installCard_, 0, 20);
+  });
 }
 
 void CustomFirmwareView::renderStock(const Lab::State& state) {
@@ -337,59 +347,6 @@ void CustomFirmwareView::presentFileDialog(bool isImporting) {
           [this] { send(BindingAction<Lab::State>::set(&Lab::State::isImporting, false)); });
   fileDialog_ = dialog;
   dialog->open();
-}
-
-void CustomFirmwareView::presentAlert(const std::optional<AlertValue>& alert) {
-  if (alert == shownAlert_ && (alertBox_ || !alert)) return;
-  // The shown alert was answered, replaced or withdrawn.
-  shownAlert_ = alert;
-  if (alertBox_) {
-    QMessageBox* old = alertBox_;
-    alertBox_ = nullptr;
-    old->disconnect(this);
-    old->close();
-    old->deleteLater();
-  }
-  if (!alert) return;
-
-  auto* box = new QMessageBox(this);
-  box->setObjectName(QStringLiteral("custom.alert"));
-  box->setIcon(QMessageBox::Warning);
-  box->setTextFormat(Qt::PlainText);
-  box->setWindowTitle(qText(alert->title));
-  box->setText(qText(alert->title));
-  box->setInformativeText(qText(alert->message));
-  // The message names the keyboard as the device reports it: every text of the
-  // box is plain text (the box leaves its informative text to guess).
-  for (auto* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
-  std::vector<std::pair<QAbstractButton*, AlertButton<Lab::AlertAction>>> buttons;
-  for (const auto& each : alert->buttons) {
-    QMessageBox::ButtonRole role = QMessageBox::ActionRole;
-    if (each.role == AlertButtonRole::destructive) role = QMessageBox::AcceptRole;
-    if (each.role == AlertButtonRole::cancel) role = QMessageBox::RejectRole;
-    QPushButton* pushButton = box->addButton(menuText(each.title), role);
-    // A write or a deletion is never the default: Return keeps things as they are.
-    if (each.role == AlertButtonRole::cancel) {
-      box->setDefaultButton(pushButton);
-      box->setEscapeButton(pushButton);
-    }
-    buttons.emplace_back(pushButton, each);
-  }
-  auto answered = std::make_shared<bool>(false);
-  connect(box, &QMessageBox::buttonClicked, this, [this, buttons, answered](QAbstractButton* hit) {
-    for (const auto& [pushButton, each] : buttons) {
-      if (pushButton != hit) continue;
-      *answered = true;
-      send(Lab::Alert{pressed(each)});
-      return;
-    }
-  });
-  connect(box, &QDialog::finished, this, [this, answered] {
-    if (!*answered) send(Lab::Alert{AlertDismissed{}});
-  });
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  alertBox_ = box;
-  box->open();
 }
 
 }  // namespace orvane

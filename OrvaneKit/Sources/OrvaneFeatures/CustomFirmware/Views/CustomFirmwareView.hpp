@@ -9,12 +9,12 @@
 #include <QWidget>
 
 #include "OrvaneFeatures/CustomFirmware/CustomFirmwareFeature.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 #include "OrvaneFeatures/Support/Observation.hpp"
 #include "OrvaneFeatures/Support/ViewStore.hpp"
 
 class QComboBox;
 class QFileDialog;
-class QMessageBox;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -53,11 +53,9 @@ class CustomFirmwareView : public QWidget {
 
   // The stock file panel and the confirmation while they are open.
   QFileDialog* fileDialog() const;
-  QMessageBox* alertBox() const;
+  AlertDialog* alertBox() const { return alert_.dialog(); }
 
  private:
-  using AlertValue = AlertState<CustomFirmwareFeature::AlertAction>;
-
   QWidget* buildLab();
   QWidget* buildStockCard();
   QWidget* buildVariantsCard();
@@ -65,8 +63,8 @@ class CustomFirmwareView : public QWidget {
   void render();
   void renderLab(const CustomFirmwareFeature::State& state);
   void renderStock(const CustomFirmwareFeature::State& state);
+  void revealInstallCard(const CustomFirmwareFeature::Phase& phase);
   void presentFileDialog(bool isImporting);
-  void presentAlert(const std::optional<AlertValue>& alert);
 
   std::shared_ptr<Store> store_;
   Observation observation_;
@@ -90,11 +88,13 @@ class CustomFirmwareView : public QWidget {
   VariantListView* variantList_;
   VariantEditorView* editor_;
   PagePlaceholder* noVariant_;
+  QWidget* installCard_;
   InstallControls* install_;
+  // Which case of the phase the install card last showed.
+  std::size_t shownPhase_ = std::variant_npos;
 
   QPointer<QFileDialog> fileDialog_;
-  QPointer<QMessageBox> alertBox_;
-  std::optional<AlertValue> shownAlert_;
+  AlertPresenter<CustomFirmwareFeature::AlertAction> alert_{QStringLiteral("custom.alert")};
 };
 
 }  // namespace orvane

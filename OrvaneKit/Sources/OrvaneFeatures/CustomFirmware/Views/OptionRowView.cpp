@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "OrvaneFeatures/CustomFirmware/Views/ExperimentalBadge.hpp"
-#include "OrvaneFeatures/CustomFirmware/Views/OptionSwitch.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/UnsavedDot.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SwitchButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 
 namespace orvane {
@@ -20,7 +20,7 @@ OptionRowView::OptionRowView(OnSelect onSelect, QWidget* parent)
       badge_(new ExperimentalBadge),
       unsaved_(new UnsavedDot),
       detail_(new ThemeLabel(QString(), TextStyle::caption, ViewColor::secondary())),
-      switch_(new OptionSwitch),
+      switch_(new SwitchButton),
       menu_(new QComboBox) {
   detail_->setWordWrap(true);
   menu_->setFixedWidth(260);
@@ -45,7 +45,7 @@ OptionRowView::OptionRowView(OnSelect onSelect, QWidget* parent)
   row->addWidget(switch_, 0, Qt::AlignTop);
   row->addWidget(menu_, 0, Qt::AlignTop);
 
-  connect(switch_, &OptionSwitch::switched, this, [this](bool on) {
+  connect(switch_, &SwitchButton::switched, this, [this](bool on) {
     if (!option_.onValueID) return;
     chose(on ? *option_.onValueID : option_.stockValueID);
   });

@@ -12,7 +12,7 @@ class QComboBox;
 namespace orvane {
 
 class ExperimentalBadge;
-class OptionSwitch;
+class SwitchButton;
 class ThemeLabel;
 class UnsavedDot;
 
@@ -48,7 +48,7 @@ class OptionRowView : public QWidget {
   ExperimentalBadge* badge_;
   UnsavedDot* unsaved_;
   ThemeLabel* detail_;
-  OptionSwitch* switch_;
+  SwitchButton* switch_;
   QComboBox* menu_;
 };
 

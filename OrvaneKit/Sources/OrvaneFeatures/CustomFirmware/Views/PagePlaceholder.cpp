@@ -32,4 +32,10 @@ PagePlaceholder::PagePlaceholder(std::string_view title, std::string_view symbol
   setAccessibleDescription(description_->text());
 }
 
+void PagePlaceholder::setDescription(std::string_view description) {
+  description_->setText(description);
+  description_->setSelectable(true);
+  setAccessibleDescription(description_->text());
+}
+
 }  // namespace orvane

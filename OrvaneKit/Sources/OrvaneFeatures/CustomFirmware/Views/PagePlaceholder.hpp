@@ -19,6 +19,10 @@ class PagePlaceholder : public QWidget {
   PagePlaceholder(std::string_view title, std::string_view symbol, std::string_view description,
                   QWidget* parent = nullptr);
 
+  // A description that names something of this computer, such as a folder;
+  // the user can select and copy it.
+  void setDescription(std::string_view description);
+
   ThemeLabel* titleLabel() const { return title_; }
   ThemeLabel* descriptionLabel() const { return description_; }
 

@@ -81,7 +81,10 @@ class Swatch : public ChoiceButton {
   double diameter_;
 };
 
-// The colour well: a framed sample of the fixed colour.
+// The colour well: a sample of the fixed colour on a bezel of its own. It
+// shows the fixed colour in random mode too, which keyboards often keep as
+// white: the bezel and the sample's hairline keep a white sample from reading
+// as an empty box.
 class ColorWell : public KeyboardFocus<QAbstractButton> {
  public:
   ColorWell(double height, QWidget* parent) : KeyboardFocus(parent) {
@@ -103,11 +106,16 @@ class ColorWell : public KeyboardFocus<QAbstractButton> {
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const Appearance look = appearance(this);
     painter.setPen(QPen(qColor(Theme::border, look), 1));
-    painter.setBrush(look == Appearance::dark ? qColor(0x3A3634) : qColor(0xFFFFFF));
+    painter.setBrush(qColor(Theme::neutralFill, look));
     painter.drawRoundedRect(frame, 6, 6);
-    painter.setPen(QPen(qColor(ViewColor(LabelColor::primary, 0.15), this), 0.5));
+    // The sample and a hairline inside its edge, as the swatches have.
+    const QRectF sample = frame.adjusted(3.5, 3.5, -3.5, -3.5);
+    painter.setPen(Qt::NoPen);
     painter.setBrush(ledQColor(color_));
-    painter.drawRoundedRect(frame.adjusted(3.5, 3.5, -3.5, -3.5), 3, 3);
+    painter.drawRoundedRect(sample, 3, 3);
+    painter.setPen(QPen(qColor(ViewColor(LabelColor::primary, 0.2), this), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(sample.adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
     if (showsFocusRing() || isDown()) {
       painter.setPen(focusRingPen());
       painter.setBrush(Qt::NoBrush);

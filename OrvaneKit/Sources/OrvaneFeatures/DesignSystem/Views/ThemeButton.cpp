@@ -33,6 +33,17 @@ Metrics metrics(ThemeButton::Size size) {
 
 constexpr double kSymbolSpacing = 5;
 
+// A disabled button's title: the window's text colour faded once. (The
+// disabled palette already fades the text; fading that again as a tertiary
+// label left titles of about a tenth of the text's strength, unreadable on
+// the dark palette's fills.)
+QColor disabledTitle(const QWidget& button) {
+  QColor text = button.palette().color(QPalette::Active, QPalette::WindowText);
+  const bool dark = appearance(&button) == Appearance::dark;
+  text.setAlphaF(text.alphaF() * (dark ? 0.5f : 0.42f));
+  return text;
+}
+
 }  // namespace
 
 ThemeButton::ThemeButton(std::string_view title, Style style, QWidget* parent)
@@ -48,6 +59,16 @@ void ThemeButton::setTitle(std::string_view title) {
   // The QPushButton text stays empty: a "&" in a device's name must not
   // become a mnemonic. Assistive technologies read the accessible name.
   setAccessibleName(title_);
+  if (elision_ != Qt::ElideNone) setToolTip(title_.toHtmlEscaped());
+  updateGeometry();
+  update();
+}
+
+void ThemeButton::setTitleElision(Qt::TextElideMode mode) {
+  elision_ = mode;
+  setSizePolicy(mode == Qt::ElideNone ? QSizePolicy::Fixed : QSizePolicy::Preferred,
+                QSizePolicy::Fixed);
+  setToolTip(mode == Qt::ElideNone ? QString() : title_.toHtmlEscaped());
   updateGeometry();
   update();
 }
@@ -84,6 +105,16 @@ QSize ThemeButton::sizeHint() const {
   return {qCeil(width) + 2 * padding, measure.height};
 }
 
+QSize ThemeButton::minimumSizeHint() const {
+  const QSize full = sizeHint();
+  if (elision_ == Qt::ElideNone || title_.size() < 3) return full;
+  // At least a character at each end around the ellipsis.
+  const QFontMetricsF metrics(titleFont());
+  const double least = metrics.horizontalAdvance(title_.left(1) + QChar(0x2026) + title_.right(1));
+  const double title = metrics.horizontalAdvance(title_);
+  return {full.width() - qCeil(title) + qCeil(least), full.height()};
+}
+
 void ThemeButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -110,23 +141,31 @@ void ThemeButton::paintEvent(QPaintEvent*) {
       painter.drawRoundedRect(frame.translated(0, 0.5), radius, radius);
       painter.setBrush(fill);
       painter.drawRoundedRect(frame, radius, radius);
-      titleColor = enabled ? QColor(Qt::white) : qColor(ViewColor::tertiary(), this);
+      titleColor = enabled ? QColor(Qt::white) : disabledTitle(*this);
       break;
     }
     case Style::bordered: {
+      // A toggle that is on wears the accent: tinted, outlined and titled
+      // in it, so that on and off never look alike.
+      const bool on = isCheckable() && isChecked() && enabled;
       QColor fill = dark ? qColor(0x4A4643) : qColor(0xFFFFFF);
-      if (pressed) fill = dark ? fill.lighter(118) : qColor(0xEDEAE8);
+      if (on) fill = qColor(Theme::accentSoft, look);
+      if (isDown()) fill = dark ? fill.lighter(118) : on ? fill.darker(106) : qColor(0xEDEAE8);
       painter.setPen(Qt::NoPen);
       painter.setBrush(QColor(0, 0, 0, dark ? 70 : 22));
       painter.drawRoundedRect(frame.translated(0, 0.5), radius, radius);
       painter.setBrush(fill);
-      painter.setPen(QPen(dark ? QColor(255, 255, 255, 22) : qColor(Theme::border, look), 0.5));
+      QPen edge(dark ? QColor(255, 255, 255, 22) : qColor(Theme::border, look), 0.5);
+      if (on) edge = QPen(qColor(Theme::accent, look, 0.7), 1);
+      painter.setPen(edge);
       painter.drawRoundedRect(frame, radius, radius);
-      titleColor = qColor(enabled ? ViewColor::primary() : ViewColor::tertiary(), this);
+      titleColor = !enabled ? disabledTitle(*this)
+                   : on     ? qColor(Theme::accent, look)
+                            : qColor(ViewColor::primary(), this);
       break;
     }
     case Style::link:
-      titleColor = enabled ? qColor(Theme::accent, look) : qColor(ViewColor::tertiary(), this);
+      titleColor = enabled ? qColor(Theme::accent, look) : disabledTitle(*this);
       if (pressed) titleColor = titleColor.darker(120);
       break;
   }
@@ -138,8 +177,15 @@ void ThemeButton::paintEvent(QPaintEvent*) {
 
   const QFont font = titleFont();
   const QFontMetricsF fontMetrics(font);
-  const double textWidth = fontMetrics.horizontalAdvance(title_);
   const double side = symbolSize();
+  QString shown = title_;
+  if (elision_ != Qt::ElideNone) {
+    const double room = width() - (sizeHint().width() - fontMetrics.horizontalAdvance(title_));
+    if (fontMetrics.horizontalAdvance(title_) > room) {
+      shown = fontMetrics.elidedText(title_, elision_, room);
+    }
+  }
+  const double textWidth = fontMetrics.horizontalAdvance(shown);
   const double content = textWidth + (symbol_ ? side + (title_.isEmpty() ? 0 : kSymbolSpacing) : 0);
   double x = (width() - content) / 2;
   const double middle = frame.center().y();
@@ -151,7 +197,7 @@ void ThemeButton::paintEvent(QPaintEvent*) {
   painter.setFont(font);
   painter.setPen(titleColor);
   painter.drawText(QRectF(x, frame.top(), textWidth + 1, frame.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, title_);
+                   Qt::AlignLeft | Qt::AlignVCenter, shown);
   x += textWidth + kSymbolSpacing;
   if (symbol_ && trailing_) drawSymbol();
 }

@@ -32,11 +32,17 @@ class ThemeButton : public KeyboardFocus<QPushButton> {
   void setControlSize(Size size);
   // A symbol before the title, or after it with `trailing` ("前往升级 ›").
   void setSymbol(std::optional<std::string> symbol, bool trailing = false);
+  // Lets the button be narrower than its title, which it then shortens with
+  // an ellipsis at `mode` (the whole title in its tooltip); titles that name
+  // a path or a place the user chose. Qt::ElideNone (the default): the button
+  // is always as wide as its title.
+  void setTitleElision(Qt::TextElideMode mode);
+  Qt::TextElideMode titleElision() const { return elision_; }
 
   Style buttonStyle() const { return style_; }
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -50,6 +56,7 @@ class ThemeButton : public KeyboardFocus<QPushButton> {
   Size size_ = Size::regular;
   std::optional<std::string> symbol_;
   bool trailing_ = false;
+  Qt::TextElideMode elision_ = Qt::ElideNone;
 };
 
 }  // namespace orvane

@@ -24,8 +24,8 @@ QColor qColor(const ViewColor& color, const QWidget* widget);
 QLinearGradient brandGradient(const QRectF& rect);
 
 // A palette built from the theme: the window on Theme::background, controls on
-// Theme::surface, selection in the brand colour. The screenshots render with
-// it, and the application may install it to look the same on any desktop.
+// Theme::surface, selection in the brand colour. installApplicationLook gives
+// it to the application, so that it looks the same on any desktop.
 QPalette themePalette(Appearance appearance);
 
 }  // namespace orvane

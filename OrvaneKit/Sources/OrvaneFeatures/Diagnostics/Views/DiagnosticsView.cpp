@@ -59,8 +59,10 @@ QString timeFormatWithoutZone(const QLocale& locale) {
 
 }  // namespace
 
-QString DiagnosticsView::byteCount(std::int64_t bytes, const QLocale& locale) {
-  return locale.formattedDataSize(bytes, 2, QLocale::DataSizeSIFormat);
+QString DiagnosticsView::byteCount(std::int64_t bytes) {
+  // The window speaks Chinese: its units do too, also under C.UTF-8.
+  static const QLocale chinese(QLocale::Chinese, QLocale::China);
+  return chinese.formattedDataSize(bytes, 2, QLocale::DataSizeSIFormat);
 }
 
 QString DiagnosticsView::timeOfDay(std::chrono::system_clock::time_point moment,
@@ -187,9 +189,20 @@ DiagnosticsView::DiagnosticsView(std::shared_ptr<Store> store, QWidget* parent)
   error_->setWordWrap(true);
   column->addWidget(error_);
 
-  saved_ = new SymbolLabel("诊断包已保存", "checkmark.circle", TextStyle::body);
-  saved_->setObjectName(QStringLiteral("diagnostics.saved"));
-  column->addWidget(saved_);
+  {
+    // Where the copy went, below the confirmation, for the user to find it.
+    auto* savedLines = new QVBoxLayout();
+    savedLines->setSpacing(3);
+    saved_ = new SymbolLabel("诊断包已保存", "checkmark.circle", TextStyle::body);
+    saved_->setObjectName(QStringLiteral("diagnostics.saved"));
+    savedTo_ = new ThemeLabel(QString(), TextStyle::callout, ViewColor::secondary());
+    savedTo_->setObjectName(QStringLiteral("diagnostics.savedTo"));
+    savedTo_->setWordWrap(true);
+    savedTo_->setSelectable(true);
+    savedLines->addWidget(saved_);
+    savedLines->addWidget(savedTo_);
+    column->addLayout(savedLines);
+  }
 
   auto* actions = new QHBoxLayout();
   actions->setSpacing(10);
@@ -256,7 +269,7 @@ void DiagnosticsView::render() {
   if (state.status.expiresAt) expiry_->setText(timeOfDay(*state.status.expiresAt, locale));
   recorded_->setText(records(state.status.recorded));
   pending_->setText(records(state.status.pending));
-  stored_->setText(byteCount(state.status.storedBytes, locale));
+  stored_->setText(byteCount(state.status.storedBytes));
   dropped_->setText(records(state.status.dropped));
 
   storageWarning_->setVisible(!state.status.storageAvailable);
@@ -265,12 +278,16 @@ void DiagnosticsView::render() {
   if (state.artifact) {
     summary_->setText(QStringLiteral("诊断包已生成：") +
                       QString::number(static_cast<qlonglong>(state.artifact->events)) +
-                      QStringLiteral(" 条记录，") + byteCount(state.artifact->bytes, locale));
+                      QStringLiteral(" 条记录，") + byteCount(state.artifact->bytes));
     partial_->setVisible(state.artifact->partial);
   }
   error_->setVisible(state.error.has_value());
   error_->setText(state.error.value_or(std::string()));
   saved_->setVisible(state.phase == Phase::saved);
+  savedTo_->setVisible(state.phase == Phase::saved && state.savedTo.has_value());
+  if (state.savedTo) {
+    savedTo_->setText(QStringLiteral("保存位置：") + qText(state.savedTo->string()));
+  }
 
   export_->setEnabled(!busy);
   save_->setVisible(state.phase == Phase::ready);

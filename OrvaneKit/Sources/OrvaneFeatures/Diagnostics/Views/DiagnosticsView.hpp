@@ -29,8 +29,9 @@ class ThemeLabel;
 // status fresh while it is on screen (Task) and tells the feature when the
 // window closes (its work is cancelled, then Dismissed).
 //
-// Byte counts and the expiry time are written in the view's locale (the
-// widget's locale(), which follows the application's default): tests pin it.
+// The expiry time is written in the view's locale (the widget's locale(),
+// which follows the application's default); byte counts are written in
+// Chinese like every other text of the window, whatever the system's locale.
 class DiagnosticsView : public QWidget {
   Q_OBJECT
 
@@ -42,8 +43,9 @@ class DiagnosticsView : public QWidget {
 
   QSize sizeHint() const override { return {600, 560}; }
 
-  // "1.23 MB": a byte count in decimal multiples, as the locale writes it.
-  static QString byteCount(std::int64_t bytes, const QLocale& locale);
+  // "361 字节", "1.23 MB": a byte count in decimal multiples, as Chinese
+  // writes it.
+  static QString byteCount(std::int64_t bytes);
   // The time of day of `moment` in local time, with seconds and without a
   // date or a time zone, as the locale writes it.
   static QString timeOfDay(std::chrono::system_clock::time_point moment, const QLocale& locale);
@@ -75,6 +77,7 @@ class DiagnosticsView : public QWidget {
   ThemeLabel* partial_;
   ThemeLabel* error_;
   SymbolLabel* saved_;
+  ThemeLabel* savedTo_;
   ThemeButton* export_;
   ThemeButton* save_;
   ActivityIndicator* progress_;

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -48,18 +47,6 @@ QVBoxLayout* column(QWidget* owner, int spacing) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(spacing);
   return layout;
-}
-
-QMessageBox::ButtonRole roleOf(AlertButtonRole role) {
-  switch (role) {
-    case AlertButtonRole::destructive:
-      return QMessageBox::DestructiveRole;
-    case AlertButtonRole::cancel:
-      return QMessageBox::RejectRole;
-    case AlertButtonRole::none:
-      return QMessageBox::AcceptRole;
-  }
-  return QMessageBox::AcceptRole;
 }
 
 // An address the desktop may open: https with a host, nothing else.
@@ -114,14 +101,11 @@ FirmwareView::FirmwareView(std::shared_ptr<Store> store, QWidget* parent)
 }
 
 FirmwareView::~FirmwareView() {
-  // The panel and the alert belong to this screen: closing them now sends
-  // nothing.
+  // The panel belongs to this screen: closing it now sends nothing.
   if (filePanel_) filePanel_->disconnect(this);
-  if (alertBox_) alertBox_->disconnect(this);
 }
 
 QFileDialog* FirmwareView::filePanel() const { return filePanel_; }
-QMessageBox* FirmwareView::alertBox() const { return alertBox_; }
 
 void FirmwareView::send(F::Action action) {
   if (store_->isPresent()) store_->send(std::move(action));
@@ -246,7 +230,7 @@ void FirmwareView::render() {
     flash_->render(state);
   }
   renderFilePanel(state);
-  renderAlert(state);
+  alert_.present(this, state.alert, [this](auto outcome) { send(F::Alert{std::move(outcome)}); });
 }
 
 void FirmwareView::renderHeader(const F::State& state) {
@@ -327,44 +311,6 @@ void FirmwareView::renderFilePanel(const F::State& state) {
     filePanel_->close();
     filePanel_ = nullptr;
   }
-}
-
-void FirmwareView::renderAlert(const F::State& state) {
-  if (state.alert == shownAlert_) return;
-  if (alertBox_) {
-    alertBox_->disconnect(this);
-    alertBox_->close();
-    alertBox_ = nullptr;
-  }
-  shownAlert_ = state.alert;
-  if (!state.alert) return;
-  auto* box = new QMessageBox(this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setObjectName(QStringLiteral("firmware.alert"));
-  box->setIcon(QMessageBox::Warning);
-  box->setTextFormat(Qt::PlainText);
-  box->setText(qText(state.alert->title));
-  box->setInformativeText(qText(state.alert->message));
-  // The message names the keyboard and the package file: plain text only.
-  if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-    informative->setTextFormat(Qt::PlainText);
-  }
-  const auto buttons = state.alert->buttons;
-  std::vector<QAbstractButton*> added;
-  for (const auto& button : buttons) {
-    added.push_back(box->addButton(qText(button.title), roleOf(button.role)));
-    if (button.role == AlertButtonRole::cancel) box->setEscapeButton(added.back());
-  }
-  connect(box, &QMessageBox::finished, this, [this, box, buttons, added](int) {
-    PresentationAction<F::AlertAction> outcome{AlertDismissed{}};
-    for (std::size_t index = 0; index < added.size(); ++index) {
-      if (added[index] == box->clickedButton()) outcome = pressed(buttons[index]);
-    }
-    alertBox_ = nullptr;
-    send(F::Alert{outcome});
-  });
-  alertBox_ = box;
-  box->open();
 }
 
 }  // namespace orvane

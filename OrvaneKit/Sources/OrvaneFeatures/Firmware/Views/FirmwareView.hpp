@@ -7,12 +7,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 #include "OrvaneFeatures/Firmware/FirmwareFeature.hpp"
 #include "OrvaneFeatures/Support/Observation.hpp"
 #include "OrvaneFeatures/Support/ViewStore.hpp"
 
 class QFileDialog;
-class QMessageBox;
 
 namespace orvane {
 
@@ -44,7 +44,7 @@ class FirmwareView : public QWidget {
 
   // The open file panel and alert, for tests and the window's own handling.
   QFileDialog* filePanel() const;
-  QMessageBox* alertBox() const;
+  AlertDialog* alertBox() const { return alert_.dialog(); }
 
  private:
   QWidget* buildHeader();
@@ -53,7 +53,6 @@ class FirmwareView : public QWidget {
   void renderHeader(const FirmwareFeature::State& state);
   void renderUnsupported(const FirmwareFeature::State& state);
   void renderFilePanel(const FirmwareFeature::State& state);
-  void renderAlert(const FirmwareFeature::State& state);
   void openOfficialLink();
   void send(FirmwareFeature::Action action);
 
@@ -84,8 +83,7 @@ class FirmwareView : public QWidget {
   FirmwareFlashCard* flash_ = nullptr;
 
   QPointer<QFileDialog> filePanel_;
-  QPointer<QMessageBox> alertBox_;
-  std::optional<AlertState<FirmwareFeature::AlertAction>> shownAlert_;
+  AlertPresenter<FirmwareFeature::AlertAction> alert_{QStringLiteral("firmware.alert")};
 };
 
 }  // namespace orvane

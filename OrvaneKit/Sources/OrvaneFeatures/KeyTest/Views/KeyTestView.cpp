@@ -34,8 +34,8 @@ namespace {
 using KTF = KeyTestFeature;
 
 // The access prompt's texts. On Linux the permission is the packaged udev
-// rule, so the texts point there instead of a settings pane.
-constexpr const char* kPromptTitle = "需要“输入监控”权限";
+// rule, so the texts name it instead of a settings pane.
+constexpr const char* kPromptTitle = "需要 udev 规则授权";
 constexpr const char* kPromptDetail =
     "读取键盘按键报文需要 udev 规则 70-orvane-ruzezuv.rules 允许当前用户读写键盘：装到 "
     "/etc/udev/rules.d/ 并重新插拔键盘后，点“请求权限”重新检查。";
@@ -168,6 +168,44 @@ ThemeLabel* addCounter(QHBoxLayout* row, const char* title, const char* id) {
   return value;
 }
 
+// The keyboard's place on its card: the canvas held to the layout's
+// proportions, at most 860 wide, centred in the width it is given (and in the
+// height, when the page has less room than the proportions ask for), so that
+// no band of the card stays empty on one side only.
+class CanvasFrame final : public QWidget {
+ public:
+  static constexpr int kMaxWidth = 860;
+
+  explicit CanvasFrame(KeyboardCanvas* canvas) : canvas_(canvas) {
+    canvas_->setParent(this);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    return canvas_->heightForWidth(std::min(width, kMaxWidth));
+  }
+  QSize sizeHint() const override { return {kMaxWidth, heightForWidth(kMaxWidth)}; }
+  QSize minimumSizeHint() const override { return {160, heightForWidth(160)}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    int fittedWidth = std::min(width(), kMaxWidth);
+    int fittedHeight = heightForWidth(fittedWidth);
+    if (fittedHeight > height() && fittedHeight > 0) {
+      fittedWidth = fittedWidth * height() / fittedHeight;
+      fittedHeight = height();
+    }
+    canvas_->setGeometry((width() - fittedWidth) / 2, (height() - fittedHeight) / 2, fittedWidth,
+                         fittedHeight);
+  }
+
+ private:
+  KeyboardCanvas* canvas_;
+};
+
 QFont monospaceCaption() {
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(static_cast<int>(pixelSize(TextStyle::caption)));
@@ -278,7 +316,9 @@ KeyTestView::KeyTestView(std::shared_ptr<Store> store, QWidget* parent)
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     auto* title = new ThemeLabel(qText(kPromptTitle), TextStyle::headline);
+    title->setObjectName(QStringLiteral("keytest.access.title"));
     auto* detail = new ThemeLabel(qText(kPromptDetail), TextStyle::callout, ViewColor::secondary());
+    detail->setObjectName(QStringLiteral("keytest.access.detail"));
     detail->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(detail);
@@ -329,12 +369,7 @@ KeyTestView::KeyTestView(std::shared_ptr<Store> store, QWidget* parent)
     canvas_ = new KeyboardCanvas(*state.layout, state.pressed, state.tested);
     canvas_->setObjectName(QStringLiteral("keytest.canvas"));
     canvas_->setAccessibleName(qText(state.layout->name()));
-    canvas_->setMaximumWidth(860);
-    auto* holder = new QWidget(keyboardCard_);
-    auto* centred = new QHBoxLayout(holder);
-    centred->setContentsMargins(0, 0, 0, 0);
-    centred->addWidget(canvas_, 0, Qt::AlignHCenter);
-    keyboardCard_->addContent(holder);
+    keyboardCard_->addContent(new CanvasFrame(canvas_));
   } else {
     keyboardCard_ = new CardBackground(14, 16);
     keyboardCard_->setFixedHeight(160);
@@ -375,7 +410,6 @@ KeyTestView::KeyTestView(std::shared_ptr<Store> store, QWidget* parent)
   logScroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   logScroll_->viewport()->setAutoFillBackground(false);
   auto* list = new QWidget();
-  list->setAutoFillBackground(false);
   auto* rows = new QVBoxLayout(list);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
@@ -387,6 +421,9 @@ KeyTestView::KeyTestView(std::shared_ptr<Store> store, QWidget* parent)
   }
   rows->addStretch(1);
   logScroll_->setWidget(list);
+  // setWidget makes the list paint the window's colour, a block of another
+  // shade on the card: the rows lie on the card itself.
+  list->setAutoFillBackground(false);
   eventsCard->addBody(logScroll_);
   bottom->addWidget(eventsCard, 1);
 

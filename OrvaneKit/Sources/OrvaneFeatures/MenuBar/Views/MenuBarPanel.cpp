@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -282,6 +283,17 @@ bool MenuBarPanel::event(QEvent* event) {
   // As a window of its own the panel's height follows its content.
   if (event->type() == QEvent::LayoutRequest && isWindow()) adjustSize();
   return handled;
+}
+
+void MenuBarPanel::keyPressEvent(QKeyEvent* event) {
+  // Whatever its controls leave of Escape closes the panel, popup or tool
+  // window alike, as a menu of the tray would go.
+  if (isWindow() && event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void MenuBarPanel::paintEvent(QPaintEvent*) {

@@ -34,7 +34,7 @@ class ThemeLabel;
 //
 // The shell shows it with popUp(): a frameless popup next to the tray icon
 // when the tray reports where it is (QSystemTrayIcon::geometry()), else a
-// small tool window.
+// small tool window. Escape puts it away in either form.
 class MenuBarPanel : public QWidget {
   Q_OBJECT
 
@@ -63,6 +63,7 @@ class MenuBarPanel : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -95,6 +95,9 @@ AutomationSettings::AutomationSettings(SettingsStore store, QWidget* parent)
   toolStatus_->setSelectable(true);
   tool->addWidget(toolStatus_, 1);
   commandLine.rows->addRow(SettingsForm::row(tool));
+  // The link directory can be any path: a long one is shortened in the
+  // middle rather than pushing the row past the window.
+  install_->setTitleElision(Qt::ElideMiddle);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
   buttons->addWidget(install_);

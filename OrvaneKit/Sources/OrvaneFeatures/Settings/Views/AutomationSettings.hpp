@@ -28,8 +28,10 @@ class AutomationSettings : public QWidget {
  public:
   explicit AutomationSettings(SettingsStore store, QWidget* parent = nullptr);
 
-  // 600 high, scrolling what does not fit; it may be made smaller.
+  // 600 high, scrolling what does not fit; it may be made smaller. Its
+  // height does not follow its width: what wraps scrolls.
   QSize sizeHint() const override { return {QWidget::sizeHint().width(), 600}; }
+  bool hasHeightForWidth() const override { return false; }
   QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 200}; }
 
  private:

@@ -1,7 +1,10 @@
 #include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -56,7 +59,6 @@ const char* idOf(F::Tab tab) {
 SettingsView::SettingsView(SettingsStore store, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), tabs_(new QTabBar(this)), sheet_(nullptr) {
   setObjectName(QStringLiteral("settings.window"));
-  setWindowTitle(QStringLiteral("ORVANE Ruzezuv 设置"));
   setFixedWidth(kWidth);
   tabs_->setObjectName(QStringLiteral("settings.tabs"));
   tabs_->setDocumentMode(true);
@@ -117,6 +119,9 @@ void SettingsView::render() {
     if (tabs_->currentIndex() != index) tabs_->setCurrentIndex(index);
     showSelectedPage();
   }
+  // Titled by the selected tab, as settings windows are; the desktop adds
+  // the application's name.
+  setWindowTitle(qText(F::rawValue(state.tab)));
   // The sheet follows the state; it is only ever opened with open().
   if (state.isConfirmingCustomFirmware && isVisible() && !sheet_->isVisible()) {
     sheet_->open();
@@ -137,13 +142,49 @@ void SettingsView::showSelectedPage() {
       changed = true;
     }
   }
-  if (changed && isWindow()) adjustSize();
+  if (changed) fitToPage();
+}
+
+void SettingsView::fitToPage() {
+  if (!isWindow()) return;
+  // The height the page's wrapped texts need at the window's own width
+  // (adjustSize would measure them at the wider width the content prefers,
+  // and cut the lines that then wrap).
+  resize(width(), hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height());
+  keepOnScreen();
+}
+
+void SettingsView::keepOnScreen() {
+  QScreen* shown = screen();
+  if (!shown || !isVisible()) return;
+  const QRect available = shown->availableGeometry();
+  const QRect frame = frameGeometry();
+  // A tab taller than the screen gets the screen's height (its page
+  // scrolls or leaves room); then the whole frame is moved into view.
+  const int frameHeight = frame.height() - height();
+  if (frame.height() > available.height()) resize(width(), available.height() - frameHeight);
+  QRect wanted(frame.topLeft(), QSize(frame.width(), std::min(frame.height(), available.height())));
+  if (wanted.bottom() > available.bottom()) wanted.moveBottom(available.bottom());
+  if (wanted.right() > available.right()) wanted.moveRight(available.right());
+  if (wanted.top() < available.top()) wanted.moveTop(available.top());
+  if (wanted.left() < available.left()) wanted.moveLeft(available.left());
+  if (wanted.topLeft() != frame.topLeft()) move(wanted.topLeft());
 }
 
 void SettingsView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // Now that it is polished, as it will be drawn.
+  fitToPage();
   // A risk sheet asked for while the window was closed comes up with it.
   render();
+}
+
+bool SettingsView::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // A line that comes or goes on the page (an error under a switch) changes
+  // the height the page needs.
+  if (event->type() == QEvent::LayoutRequest) fitToPage();
+  return handled;
 }
 
 void SettingsView::changeEvent(QEvent* event) {

@@ -20,7 +20,8 @@ class CustomFirmwareRiskSheet;
 // Shown, it sends Task (the update, login and automation state, and the
 // automation activity followed while the window is open); hidden for good
 // (closed, not minimised) or destroyed, it cancels what Task started. The
-// window takes the height of the selected tab.
+// window takes the height of the selected tab and stays on its screen when
+// that height changes; its title is the selected tab's.
 class SettingsView : public QWidget {
   Q_OBJECT
 
@@ -35,6 +36,7 @@ class SettingsView : public QWidget {
   CustomFirmwareRiskSheet* riskSheet() const { return sheet_; }
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -44,6 +46,12 @@ class SettingsView : public QWidget {
   void applyIcons();
   // Shows the selected tab's page alone, so that the window takes its height.
   void showSelectedPage();
+  // As a window: takes the height the selected page needs at the window's
+  // width, and stays on its screen.
+  void fitToPage();
+  // Moves the window (and shortens it, on a screen lower than the tab) so
+  // that all of it is on its screen.
+  void keepOnScreen();
 
   SettingsStore store_;
   Observation observation_;

@@ -100,7 +100,9 @@ void UpdateSettings::render() {
   autoDownload_->setOn(presentation.automaticallyDownloads);
   autoDownload_->setSwitchEnabled(presentation.isAutoDownloadEnabled);
   footnote_->setText(presentation.footnote);
-  releaseNotes_->setEnabled(presentation.releaseNotes.has_value());
+  // A link that could never open is no link: it shows once the feed names a
+  // changelog.
+  releaseNotes_->setVisible(presentation.releaseNotes.has_value());
 }
 
 }  // namespace orvane

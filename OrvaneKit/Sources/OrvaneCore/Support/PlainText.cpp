@@ -1,4 +1,4 @@
-#include "Support/PlainText.hpp"
+#include "OrvaneCore/Support/PlainText.hpp"
 
 #include "OrvaneCore/Support/UnicodeText.hpp"
 
@@ -38,6 +38,24 @@ std::string plainText(std::string_view text) {
     result.push_back(repaired[i++]);
   }
   return result;
+}
+
+std::string plainExcerpt(std::string_view text, std::size_t limit) {
+  // Each character takes at most a few bytes, and a combining sequence that
+  // long is no text anyone reads: cutting the bytes first keeps a huge input
+  // from being segmented whole.
+  constexpr std::size_t kBytesPerCharacter = 32;
+  const bool cut = limit < text.size() / kBytesPerCharacter;
+  const std::string plain =
+      plainText(cut ? text.substr(0, (limit + 1) * kBytesPerCharacter) : text);
+  std::string result;
+  std::size_t count = 0;
+  for (const std::string& character : text::characters(plain)) {
+    if (count == limit) return result + "…";
+    result += character;
+    ++count;
+  }
+  return cut ? result + "…" : result;
 }
 
 }  // namespace orvane

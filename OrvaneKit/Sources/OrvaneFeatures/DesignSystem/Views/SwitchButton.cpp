@@ -1,10 +1,10 @@
-#include "OrvaneFeatures/CustomFirmware/Views/OptionSwitch.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SwitchButton.hpp"
 
 #include "OrvaneFeatures/DesignSystem/Views/SwitchPainter.hpp"
 
 namespace orvane {
 
-OptionSwitch::OptionSwitch(QWidget* parent) : KeyboardFocus(parent) {
+SwitchButton::SwitchButton(QWidget* parent) : KeyboardFocus(parent) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -12,14 +12,14 @@ OptionSwitch::OptionSwitch(QWidget* parent) : KeyboardFocus(parent) {
   connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT switched(!on_); });
 }
 
-void OptionSwitch::setOn(bool on) {
+void SwitchButton::setOn(bool on) {
   if (on == on_) return;
   on_ = on;
   setAccessibleDescription(on ? QStringLiteral("开") : QStringLiteral("关"));
   update();
 }
 
-void OptionSwitch::paintEvent(QPaintEvent*) {
+void SwitchButton::paintEvent(QPaintEvent*) {
   const QPen ring = focusRingPen();
   paintSwitch(*this, sizeHint(), on_, showsFocusRing() ? &ring : nullptr);
 }

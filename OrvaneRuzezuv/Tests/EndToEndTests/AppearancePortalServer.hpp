@@ -1,0 +1,15 @@
+#pragma once
+
+// The test executable run as `<itself> --serve-appearance-portal <bus
+// address> <colour scheme>`: the desktop portal's colour scheme (1 dark,
+// 2 light) served on that bus until the process is ended, so that the
+// application under test follows a desktop in that appearance. It prints
+// "ready" once the portal answers.
+namespace orvane::testing {
+
+inline constexpr const char* kServeAppearancePortalArgument = "--serve-appearance-portal";
+
+// Exit status 1 when the portal cannot be served; otherwise runs until ended.
+int serveAppearancePortal(int argc, char** argv);
+
+}  // namespace orvane::testing
