@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QTest>
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -100,17 +104,27 @@ bool EffectQuiescence::isQuiet() const {
 }
 
 void EffectQuiescence::settle() const {
-  // Twice, with the main loop run between: what a quiet moment let through
-  // is delivered and its own effects counted before the store counts as
-  // settled.
-  int quietChecks = 0;
-  const bool settled = QTest::qWaitFor(
-      [&] {
-        quietChecks = isQuiet() ? quietChecks + 1 : 0;
-        return quietChecks >= 2;
-      },
-      10000);
-  if (!settled) ADD_FAILURE() << "the store's effects never settled";
+  // Until a pass of the main loop finds nothing to do while the store is
+  // quiet, twice in a row: what a quiet moment let through is delivered, and
+  // what the widgets posted themselves (layouts, deletions) is done.
+  auto* dispatcher = QAbstractEventDispatcher::instance();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int idleRounds = 0;
+  while (idleRounds < 2) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const bool handled = dispatcher->processEvents(QEventLoop::AllEvents);
+    if (!handled && isQuiet()) {
+      ++idleRounds;
+      continue;
+    }
+    idleRounds = 0;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the store's effects never settled";
+      return;
+    }
+    // Effects still at work on other threads: look again in a moment.
+    if (!handled) QThread::msleep(1);
+  }
 }
 
 }  // namespace orvane::viewtest

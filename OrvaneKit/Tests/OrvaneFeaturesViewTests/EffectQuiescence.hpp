@@ -23,9 +23,11 @@ class EffectQuiescence {
   // The main thread's queue and an executor, both watched.
   StoreOptions options() const;
 
-  // Runs the main loop (deleting what was deleted later on the way) until the
-  // store has nothing left to do twice in a row. Fails the running test when
-  // it never gets there within 10 s: only a broken build comes near that.
+  // Runs the main loop (deleting what was deleted later on the way) until a
+  // pass of it finds nothing to do while the store is quiet, twice in a row,
+  // so that the widgets' own posted work (layouts, deletions) is done too.
+  // Fails the running test when it never gets there within 10 s: only a
+  // broken build comes near that.
   void settle() const;
 
   // Nothing runs, nothing waits to start and nothing is on its way.
