@@ -58,9 +58,10 @@ test-normal: build mcp-sdk
 	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 600
 
 # Configures the sanitize build when it is missing or predates the fuzz
-# targets in it.
+# targets or the unoptimised test code in it.
 sanitize-configure: setup
-	@grep -qs '^ORVANE_BUILD_FUZZERS:BOOL=ON' $(SANITIZE_DIR)/CMakeCache.txt || \
+	@grep -qs '^ORVANE_BUILD_FUZZERS:BOOL=ON' $(SANITIZE_DIR)/CMakeCache.txt && \
+	  grep -qs '^ORVANE_TEST_OPTIONS:STRING=-O0' $(SANITIZE_DIR)/CMakeCache.txt || \
 	  cmake --preset sanitize -G "$(GENERATOR)"
 
 test-sanitize: sanitize-configure mcp-sdk

@@ -10,15 +10,18 @@ function(orvane_warnings target)
 endfunction()
 
 # Test code: the warnings, and where the build type asks for optimised code
-# with full debug information (RelWithDebInfo), less of both. Test units
+# with full debug information (RelWithDebInfo), less of both
+# (ORVANE_TEST_OPTIONS, after the build type's own flags). Test units
 # instantiate the features' templates over and over; at -O2 -g they cost
 # twice the time and memory, for code whose speed nobody measures. Line
 # tables still give a failing test's backtrace its file and line. g++ 12
 # warns of maybe-uninitialised members of moved optionals at -O1 where it
 # cannot see through its own inlining: that warning is for the -O2 products.
+set(ORVANE_TEST_OPTIONS "-O1;-g1" CACHE STRING
+  "Compile options of test code in a RelWithDebInfo build, after the build type's own")
 function(orvane_test_code target)
   orvane_warnings(${target})
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${ORVANE_TEST_OPTIONS}>"
     $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 endfunction()
 

@@ -133,15 +133,6 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
           [stack](const KeyboardSummary& keyboard) {
             return stack->services().inspector().configuration(keyboard);
           },
-      .activateProfile =
-          [stack](int profile, const KeyboardSummary& keyboard) {
-            return stack->services().writer()->apply(
-                ConfigurationIntent::withActiveProfile(profile), keyboard);
-          },
-      .updateProfile =
-          [stack](int profile, const KeyboardSummary& keyboard, const ProfilePatch& patch) {
-            return stack->services().updateProfile(profile, patch, keyboard);
-          },
       .applyIntent =
           [stack](const ConfigurationIntent& intent, const KeyboardSummary& keyboard) {
             return stack->services().writer()->apply(intent, keyboard);

@@ -84,8 +84,12 @@ TEST_F(LiveDependenciesTest, WritesAProfileThatTheKeyboardThenHolds) {
   settings.brightness = settings.brightness == 2 ? 3 : 2;
   settings.sleepSeconds = 120;
 
-  const ProfileConfig written =
-      dependencies.configurationClient.updateProfile(1, summary, ProfilePatch(settings));
+  const std::optional<ProfileConfig> block =
+      dependencies.configurationClient
+          .applyIntent(ConfigurationIntent::withProfilePatch(1, ProfilePatch(settings)), summary)
+          .profile(1);
+  ASSERT_TRUE(block.has_value());
+  const ProfileConfig written = *block;
   EXPECT_EQ(written.settings().brightness, settings.brightness);
   // Read back afresh from the simulated keyboard, and through another
   // process's eyes: the state the hub keeps.
@@ -93,7 +97,8 @@ TEST_F(LiveDependenciesTest, WritesAProfileThatTheKeyboardThenHolds) {
   EXPECT_EQ(after.profile(1)->settings(), written.settings());
   EXPECT_GT(root.simulation()->hub()->writeCount(), 0);
 
-  const auto switched = dependencies.configurationClient.activateProfile(2, summary);
+  const auto switched = dependencies.configurationClient.applyIntent(
+      ConfigurationIntent::withActiveProfile(2), summary);
   EXPECT_EQ(switched.activeProfile, 2);
   const auto applied = dependencies.configurationClient.applyIntent(
       ConfigurationIntent::withActiveProfile(0), summary);
@@ -123,8 +128,8 @@ TEST_F(LiveDependenciesTest, SavesListsImportsAndDeletesPresets) {
 
   // A file that cannot be read, or is no file, fails as storage.
   for (const fs::path& file : {user / "missing.json", user.path()}) {
-    const auto error = testing::thrownError<OrvaneError>(
-        [&] { dependencies.presetClient.importFile(file); });
+    const auto error =
+        testing::thrownError<OrvaneError>([&] { dependencies.presetClient.importFile(file); });
     ASSERT_TRUE(error.has_value()) << file;
     EXPECT_TRUE(error->is<OrvaneError::Storage>()) << error->what();
   }
@@ -140,8 +145,8 @@ TEST_F(LiveDependenciesTest, FlashesTheNewerReleaseUnderTheFirmwareActivityGuard
 
   std::atomic<bool> busyDuringFlash{false};
   std::atomic<int> steps{0};
-  const FlashOutcome outcome = dependencies.firmwareClient.flash(
-      summary, package, [&](const FlashProgress&) {
+  const FlashOutcome outcome =
+      dependencies.firmwareClient.flash(summary, package, [&](const FlashProgress&) {
         ++steps;
         if (root.firmwareActivity()->isBusy(summary.id)) busyDuringFlash = true;
       });
@@ -192,7 +197,8 @@ TEST_F(LiveDependenciesTest, TheCustomFirmwareLabWorksOverItsOwnFolder) {
   EXPECT_TRUE(dependencies.customFirmwareClient.variants().empty());
 
   const FirmwarePackage stock = dependencies.customFirmwareClient.stockPackage(definition);
-  const auto install = dependencies.customFirmwareClient.prepareInstall(std::nullopt, definition, stock);
+  const auto install =
+      dependencies.customFirmwareClient.prepareInstall(std::nullopt, definition, stock);
   EXPECT_EQ(install.package.image.embeddedCRC, stock.image.embeddedCRC);
   const KeyboardSummary summary = keyboard();
   EXPECT_EQ(dependencies.customFirmwareClient.deviceFirmware(summary).version, 0x0117u);
@@ -215,7 +221,8 @@ TEST_F(LiveDependenciesTest, TheCustomFirmwareLabWorksOverItsOwnFolder) {
 TEST_F(LiveDependenciesTest, ExportsAndSavesDiagnosticsThroughTheDialog) {
   dependencies.diagnosticsClient.setMode(DiagnosticMode::standard);
   EXPECT_EQ(dependencies.diagnosticsClient.status().mode, DiagnosticMode::standard);
-  const DiagnosticExport bundle = dependencies.diagnosticsClient.exportBundle(DiagnosticRange::currentRun);
+  const DiagnosticExport bundle =
+      dependencies.diagnosticsClient.exportBundle(DiagnosticRange::currentRun);
   EXPECT_TRUE(fs::exists(bundle.url));
 
   // The user cancels: nothing is written, the bundle stays.

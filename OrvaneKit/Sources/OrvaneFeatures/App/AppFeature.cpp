@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "OrvaneCore/Concurrency/AsyncStream.hpp"
+#include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/UserSettings.hpp"
 #include "OrvaneFeatures/Support/Reducer.hpp"
@@ -24,7 +25,7 @@ using KF = KeyboardFeature;
 template <class T, class Wrap>
 E listen(std::function<AsyncStream<T>()> subscribe, Wrap wrap) {
   return E::run([subscribe = std::move(subscribe), wrap = std::move(wrap)](Send<Action> send,
-                                                                            std::stop_token stop) {
+                                                                           std::stop_token stop) {
     AsyncStream<T> stream = subscribe();
     while (std::optional<T> element = stream.next(stop)) {
       if (stop.stop_requested()) return;
@@ -50,15 +51,12 @@ std::vector<KeyboardSummary> uniqueByID(const std::vector<KeyboardSummary>& list
 
 E toPage(KF::Action action) { return E::send(AppFeature::Detail{std::move(action)}); }
 
-// The configuration change for the shown keyboard's editor and overview.
-E toEditor(const ConfigurationChange& change) {
-  return toPage(KF::Configuration{ConfigurationFeature::ConfigurationSynchronized{change}});
-}
-E toOverview(const ConfigurationChange& change) {
-  return toPage(KF::Info{DeviceInfoFeature::ConfigurationSynchronized{change}});
-}
-E toMenuBar(const KeyboardID& id, const ConfigurationChange& change) {
-  return E::send(AppFeature::MenuBar{MenuBarFeature::ConfigurationSynchronized{id, change}});
+// A configuration change for the shown keyboard's editor and overview, and
+// for the tray.
+E toEditor(const ConfigurationSynchronized& change) { return toPage(KF::Configuration{change}); }
+E toOverview(const ConfigurationSynchronized& change) { return toPage(KF::Info{change}); }
+E toMenuBar(const ConfigurationSynchronized& change) {
+  return E::send(AppFeature::MenuBar{change});
 }
 
 }  // namespace
@@ -69,8 +67,9 @@ AppFeature::State::State(const UserSettings& userSettings)
     : menuBar(userSettings.showBatteryInMenuBar), settings(userSettings) {}
 
 const KeyboardSummary* AppFeature::State::keyboard(const KeyboardID& id) const {
-  const auto found = std::find_if(keyboards.begin(), keyboards.end(),
-                                  [&](const KeyboardSummary& keyboard) { return keyboard.id == id; });
+  const auto found =
+      std::find_if(keyboards.begin(), keyboards.end(),
+                   [&](const KeyboardSummary& keyboard) { return keyboard.id == id; });
   return found == keyboards.end() ? nullptr : &*found;
 }
 
@@ -96,24 +95,20 @@ E AppFeature::reduce(State& state, const Action& action) {
 
 E AppFeature::core(State& state, const Action& action) {
   return std::visit(
-      [&](const auto& chosen) -> E {
-        using Case = std::decay_t<decltype(chosen)>;
-        if constexpr (std::is_same_v<Case, Task>) {
-          return task(state);
-        } else if constexpr (std::is_same_v<Case, KeyboardsUpdated>) {
-          return keyboardsUpdated(state, chosen.keyboards);
-        } else if constexpr (std::is_same_v<Case, SelectKeyboard>) {
-          return selectKeyboard(state, chosen.id);
-        } else if constexpr (std::is_same_v<Case, ExternalConfigurationChanged>) {
-          return externalConfigurationChanged(state, chosen.change);
-        } else if constexpr (std::is_same_v<Case, Detail>) {
-          return detail(state, chosen.action);
-        } else if constexpr (std::is_same_v<Case, MenuBar>) {
-          return menuBar(state, chosen.action);
-        } else {
+      Overloaded{
+          [&](const Task&) { return task(state); },
+          [&](const KeyboardsUpdated& updated) {
+            return keyboardsUpdated(state, updated.keyboards);
+          },
+          [&](const SelectKeyboard& select) { return selectKeyboard(state, select.id); },
+          [&](const ExternalConfigurationChanged& changed) {
+            return externalConfigurationChanged(state, changed.change);
+          },
+          [&](const Detail& page) { return detail(state, page.action); },
+          [&](const MenuBar& tray) { return menuBar(state, tray.action); },
           // The diagnostics and settings windows' actions are their own.
-          return {};
-        }
+          [](const Diagnostics&) -> E { return {}; },
+          [](const Settings&) -> E { return {}; },
       },
       action);
 }
@@ -123,15 +118,15 @@ E AppFeature::task(State& state) const {
   // is shown: one subscription of each kind for the life of the store.
   if (state.hasStarted) return {};
   state.hasStarted = true;
-  return E::merge(listen<std::vector<KeyboardSummary>>(
-                      dependencies_->keyboardClient.updates,
-                      [](std::vector<KeyboardSummary> list) { return KeyboardsUpdated{std::move(list)}; }),
-                  listen<ExternalConfigurationChange>(
-                      dependencies_->configurationChangeClient.changes,
-                      [](ExternalConfigurationChange change) {
-                        return ExternalConfigurationChanged{std::move(change)};
-                      }),
-                  E::send(MenuBar{MenuBarFeature::Task{}}));
+  return E::merge(
+      listen<std::vector<KeyboardSummary>>(
+          dependencies_->keyboardClient.updates,
+          [](std::vector<KeyboardSummary> list) { return KeyboardsUpdated{std::move(list)}; }),
+      listen<ExternalConfigurationChange>(dependencies_->configurationChangeClient.changes,
+                                          [](ExternalConfigurationChange change) {
+                                            return ExternalConfigurationChanged{std::move(change)};
+                                          }),
+      E::send(MenuBar{MenuBarFeature::Task{}}));
 }
 
 E AppFeature::keyboardsUpdated(State& state, const std::vector<KeyboardSummary>& list) const {
@@ -153,9 +148,8 @@ E AppFeature::keyboardsUpdated(State& state, const std::vector<KeyboardSummary>&
     // enumerated again (a restart, another device on the port). The page sees
     // it go and come back, so that every section drops what it held of the
     // old interfaces and reads the keyboard again.
-    return E::merge(std::move(menuBar),
-                    E::concatenate(toPage(KF::KeyboardUpdated{std::nullopt}),
-                                   toPage(KF::KeyboardUpdated{*found})));
+    return E::merge(std::move(menuBar), E::concatenate(toPage(KF::KeyboardUpdated{std::nullopt}),
+                                                       toPage(KF::KeyboardUpdated{*found})));
   }
   std::optional<KeyboardSummary> summary;
   if (found != nullptr) summary = *found;
@@ -179,9 +173,10 @@ E AppFeature::selectKeyboard(State& state, const std::optional<KeyboardID>& id) 
 
 E AppFeature::externalConfigurationChanged(State& state,
                                            const ExternalConfigurationChange& change) const {
-  E menuBar = toMenuBar(change.keyboardID, change.change);
+  const ConfigurationSynchronized synchronized{change.keyboardID, change.change};
+  E menuBar = toMenuBar(synchronized);
   if (state.selection() != change.keyboardID) return menuBar;
-  return E::merge(std::move(menuBar), toEditor(change.change), toOverview(change.change));
+  return E::merge(std::move(menuBar), toEditor(synchronized), toOverview(synchronized));
 }
 
 E AppFeature::detail(State&, const KF::Action& action) const {
@@ -193,7 +188,8 @@ E AppFeature::detail(State&, const KF::Action& action) const {
   const auto* delegate = std::get_if<ConfigurationFeature::Delegate>(&editor->action);
   if (delegate == nullptr) return {};
   const auto& changed = std::get<ConfigurationFeature::ConfigurationChanged>(delegate->action);
-  return E::merge(toMenuBar(changed.keyboard, changed.change), toOverview(changed.change));
+  const ConfigurationSynchronized synchronized{changed.keyboard, changed.change};
+  return E::merge(toMenuBar(synchronized), toOverview(synchronized));
 }
 
 E AppFeature::menuBar(State& state, const MenuBarFeature::Action& action) const {
@@ -203,7 +199,8 @@ E AppFeature::menuBar(State& state, const MenuBarFeature::Action& action) const 
   if (delegate == nullptr) return {};
   const auto& changed = std::get<MenuBarFeature::ConfigurationChanged>(delegate->action);
   if (state.selection() != changed.id) return {};
-  return E::merge(toEditor(changed.change), toOverview(changed.change));
+  const ConfigurationSynchronized synchronized{changed.id, changed.change};
+  return E::merge(toEditor(synchronized), toOverview(synchronized));
 }
 
 KeyboardFeature::State AppFeature::page(const KeyboardSummary& keyboard) const {

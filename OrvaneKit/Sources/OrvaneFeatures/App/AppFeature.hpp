@@ -29,7 +29,8 @@ struct UserSettings;
 // every configuration change one part of the application learns of to the
 // others that show that keyboard's configuration (never back to where it
 // came from).
-struct AppFeature {
+class AppFeature {
+ public:
   struct State {
     // Over settings of their own that read their defaults: previews and tests.
     State();
@@ -85,8 +86,8 @@ struct AppFeature {
   // shown; only the first starts anything.
   struct Task {};
 
-  using Action = std::variant<KeyboardsUpdated, SelectKeyboard, ExternalConfigurationChanged, Detail,
-                              MenuBar, Diagnostics, Settings, Task>;
+  using Action = std::variant<KeyboardsUpdated, SelectKeyboard, ExternalConfigurationChanged,
+                              Detail, MenuBar, Diagnostics, Settings, Task>;
 
   explicit AppFeature(std::shared_ptr<const Dependencies> dependencies);
 

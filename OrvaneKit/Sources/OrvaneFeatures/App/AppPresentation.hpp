@@ -7,7 +7,7 @@
 #include "OrvaneCore/Domain/KeyboardID.hpp"
 #include "OrvaneFeatures/App/AppFeature.hpp"
 #include "OrvaneFeatures/App/KeyboardFeature.hpp"
-#include "OrvaneFeatures/App/KeyboardSection.hpp"
+#include "OrvaneFeatures/Support/KeyboardSection.hpp"
 
 namespace orvane {
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/Reducer.hpp"
 
@@ -29,7 +30,8 @@ bool KeyboardFeature::State::isBusy() const {
 std::vector<KeyboardFeature::Section> KeyboardFeature::State::availableSections() const {
   // An install that runs keeps its section on screen even with the switch
   // turned off meanwhile: its progress and outcome must stay visible.
-  const bool offersCustomFirmware = customFirmwareEnabled.value() || customFirmware.phase.isActive();
+  const bool offersCustomFirmware =
+      customFirmwareEnabled.value() || customFirmware.phase.isActive();
   std::vector<Section> sections;
   for (Section candidate : kAllKeyboardSections) {
     if (candidate == Section::customFirmware && !offersCustomFirmware) continue;
@@ -64,24 +66,37 @@ E KeyboardFeature::reduce(State& state, const Action& action) {
 }
 
 E KeyboardFeature::core(State& state, const Action& action) {
-  if (const auto* updated = std::get_if<KeyboardUpdated>(&action)) {
-    // Every update goes to every section, an unchanged summary too: each
-    // keeps its own copy and connection flag.
-    if (updated->keyboard) state.keyboard = *updated->keyboard;
-    state.isConnected = updated->keyboard.has_value();
-    return E::merge(E::send(Info{DeviceInfoFeature::KeyboardUpdated{updated->keyboard}}),
-                    E::send(Configuration{ConfigurationFeature::KeyboardUpdated{updated->keyboard}}),
-                    E::send(KeyTest{KeyTestFeature::KeyboardUpdated{updated->keyboard}}),
-                    E::send(Firmware{FirmwareFeature::KeyboardUpdated{updated->keyboard}}),
-                    E::send(CustomFirmware{CustomFirmwareFeature::KeyboardUpdated{updated->keyboard}}));
-  }
-  if (const auto* info = std::get_if<Info>(&action)) {
-    if (const auto* delegate = std::get_if<DeviceInfoFeature::Delegate>(&info->action)) {
-      // Stored whether offered or not: the page shows it once it is.
-      state.section = std::get<DeviceInfoFeature::Show>(delegate->action).section;
-    }
-  }
-  return {};
+  return std::visit(
+      Overloaded{
+          [&](const KeyboardUpdated& updated) { return keyboardUpdated(state, updated); },
+          [&](const Info& info) -> E {
+            if (const auto* delegate = std::get_if<DeviceInfoFeature::Delegate>(&info.action)) {
+              // Stored whether offered or not: the page shows it once it is.
+              state.section = std::get<DeviceInfoFeature::Show>(delegate->action).section;
+            }
+            return {};
+          },
+          // The sections' own actions, and the main window's binding.
+          [](const BindingAction<State>&) -> E { return {}; },
+          [](const Configuration&) -> E { return {}; },
+          [](const KeyTest&) -> E { return {}; },
+          [](const Firmware&) -> E { return {}; },
+          [](const CustomFirmware&) -> E { return {}; },
+      },
+      action);
+}
+
+E KeyboardFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) {
+  // Every update goes to every section, an unchanged summary too: each keeps
+  // its own copy and connection flag.
+  if (updated.keyboard) state.keyboard = *updated.keyboard;
+  state.isConnected = updated.keyboard.has_value();
+  return E::merge(
+      E::send(Info{DeviceInfoFeature::KeyboardUpdated{updated.keyboard}}),
+      E::send(Configuration{ConfigurationFeature::KeyboardUpdated{updated.keyboard}}),
+      E::send(KeyTest{KeyTestFeature::KeyboardUpdated{updated.keyboard}}),
+      E::send(Firmware{FirmwareFeature::KeyboardUpdated{updated.keyboard}}),
+      E::send(CustomFirmware{CustomFirmwareFeature::KeyboardUpdated{updated.keyboard}}));
 }
 
 }  // namespace orvane

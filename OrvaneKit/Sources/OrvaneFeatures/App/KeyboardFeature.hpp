@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
-#include "OrvaneFeatures/App/KeyboardSection.hpp"
 #include "OrvaneFeatures/Configuration/ConfigurationFeature.hpp"
 #include "OrvaneFeatures/CustomFirmware/CustomFirmwareFeature.hpp"
 #include "OrvaneFeatures/Dependencies/SharedSetting.hpp"
@@ -15,6 +14,7 @@
 #include "OrvaneFeatures/KeyTest/KeyTestFeature.hpp"
 #include "OrvaneFeatures/Support/BindingAction.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
+#include "OrvaneFeatures/Support/KeyboardSection.hpp"
 
 namespace orvane {
 
@@ -31,7 +31,8 @@ struct Dependencies;
 // keyboard while isBusy(). The page does no device work of its own: every
 // effect belongs to a section. The main window chooses a section with a
 // binding of `section`; the overview asks for one through its delegate.
-struct KeyboardFeature {
+class KeyboardFeature {
+ public:
   using Section = KeyboardSection;
 
   struct State {
@@ -98,6 +99,7 @@ struct KeyboardFeature {
 
  private:
   Effect<Action> core(State& state, const Action& action);
+  static Effect<Action> keyboardUpdated(State& state, const KeyboardUpdated& updated);
 
   DeviceInfoFeature info_;
   ConfigurationFeature configuration_;

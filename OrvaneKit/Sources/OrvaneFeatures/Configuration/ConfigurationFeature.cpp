@@ -4,12 +4,13 @@
 #include <string>
 #include <utility>
 
+#include "OrvaneCore/Domain/ConfigurationIntent.hpp"
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
-#include "OrvaneFeatures/App/DateText.hpp"
+#include "OrvaneFeatures/Support/DateText.hpp"
 #include "OrvaneFeatures/Support/Reducer.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 
@@ -18,7 +19,13 @@ namespace {
 
 using Feature = ConfigurationFeature;
 using Action = Feature::Action;
-using Fx = Effect<Action>;
+using E = Effect<Action>;
+
+// The profile a write of it left in the configuration read back.
+ProfileConfig writtenProfile(const KeyboardConfiguration& written, int profile) {
+  if (auto block = written.profile(profile)) return *block;
+  throw OrvaneError::writeNotApplied("配置档读回缺失");
+}
 
 std::string profileNumber(int index) { return std::to_string(static_cast<long long>(index) + 1); }
 
@@ -101,9 +108,8 @@ void ConfigurationFeature::State::select(int profile) {
 void ConfigurationFeature::State::synchronizeEditor() {
   const auto* loaded = configuration.value();
   if (loaded == nullptr) return;
-  const int target = selectedProfile && loaded->profile(*selectedProfile)
-                         ? *selectedProfile
-                         : loaded->activeProfile;
+  const int target = selectedProfile && loaded->profile(*selectedProfile) ? *selectedProfile
+                                                                          : loaded->activeProfile;
   const auto block = loaded->profile(target);
   if (!block) return;
   const ProfileSettings stored = block->settings();
@@ -143,126 +149,144 @@ bool ConfigurationFeature::State::hasUnsavedChanges() const {
 
 // MARK: - Reducer
 
-Fx ConfigurationFeature::reduce(State& state, const Action& action) {
+E ConfigurationFeature::reduce(State& state, const Action& action) {
   return combine(state, action, bindingReducer<State>(),
                  presentingAlert<&State::alert, Alert>(
                      [this](State& held, const Action& given) { return core(held, given); }));
 }
 
-Fx ConfigurationFeature::core(State& state, const Action& action) {
-  return std::visit([&](const auto& chosen) { return handle(state, chosen); }, action);
+E ConfigurationFeature::core(State& state, const Action& action) {
+  return std::visit(
+      Overloaded{
+          [](const BindingAction<State>&) -> E { return {}; },
+          [](const Delegate&) -> E { return {}; },
+          [&](const Task&) { return task(state); },
+          [&](const Refresh&) { return refresh(state); },
+          [&](const ConfigurationLoaded& loaded) { return configurationLoaded(state, loaded); },
+          [&](const ConfigurationSynchronized& synchronized) {
+            return configurationSynchronized(state, synchronized);
+          },
+          [&](const KeyboardUpdated& updated) { return keyboardUpdated(state, updated); },
+          [&](const SelectProfile& select) { return selectProfile(state, select); },
+          [&](const ActivateProfile& activate) { return activateProfile(state, activate); },
+          [&](const ActivationFinished& finished) { return activationFinished(state, finished); },
+          [&](const Edit& edit) -> E {
+            if (!state.canEdit()) return {};
+            state.editor->update([&](ProfileSettings& settings) { edit.apply(settings); });
+            return {};
+          },
+          [&](const SaveTapped&) { return saveTapped(state); },
+          [&](const DiscardTapped&) { return discard(state); },
+          [&](const SaveFinished& finished) { return saveFinished(state, finished); },
+          [&](const PresetsLoaded& loaded) { return presetsLoaded(state, loaded); },
+          [&](const SavePresetTapped&) { return savePreset(state); },
+          [&](const PresetSaved& saved) { return presetSaved(state, saved); },
+          [&](const LoadPresetTapped& tapped) { return loadPreset(state, tapped); },
+          [&](const DeletePresetTapped& tapped) { return deletePreset(state, tapped); },
+          [&](const PresetDeleted& deleted) { return presetDeleted(state, deleted); },
+          [&](const ImportTapped&) -> E {
+            state.isImporting = true;
+            return {};
+          },
+          [&](const ImportFileSelected& selected) { return importFileSelected(state, selected); },
+          [&](const PresetImported& imported) { return presetImported(state, imported); },
+          [&](const ExportTapped& tapped) { return exportTapped(state, tapped); },
+          [&](const ExportFinished& finished) { return exportFinished(state, finished); },
+          [&](const DismissBanner&) -> E {
+            state.banner.reset();
+            return {};
+          },
+          [&](const Alert& presented) { return alert(state, presented); },
+      },
+      action);
 }
 
 // MARK: Loading, synchronisation and activation
 
-Fx ConfigurationFeature::handle(State& state, const Task&) {
+E ConfigurationFeature::task(State& state) {
   // A read still marked as running when the screen comes back was cancelled
   // with the screen's work when it left: it starts again, so that the screen
   // does not wait for a result that never comes. (A read that really runs is
   // replaced by the new one.)
-  Fx configuration;
+  E configuration;
   if (state.configuration.isIdle() || state.configuration.isLoading()) {
-    configuration = Fx::send(Refresh{});
+    configuration = E::send(Refresh{});
   }
-  Fx presets;
+  E presets;
   if (state.presets.isIdle() || state.presets.isLoading()) {
     state.presets = Loadable<std::vector<ProfilePreset>>::loading();
-    presets = Fx::run(
+    presets = E::run(
         [list = dependencies_->presetClient.presets](Send<Action> send, std::stop_token) {
           send(PresetsLoaded{resultOf([&] { return list(); })});
         },
         {.id = CancelID::presets, .cancelInFlight = true});
   }
-  return Fx::merge(std::move(configuration), std::move(presets));
+  return E::merge(std::move(configuration), std::move(presets));
 }
 
-Fx ConfigurationFeature::handle(State& state, const Refresh&) {
+E ConfigurationFeature::refresh(State& state) {
   if (!state.isConnected) return {};
   if (state.keyboard.modelRow() == nullptr) {
     state.configuration =
         Loadable<KeyboardConfiguration>::failed(message(OrvaneError::unsupportedModel()));
     return {};
   }
-  if (state.configuration.value() == nullptr) {
-    // A read that is already running keeps the blocks changed meanwhile.
-    if (!state.configuration.isLoading()) state.pendingProfiles.clear();
-    state.configuration = Loadable<KeyboardConfiguration>::loading();
-  }
-  const std::uint64_t revision = state.configurationRevision;
-  const std::uint64_t generation = ++state.loadGeneration;
-  return Fx::run(
-      [read = dependencies_->configurationClient.configuration, keyboard = state.keyboard,
-       revision, generation](Send<Action> send, std::stop_token) {
+  const auto [revision, generation] = state.configuration.startRead();
+  return E::run(
+      [read = dependencies_->configurationClient.configuration, keyboard = state.keyboard, revision,
+       generation](Send<Action> send, std::stop_token) {
         send(ConfigurationLoaded{resultOf([&] { return read(keyboard); }), revision, generation});
       },
       {.id = CancelID::load, .cancelInFlight = true});
 }
 
-Fx ConfigurationFeature::handle(State& state, const ConfigurationLoaded& loaded) {
-  if (loaded.generation && *loaded.generation != state.loadGeneration) return {};
-  if (!state.isConnected) return {};
-  const bool isLoaded = state.configuration.value() != nullptr;
-  // A change applied after the read started is newer than what it read.
-  if (loaded.revision && *loaded.revision != state.configurationRevision && isLoaded) return {};
+E ConfigurationFeature::configurationLoaded(State& state, const ConfigurationLoaded& loaded) {
+  using Verdict = FollowedConfiguration<KeyboardConfiguration>::Verdict;
+  const Verdict verdict = state.configuration.judge(loaded.revision, loaded.generation);
+  if (verdict == Verdict::abandoned || !state.isConnected || verdict == Verdict::outrun) return {};
   if (const auto* read = std::get_if<KeyboardConfiguration>(&loaded.result)) {
-    KeyboardConfiguration merged = *read;
-    for (const auto& [index, block] : state.pendingProfiles) merged = merged.replacing(block);
-    state.pendingProfiles.clear();
-    state.configuration = Loadable<KeyboardConfiguration>::loaded(std::move(merged));
+    state.configuration.take(*read);
     state.synchronizeEditor();
+    return {};
+  }
+  const std::string& reason = std::get<Error>(loaded.result).userFacingMessage();
+  if (state.configuration.value() != nullptr) {
+    state.banner = failure("刷新失败：" + reason);
   } else {
-    const std::string& reason = std::get<Error>(loaded.result).userFacingMessage();
-    if (isLoaded) {
-      state.banner = failure("刷新失败：" + reason);
-    } else {
-      state.configuration = Loadable<KeyboardConfiguration>::failed(reason);
-    }
+    state.configuration.fail(reason);
   }
   return {};
 }
 
-Fx ConfigurationFeature::handle(State& state, const ConfigurationSynchronized& synchronized) {
-  ++state.configurationRevision;
-  if (state.configuration.isIdle() || state.configuration.failureMessage() != nullptr) return {};
-  const ConfigurationChange& change = synchronized.change;
-  if (state.configuration.isLoading()) {
-    if (const auto* profile = change.as<ConfigurationChange::Profile>()) {
-      state.pendingProfiles.insert_or_assign(profile->block.profile, profile->block);
-      return {};
-    }
-    state.configuration = Loadable<KeyboardConfiguration>::loaded(
-        change.as<ConfigurationChange::Configuration>()->configuration);
-    state.pendingProfiles.clear();
-  } else {
-    state.configuration =
-        Loadable<KeyboardConfiguration>::loaded(change.applied(*state.configuration.value()));
-  }
+E ConfigurationFeature::configurationSynchronized(State& state,
+                                                  const ConfigurationSynchronized& synchronized) {
+  if (synchronized.keyboard != state.keyboard.id) return {};
+  if (!state.configuration.follow(synchronized.change)) return {};
   state.synchronizeEditor();
-  return Fx::cancel(CancelID::load);
+  return E::cancel(CancelID::load);
 }
 
-Fx ConfigurationFeature::handle(State& state, const KeyboardUpdated& updated) {
+E ConfigurationFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) {
   const bool wasConnected = state.isConnected;
   state.isConnected = updated.keyboard.has_value();
   if (updated.keyboard) state.keyboard = *updated.keyboard;
   if (!updated.keyboard) {
-    ++state.loadGeneration;
+    state.configuration.abandon();
     ++state.saveGeneration;
     ++state.activationGeneration;
-    state.pendingProfiles.clear();
     state.savingPatch.reset();
     state.queuedSave.reset();
     state.activatingProfile.reset();
     state.queuedActivation.reset();
     if (state.editor) state.editor->failSave();
-    return Fx::merge(Fx::cancel(CancelID::load), Fx::cancel(CancelID::save),
-                     Fx::cancel(CancelID::activate));
+    return E::merge(E::cancel(CancelID::load), E::cancel(CancelID::save),
+                    E::cancel(CancelID::activate));
   }
   if (wasConnected) return {};
-  return Fx::send(Refresh{});
+  return E::send(Refresh{});
 }
 
-Fx ConfigurationFeature::handle(State& state, const SelectProfile& select) {
+E ConfigurationFeature::selectProfile(State& state, const SelectProfile& select) {
   if (state.selectedProfile == select.profile) return {};
   if (state.hasEdits() || (state.editor && state.editor->isSaving())) {
     state.alert = discardAlert(select.profile);
@@ -272,7 +296,7 @@ Fx ConfigurationFeature::handle(State& state, const SelectProfile& select) {
   return {};
 }
 
-Fx ConfigurationFeature::handle(State& state, const ActivateProfile& activate) {
+E ConfigurationFeature::activateProfile(State& state, const ActivateProfile& activate) {
   if (!state.isConnected || !state.keyboard.hasVendorInterface()) return {};
   const KeyboardModel* model = state.keyboard.modelRow();
   if (model == nullptr) return {};
@@ -282,55 +306,51 @@ Fx ConfigurationFeature::handle(State& state, const ActivateProfile& activate) {
     state.queuedActivation = activate.profile;
     return {};
   }
-  return startActivation(activate.profile, state);
+  return startActivation(state, activate.profile);
 }
 
-Fx ConfigurationFeature::startActivation(int profile, State& state) {
+E ConfigurationFeature::startActivation(State& state, int profile) {
   state.activatingProfile = profile;
   const std::uint64_t generation = ++state.activationGeneration;
-  return Fx::run(
-      [activate = dependencies_->configurationClient.activateProfile, keyboard = state.keyboard,
-       profile, generation](Send<Action> send, std::stop_token) {
-        send(ActivationFinished{resultOf([&] { return activate(profile, keyboard); }),
+  return E::run(
+      [apply = dependencies_->configurationClient.applyIntent, keyboard = state.keyboard, profile,
+       generation](Send<Action> send, std::stop_token) {
+        send(ActivationFinished{resultOf([&] {
+                                  return apply(ConfigurationIntent::withActiveProfile(profile),
+                                               keyboard);
+                                }),
                                 generation});
       },
       {.id = CancelID::activate});
 }
 
-Fx ConfigurationFeature::startQueuedActivation(State& state) {
+E ConfigurationFeature::startQueuedActivation(State& state) {
   if (!state.queuedActivation) return {};
   const int profile = *std::exchange(state.queuedActivation, std::nullopt);
-  return startActivation(profile, state);
+  return startActivation(state, profile);
 }
 
-Fx ConfigurationFeature::handle(State& state, const ActivationFinished& finished) {
+E ConfigurationFeature::activationFinished(State& state, const ActivationFinished& finished) {
   if (finished.generation && *finished.generation != state.activationGeneration) return {};
   if (!state.isConnected) return {};
   state.activatingProfile.reset();
   if (const auto* configuration = std::get_if<KeyboardConfiguration>(&finished.result)) {
-    ++state.configurationRevision;
-    state.configuration = Loadable<KeyboardConfiguration>::loaded(*configuration);
+    state.configuration.replace(*configuration);
     state.synchronizeEditor();
     state.banner = success("已切换到配置 " + profileNumber(configuration->activeProfile));
-    Fx next = startQueuedActivation(state);
-    return Fx::merge(std::move(next),
-                     Fx::send(Delegate{ConfigurationChanged{
-                         state.keyboard.id, ConfigurationChange::configuration(*configuration)}}));
+    E next = startQueuedActivation(state);
+    return E::merge(std::move(next),
+                    E::send(Delegate{ConfigurationChanged{
+                        state.keyboard.id, ConfigurationChange::configuration(*configuration)}}));
   }
   state.banner = failure("切换配置失败：" + std::get<Error>(finished.result).userFacingMessage());
-  Fx next = startQueuedActivation(state);
-  return Fx::merge(std::move(next), Fx::send(Refresh{}));
+  E next = startQueuedActivation(state);
+  return E::merge(std::move(next), E::send(Refresh{}));
 }
 
 // MARK: Editing and saving
 
-Fx ConfigurationFeature::handle(State& state, const Edit& edit) {
-  if (!state.canEdit()) return {};
-  state.editor->update([&](ProfileSettings& settings) { edit.apply(settings); });
-  return {};
-}
-
-Fx ConfigurationFeature::handle(State& state, const SaveTapped&) {
+E ConfigurationFeature::saveTapped(State& state) {
   if (!state.hasUnsavedChanges() || !state.editor) return {};
   if (state.editor->isSaving()) {
     ProfileFieldSet fields = state.editor->dirty();
@@ -340,17 +360,17 @@ Fx ConfigurationFeature::handle(State& state, const SaveTapped&) {
     state.queuedSave = ProfilePatch(state.editor->current(), std::move(fields));
     return {};
   }
-  return startSave({}, state);
+  return startSave(state, {});
 }
 
-Fx ConfigurationFeature::startSave(const ProfileFieldSet& extraFields, State& state) {
+E ConfigurationFeature::startSave(State& state, const ProfileFieldSet& extraFields) {
   if (!state.selectedProfile || !state.editor) return {};
   const auto patch = state.editor->beginSave(extraFields, std::nullopt);
   if (!patch) return {};
-  return write(*state.selectedProfile, *patch, state);
+  return write(state, *state.selectedProfile, *patch);
 }
 
-Fx ConfigurationFeature::startQueuedSave(State& state) {
+E ConfigurationFeature::startQueuedSave(State& state) {
   if (!state.queuedSave) return {};
   const ProfilePatch queued = *std::exchange(state.queuedSave, std::nullopt);
   if (!state.selectedProfile) return {};
@@ -360,38 +380,39 @@ Fx ConfigurationFeature::startQueuedSave(State& state) {
     // differ from that and outlive the write.
     state.editor->beginSave(queued.fields, queued.applied(state.editor->base()));
   }
-  return write(*state.selectedProfile, queued, state);
+  return write(state, *state.selectedProfile, queued);
 }
 
-Fx ConfigurationFeature::write(int profile, const ProfilePatch& patch, State& state) {
+E ConfigurationFeature::write(State& state, int profile, const ProfilePatch& patch) {
   state.savingPatch = patch;
   const std::uint64_t generation = ++state.saveGeneration;
-  return Fx::run(
-      [update = dependencies_->configurationClient.updateProfile, keyboard = state.keyboard,
-       profile, patch, generation](Send<Action> send, std::stop_token) {
-        send(SaveFinished{resultOf([&] { return update(profile, keyboard, patch); }),
-                          generation});
+  return E::run(
+      [apply = dependencies_->configurationClient.applyIntent, keyboard = state.keyboard, profile,
+       patch, generation](Send<Action> send, std::stop_token) {
+        send(SaveFinished{
+            resultOf([&] {
+              return writtenProfile(
+                  apply(ConfigurationIntent::withProfilePatch(profile, patch), keyboard), profile);
+            }),
+            generation});
       },
       {.id = CancelID::save});
 }
 
-Fx ConfigurationFeature::handle(State& state, const SaveFinished& finished) {
+E ConfigurationFeature::saveFinished(State& state, const SaveFinished& finished) {
   if (finished.generation && *finished.generation != state.saveGeneration) return {};
   if (!state.isConnected) return {};
   if (const auto* written = std::get_if<ProfileConfig>(&finished.result)) {
-    ++state.configurationRevision;
-    if (const auto* loaded = state.configuration.value()) {
-      state.configuration = Loadable<KeyboardConfiguration>::loaded(loaded->replacing(*written));
-    }
+    state.configuration.follow(ConfigurationChange::profile(*written));
     if (state.selectedProfile == written->profile && state.editor) {
       state.editor->finishSave(written->settings());
     }
     state.savingPatch.reset();
     state.banner = success("已写入配置 " + profileNumber(written->profile));
-    Fx next = startQueuedSave(state);
-    return Fx::merge(std::move(next),
-                     Fx::send(Delegate{ConfigurationChanged{
-                         state.keyboard.id, ConfigurationChange::profile(*written)}}));
+    E next = startQueuedSave(state);
+    return E::merge(std::move(next),
+                    E::send(Delegate{ConfigurationChanged{
+                        state.keyboard.id, ConfigurationChange::profile(*written)}}));
   }
   if (state.editor) state.editor->failSave();
   state.savingPatch.reset();
@@ -399,42 +420,39 @@ Fx ConfigurationFeature::handle(State& state, const SaveFinished& finished) {
   return startQueuedSave(state);
 }
 
-Fx ConfigurationFeature::handle(State& state, const DiscardTapped&) { return discard(state); }
-
-Fx ConfigurationFeature::discard(State& state) {
+E ConfigurationFeature::discard(State& state) {
   const bool wasSaving = state.editor && state.editor->isSaving();
   ++state.saveGeneration;
   state.savingPatch.reset();
   state.queuedSave.reset();
   if (state.editor) state.editor->discard();
   if (!wasSaving) return {};
-  return Fx::merge(Fx::cancel(CancelID::save), Fx::send(Refresh{}));
+  return E::merge(E::cancel(CancelID::save), E::send(Refresh{}));
 }
 
 // MARK: Alerts
 
-Fx ConfigurationFeature::handle(State& state, const Alert& alert) {
-  const auto* chosen = std::get_if<AlertAction>(&alert.action);
+E ConfigurationFeature::alert(State& state, const Alert& presented) {
+  const auto* chosen = std::get_if<AlertAction>(&presented.action);
   if (chosen == nullptr) return {};
   if (const auto* confirm = std::get_if<ConfirmDelete>(chosen)) {
-    return Fx::run(
-        [remove = dependencies_->presetClient.deletePreset, id = confirm->id](Send<Action> send,
-                                                                              std::stop_token) {
-          send(PresetDeleted{resultOf([&] {
-            remove(id);
-            return id;
-          })});
-        });
+    return E::run([remove = dependencies_->presetClient.deletePreset, id = confirm->id](
+                      Send<Action> send, std::stop_token) {
+      send(PresetDeleted{resultOf([&] {
+        remove(id);
+        return id;
+      })});
+    });
   }
   const auto& discardAndSelect = std::get<DiscardAndSelect>(*chosen);
-  Fx effect = discard(state);
+  E effect = discard(state);
   state.select(discardAndSelect.profile);
   return effect;
 }
 
 // MARK: Preset library
 
-Fx ConfigurationFeature::handle(State& state, const PresetsLoaded& loaded) {
+E ConfigurationFeature::presetsLoaded(State& state, const PresetsLoaded& loaded) {
   if (const auto* read = std::get_if<std::vector<ProfilePreset>>(&loaded.result)) {
     std::vector<ProfilePreset> list;
     // Presets saved or imported while the list was being read were put in
@@ -454,18 +472,18 @@ Fx ConfigurationFeature::handle(State& state, const PresetsLoaded& loaded) {
   return {};
 }
 
-Fx ConfigurationFeature::handle(State& state, const SavePresetTapped&) {
+E ConfigurationFeature::savePreset(State& state) {
   if (!state.editor) return {};
   std::string name = text::trimmed(state.presetName, text::CharacterSet::whitespacesAndNewlines);
   if (name.empty()) name = "预设 " + DateText::numericDateTime(dependencies_->now());
-  return Fx::run([save = dependencies_->presetClient.save, name = std::move(name),
-                  settings = state.editor->current(),
-                  keyboard = state.keyboard](Send<Action> send, std::stop_token) {
+  return E::run([save = dependencies_->presetClient.save, name = std::move(name),
+                 settings = state.editor->current(),
+                 keyboard = state.keyboard](Send<Action> send, std::stop_token) {
     send(PresetSaved{resultOf([&] { return save(name, settings, keyboard); })});
   });
 }
 
-Fx ConfigurationFeature::handle(State& state, const PresetSaved& saved) {
+E ConfigurationFeature::presetSaved(State& state, const PresetSaved& saved) {
   if (const auto* preset = std::get_if<ProfilePreset>(&saved.result)) {
     state.presetName.clear();
     putFirst(state, *preset);
@@ -476,7 +494,7 @@ Fx ConfigurationFeature::handle(State& state, const PresetSaved& saved) {
   return {};
 }
 
-Fx ConfigurationFeature::handle(State& state, const LoadPresetTapped& tapped) {
+E ConfigurationFeature::loadPreset(State& state, const LoadPresetTapped& tapped) {
   if (!state.canEdit()) return {};
   const auto* presets = state.presets.value();
   if (presets == nullptr) return {};
@@ -495,7 +513,7 @@ Fx ConfigurationFeature::handle(State& state, const LoadPresetTapped& tapped) {
   return {};
 }
 
-Fx ConfigurationFeature::handle(State& state, const DeletePresetTapped& tapped) {
+E ConfigurationFeature::deletePreset(State& state, const DeletePresetTapped& tapped) {
   const auto* presets = state.presets.value();
   if (presets == nullptr) return {};
   if (const ProfilePreset* preset = findPreset(*presets, tapped.id)) {
@@ -504,7 +522,7 @@ Fx ConfigurationFeature::handle(State& state, const DeletePresetTapped& tapped) 
   return {};
 }
 
-Fx ConfigurationFeature::handle(State& state, const PresetDeleted& deleted) {
+E ConfigurationFeature::presetDeleted(State& state, const PresetDeleted& deleted) {
   if (const auto* id = std::get_if<UUID>(&deleted.result)) {
     std::vector<ProfilePreset> list = loadedPresets(state);
     std::erase_if(list, [&](const ProfilePreset& preset) { return preset.id == *id; });
@@ -515,15 +533,10 @@ Fx ConfigurationFeature::handle(State& state, const PresetDeleted& deleted) {
   return {};
 }
 
-Fx ConfigurationFeature::handle(State& state, const ImportTapped&) {
-  state.isImporting = true;
-  return {};
-}
-
-Fx ConfigurationFeature::handle(State& state, const ImportFileSelected& selected) {
+E ConfigurationFeature::importFileSelected(State& state, const ImportFileSelected& selected) {
   if (const auto* file = std::get_if<std::filesystem::path>(&selected.result)) {
-    return Fx::run([importFile = dependencies_->presetClient.importFile, file = *file](
-                       Send<Action> send, std::stop_token) {
+    return E::run([importFile = dependencies_->presetClient.importFile, file = *file](
+                      Send<Action> send, std::stop_token) {
       send(PresetImported{resultOf([&] { return importFile(file); })});
     });
   }
@@ -531,7 +544,7 @@ Fx ConfigurationFeature::handle(State& state, const ImportFileSelected& selected
   return {};
 }
 
-Fx ConfigurationFeature::handle(State& state, const PresetImported& imported) {
+E ConfigurationFeature::presetImported(State& state, const PresetImported& imported) {
   if (const auto* preset = std::get_if<ProfilePreset>(&imported.result)) {
     putFirst(state, *preset);
     state.banner = success("已导入预设「" + preset->name + "」");
@@ -541,7 +554,7 @@ Fx ConfigurationFeature::handle(State& state, const PresetImported& imported) {
   return {};
 }
 
-Fx ConfigurationFeature::handle(State& state, const ExportTapped& tapped) {
+E ConfigurationFeature::exportTapped(State& state, const ExportTapped& tapped) {
   state.exportingPreset.reset();
   if (const auto* presets = state.presets.value()) {
     if (const ProfilePreset* preset = findPreset(*presets, tapped.id)) {
@@ -551,18 +564,13 @@ Fx ConfigurationFeature::handle(State& state, const ExportTapped& tapped) {
   return {};
 }
 
-Fx ConfigurationFeature::handle(State& state, const ExportFinished& finished) {
+E ConfigurationFeature::exportFinished(State& state, const ExportFinished& finished) {
   state.exportingPreset.reset();
   if (const auto* file = std::get_if<std::filesystem::path>(&finished.result)) {
     state.banner = success("已导出到 " + file->filename().string());
   } else {
     state.banner = failure("导出失败：" + std::get<Error>(finished.result).userFacingMessage());
   }
-  return {};
-}
-
-Fx ConfigurationFeature::handle(State& state, const DismissBanner&) {
-  state.banner.reset();
   return {};
 }
 

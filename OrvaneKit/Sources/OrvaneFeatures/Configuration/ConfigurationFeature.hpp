@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +23,7 @@
 #include "OrvaneFeatures/Support/AlertState.hpp"
 #include "OrvaneFeatures/Support/BindingAction.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
+#include "OrvaneFeatures/Support/FollowedConfiguration.hpp"
 #include "OrvaneFeatures/Support/Loadable.hpp"
 #include "OrvaneFeatures/Support/Result.hpp"
 
@@ -47,8 +47,9 @@ struct Dependencies;
 // One write and one activation run at a time. A save asked for while one runs
 // waits as one queued patch whose fields accumulate; an activation asked for
 // while one runs waits as one queued profile, the newest winning. Results of
-// abandoned or superseded reads, writes and activations carry the generation
-// they were started with and are dropped by it.
+// abandoned or superseded writes and activations carry the generation they
+// were started with and are dropped by it; reads follow the rule of
+// FollowedConfiguration.
 class ConfigurationFeature {
  public:
   // The single message above the editor; a newer one replaces the older.
@@ -131,14 +132,9 @@ class ConfigurationFeature {
   struct State {
     KeyboardSummary keyboard;
     bool isConnected = true;
-    // The active profile and every profile block as last read or changed.
-    Loadable<KeyboardConfiguration> configuration;
-    // Counts the changes applied to `configuration` other than by a read.
-    std::uint64_t configurationRevision = 0;
-    std::uint64_t loadGeneration = 0;
-    // Profile blocks changed elsewhere during the first read, put into its
-    // result when it arrives.
-    std::map<int, ProfileConfig> pendingProfiles;
+    // The active profile and every profile block as last read or changed,
+    // following the changes made elsewhere.
+    FollowedConfiguration<KeyboardConfiguration> configuration;
     std::optional<int> selectedProfile;
     std::optional<ProfileEditor> editor;
     std::optional<int> activatingProfile;
@@ -188,14 +184,8 @@ class ConfigurationFeature {
   // The actions, one struct per case.
   struct Task {};
   struct Refresh {};
-  struct ConfigurationLoaded {
-    Result<KeyboardConfiguration> result;
-    std::optional<std::uint64_t> revision;
-    std::optional<std::uint64_t> generation;
-  };
-  struct ConfigurationSynchronized {
-    ConfigurationChange change;
-  };
+  using ConfigurationLoaded = FollowedConfiguration<KeyboardConfiguration>::Loaded;
+  using ConfigurationSynchronized = orvane::ConfigurationSynchronized;
   struct KeyboardUpdated {
     std::optional<KeyboardSummary> keyboard;  // none: the keyboard disappeared
   };
@@ -255,10 +245,10 @@ class ConfigurationFeature {
   using Action =
       std::variant<BindingAction<State>, Task, Refresh, ConfigurationLoaded,
                    ConfigurationSynchronized, KeyboardUpdated, SelectProfile, ActivateProfile,
-                   ActivationFinished, Edit, SaveTapped, DiscardTapped, SaveFinished,
-                   PresetsLoaded, SavePresetTapped, PresetSaved, LoadPresetTapped,
-                   DeletePresetTapped, PresetDeleted, ImportTapped, ImportFileSelected,
-                   PresetImported, ExportTapped, ExportFinished, DismissBanner, Alert, Delegate>;
+                   ActivationFinished, Edit, SaveTapped, DiscardTapped, SaveFinished, PresetsLoaded,
+                   SavePresetTapped, PresetSaved, LoadPresetTapped, DeletePresetTapped,
+                   PresetDeleted, ImportTapped, ImportFileSelected, PresetImported, ExportTapped,
+                   ExportFinished, DismissBanner, Alert, Delegate>;
 
   explicit ConfigurationFeature(std::shared_ptr<const Dependencies> dependencies)
       : dependencies_(std::move(dependencies)) {}
@@ -270,46 +260,43 @@ class ConfigurationFeature {
   static AlertState<AlertAction> discardAlert(int profile);
 
  private:
-  using Fx = orvane::Effect<Action>;
+  Effect<Action> core(State& state, const Action& action);
 
-  Fx core(State& state, const Action& action);
+  // Loading, synchronisation and activation
+  Effect<Action> task(State& state);
+  Effect<Action> refresh(State& state);
+  Effect<Action> configurationLoaded(State& state, const ConfigurationLoaded& loaded);
+  Effect<Action> configurationSynchronized(State& state,
+                                           const ConfigurationSynchronized& synchronized);
+  Effect<Action> keyboardUpdated(State& state, const KeyboardUpdated& updated);
+  Effect<Action> selectProfile(State& state, const SelectProfile& select);
+  Effect<Action> activateProfile(State& state, const ActivateProfile& activate);
+  Effect<Action> activationFinished(State& state, const ActivationFinished& finished);
+  Effect<Action> startActivation(State& state, int profile);
+  Effect<Action> startQueuedActivation(State& state);
 
-  Fx handle(State&, const BindingAction<State>&) { return {}; }
-  Fx handle(State&, const Delegate&) { return {}; }
-  Fx handle(State& state, const Task&);
-  Fx handle(State& state, const Refresh&);
-  Fx handle(State& state, const ConfigurationLoaded& loaded);
-  Fx handle(State& state, const ConfigurationSynchronized& synchronized);
-  Fx handle(State& state, const KeyboardUpdated& updated);
-  Fx handle(State& state, const SelectProfile& select);
-  Fx handle(State& state, const ActivateProfile& activate);
-  Fx handle(State& state, const ActivationFinished& finished);
-  Fx handle(State& state, const Edit& edit);
-  Fx handle(State& state, const SaveTapped&);
-  Fx handle(State& state, const DiscardTapped&);
-  Fx handle(State& state, const SaveFinished& finished);
-  Fx handle(State& state, const PresetsLoaded& loaded);
-  Fx handle(State& state, const SavePresetTapped&);
-  Fx handle(State& state, const PresetSaved& saved);
-  Fx handle(State& state, const LoadPresetTapped& tapped);
-  Fx handle(State& state, const DeletePresetTapped& tapped);
-  Fx handle(State& state, const PresetDeleted& deleted);
-  Fx handle(State& state, const ImportTapped&);
-  Fx handle(State& state, const ImportFileSelected& selected);
-  Fx handle(State& state, const PresetImported& imported);
-  Fx handle(State& state, const ExportTapped& tapped);
-  Fx handle(State& state, const ExportFinished& finished);
-  Fx handle(State& state, const DismissBanner&);
-  Fx handle(State& state, const Alert& alert);
-
-  Fx startActivation(int profile, State& state);
-  Fx startQueuedActivation(State& state);
-  Fx startSave(const ProfileFieldSet& extraFields, State& state);
-  Fx startQueuedSave(State& state);
-  Fx write(int profile, const ProfilePatch& patch, State& state);
+  // Editing and saving
+  Effect<Action> saveTapped(State& state);
+  Effect<Action> saveFinished(State& state, const SaveFinished& finished);
+  Effect<Action> startSave(State& state, const ProfileFieldSet& extraFields);
+  Effect<Action> startQueuedSave(State& state);
+  Effect<Action> write(State& state, int profile, const ProfilePatch& patch);
   // Drops the draft and every running or queued write; cancels the running
   // one and reads the configuration again when a save was in flight.
-  Fx discard(State& state);
+  Effect<Action> discard(State& state);
+  Effect<Action> alert(State& state, const Alert& presented);
+
+  // Preset library
+  Effect<Action> presetsLoaded(State& state, const PresetsLoaded& loaded);
+  Effect<Action> savePreset(State& state);
+  Effect<Action> presetSaved(State& state, const PresetSaved& saved);
+  Effect<Action> loadPreset(State& state, const LoadPresetTapped& tapped);
+  Effect<Action> deletePreset(State& state, const DeletePresetTapped& tapped);
+  Effect<Action> presetDeleted(State& state, const PresetDeleted& deleted);
+  Effect<Action> importFileSelected(State& state, const ImportFileSelected& selected);
+  Effect<Action> presetImported(State& state, const PresetImported& imported);
+  Effect<Action> exportTapped(State& state, const ExportTapped& tapped);
+  Effect<Action> exportFinished(State& state, const ExportFinished& finished);
 
   std::shared_ptr<const Dependencies> dependencies_;
 };

@@ -6,7 +6,7 @@
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Support/Joined.hpp"
 #include "OrvaneFeatures/Configuration/ConfigurationFeature.hpp"
-#include "OrvaneFeatures/App/DateText.hpp"
+#include "OrvaneFeatures/Support/DateText.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
 #include "OrvanePresentation/LightingText.hpp"
 
@@ -127,7 +127,8 @@ std::optional<DeviceDetailsPresentation> State::deviceDetailsPresentation() cons
   for (ProfileConfig::KeyLock lock : block->keyLocks()) locks.emplace_back(description(lock));
   presentation.rows.push_back({"按键锁定", locks.empty() ? "无" : joined(locks, "、")});
   if (model == nullptr || model->hasLighting()) {
-    presentation.rows.push_back({"灯效参数", hexByte(block->effectParameter(), "方向/参数 0x%02X")});
+    presentation.rows.push_back(
+        {"灯效参数", hexByte(block->effectParameter(), "方向/参数 0x%02X")});
   }
   if (model == nullptr || model->isWireless) {
     std::vector<std::string> colors;

@@ -42,7 +42,8 @@ struct KeyboardModel;
 // every new summary (or none when the keyboard disappears) and treats the
 // keyboard as busy while state.isWorking(). The page sends Task each time it
 // appears.
-struct CustomFirmwareFeature {
+class CustomFirmwareFeature {
+ public:
   // Every saved variant (oldest first) and the flash history (newest first),
   // as the client gives them.
   struct Library {
@@ -307,7 +308,37 @@ struct CustomFirmwareFeature {
                                           const std::vector<FirmwareVariant>& among);
 
  private:
-  class Reducer;
+  Effect<Action> core(State& state, const Action& action);
+
+  // Loading
+  Effect<Action> task(State& state);
+  Effect<Action> catalogLoaded(State& state, const CatalogLoaded& action);
+  Effect<Action> libraryLoaded(State& state, const LibraryLoaded& action);
+  Effect<Action> selectDefinition(State& state, const SelectDefinition& action);
+  Effect<Action> readDevice(State& state);
+  Effect<Action> reloadLibrary(State& state);
+  Effect<Action> fetchStock(State& state);
+  Effect<Action> stockFileSelected(State& state, const StockFileSelected& action);
+  Effect<Action> loadCatalog() const;
+  // Variants
+  Effect<Action> selectVariant(State& state, const SelectVariant& action);
+  // A new variant, or a copy of the edited one.
+  Effect<Action> create(State& state, bool duplicate);
+  Effect<Action> variantCreated(State& state, const VariantCreated& action);
+  Effect<Action> deleteVariant(State& state);
+  Effect<Action> variantDeleted(State& state, const VariantDeleted& action);
+  Effect<Action> optionChanged(State& state, const OptionChanged& action);
+  Effect<Action> removeUnknownSelections(State& state);
+  Effect<Action> save(State& state);
+  Effect<Action> variantSaved(State& state, const VariantSaved& action);
+  Effect<Action> alert(State& state, const Alert& action);
+  // Install and restore: the variant's image, or the stock image without one.
+  Effect<Action> prepare(State& state, std::optional<FirmwareVariant> variant);
+  Effect<Action> installPrepared(State& state, const InstallPrepared& action);
+  Effect<Action> confirmInstall(State& state);
+  Effect<Action> flashFinished(State& state, const FlashFinished& action);
+  Effect<Action> verifyFinished(State& state, const VerifyFinished& action);
+  Effect<Action> keyboardUpdated(State& state, const KeyboardUpdated& action);
 
   std::shared_ptr<const Dependencies> dependencies_;
 };

@@ -4,7 +4,7 @@
 
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
-#include "OrvaneFeatures/App/DateText.hpp"
+#include "OrvaneFeatures/Support/DateText.hpp"
 #include "OrvanePresentation/CustomFirmwareText.hpp"
 
 namespace orvane {

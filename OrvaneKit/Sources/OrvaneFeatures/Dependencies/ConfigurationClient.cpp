@@ -40,22 +40,6 @@ const KeyboardConfiguration& ConfigurationClient::previewConfiguration() {
 ConfigurationClient ConfigurationClient::previewValue() {
   return {
       .configuration = [](const KeyboardSummary&) { return previewConfiguration(); },
-      // Validated like a configuration read from a keyboard: a profile the
-      // sample has no block for fails with malformedReply.
-      .activateProfile =
-          [](int profile, const KeyboardSummary&) {
-            return KeyboardConfiguration::decode(profile, previewConfiguration().profiles);
-          },
-      .updateProfile =
-          [](int profile, const KeyboardSummary&, const ProfilePatch& patch) {
-            const auto& sample = previewConfiguration();
-            const ProfileConfig base =
-                sample.profile(profile).value_or(sample.activeProfileConfig());
-            ProfileConfig written;
-            written.profile = profile;
-            written.raw = base.applying(patch);
-            return written;
-          },
       .applyIntent = [](const ConfigurationIntent& intent,
                         const KeyboardSummary&) { return intent.applied(previewConfiguration()); },
   };

@@ -3,42 +3,32 @@
 #include <functional>
 
 #include "OrvaneCore/DeviceState/KeyboardConfiguration.hpp"
-#include "OrvaneCore/DeviceState/ProfileConfig.hpp"
 #include "OrvaneCore/Domain/ConfigurationIntent.hpp"
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
-#include "OrvaneCore/Domain/ProfilePatch.hpp"
 #include "OrvaneFeatures/Support/Unimplemented.hpp"
 
 namespace orvane {
 
 // How features read a keyboard's stored configuration and write it: the
-// configuration editor reads, switches the active profile and writes changed
-// fields of one profile; the menu-bar panel applies its quick changes as one
-// intent. Every member is a blocking call that may throw (OrvaneError from
-// the keyboard, CancellationError when the calling task's stop token is
-// requested) and may be called from any thread.
+// configuration editor reads it, switches the active profile and writes the
+// changed fields of one profile; the menu-bar panel applies its quick changes.
+// Every write is one intent through the one writer. Each member is a blocking
+// call that may throw (OrvaneError from the keyboard, CancellationError when
+// the calling task's stop token is requested) and may be called from any
+// thread.
 //
 // Nothing written here is published on the configuration change feed or
 // signalled to other processes: a feature that wrote reports it itself.
 //
 // Built without arguments every member is unimplemented (the test value);
-// the composition root fills all four, in this order.
+// the composition root fills both, in this order.
 struct ConfigurationClient {
   // Reads the keyboard's active profile and every profile's block; nothing
   // is cached.
   std::function<KeyboardConfiguration(const KeyboardSummary& keyboard)> configuration =
       unimplementedFailing("ConfigurationClient", "configuration");
-  // Makes `profile` active (queued behind other writes to the keyboard) and
-  // gives the configuration after the switch.
-  std::function<KeyboardConfiguration(int profile, const KeyboardSummary& keyboard)>
-      activateProfile = unimplementedFailing("ConfigurationClient", "activateProfile");
-  // Writes the patch's fields into that one profile and gives the profile as
-  // written; OrvaneError::writeNotApplied("配置档读回缺失") when the
-  // configuration read back lacks it.
-  std::function<ProfileConfig(int profile, const KeyboardSummary& keyboard,
-                              const ProfilePatch& patch)>
-      updateProfile = unimplementedFailing("ConfigurationClient", "updateProfile");
-  // Applies the intent unchanged and gives the configuration after it.
+  // Applies the intent unchanged (queued behind other writes to the
+  // keyboard) and gives the configuration after it.
   std::function<KeyboardConfiguration(const ConfigurationIntent& intent,
                                       const KeyboardSummary& keyboard)>
       applyIntent = unimplementedFailing("ConfigurationClient", "applyIntent");

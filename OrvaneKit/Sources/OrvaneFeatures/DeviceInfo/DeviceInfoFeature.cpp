@@ -10,8 +10,8 @@
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
-#include "OrvanePresentation/UserFacingError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
+#include "OrvanePresentation/UserFacingError.hpp"
 
 namespace orvane {
 
@@ -20,21 +20,12 @@ namespace {
 using Action = DeviceInfoFeature::Action;
 using E = Effect<Action>;
 
-// Counters wrap around at 2^64; only their equality matters.
-void increment(std::uint64_t& counter) { ++counter; }
-
 bool passes(const std::optional<std::uint64_t>& carried, std::uint64_t current) {
   return !carried || *carried == current;
 }
 
 bool passes(const std::optional<KeyboardID>& carried, const KeyboardID& current) {
   return !carried || *carried == current;
-}
-
-KeyboardConfiguration folded(KeyboardConfiguration configuration,
-                             const std::vector<ConfigurationChange>& changes) {
-  for (const auto& change : changes) configuration = change.applied(configuration);
-  return configuration;
 }
 
 std::string unsupportedModelMessage() { return message(OrvaneError::unsupportedModel()); }
@@ -54,7 +45,9 @@ std::optional<bool> DeviceInfoFeature::State::updateAvailable() const {
   return keyboard.releaseNumber < version->code;
 }
 
-Effect<Action> DeviceInfoFeature::reduce(State& state, const Action& action) {
+E DeviceInfoFeature::reduce(State& state, const Action& action) { return core(state, action); }
+
+E DeviceInfoFeature::core(State& state, const Action& action) {
   return std::visit(
       Overloaded{
           [&](const Task&) { return task(state); },
@@ -62,22 +55,10 @@ Effect<Action> DeviceInfoFeature::reduce(State& state, const Action& action) {
           [&](const BatteryTick&) { return batteryTick(state); },
           [&](const VendorLoaded& loaded) { return vendorLoaded(state, loaded); },
           [&](const ConfigurationSynchronized& synchronized) -> E {
-            increment(state.configurationRevision);
-            const ConfigurationChange& change = synchronized.change;
-            if (auto* snapshot = state.vendor.value()) {
-              *snapshot = snapshot->replacing(change.applied(snapshot->configuration));
-            } else if (state.vendor.isLoading()) {
-              auto& queue = state.pendingConfiguration;
-              if (const auto* profile = change.as<ConfigurationChange::Profile>()) {
-                std::erase_if(queue, [&](const ConfigurationChange& queued) {
-                  const auto* other = queued.as<ConfigurationChange::Profile>();
-                  return other != nullptr && other->block.profile == profile->block.profile;
-                });
-                queue.push_back(change);
-              } else {
-                queue = {change};
-              }
-            }
+            // Applied without a new read; a read under way is dropped when it
+            // comes (the firmware read beside it still counts).
+            if (synchronized.keyboard == state.keyboard.id)
+              state.vendor.follow(synchronized.change);
             return {};
           },
           [&](const BatteryLoaded& loaded) -> E {
@@ -85,11 +66,11 @@ Effect<Action> DeviceInfoFeature::reduce(State& state, const Action& action) {
             auto* snapshot = state.vendor.value();
             if (battery == nullptr || !state.isConnected || snapshot == nullptr) return {};
             *snapshot = snapshot->replacing(*battery);
-            state.lastUpdated = dependencies->now();
+            state.lastUpdated = dependencies_->now();
             return {};
           },
           [&](const FirmwareLoaded& loaded) -> E {
-            if (!passes(loaded.generation, state.loadGeneration) || !state.isConnected ||
+            if (!passes(loaded.generation, state.vendor.generation) || !state.isConnected ||
                 !passes(loaded.keyboard, state.keyboard.id)) {
               return {};
             }
@@ -102,7 +83,7 @@ Effect<Action> DeviceInfoFeature::reduce(State& state, const Action& action) {
             return {};
           },
           [&](const ReleaseLoaded& loaded) -> E {
-            if (!passes(loaded.generation, state.loadGeneration) || !state.isConnected ||
+            if (!passes(loaded.generation, state.vendor.generation) || !state.isConnected ||
                 !passes(loaded.keyboard, state.keyboard.id)) {
               return {};
             }
@@ -121,17 +102,17 @@ Effect<Action> DeviceInfoFeature::reduce(State& state, const Action& action) {
       action);
 }
 
-Effect<Action> DeviceInfoFeature::task(State& state) {
+E DeviceInfoFeature::task(State& state) {
   // A read that the overview's leaving cancelled left its field loading, with
   // nothing on the way to end it: coming back starts the reads again, so that
   // no value stays on a spinner for good.
-  const bool unfinished = state.vendor.isLoading() || state.firmware.isLoading() ||
-                          state.latestRelease.isLoading();
+  const bool unfinished =
+      state.vendor.isLoading() || state.firmware.isLoading() || state.latestRelease.isLoading();
   E first = state.vendor.isIdle() || unfinished ? E::send(Refresh{}) : E{};
   return E::merge(std::move(first), tickEffect());
 }
 
-Effect<Action> DeviceInfoFeature::refresh(State& state) {
+E DeviceInfoFeature::refresh(State& state) {
   if (!state.isConnected) return {};
   const KeyboardModel* model = state.model();
   if (model == nullptr) {
@@ -141,17 +122,11 @@ Effect<Action> DeviceInfoFeature::refresh(State& state) {
     return {};
   }
   const bool readFirmware = model->ota.has_value();
-  if (state.vendor.isIdle() || state.vendor.failureMessage() != nullptr) {
-    state.pendingConfiguration.clear();
-    state.vendor = Loadable<VendorSnapshot>::loading();
-  }
+  const auto [revision, generation] = state.vendor.startRead();
   if (readFirmware && state.firmware.value() == nullptr) {
     state.firmware = Loadable<DeviceFirmwareStatus>::loading();
   }
   state.refreshError.reset();
-  const std::uint64_t revision = state.configurationRevision;
-  increment(state.loadGeneration);
-  const std::uint64_t generation = state.loadGeneration;
   if (state.latestRelease.value() == nullptr) {
     state.latestRelease = Loadable<std::optional<FirmwareRelease>>::loading();
   }
@@ -159,7 +134,7 @@ Effect<Action> DeviceInfoFeature::refresh(State& state) {
                   releaseEffect(*model, state.keyboard, generation));
 }
 
-Effect<Action> DeviceInfoFeature::batteryTick(State& state) {
+E DeviceInfoFeature::batteryTick(State& state) {
   const KeyboardModel* model = state.model();
   if (!state.isConnected || model == nullptr || !model->isWireless ||
       state.vendor.value() == nullptr) {
@@ -168,48 +143,43 @@ Effect<Action> DeviceInfoFeature::batteryTick(State& state) {
   return batteryEffect(state.keyboard);
 }
 
-Effect<Action> DeviceInfoFeature::vendorLoaded(State& state, const VendorLoaded& loaded) {
-  if (!passes(loaded.generation, state.loadGeneration)) return {};
-  if (!state.isConnected) {
-    return resultEvent(DiagnosticOperation::resultIgnored, DiagnosticOutcome::ignored);
-  }
-  if (!passes(loaded.revision, state.configurationRevision) && state.vendor.value() != nullptr) {
-    // The shown snapshot already carries the changes that made this read stale.
+E DeviceInfoFeature::vendorLoaded(State& state, const VendorLoaded& loaded) {
+  using Verdict = FollowedConfiguration<VendorSnapshot>::Verdict;
+  const Verdict verdict = state.vendor.judge(loaded.revision, loaded.generation);
+  if (verdict == Verdict::abandoned) return {};
+  // The shown snapshot of an outrun read already carries the changes that
+  // made it stale.
+  if (!state.isConnected || verdict == Verdict::outrun) {
     return resultEvent(DiagnosticOperation::resultIgnored, DiagnosticOutcome::ignored);
   }
   if (const auto* snapshot = std::get_if<VendorSnapshot>(&loaded.result)) {
-    VendorSnapshot applied = *snapshot;
-    applied.configuration = folded(std::move(applied.configuration), state.pendingConfiguration);
-    state.pendingConfiguration.clear();
-    state.vendor = Loadable<VendorSnapshot>::loaded(std::move(applied));
-    state.lastUpdated = dependencies->now();
+    state.vendor.take(*snapshot);
+    state.lastUpdated = dependencies_->now();
     state.refreshError.reset();
     return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::success);
   }
   const std::string& message = std::get<Error>(loaded.result).userFacingMessage();
-  if (state.vendor.value() == nullptr) state.vendor = Loadable<VendorSnapshot>::failed(message);
+  state.vendor.fail(message);
   state.refreshError = message;
   return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::failed);
 }
 
-Effect<Action> DeviceInfoFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) {
+E DeviceInfoFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) {
   const bool wasConnected = state.isConnected;
   state.isConnected = updated.keyboard.has_value();
   if (updated.keyboard) {
     state.keyboard = *updated.keyboard;
     return wasConnected ? E{} : E::send(Refresh{});
   }
-  increment(state.configurationRevision);
-  increment(state.loadGeneration);
-  state.pendingConfiguration.clear();
+  state.vendor.abandon();
   return E::merge(E::cancel(CancelID::refresh), E::cancel(CancelID::battery),
                   E::cancel(CancelID::release));
 }
 
 // MARK: Effects
 
-Effect<Action> DeviceInfoFeature::tickEffect() const {
-  return E::run([clock = dependencies->clock](Send<Action> send, std::stop_token stop) {
+E DeviceInfoFeature::tickEffect() const {
+  return E::run([clock = dependencies_->clock](Send<Action> send, std::stop_token stop) {
     while (true) {
       clock->sleep(kBatteryInterval, stop);
       if (stop.stop_requested()) return;
@@ -218,11 +188,10 @@ Effect<Action> DeviceInfoFeature::tickEffect() const {
   });
 }
 
-Effect<Action> DeviceInfoFeature::readEffect(const KeyboardSummary& keyboard, bool readFirmware,
-                                             std::uint64_t revision,
-                                             std::uint64_t generation) const {
+E DeviceInfoFeature::readEffect(const KeyboardSummary& keyboard, bool readFirmware,
+                                std::uint64_t revision, std::uint64_t generation) const {
   return E::run(
-      [client = dependencies->keyboardClient, diagnostics = dependencies->diagnostics, keyboard,
+      [client = dependencies_->keyboardClient, diagnostics = dependencies_->diagnostics, keyboard,
        readFirmware, revision, generation](Send<Action> send, std::stop_token stop) {
         TaskContext::OriginScope origin(DiagnosticOrigin::deviceInfo);
         const auto span = diagnostics.begin(DiagnosticOperation::refresh, TraceContext::current(),
@@ -259,11 +228,10 @@ Effect<Action> DeviceInfoFeature::readEffect(const KeyboardSummary& keyboard, bo
       {.id = CancelID::refresh, .cancelInFlight = true});
 }
 
-Effect<Action> DeviceInfoFeature::releaseEffect(const KeyboardModel& model,
-                                                const KeyboardSummary& keyboard,
-                                                std::uint64_t generation) const {
+E DeviceInfoFeature::releaseEffect(const KeyboardModel& model, const KeyboardSummary& keyboard,
+                                   std::uint64_t generation) const {
   return E::run(
-      [client = dependencies->firmwareClient, model, id = keyboard.id, generation](
+      [client = dependencies_->firmwareClient, model, id = keyboard.id, generation](
           Send<Action> send, std::stop_token stop) {
         TaskContext::OriginScope origin(DiagnosticOrigin::deviceInfo);
         auto result = resultOf([&] { return client.latestRelease(model); });
@@ -273,9 +241,9 @@ Effect<Action> DeviceInfoFeature::releaseEffect(const KeyboardModel& model,
       {.id = CancelID::release, .cancelInFlight = true});
 }
 
-Effect<Action> DeviceInfoFeature::batteryEffect(const KeyboardSummary& keyboard) const {
+E DeviceInfoFeature::batteryEffect(const KeyboardSummary& keyboard) const {
   return E::run(
-      [client = dependencies->keyboardClient, diagnostics = dependencies->diagnostics, keyboard](
+      [client = dependencies_->keyboardClient, diagnostics = dependencies_->diagnostics, keyboard](
           Send<Action> send, std::stop_token stop) {
         TaskContext::OriginScope origin(DiagnosticOrigin::deviceInfo);
         auto result = resultOf([&] {
@@ -289,10 +257,9 @@ Effect<Action> DeviceInfoFeature::batteryEffect(const KeyboardSummary& keyboard)
       {.id = CancelID::battery, .cancelInFlight = true});
 }
 
-Effect<Action> DeviceInfoFeature::resultEvent(DiagnosticOperation operation,
-                                              DiagnosticOutcome outcome) const {
-  return E::run([diagnostics = dependencies->diagnostics, operation, outcome](Send<Action>,
-                                                                              std::stop_token) {
+E DeviceInfoFeature::resultEvent(DiagnosticOperation operation, DiagnosticOutcome outcome) const {
+  return E::run([diagnostics = dependencies_->diagnostics, operation, outcome](Send<Action>,
+                                                                               std::stop_token) {
     TaskContext::OriginScope origin(DiagnosticOrigin::deviceInfo);
     if (!diagnostics.isEnabled()) return;
     diagnostics.emit(operation, TraceContext::current(), currentDiagnosticOriginOrBackground(),

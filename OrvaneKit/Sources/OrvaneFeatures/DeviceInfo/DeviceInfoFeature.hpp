@@ -6,20 +6,19 @@
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "OrvaneCore/DeviceState/BatteryStatus.hpp"
 #include "OrvaneCore/DeviceState/DeviceFirmwareStatus.hpp"
 #include "OrvaneCore/DeviceState/VendorSnapshot.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOperation.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOutcome.hpp"
-#include "OrvaneCore/Domain/ConfigurationChange.hpp"
 #include "OrvaneCore/Domain/KeyboardID.hpp"
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
 #include "OrvaneCore/Firmware/FirmwareRelease.hpp"
-#include "OrvaneFeatures/App/KeyboardSection.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
+#include "OrvaneFeatures/Support/FollowedConfiguration.hpp"
+#include "OrvaneFeatures/Support/KeyboardSection.hpp"
 #include "OrvaneFeatures/Support/Loadable.hpp"
 #include "OrvaneFeatures/Support/Result.hpp"
 
@@ -41,15 +40,18 @@ struct Dependencies;
 // KeyboardUpdated when the summary changes or the keyboard goes away, and
 // handles Delegate (a request to show another section). The application root
 // sends ConfigurationSynchronized. The view sends Task, Refresh and Delegate.
-struct DeviceInfoFeature {
+class DeviceInfoFeature {
+ public:
   struct State {
     explicit State(KeyboardSummary keyboard) : keyboard(std::move(keyboard)) {}
 
     KeyboardSummary keyboard;
     bool isConnected = true;
     // The last vendor read, kept up to date by battery reads and by
-    // configuration changes made elsewhere.
-    Loadable<VendorSnapshot> vendor;
+    // configuration changes made elsewhere. Its generation counts refreshes
+    // and disconnections: every read result carries the value of its refresh
+    // and is dropped when it differs.
+    FollowedConfiguration<VendorSnapshot> vendor;
     Loadable<DeviceFirmwareStatus> firmware;
     // Loaded with no release when the catalog has none for the model.
     Loadable<std::optional<FirmwareRelease>> latestRelease;
@@ -57,14 +59,6 @@ struct DeviceInfoFeature {
     std::optional<std::chrono::sys_seconds> lastUpdated;
     // The message of the last failed vendor read.
     std::optional<std::string> refreshError;
-    // Counts configuration changes and disconnections: a vendor read that
-    // started before one of them is stale once a snapshot is shown.
-    std::uint64_t configurationRevision = 0;
-    // Counts refreshes and disconnections: every read result carries the value
-    // of its refresh and is dropped when it differs.
-    std::uint64_t loadGeneration = 0;
-    // Changes received while the first read is loading, folded into it.
-    std::vector<ConfigurationChange> pendingConfiguration;
 
     // The keyboard's catalog row; null for a keyboard the catalog does not know.
     const KeyboardModel* model() const;
@@ -80,15 +74,9 @@ struct DeviceInfoFeature {
   struct Task {};
   struct Refresh {};
   struct BatteryTick {};
-  struct VendorLoaded {
-    Result<VendorSnapshot> result;
-    std::optional<std::uint64_t> revision;
-    std::optional<std::uint64_t> generation;
-  };
+  using VendorLoaded = FollowedConfiguration<VendorSnapshot>::Loaded;
   // A configuration change made elsewhere (editor, menu bar, automation).
-  struct ConfigurationSynchronized {
-    ConfigurationChange change;
-  };
+  using ConfigurationSynchronized = orvane::ConfigurationSynchronized;
   struct BatteryLoaded {
     Result<BatteryStatus> result;
   };
@@ -115,9 +103,9 @@ struct DeviceInfoFeature {
     std::variant<Show> action;
   };
 
-  using Action = std::variant<Task, Refresh, BatteryTick, VendorLoaded, ConfigurationSynchronized,
-                              BatteryLoaded, FirmwareLoaded, ReleaseLoaded, KeyboardUpdated,
-                              Delegate>;
+  using Action =
+      std::variant<Task, Refresh, BatteryTick, VendorLoaded, ConfigurationSynchronized,
+                   BatteryLoaded, FirmwareLoaded, ReleaseLoaded, KeyboardUpdated, Delegate>;
 
   enum class CancelID { refresh, battery, release };
 
@@ -125,13 +113,12 @@ struct DeviceInfoFeature {
   static constexpr std::chrono::seconds kBatteryInterval{30};
 
   explicit DeviceInfoFeature(std::shared_ptr<const Dependencies> dependencies)
-      : dependencies(std::move(dependencies)) {}
+      : dependencies_(std::move(dependencies)) {}
 
   Effect<Action> reduce(State& state, const Action& action);
 
-  std::shared_ptr<const Dependencies> dependencies;
-
  private:
+  Effect<Action> core(State& state, const Action& action);
   Effect<Action> task(State& state);
   Effect<Action> refresh(State& state);
   Effect<Action> batteryTick(State& state);
@@ -145,6 +132,8 @@ struct DeviceInfoFeature {
                                std::uint64_t generation) const;
   Effect<Action> batteryEffect(const KeyboardSummary& keyboard) const;
   Effect<Action> resultEvent(DiagnosticOperation operation, DiagnosticOutcome outcome) const;
+
+  std::shared_ptr<const Dependencies> dependencies_;
 };
 
 }  // namespace orvane

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
+#include "OrvaneFeatures/Support/HexDump.hpp"
+#include "OrvaneFeatures/Support/LoadableSummary.hpp"
 #include "OrvanePresentation/AutomationText.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
 #include "OrvanePresentation/LightingText.hpp"
-#include "OrvaneFeatures/App/HexDump.hpp"
-#include "OrvaneFeatures/App/LoadableSummary.hpp"
 
 namespace orvane::DeviceInfoPresentation {
 
@@ -54,8 +54,8 @@ DetailRow::Load loadOf(const auto& loadable) {
 template <class T, class Content, class Text>
 DetailRow loadingRow(std::string title, std::optional<std::string> id, const Loadable<T>& loadable,
                      Content content, Text text) {
-  DetailRow row{std::move(title), std::move(id), loadableSummary(loadable, text), loadOf(loadable),
-                "", {}};
+  DetailRow row{
+      std::move(title), std::move(id), loadableSummary(loadable, text), loadOf(loadable), "", {}};
   if (const std::string* message = loadable.failureMessage()) row.failure = *message;
   if (const T* value = loadable.value()) row.value = content(*value);
   return row;
@@ -82,21 +82,22 @@ DetailGroup deviceGroup(const State& state, const KeyboardModel* model) {
                   plain(model ? model->name : "未适配型号（仅显示 USB 信息）")});
   if (model != nullptr) {
     rows.push_back({"类型", "info.kind", std::nullopt, DetailRow::Load::none, "",
-                    plain(std::string(kindText(*model)) + " · " + std::string(orvane::text(model->lighting)))});
+                    plain(std::string(kindText(*model)) + " · " +
+                          std::string(orvane::text(model->lighting)))});
     rows.push_back({"适配", "info.support", std::nullopt, DetailRow::Load::none, "",
                     plain(std::string(orvane::text(model->verification)))});
   }
-  rows.push_back({"产品名", std::nullopt, std::nullopt, DetailRow::Load::none, "",
-                  plain(keyboard.product)});
+  rows.push_back(
+      {"产品名", std::nullopt, std::nullopt, DetailRow::Load::none, "", plain(keyboard.product)});
   rows.push_back({"制造商", std::nullopt, std::nullopt, DetailRow::Load::none, "",
                   plain(keyboard.manufacturer.empty() ? "—" : keyboard.manufacturer)});
   char ids[32];
   std::snprintf(ids, sizeof ids, "0x%04X / 0x%04X", unsigned{keyboard.id.vendorID},
                 unsigned{keyboard.id.productID});
   rows.push_back({"VID / PID", "info.vidpid", std::nullopt, DetailRow::Load::none, "", plain(ids)});
-  rows.push_back({"连接", "info.connection", std::nullopt, DetailRow::Load::none, "",
-                  plain(transportText(keyboard) + " · Location 0x" +
-                       format("%08X", keyboard.id.locationID))});
+  rows.push_back(
+      {"连接", "info.connection", std::nullopt, DetailRow::Load::none, "",
+       plain(transportText(keyboard) + " · Location 0x" + format("%08X", keyboard.id.locationID))});
   if (model != nullptr && model->isWireless) {
     auto modeText = [](const VendorSnapshot& snapshot) {
       return snapshot.status ? orvane::text(snapshot.status->mode) : std::string("—");
@@ -216,7 +217,8 @@ Header header(const State& state, const std::optional<std::string>& readTime) {
   if (model != nullptr && model->hasLighting() && snapshot != nullptr) {
     const ProfileConfig profile = activeBlock(*snapshot);
     result.lighting.brightness = profile.brightness();
-    if (!profile.randomColor() && !LitKeyboardModel::multicolorEffects().contains(profile.effect())) {
+    if (!profile.randomColor() &&
+        !LitKeyboardModel::multicolorEffects().contains(profile.effect())) {
       result.lighting.color = profile.color();
     }
   }
@@ -242,11 +244,11 @@ std::optional<UpdateCard> updateCard(const State& state) {
   if (state.updateAvailable() != std::optional<bool>(true)) return std::nullopt;
   const FirmwareRelease& release = **state.latestRelease.value();
   const bool inApp = updatesInApp(state.model());
-  return UpdateCard{
-      "有新固件 " + release.versionName(),
-      "当前 " + versionText(state.keyboard.releaseNumber) + " · " +
-          (inApp ? "来自 ORVANE 官方升级目录，刷写前会校验 MD5 与 CRC" : "需用官方 Windows 升级程序升级"),
-      inApp ? "前往升级" : "查看升级方式"};
+  return UpdateCard{"有新固件 " + release.versionName(),
+                    "当前 " + versionText(state.keyboard.releaseNumber) + " · " +
+                        (inApp ? "来自 ORVANE 官方升级目录，刷写前会校验 MD5 与 CRC"
+                               : "需用官方 Windows 升级程序升级"),
+                    inApp ? "前往升级" : "查看升级方式"};
 }
 
 // MARK: Status tiles
@@ -307,8 +309,8 @@ std::string lightingFooter(const VendorSnapshot& snapshot, const KeyboardModel& 
   const ProfileConfig profile = activeBlock(snapshot);
   std::string text;
   if (model.hasRGB()) {
-    text = (profile.randomColor() ? std::string("随机颜色") : profile.color().description()) +
-           " · ";
+    text =
+        (profile.randomColor() ? std::string("随机颜色") : profile.color().description()) + " · ";
   }
   return text + "亮度 " + AutomationText::brightnessName(profile.brightness()) + " · 速度 " +
          AutomationText::speedText(profile.speed());
@@ -349,8 +351,8 @@ InterfaceBlock interfaceBlock(const HIDInterfaceSummary& interface) {
   for (const auto& usage : interface.usages) names.push_back(usageName(usage));
   InterfaceBlock block{joined(names, " · "),
                        "最大报文 输入 " + std::to_string(interface.maxInputReportSize) +
-                           " / 输出 " + std::to_string(interface.maxOutputReportSize) +
-                           " / 特征 " + std::to_string(interface.maxFeatureReportSize) + " 字节",
+                           " / 输出 " + std::to_string(interface.maxOutputReportSize) + " / 特征 " +
+                           std::to_string(interface.maxFeatureReportSize) + " 字节",
                        {}};
   for (const auto& collection : interface.collections) {
     block.collections.push_back("  集合 " + collection.usage.description() + "  in" +

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
+#include "OrvaneCore/Support/Overloaded.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 
 namespace orvane {
 namespace {
@@ -52,128 +54,142 @@ std::string DiagnosticsFeature::message(const DiagnosticExportError& error) {
   return "诊断文件暂不可用，请检查可用空间后重试。";
 }
 
-Effect<Action> DiagnosticsFeature::discardEffect(
-    const std::optional<DiagnosticExport>& bundle) const {
+E DiagnosticsFeature::reduce(State& state, const Action& action) { return core(state, action); }
+
+E DiagnosticsFeature::core(State& state, const Action& action) {
+  return std::visit(
+      Overloaded{
+          [&](const Task&) { return task(); },
+          [&](const StatusLoaded& loaded) -> E {
+            state.status = loaded.status;
+            return {};
+          },
+          [&](const ModeChanged& changed) -> E {
+            state.status.mode = changed.mode;
+            return E::run([setMode = dependencies_->diagnosticsClient.setMode,
+                           status = dependencies_->diagnosticsClient.status,
+                           mode = changed.mode](Send<Action> send, std::stop_token) {
+              setMode(mode);
+              send(StatusLoaded{status()});
+            });
+          },
+          [&](const RangeChanged& changed) -> E {
+            if (!state.isBusy()) state.range = changed.range;
+            return {};
+          },
+          [&](const ExportTapped&) { return exportTapped(state); },
+          [&](const ExportFinished& finished) { return exportFinished(state, finished); },
+          [&](const SaveTapped&) { return saveTapped(state); },
+          [&](const SaveFinished& finished) { return saveFinished(state, finished); },
+          [&](const Dismissed&) { return end(state, true); },
+          [&](const CancelTapped&) { return end(state, false); },
+      },
+      action);
+}
+
+E DiagnosticsFeature::task() const {
+  return E::run(
+      [status = dependencies_->diagnosticsClient.status, clock = dependencies_->clock](
+          Send<Action> send, std::stop_token stop) {
+        send(StatusLoaded{status()});
+        while (true) {
+          clock->sleep(1s, stop);  // throws CancellationError once stopped
+          send(StatusLoaded{status()});
+        }
+      },
+      {.id = CancelID::status, .cancelInFlight = true});
+}
+
+E DiagnosticsFeature::exportTapped(State& state) const {
+  if (state.isBusy()) return {};
+  auto superseded = std::exchange(state.artifact, std::nullopt);
+  state.error.reset();
+  state.phase = Phase::exporting;
+  const UUID id = dependencies_->uuid();
+  state.requestID = id;
+  auto work = E::run(
+      [exportBundle = dependencies_->diagnosticsClient.exportBundle,
+       discard = dependencies_->diagnosticsClient.discard, range = state.range,
+       id](Send<Action> send, std::stop_token stop) {
+        auto result = outcome<DiagnosticExport>([&] { return exportBundle(range); }, stop);
+        // A bundle whose result a cancellation dropped is nobody's: it is
+        // deleted here instead of being left behind.
+        const bool taken = send.andWait(ExportFinished{id, result}, stop);
+        if (const auto* bundle = std::get_if<DiagnosticExport>(&result); bundle && !taken) {
+          discard(*bundle);
+        }
+      },
+      {.id = CancelID::work, .cancelInFlight = true});
+  return E::merge(discardEffect(superseded), std::move(work));
+}
+
+E DiagnosticsFeature::exportFinished(State& state, const ExportFinished& finished) const {
+  const auto* bundle = std::get_if<DiagnosticExport>(&finished.result);
+  if (state.requestID != finished.id || state.phase != Phase::exporting) {
+    // Stale: a bundle nobody asks for any more is deleted.
+    return bundle ? discardEffect(*bundle) : E{};
+  }
+  if (bundle) {
+    state.artifact = *bundle;
+    state.phase = Phase::ready;
+  } else {
+    state.error = message(std::get<DiagnosticExportError>(finished.result));
+    state.phase = Phase::failed;
+  }
+  return readStatus();
+}
+
+E DiagnosticsFeature::saveTapped(State& state) const {
+  if (state.phase != Phase::ready || !state.artifact) return {};
+  const UUID id = dependencies_->uuid();
+  state.requestID = id;
+  state.phase = Phase::saving;
+  return E::run(
+      [save = dependencies_->diagnosticsClient.save, bundle = *state.artifact, id](
+          Send<Action> send, std::stop_token stop) {
+        send(SaveFinished{
+            id, outcome<std::optional<std::filesystem::path>>([&] { return save(bundle); }, stop)});
+      },
+      {.id = CancelID::work, .cancelInFlight = true});
+}
+
+E DiagnosticsFeature::saveFinished(State& state, const SaveFinished& finished) const {
+  if (state.requestID != finished.id || state.phase != Phase::saving) return {};
+  if (const auto* error = std::get_if<DiagnosticExportError>(&finished.result)) {
+    state.error = message(*error);
+    state.phase = Phase::ready;
+    return {};
+  }
+  const auto& destination = std::get<std::optional<std::filesystem::path>>(finished.result);
+  if (!destination) {
+    state.phase = Phase::ready;
+    return {};
+  }
+  // The copy is where the user put it; the exporter's own goes.
+  auto saved = std::exchange(state.artifact, std::nullopt);
+  state.savedTo = *destination;
+  state.phase = Phase::saved;
+  return discardEffect(saved);
+}
+
+E DiagnosticsFeature::end(State& state, bool dismissed) const {
+  auto leftBehind = std::exchange(state.artifact, std::nullopt);
+  state.requestID.reset();
+  state.phase = Phase::cancelled;
+  state.error.reset();
+  return E::merge(discardEffect(leftBehind), E::cancel(CancelID::work),
+                  dismissed ? E::cancel(CancelID::status) : E{});
+}
+
+E DiagnosticsFeature::discardEffect(const std::optional<DiagnosticExport>& bundle) const {
   if (!bundle) return {};
-  return E::run([discard = dependencies->diagnosticsClient.discard, bundle = *bundle](
+  return E::run([discard = dependencies_->diagnosticsClient.discard, bundle = *bundle](
                     Send<Action>, std::stop_token) { discard(bundle); });
 }
 
-Effect<Action> DiagnosticsFeature::readStatus() const {
-  return E::run([status = dependencies->diagnosticsClient.status](Send<Action> send,
-                                                                  std::stop_token) {
-    send(StatusLoaded{status()});
-  });
-}
-
-Effect<Action> DiagnosticsFeature::reduce(State& state, const Action& action) {
-  if (std::holds_alternative<Task>(action)) {
-    return E::run(
-        [status = dependencies->diagnosticsClient.status, clock = dependencies->clock](
-            Send<Action> send, std::stop_token stop) {
-          send(StatusLoaded{status()});
-          while (true) {
-            clock->sleep(1s, stop);  // throws CancellationError once stopped
-            send(StatusLoaded{status()});
-          }
-        },
-        {.id = CancelID::status, .cancelInFlight = true});
-  }
-  if (const auto* loaded = std::get_if<StatusLoaded>(&action)) {
-    state.status = loaded->status;
-    return {};
-  }
-  if (const auto* changed = std::get_if<ModeChanged>(&action)) {
-    state.status.mode = changed->mode;
-    return E::run([setMode = dependencies->diagnosticsClient.setMode,
-                   status = dependencies->diagnosticsClient.status,
-                   mode = changed->mode](Send<Action> send, std::stop_token) {
-      setMode(mode);
-      send(StatusLoaded{status()});
-    });
-  }
-  if (const auto* changed = std::get_if<RangeChanged>(&action)) {
-    if (!state.isBusy()) state.range = changed->range;
-    return {};
-  }
-  if (std::holds_alternative<ExportTapped>(action)) {
-    if (state.isBusy()) return {};
-    auto superseded = std::exchange(state.artifact, std::nullopt);
-    state.error.reset();
-    state.phase = Phase::exporting;
-    const UUID id = dependencies->uuid();
-    state.requestID = id;
-    auto work = E::run(
-        [exportBundle = dependencies->diagnosticsClient.exportBundle,
-         discard = dependencies->diagnosticsClient.discard, range = state.range,
-         id](Send<Action> send, std::stop_token stop) {
-          auto result = outcome<DiagnosticExport>([&] { return exportBundle(range); }, stop);
-          // A bundle whose result a cancellation dropped is nobody's: it is
-          // deleted here instead of being left behind.
-          const bool taken = send.andWait(ExportFinished{id, result}, stop);
-          if (const auto* bundle = std::get_if<DiagnosticExport>(&result); bundle && !taken) {
-            discard(*bundle);
-          }
-        },
-        {.id = CancelID::work, .cancelInFlight = true});
-    return E::merge(discardEffect(superseded), std::move(work));
-  }
-  if (const auto* finished = std::get_if<ExportFinished>(&action)) {
-    const auto* bundle = std::get_if<DiagnosticExport>(&finished->result);
-    if (state.requestID != finished->id || state.phase != Phase::exporting) {
-      // Stale: a bundle nobody asks for any more is deleted.
-      return bundle ? discardEffect(*bundle) : E{};
-    }
-    if (bundle) {
-      state.artifact = *bundle;
-      state.phase = Phase::ready;
-    } else {
-      state.error = message(std::get<DiagnosticExportError>(finished->result));
-      state.phase = Phase::failed;
-    }
-    return readStatus();
-  }
-  if (std::holds_alternative<SaveTapped>(action)) {
-    if (state.phase != Phase::ready || !state.artifact) return {};
-    const UUID id = dependencies->uuid();
-    state.requestID = id;
-    state.phase = Phase::saving;
-    return E::run(
-        [save = dependencies->diagnosticsClient.save, bundle = *state.artifact, id](
-            Send<Action> send, std::stop_token stop) {
-          send(SaveFinished{id, outcome<std::optional<std::filesystem::path>>(
-                                    [&] { return save(bundle); }, stop)});
-        },
-        {.id = CancelID::work, .cancelInFlight = true});
-  }
-  if (const auto* finished = std::get_if<SaveFinished>(&action)) {
-    if (state.requestID != finished->id || state.phase != Phase::saving) return {};
-    if (const auto* error = std::get_if<DiagnosticExportError>(&finished->result)) {
-      state.error = message(*error);
-      state.phase = Phase::ready;
-      return {};
-    }
-    const auto& destination = std::get<std::optional<std::filesystem::path>>(finished->result);
-    if (!destination) {
-      state.phase = Phase::ready;
-      return {};
-    }
-    // The copy is where the user put it; the exporter's own goes.
-    auto saved = std::exchange(state.artifact, std::nullopt);
-    state.savedTo = *destination;
-    state.phase = Phase::saved;
-    return discardEffect(saved);
-  }
-  const bool dismissed = std::holds_alternative<Dismissed>(action);
-  if (dismissed || std::holds_alternative<CancelTapped>(action)) {
-    auto leftBehind = std::exchange(state.artifact, std::nullopt);
-    state.requestID.reset();
-    state.phase = Phase::cancelled;
-    state.error.reset();
-    return E::merge(discardEffect(leftBehind), E::cancel(CancelID::work),
-                    dismissed ? E::cancel(CancelID::status) : E{});
-  }
-  return {};
+E DiagnosticsFeature::readStatus() const {
+  return E::run([status = dependencies_->diagnosticsClient.status](
+                    Send<Action> send, std::stop_token) { send(StatusLoaded{status()}); });
 }
 
 }  // namespace orvane

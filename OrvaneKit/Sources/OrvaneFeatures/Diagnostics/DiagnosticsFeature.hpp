@@ -12,10 +12,13 @@
 #include "OrvaneCore/Diagnostics/DiagnosticRange.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticStatus.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
-#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
 
 namespace orvane {
+
+// Included where the feature is built, not here: the views that include this
+// header need none of the clients.
+struct Dependencies;
 
 // The diagnostics window's feature: the runtime's status while the window is
 // open (read at once, then every second), the mode, the range of an export,
@@ -25,7 +28,8 @@ namespace orvane {
 // The root holds State() for the life of the application and hands it every
 // action of its `diagnostics` case; the view sends Task when it comes on
 // screen and Dismissed when it leaves. There are no delegate actions.
-struct DiagnosticsFeature {
+class DiagnosticsFeature {
+ public:
   enum class Phase { idle, exporting, ready, saving, saved, failed, cancelled };
 
   struct State {
@@ -89,27 +93,36 @@ struct DiagnosticsFeature {
     friend bool operator==(SaveTapped, SaveTapped) = default;
   };
 
-  using Action = std::variant<ModeChanged, RangeChanged, StatusLoaded, ExportFinished,
-                              SaveFinished, Task, Dismissed, CancelTapped, ExportTapped,
-                              SaveTapped>;
+  using Action = std::variant<ModeChanged, RangeChanged, StatusLoaded, ExportFinished, SaveFinished,
+                              Task, Dismissed, CancelTapped, ExportTapped, SaveTapped>;
+
+  enum class CancelID { status, work };
 
   explicit DiagnosticsFeature(std::shared_ptr<const Dependencies> dependencies)
-      : dependencies(std::move(dependencies)) {}
+      : dependencies_(std::move(dependencies)) {}
 
   Effect<Action> reduce(State& state, const Action& action);
 
   // The user message of an export or save error.
   static std::string message(const DiagnosticExportError& error);
 
-  std::shared_ptr<const Dependencies> dependencies;
-
  private:
-  enum class CancelID { status, work };
+  Effect<Action> core(State& state, const Action& action);
+  Effect<Action> task() const;
+  Effect<Action> exportTapped(State& state) const;
+  Effect<Action> exportFinished(State& state, const ExportFinished& finished) const;
+  Effect<Action> saveTapped(State& state) const;
+  Effect<Action> saveFinished(State& state, const SaveFinished& finished) const;
+  // The window's work ends: its bundle is deleted; Dismissed also stops the
+  // status reads.
+  Effect<Action> end(State& state, bool dismissed) const;
 
   // Deletes `bundle` (nothing without one); not cancellable, sends nothing.
   Effect<Action> discardEffect(const std::optional<DiagnosticExport>& bundle) const;
   // Reads the status once and sends StatusLoaded.
   Effect<Action> readStatus() const;
+
+  std::shared_ptr<const Dependencies> dependencies_;
 };
 
 }  // namespace orvane

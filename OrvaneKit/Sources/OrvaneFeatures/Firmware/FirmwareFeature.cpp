@@ -5,10 +5,11 @@
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
+#include "OrvaneFeatures/Support/FlashPhase.hpp"
+#include "OrvaneFeatures/Support/Reducer.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
-#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
-#include "OrvaneFeatures/Support/Reducer.hpp"
 
 namespace orvane {
 
@@ -86,13 +87,13 @@ AlertState<FirmwareFeature::AlertAction> FirmwareFeature::confirmFlashAlert(cons
 
 // MARK: Reducer
 
-Effect<Action> FirmwareFeature::reduce(State& state, const Action& action) {
+E FirmwareFeature::reduce(State& state, const Action& action) {
   return combine(state, action, bindingReducer<State>(),
                  presentingAlert<&State::alert, Alert>(
-                     [this](State& s, const Action& a) { return handle(s, a); }));
+                     [this](State& s, const Action& a) { return core(s, a); }));
 }
 
-Effect<Action> FirmwareFeature::handle(State& state, const Action& action) {
+E FirmwareFeature::core(State& state, const Action& action) {
   const KeyboardModel* model = modelOf(state.keyboard);
   const bool unsupported = model != nullptr && state.unsupportedReason().has_value();
   return std::visit(
@@ -113,8 +114,8 @@ Effect<Action> FirmwareFeature::handle(State& state, const Action& action) {
             }
             state.latest = Loadable<std::optional<FirmwareRelease>>::loading();
             return E::run(
-                [client = dependencies->firmwareClient, model = *model](Send<Action> send,
-                                                                        std::stop_token stop) {
+                [client = dependencies_->firmwareClient, model = *model](Send<Action> send,
+                                                                         std::stop_token stop) {
                   auto result = resultOf([&] { return client.latestRelease(model); });
                   if (!stop.stop_requested()) send(LatestLoaded{std::move(result)});
                 },
@@ -137,8 +138,8 @@ Effect<Action> FirmwareFeature::handle(State& state, const Action& action) {
             }
             state.package = Loadable<FirmwarePackage>::loading();
             return E::run(
-                [client = dependencies->firmwareClient, release = **latest](Send<Action> send,
-                                                                            std::stop_token stop) {
+                [client = dependencies_->firmwareClient, release = **latest](Send<Action> send,
+                                                                             std::stop_token stop) {
                   auto result = resultOf([&] { return client.download(release); });
                   if (!stop.stop_requested()) send(PackageLoaded{std::move(result)});
                 },
@@ -159,8 +160,8 @@ Effect<Action> FirmwareFeature::handle(State& state, const Action& action) {
             }
             state.package = Loadable<FirmwarePackage>::loading();
             return E::run(
-                [client = dependencies->firmwareClient, file = *file](Send<Action> send,
-                                                                      std::stop_token stop) {
+                [client = dependencies_->firmwareClient, file = *file](Send<Action> send,
+                                                                       std::stop_token stop) {
                   auto result = resultOf([&] { return client.loadLocal(file); });
                   if (!stop.stop_requested()) send(PackageLoaded{std::move(result)});
                 },
@@ -185,20 +186,7 @@ Effect<Action> FirmwareFeature::handle(State& state, const Action& action) {
           [&](const FlashProgress& reported) -> E {
             // Reduced: the flasher may go on.
             Reply<void>(reported.delivered).succeed();
-            std::visit(Overloaded{
-                           [&](const orvane::FlashProgress::Started& started) {
-                             state.phase = Phase::flashing(0, started.totalReports, 0);
-                           },
-                           [&](const orvane::FlashProgress::Transferred& transferred) {
-                             state.phase =
-                                 Phase::flashing(transferred.reports, transferred.totalReports,
-                                                 transferred.percent);
-                           },
-                           [&](const orvane::FlashProgress::Verifying&) {
-                             state.phase = Phase::verifyingImage();
-                           },
-                       },
-                       reported.progress.value);
+            state.phase = flashPhase<Phase>(reported.progress);
             return {};
           },
           [&](const FlashFinished& finished) { return flashFinished(state, finished); },
@@ -230,7 +218,7 @@ Effect<Action> FirmwareFeature::handle(State& state, const Action& action) {
       action);
 }
 
-Effect<Action> FirmwareFeature::packageLoaded(State& state, const PackageLoaded& loaded) {
+E FirmwareFeature::packageLoaded(State& state, const PackageLoaded& loaded) {
   if (state.isBusy()) return {};
   if (const auto* package = std::get_if<FirmwarePackage>(&loaded.result)) {
     state.package = Loadable<FirmwarePackage>::loaded(*package);
@@ -248,7 +236,7 @@ Effect<Action> FirmwareFeature::packageLoaded(State& state, const PackageLoaded&
   return E::merge(std::move(forget), E::send(ReadDeviceFirmware{}));
 }
 
-Effect<Action> FirmwareFeature::readDeviceFirmware(State& state) {
+E FirmwareFeature::readDeviceFirmware(State& state) {
   const FirmwarePackage* package = state.package.value();
   if (package == nullptr || !state.isConnected || state.isBusy() ||
       !state.keyboard.exposes(package->image.usagePage)) {
@@ -256,7 +244,7 @@ Effect<Action> FirmwareFeature::readDeviceFirmware(State& state) {
   }
   state.deviceFirmware = Loadable<DeviceFirmwareStatus>::loading();
   return E::run(
-      [client = dependencies->firmwareClient, keyboard = state.keyboard.id, package = *package](
+      [client = dependencies_->firmwareClient, keyboard = state.keyboard.id, package = *package](
           Send<Action> send, std::stop_token stop) {
         auto result = resultOf([&] { return client.deviceFirmware(keyboard, package); });
         if (!stop.stop_requested()) send(DeviceFirmwareLoaded{std::move(result)});
@@ -264,12 +252,12 @@ Effect<Action> FirmwareFeature::readDeviceFirmware(State& state) {
       {.id = CancelID::device, .cancelInFlight = true});
 }
 
-Effect<Action> FirmwareFeature::confirmFlash(State& state) {
+E FirmwareFeature::confirmFlash(State& state) {
   const FirmwarePackage* package = state.package.value();
   if (!state.canFlash() || package == nullptr) return {};
   state.phase = Phase::flashing(0, 0, 0);
   return E::run(
-      [client = dependencies->firmwareClient, keyboard = state.keyboard, package = *package](
+      [client = dependencies_->firmwareClient, keyboard = state.keyboard, package = *package](
           Send<Action> send, std::stop_token stop) {
         // Called on this worker, the writing thread: it waits until the store
         // has reduced the report, and gives up as soon as the flash is
@@ -285,7 +273,7 @@ Effect<Action> FirmwareFeature::confirmFlash(State& state) {
       {.id = CancelID::flash});
 }
 
-Effect<Action> FirmwareFeature::flashFinished(State& state, const FlashFinished& finished) {
+E FirmwareFeature::flashFinished(State& state, const FlashFinished& finished) {
   const auto* outcome = std::get_if<FlashOutcome>(&finished.result);
   if (outcome == nullptr) {
     state.phase = Phase::failed(std::get<Error>(finished.result).userFacingMessage());
@@ -295,7 +283,7 @@ Effect<Action> FirmwareFeature::flashFinished(State& state, const FlashFinished&
   if (package == nullptr) return {};
   state.phase = Phase::waitingForReboot(*outcome);
   return E::run(
-      [client = dependencies->firmwareClient, keyboard = state.keyboard.id, package = *package,
+      [client = dependencies_->firmwareClient, keyboard = state.keyboard.id, package = *package,
        outcome = *outcome](Send<Action> send, std::stop_token stop) {
         auto result = resultOf([&] { return client.verifyAfterFlash(keyboard, package); });
         if (!stop.stop_requested()) send(VerifyFinished{outcome, std::move(result)});

@@ -38,7 +38,8 @@ struct Dependencies;
 // The per-keyboard page builds the state from the keyboard's summary, sends
 // KeyboardUpdated when the summary changes or the keyboard goes away, and
 // keeps the keyboard selected while State::isBusy() holds.
-struct FirmwareFeature {
+class FirmwareFeature {
+ public:
   // Where the flash flow stands.
   struct Phase : CaseAccess<Phase> {
     struct Idle {
@@ -176,21 +177,21 @@ struct FirmwareFeature {
   enum class CancelID { latest, package, device, flash };
 
   explicit FirmwareFeature(std::shared_ptr<const Dependencies> dependencies)
-      : dependencies(std::move(dependencies)) {}
+      : dependencies_(std::move(dependencies)) {}
 
   Effect<Action> reduce(State& state, const Action& action);
 
   // The confirmation asked before a flash, as the state stands now.
   static AlertState<AlertAction> confirmFlashAlert(const State& state);
 
-  std::shared_ptr<const Dependencies> dependencies;
-
  private:
-  Effect<Action> handle(State& state, const Action& action);
+  Effect<Action> core(State& state, const Action& action);
   Effect<Action> packageLoaded(State& state, const PackageLoaded& loaded);
   Effect<Action> readDeviceFirmware(State& state);
   Effect<Action> confirmFlash(State& state);
   Effect<Action> flashFinished(State& state, const FlashFinished& finished);
+
+  std::shared_ptr<const Dependencies> dependencies_;
 };
 
 }  // namespace orvane

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
+#include "OrvaneFeatures/Support/LoadableSummary.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
-#include "OrvaneFeatures/App/LoadableSummary.hpp"
 
 namespace orvane::FirmwarePresentation {
 
@@ -52,8 +52,9 @@ std::string latestLabel(const State& state) {
 std::optional<std::string> releaseCaption(const State& state) {
   const FirmwareRelease* release = shownRelease(state);
   if (release == nullptr) return std::nullopt;
-  return release->name() + (isUnsupported(state) ? " · 官方 Windows 升级程序"
-                                                 : " · 从官方 Windows 升级包中提取，在电脑上直接刷写");
+  return release->name() + (isUnsupported(state)
+                                ? " · 官方 Windows 升级程序"
+                                : " · 从官方 Windows 升级包中提取，在电脑上直接刷写");
 }
 
 std::optional<std::pair<std::string, BadgeTone>> releaseBadge(const State& state) {
@@ -111,7 +112,8 @@ int currentStep(const State& state) {
         using P = std::decay_t<decltype(phase)>;
         if constexpr (std::is_same_v<P, Phase::Idle>) {
           return state.package.value() != nullptr ? 2 : 0;
-        } else if constexpr (std::is_same_v<P, Phase::Flashing> || std::is_same_v<P, Phase::Failed>) {
+        } else if constexpr (std::is_same_v<P, Phase::Flashing> ||
+                             std::is_same_v<P, Phase::Failed>) {
           return 2;
         } else if constexpr (std::is_same_v<P, Phase::Finished>) {
           return phase.matches ? 4 : 3;
@@ -136,7 +138,8 @@ std::string_view outcomeText(FlashOutcome outcome) {
 
 std::string targetText(const UpdaterImage& image) {
   char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "VID 0x%04X  PID 0x%04X  · OTA UsagePage 0x%04X · ReportID %d",
+  std::snprintf(buffer, sizeof buffer,
+                "VID 0x%04X  PID 0x%04X  · OTA UsagePage 0x%04X · ReportID %d",
                 unsigned{image.vendorID}, unsigned{image.productID}, unsigned{image.usagePage},
                 int{image.reportID});
   return buffer;
@@ -157,7 +160,7 @@ std::string deviceCRCSummary(const State& state) {
   return loadableSummary(state.deviceFirmware, [&](const DeviceFirmwareStatus& status) {
     return crcText(status.crc) + " " +
            (state.deviceMatchesPackage() == std::optional<bool>(true) ? "与升级包相同"
-                                                                     : "与升级包不同");
+                                                                      : "与升级包不同");
   });
 }
 

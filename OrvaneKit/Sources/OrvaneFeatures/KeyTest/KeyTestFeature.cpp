@@ -10,6 +10,8 @@
 #include "OrvaneCore/Diagnostics/DiagnosticOperation.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticOrigin.hpp"
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
+#include "OrvaneCore/Support/Overloaded.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/Reducer.hpp"
 #include "OrvaneFeatures/Support/Result.hpp"
 
@@ -20,8 +22,8 @@ using Action = KeyTestFeature::Action;
 using E = Effect<Action>;
 
 std::optional<KeyboardLayout> layoutOf(const KeyboardSummary& keyboard) {
-  if (const KeyboardModel* model = KeyboardModel::findRow(keyboard.id.vendorID,
-                                                         keyboard.id.productID)) {
+  if (const KeyboardModel* model =
+          KeyboardModel::findRow(keyboard.id.vendorID, keyboard.id.productID)) {
     return model->layout;
   }
   return std::nullopt;
@@ -83,110 +85,116 @@ std::int64_t KeyTestFeature::State::totalKeyCount() const {
 
 std::int64_t KeyTestFeature::State::testedKeyCount() const {
   if (!layout) return 0;
-  return static_cast<std::int64_t>(
-      std::count_if(layout->keys().begin(), layout->keys().end(), [this](const KeyCap& key) {
-        return key.usage && tested.contains(*key.usage);
-      }));
+  return static_cast<std::int64_t>(std::count_if(
+      layout->keys().begin(), layout->keys().end(),
+      [this](const KeyCap& key) { return key.usage && tested.contains(*key.usage); }));
 }
 
-Effect<Action> KeyTestFeature::reduce(State& state, const Action& action) {
+E KeyTestFeature::reduce(State& state, const Action& action) {
   return combine(state, action, bindingReducer<State>(),
                  [this](State& s, const Action& a) { return core(s, a); });
 }
 
-Effect<Action> KeyTestFeature::core(State& state, const Action& action) {
-  if (const auto* binding = std::get_if<BindingAction<State>>(&action)) {
-    if (binding->sets(&State::suppressAppShortcuts) && state.isCapturing) {
-      return suppression(state.suppressAppShortcuts);
-    }
-    return {};
-  }
-  if (std::holds_alternative<Task>(action)) return checkAccess();
-  if (const auto* checked = std::get_if<AccessChecked>(&action)) {
-    state.access = checked->status;
-    if (checked->status == InputMonitoringStatus::granted) return E::send(StartCapture{});
-    return {};
-  }
-  if (std::holds_alternative<RequestAccessTapped>(action)) {
-    return E::run([request = dependencies->keyTestClient.requestAccess](Send<Action> send,
-                                                                         std::stop_token) {
-      TaskContext::OriginScope origin(DiagnosticOrigin::keytest);
-      send(AccessResponse{request()});
-    });
-  }
-  // Whatever the answer says, the access is read again: it is the truth.
-  if (std::holds_alternative<AccessResponse>(action)) return checkAccess();
-  if (std::holds_alternative<OpenSettingsTapped>(action)) {
-    return E::run([open = dependencies->keyTestClient.openAccessSettings](Send<Action>,
-                                                                          std::stop_token) {
-      open();
-    });
-  }
-  if (std::holds_alternative<StartCapture>(action)) {
-    if (!state.isConnected || state.access != InputMonitoringStatus::granted) return {};
-    state.isCapturing = true;
-    state.captureError.reset();
-    return E::merge(capture(state.keyboard.id), suppression(state.suppressAppShortcuts));
-  }
-  if (const auto* key = std::get_if<KeyEvent>(&action)) {
-    count(state, key->event);
-    return {};
-  }
-  if (const auto* ended = std::get_if<CaptureEnded>(&action)) {
-    state.isCapturing = false;
-    state.pressed.clear();
-    state.captureError = ended->message;
-    return E::cancel(CancelID::suppress);
-  }
-  if (const auto* updated = std::get_if<KeyboardUpdated>(&action)) {
-    const bool wasConnected = state.isConnected;
-    state.isConnected = updated->summary.has_value();
-    if (updated->summary) state.keyboard = *updated->summary;
-    if (!wasConnected && state.isConnected && state.access == InputMonitoringStatus::granted) {
-      return E::send(StartCapture{});
-    }
-    return {};
-  }
-  if (std::holds_alternative<ViewDisappeared>(action)) {
-    state.isCapturing = false;
-    state.pressed.clear();
-    return E::merge(E::cancel(CancelID::capture), E::cancel(CancelID::suppress));
-  }
-  if (std::holds_alternative<ResetTapped>(action)) {
-    state.pressed.clear();
-    state.tested.clear();
-    state.maxSimultaneous = 0;
-    state.eventCount = 0;
-    state.log.clear();
-    state.lastTimestamp.reset();
-    return {};
+E KeyTestFeature::core(State& state, const Action& action) {
+  return std::visit(
+      Overloaded{
+          [&](const BindingAction<State>& binding) { return bindingChanged(state, binding); },
+          [&](const Task&) { return checkAccess(); },
+          [&](const AccessChecked& checked) -> E {
+            state.access = checked.status;
+            if (checked.status == InputMonitoringStatus::granted) return E::send(StartCapture{});
+            return {};
+          },
+          [&](const RequestAccessTapped&) {
+            return E::run([request = dependencies_->keyTestClient.requestAccess](Send<Action> send,
+                                                                                 std::stop_token) {
+              TaskContext::OriginScope origin(DiagnosticOrigin::keytest);
+              send(AccessResponse{request()});
+            });
+          },
+          // Whatever the answer says, the access is read again: it is the truth.
+          [&](const AccessResponse&) { return checkAccess(); },
+          [&](const OpenSettingsTapped&) {
+            return E::run([open = dependencies_->keyTestClient.openAccessSettings](
+                              Send<Action>, std::stop_token) { open(); });
+          },
+          [&](const StartCapture&) { return startCapture(state); },
+          [&](const KeyEvent& key) -> E {
+            count(state, key.event);
+            return {};
+          },
+          [&](const CaptureEnded& ended) -> E {
+            state.isCapturing = false;
+            state.pressed.clear();
+            state.captureError = ended.message;
+            return E::cancel(CancelID::suppress);
+          },
+          [&](const KeyboardUpdated& updated) { return keyboardUpdated(state, updated); },
+          [&](const ViewDisappeared&) -> E {
+            state.isCapturing = false;
+            state.pressed.clear();
+            return E::merge(E::cancel(CancelID::capture), E::cancel(CancelID::suppress));
+          },
+          [&](const ResetTapped&) -> E {
+            state.pressed.clear();
+            state.tested.clear();
+            state.maxSimultaneous = 0;
+            state.eventCount = 0;
+            state.log.clear();
+            state.lastTimestamp.reset();
+            return {};
+          },
+      },
+      action);
+}
+
+E KeyTestFeature::bindingChanged(const State& state, const BindingAction<State>& binding) const {
+  if (binding.sets(&State::suppressAppShortcuts) && state.isCapturing) {
+    return suppression(state.suppressAppShortcuts);
   }
   return {};
 }
 
-Effect<Action> KeyTestFeature::checkAccess() const {
-  // A plain read of the device nodes' permissions, kept off the main thread
-  // like every client call.
-  return E::run([status = dependencies->keyTestClient.accessStatus](Send<Action> send,
-                                                                    std::stop_token) {
-    send(AccessChecked{status()});
-  });
+E KeyTestFeature::startCapture(State& state) const {
+  if (!state.isConnected || state.access != InputMonitoringStatus::granted) return {};
+  state.isCapturing = true;
+  state.captureError.reset();
+  return E::merge(capture(state.keyboard.id), suppression(state.suppressAppShortcuts));
 }
 
-Effect<Action> KeyTestFeature::capture(const KeyboardID& keyboard) const {
+E KeyTestFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) const {
+  const bool wasConnected = state.isConnected;
+  state.isConnected = updated.summary.has_value();
+  if (updated.summary) state.keyboard = *updated.summary;
+  if (!wasConnected && state.isConnected && state.access == InputMonitoringStatus::granted) {
+    return E::send(StartCapture{});
+  }
+  return {};
+}
+
+E KeyTestFeature::checkAccess() const {
+  // A plain read of the device nodes' permissions, kept off the main thread
+  // like every client call.
+  return E::run([status = dependencies_->keyTestClient.accessStatus](
+                    Send<Action> send, std::stop_token) { send(AccessChecked{status()}); });
+}
+
+E KeyTestFeature::capture(const KeyboardID& keyboard) const {
   return E::run(
-      [keyEvents = dependencies->keyTestClient.keyEvents,
-       diagnostics = dependencies->diagnostics, keyboard](Send<Action> send, std::stop_token stop) {
+      [keyEvents = dependencies_->keyTestClient.keyEvents, diagnostics = dependencies_->diagnostics,
+       keyboard](Send<Action> send, std::stop_token stop) {
         // The key source's own capture span and the events below carry it.
         TaskContext::OriginScope origin(DiagnosticOrigin::keytest);
         try {
           auto stream = keyEvents(keyboard);
           while (auto element = stream.next(stop)) {
             if (stop.stop_requested()) return;
-            if (element->stamp) emitLatency(diagnostics, DiagnosticOperation::keyDispatch, *element->stamp);
+            if (element->stamp)
+              emitLatency(diagnostics, DiagnosticOperation::keyDispatch, *element->stamp);
             // One event at a time: the next is taken once this one is counted.
             send.andWait(KeyEvent{element->value}, stop);
-            if (element->stamp) emitLatency(diagnostics, DiagnosticOperation::keyPipeline, *element->stamp);
+            if (element->stamp)
+              emitLatency(diagnostics, DiagnosticOperation::keyPipeline, *element->stamp);
           }
           send(CaptureEnded{std::nullopt});
         } catch (const CancellationError& error) {
@@ -201,11 +209,11 @@ Effect<Action> KeyTestFeature::capture(const KeyboardID& keyboard) const {
       {.id = CancelID::capture, .cancelInFlight = true});
 }
 
-Effect<Action> KeyTestFeature::suppression(bool on) const {
+E KeyTestFeature::suppression(bool on) const {
   if (!on) return E::cancel(CancelID::suppress);
   return E::run(
-      [suppress = dependencies->keyTestClient.suppressAppKeyEvents](Send<Action>,
-                                                                    std::stop_token) {
+      [suppress = dependencies_->keyTestClient.suppressAppKeyEvents](Send<Action>,
+                                                                     std::stop_token) {
         // Returns once this effect is cancelled (the task's stop token).
         suppress();
       },

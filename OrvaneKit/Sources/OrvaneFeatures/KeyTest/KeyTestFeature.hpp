@@ -15,11 +15,14 @@
 #include "OrvaneCore/Domain/KeyboardID.hpp"
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
 #include "OrvaneCore/Layouts/KeyboardLayout.hpp"
-#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/BindingAction.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
 
 namespace orvane {
+
+// Included where the feature is built, not here: the views that include this
+// header need none of the clients.
+struct Dependencies;
 
 // The key tester of a keyboard's page: while the page is on screen it
 // captures the keyboard's key events, keeps the application's own shortcuts
@@ -31,7 +34,8 @@ namespace orvane {
 // ViewDisappeared, the three buttons' actions and the binding of
 // suppressAppShortcuts; everything else comes from the feature's own effects.
 // There are no delegate actions.
-struct KeyTestFeature {
+class KeyTestFeature {
+ public:
   // One line of the event log.
   struct LoggedEvent {
     // eventCount after this event was counted: 1 for the first event after
@@ -147,14 +151,15 @@ struct KeyTestFeature {
   enum class CancelID { capture, suppress };
 
   explicit KeyTestFeature(std::shared_ptr<const Dependencies> dependencies)
-      : dependencies(std::move(dependencies)) {}
+      : dependencies_(std::move(dependencies)) {}
 
   Effect<Action> reduce(State& state, const Action& action);
 
-  std::shared_ptr<const Dependencies> dependencies;
-
  private:
   Effect<Action> core(State& state, const Action& action);
+  Effect<Action> bindingChanged(const State& state, const BindingAction<State>& binding) const;
+  Effect<Action> startCapture(State& state) const;
+  Effect<Action> keyboardUpdated(State& state, const KeyboardUpdated& updated) const;
   // The capture of `keyboard`'s key events, replacing a running one.
   Effect<Action> capture(const KeyboardID& keyboard) const;
   // Starts (replacing a running one) or cancels the suppression of the
@@ -162,6 +167,8 @@ struct KeyTestFeature {
   Effect<Action> suppression(bool on) const;
   // Reads the access and sends AccessChecked.
   Effect<Action> checkAccess() const;
+
+  std::shared_ptr<const Dependencies> dependencies_;
 };
 
 }  // namespace orvane

@@ -16,6 +16,7 @@ namespace orvane {
 namespace {
 
 using Action = MenuBarFeature::Action;
+using E = Effect<Action>;
 
 bool sameKeyboard(const KeyboardSummary* keyboard, const KeyboardID& id) {
   return keyboard != nullptr && keyboard->id == id;
@@ -136,8 +137,8 @@ MenuBarFeature::Label MenuBarFeature::State::computeLabel() const {
 MenuBarFeature::MenuBarFeature(std::shared_ptr<const Dependencies> dependencies)
     : dependencies_(std::move(dependencies)) {}
 
-Effect<Action> MenuBarFeature::reduce(State& state, const Action& action) {
-  Effect<Action> effect = core(state, action);
+E MenuBarFeature::reduce(State& state, const Action& action) {
+  E effect = core(state, action);
   // The tray re-renders on a label change only; assign it only when it differs.
   if (Label computed = state.computeLabel(); !(computed == state.label)) {
     state.label = std::move(computed);
@@ -145,13 +146,13 @@ Effect<Action> MenuBarFeature::reduce(State& state, const Action& action) {
   return effect;
 }
 
-Effect<Action> MenuBarFeature::core(State& state, const Action& action) {
+E MenuBarFeature::core(State& state, const Action& action) {
   return std::visit(
       Overloaded{
           [&](const KeyboardsUpdated& update) { return keyboardsUpdated(state, update); },
           [&](const SelectKeyboard& select) { return selectKeyboard(state, select.id); },
           [&](const SnapshotLoaded& loaded) { return snapshotLoaded(state, loaded); },
-          [&](const PresetsLoaded& loaded) -> Effect<Action> {
+          [&](const PresetsLoaded& loaded) -> E {
             if (const auto* presets = std::get_if<0>(&loaded.result)) state.presets = *presets;
             return {};
           },
@@ -192,25 +193,25 @@ Effect<Action> MenuBarFeature::core(State& state, const Action& action) {
           [&](const ConfigurationSynchronized& change) {
             return configurationSynchronized(state, change);
           },
-          [&](const Delegate&) -> Effect<Action> { return {}; },
+          [&](const Delegate&) -> E { return {}; },
           [&](const Task&) { return startPoll(); },
-          [&](const Tick&) -> Effect<Action> {
+          [&](const Tick&) -> E {
             // No read while quick changes are on their way.
             if (state.pendingRequestCount() != 0) return {};
-            return Effect<Action>::send(Refresh{});
+            return E::send(Refresh{});
           },
           [&](const PanelAppeared&) { return panelAppeared(); },
           [&](const Refresh&) { return refresh(state); },
           [&](const OpenInputMonitoringTapped&) {
-            return Effect<Action>::run([open = dependencies_->keyTestClient.openAccessSettings](
-                                           Send<Action>, std::stop_token) { open(); });
+            return E::run([open = dependencies_->keyTestClient.openAccessSettings](
+                              Send<Action>, std::stop_token) { open(); });
           },
       },
       action);
 }
 
-Effect<Action> MenuBarFeature::startPoll() const {
-  return Effect<Action>::run(
+E MenuBarFeature::startPoll() const {
+  return E::run(
       [clock = dependencies_->clock](Send<Action> send, std::stop_token stop) {
         while (true) {
           clock->sleep(kPollInterval, stop);
@@ -221,33 +222,32 @@ Effect<Action> MenuBarFeature::startPoll() const {
       {.id = CancelID::poll, .cancelInFlight = true});
 }
 
-Effect<Action> MenuBarFeature::panelAppeared() const {
-  return Effect<Action>::merge(Effect<Action>::send(Refresh{}),
-                               Effect<Action>::run([presets = dependencies_->presetClient.presets](
-                                                       Send<Action> send, std::stop_token stop) {
-                                 TaskContext::OriginScope origin(DiagnosticOrigin::menuBar);
-                                 auto result = resultOf([&] { return presets(); });
-                                 if (stop.stop_requested()) return;
-                                 send(PresetsLoaded{std::move(result)});
-                               }));
+E MenuBarFeature::panelAppeared() const {
+  return E::merge(E::send(Refresh{}), E::run([presets = dependencies_->presetClient.presets](
+                                                 Send<Action> send, std::stop_token stop) {
+                    TaskContext::OriginScope origin(DiagnosticOrigin::menuBar);
+                    auto result = resultOf([&] { return presets(); });
+                    if (stop.stop_requested()) return;
+                    send(PresetsLoaded{std::move(result)});
+                  }));
 }
 
-Effect<Action> MenuBarFeature::refresh(State& state) const {
+E MenuBarFeature::refresh(State& state) const {
   const KeyboardSummary* keyboard = state.selectedKeyboard();
   if (keyboard == nullptr || !keyboard->hasVendorInterface()) {
     state.snapshot = Loadable<VendorSnapshot>::idle();
     state.snapshotID.reset();
-    return Effect<Action>::cancel(CancelID::refresh);
+    return E::cancel(CancelID::refresh);
   }
   // Queued changes are overlaid on what is shown; a read now would only show
   // values that the writes are about to replace.
   if (state.pendingRequestCount() != 0 && state.currentSnapshot() != nullptr) return {};
   // The values of this keyboard stay on screen while it is read again.
-  if (state.snapshotID != keyboard->id) state.snapshot = Loadable<VendorSnapshot>::loading();
-  return Effect<Action>::run(
+  const auto [revision, generation] = state.snapshot.startRead();
+  return E::run(
       [read = dependencies_->keyboardClient.vendorSnapshot,
-       diagnostics = dependencies_->diagnostics, keyboard = *keyboard,
-       revision = state.snapshotRevision](Send<Action> send, std::stop_token stop) {
+       diagnostics = dependencies_->diagnostics, keyboard = *keyboard, revision,
+       generation](Send<Action> send, std::stop_token stop) {
         TaskContext::OriginScope origin(DiagnosticOrigin::menuBar);
         auto result = resultOf([&] {
           return diagnostics.trace(DiagnosticOperation::refresh,
@@ -255,42 +255,33 @@ Effect<Action> MenuBarFeature::refresh(State& state) const {
                                    [&] { return read(keyboard); });
         });
         if (stop.stop_requested()) return;
-        send(SnapshotLoaded{keyboard.id, std::move(result), revision});
+        send(SnapshotLoaded{keyboard.id, std::move(result), revision, generation});
       },
       {.id = CancelID::refresh, .cancelInFlight = true});
 }
 
-Effect<Action> MenuBarFeature::snapshotLoaded(State& state, const SnapshotLoaded& loaded) const {
+E MenuBarFeature::snapshotLoaded(State& state, const SnapshotLoaded& loaded) const {
   const KeyboardSummary* keyboard = state.selectedKeyboard();
-  const bool stale = (loaded.revision && *loaded.revision != state.snapshotRevision) ||
+  const bool stale = state.snapshot.judge(loaded.revision, loaded.generation) !=
+                         FollowedConfiguration<VendorSnapshot>::Verdict::current ||
                      !sameKeyboard(keyboard, loaded.id) || !keyboard->hasVendorInterface();
   if (stale) return resultEvent(DiagnosticOperation::resultIgnored, DiagnosticOutcome::ignored);
 
   if (const auto* error = std::get_if<Error>(&loaded.result)) {
     state.errorMessage = error->userFacingMessage();
     // Values of this keyboard on screen stay; the notice shows beside them.
-    if (state.snapshotID != loaded.id) {
-      state.snapshot = Loadable<VendorSnapshot>::failed(error->userFacingMessage());
-    }
+    state.snapshot.fail(error->userFacingMessage());
     return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::failed);
   }
 
-  const auto& read = std::get<VendorSnapshot>(loaded.result);
-  KeyboardConfiguration configuration = read.configuration;
-  for (const ConfigurationChange& change : state.pendingConfiguration) {
-    configuration = change.applied(configuration);
-  }
-  state.pendingConfiguration.clear();
-  state.snapshot = Loadable<VendorSnapshot>::loaded(
-      VendorSnapshot{read.battery, read.status, std::move(configuration)});
+  state.snapshot.take(std::get<VendorSnapshot>(loaded.result));
   state.snapshotID = loaded.id;
   state.errorMessage.reset();
   state.lastUpdated = dependencies_->now();
   return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::success);
 }
 
-Effect<Action> MenuBarFeature::keyboardsUpdated(State& state,
-                                                const KeyboardsUpdated& update) const {
+E MenuBarFeature::keyboardsUpdated(State& state, const KeyboardsUpdated& update) const {
   std::optional<KeyboardSummary> previous;
   if (const KeyboardSummary* selected = state.selectedKeyboard()) previous = *selected;
   std::vector<KeyboardSummary> before = std::move(state.keyboards);
@@ -318,45 +309,32 @@ Effect<Action> MenuBarFeature::keyboardsUpdated(State& state,
                             previous->vendorInterfaceIDs() != now->vendorInterfaceIDs();
   if (anotherKeyboard || reenumerated) {
     resetSnapshot(state);
-    return Effect<Action>::send(Refresh{});
+    return E::send(Refresh{});
   }
   return {};
 }
 
-Effect<Action> MenuBarFeature::selectKeyboard(State& state, const KeyboardID& id) const {
+E MenuBarFeature::selectKeyboard(State& state, const KeyboardID& id) const {
   if (findKeyboard(state.keyboards, id) == nullptr) return {};
   if (sameKeyboard(state.selectedKeyboard(), id)) return {};
   state.selectedID = id;
   resetSnapshot(state);
-  return Effect<Action>::send(Refresh{});
+  return E::send(Refresh{});
 }
 
-Effect<Action> MenuBarFeature::configurationSynchronized(
-    State& state, const ConfigurationSynchronized& synchronized) const {
+E MenuBarFeature::configurationSynchronized(State& state,
+                                            const ConfigurationSynchronized& synchronized) const {
   const KeyboardSummary* keyboard = state.selectedKeyboard();
-  if (!sameKeyboard(keyboard, synchronized.id) || !keyboard->hasVendorInterface()) return {};
-  if (const VendorSnapshot* current = state.currentSnapshot()) {
-    // A read started before the change would bring the old values back.
-    state.snapshotRevision += 1;
-    VendorSnapshot changed{current->battery, current->status,
-                           synchronized.change.applied(current->configuration)};
-    state.snapshot = Loadable<VendorSnapshot>::loaded(std::move(changed));
-    return Effect<Action>::cancel(CancelID::refresh);
-  }
-  if (state.snapshot.isLoading()) {
-    if (synchronized.change.is<ConfigurationChange::Configuration>()) {
-      state.pendingConfiguration = {synchronized.change};
-    } else {
-      state.pendingConfiguration.push_back(synchronized.change);
-    }
-  }
-  return {};
+  if (!sameKeyboard(keyboard, synchronized.keyboard) || !keyboard->hasVendorInterface()) return {};
+  if (!state.snapshot.follow(synchronized.change)) return {};
+  // A read started before the change would bring the old values back.
+  return E::cancel(CancelID::refresh);
 }
 
 // MARK: Quick changes
 
 template <class MakePatch>
-Effect<Action> MenuBarFeature::changeLighting(State& state, MakePatch makePatch) const {
+E MenuBarFeature::changeLighting(State& state, MakePatch makePatch) const {
   const KeyboardSummary* keyboard = state.selectedKeyboard();
   if (keyboard == nullptr || !keyboard->hasVendorInterface() ||
       state.currentSnapshot() == nullptr) {
@@ -375,7 +353,7 @@ Effect<Action> MenuBarFeature::changeLighting(State& state, MakePatch makePatch)
   return enqueue(state, ConfigurationIntent::withProfilePatch(displayed->activeProfile, patch));
 }
 
-Effect<Action> MenuBarFeature::applyPreset(State& state, const UUID& id) const {
+E MenuBarFeature::applyPreset(State& state, const UUID& id) const {
   const auto preset = std::find_if(state.presets.begin(), state.presets.end(),
                                    [&](const ProfilePreset& p) { return p.id == id; });
   if (preset == state.presets.end()) return {};
@@ -391,7 +369,7 @@ Effect<Action> MenuBarFeature::applyPreset(State& state, const UUID& id) const {
   return changeLighting(state, [&](const ProfileSettings&) { return patch; });
 }
 
-Effect<Action> MenuBarFeature::activateProfile(State& state, int index) const {
+E MenuBarFeature::activateProfile(State& state, int index) const {
   const KeyboardModel* model = state.selectedModel();
   if (!state.canConfigure() || model == nullptr) return {};
   if (index < 0 || index >= model->profileCount) return {};
@@ -402,20 +380,19 @@ Effect<Action> MenuBarFeature::activateProfile(State& state, int index) const {
   return enqueue(state, ConfigurationIntent::withActiveProfile(index));
 }
 
-Effect<Action> MenuBarFeature::enqueue(State& state, ConfigurationIntent intent) const {
+E MenuBarFeature::enqueue(State& state, ConfigurationIntent intent) const {
   const KeyboardSummary* keyboard = state.selectedKeyboard();
   if (keyboard == nullptr || !state.canConfigure()) return {};
   const UUID id = dependencies_->uuid();
   state.requestSequence += 1;
   state.requests.push_back(Request{id, keyboard->id, intent, state.requestSequence});
-  state.snapshotRevision += 1;
+  state.snapshot.touch();
   state.errorMessage.reset();
   // Not cancellable: a write that has started always reports.
-  return Effect<Action>::merge(
-      Effect<Action>::cancel(CancelID::refresh),
-      Effect<Action>::run([apply = dependencies_->configurationClient.applyIntent,
-                           keyboard = *keyboard, intent = std::move(intent),
-                           id](Send<Action> send, std::stop_token stop) {
+  return E::merge(
+      E::cancel(CancelID::refresh),
+      E::run([apply = dependencies_->configurationClient.applyIntent, keyboard = *keyboard,
+              intent = std::move(intent), id](Send<Action> send, std::stop_token stop) {
         TaskContext::OriginScope origin(DiagnosticOrigin::menuBar);
         auto result = resultOf([&] { return apply(intent, keyboard); });
         if (stop.stop_requested()) return;
@@ -423,7 +400,7 @@ Effect<Action> MenuBarFeature::enqueue(State& state, ConfigurationIntent intent)
       }));
 }
 
-Effect<Action> MenuBarFeature::intentFinished(State& state, const IntentFinished& finished) const {
+E MenuBarFeature::intentFinished(State& state, const IntentFinished& finished) const {
   const auto found = std::find_if(
       state.requests.begin(), state.requests.end(),
       [&](const Request& r) { return r.id == finished.id && r.keyboardID == finished.keyboardID; });
@@ -444,45 +421,36 @@ Effect<Action> MenuBarFeature::intentFinished(State& state, const IntentFinished
     if (!isSelected) return {};
     state.errorMessage = error->userFacingMessage();
     // Read back what the keyboard really holds once the last change answered.
-    if (state.pendingRequestCount() == 0) return Effect<Action>::send(Refresh{});
+    if (state.pendingRequestCount() == 0) return E::send(Refresh{});
     return {};
   }
 
   const auto& written = std::get<KeyboardConfiguration>(finished.result);
   state.confirmedSequence[finished.keyboardID] = sequence;
   std::optional<KeyboardConfiguration> old;
-  if (state.snapshotID == finished.keyboardID) {
-    if (const VendorSnapshot* current = state.currentSnapshot()) {
-      old = current->configuration;
-      state.snapshotRevision += 1;
-      state.snapshot = Loadable<VendorSnapshot>::loaded(
-          VendorSnapshot{current->battery, current->status, written});
-    }
+  if (isSelected) {
+    if (const VendorSnapshot* current = state.currentSnapshot()) old = current->configuration;
+    state.snapshot.follow(ConfigurationChange::configuration(written));
+    state.errorMessage.reset();
   }
-  if (!old && isSelected && state.snapshot.isLoading()) {
-    state.pendingConfiguration = {ConfigurationChange::configuration(written)};
-  }
-  if (isSelected) state.errorMessage.reset();
   if (old && *old == written) return {};
-  return Effect<Action>::send(Delegate{
+  return E::send(Delegate{
       ConfigurationChanged{finished.keyboardID, ConfigurationChange::configuration(written)}});
 }
 
 // MARK: Helpers
 
 void MenuBarFeature::resetSnapshot(State& state) {
-  state.snapshotRevision += 1;
+  state.snapshot.abandon();
   state.snapshot = Loadable<VendorSnapshot>::idle();
   state.snapshotID.reset();
-  state.pendingConfiguration.clear();
   state.errorMessage.reset();
   state.lastUpdated.reset();
 }
 
-Effect<Action> MenuBarFeature::resultEvent(DiagnosticOperation operation,
-                                           DiagnosticOutcome outcome) const {
-  return Effect<Action>::run([diagnostics = dependencies_->diagnostics, operation, outcome](
-                                 Send<Action>, std::stop_token) {
+E MenuBarFeature::resultEvent(DiagnosticOperation operation, DiagnosticOutcome outcome) const {
+  return E::run([diagnostics = dependencies_->diagnostics, operation, outcome](Send<Action>,
+                                                                               std::stop_token) {
     TaskContext::OriginScope origin(DiagnosticOrigin::menuBar);
     diagnostics.emit(operation, TraceContext::current(), currentDiagnosticOriginOrBackground(),
                      outcome);
@@ -523,8 +491,9 @@ void to_json(Json& json, const MenuBarFeature::State& state) {
   if (state.selectedID) json["selectedID"] = state.selectedID->description();
   json["snapshot"] = describe(state.snapshot);
   if (state.snapshotID) json["snapshotID"] = state.snapshotID->description();
-  json["snapshotRevision"] = state.snapshotRevision;
-  json["pendingConfiguration"] = state.pendingConfiguration.size();
+  json["snapshotRevision"] = state.snapshot.revision;
+  json["snapshotGeneration"] = state.snapshot.generation;
+  json["snapshotPending"] = state.snapshot.pending.size();
   Json requests = Json::array();
   for (const auto& request : state.requests) {
     requests.push_back({{"id", request.id},

@@ -28,6 +28,7 @@
 #include "OrvaneFeatures/Dependencies/SharedSetting.hpp"
 #include "OrvaneFeatures/MenuBar/MenuBarPresentation.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
+#include "OrvaneFeatures/Support/FollowedConfiguration.hpp"
 #include "OrvaneFeatures/Support/Loadable.hpp"
 #include "OrvaneFeatures/Support/Result.hpp"
 
@@ -45,15 +46,17 @@ struct Dependencies;
 // Quick changes are queued as requests and shown at once over the last read
 // (displayedConfiguration); each is written through the configuration client
 // and taken back in by sequence number, so that results arriving in any
-// order leave the newest confirmed write on screen. Reads carry the snapshot
-// revision they started under: anything that changes the shown state other
-// than a read makes every read under way stale.
+// order leave the newest confirmed write on screen. The read follows the
+// changes made elsewhere by the rule of FollowedConfiguration; the queued
+// changes laid over it count as a change of what is shown, so that a read
+// under way does not bring back what they replace.
 //
 // The root keeps one State for the life of the application, sends Task once
 // from its start-up, KeyboardsUpdated with every keyboard list and
 // ConfigurationSynchronized with every change made elsewhere, and listens to
 // Delegate.
-struct MenuBarFeature {
+class MenuBarFeature {
+ public:
   static constexpr std::chrono::seconds kPollInterval{60};
 
   // What the tray icon shows.
@@ -87,13 +90,10 @@ struct MenuBarFeature {
     std::vector<KeyboardSummary> keyboards;
     // The keyboard picked in the panel; see selectedKeyboard().
     std::optional<KeyboardID> selectedID;
-    Loadable<VendorSnapshot> snapshot;
+    // The selected keyboard's last vendor read.
+    FollowedConfiguration<VendorSnapshot> snapshot;
     std::optional<KeyboardID> snapshotID;  // the keyboard `snapshot` belongs to
-    std::uint64_t snapshotRevision = 0;
-    // Changes that arrived for the selected keyboard while its read was
-    // loading; folded into the read, oldest first.
-    std::vector<ConfigurationChange> pendingConfiguration;
-    std::vector<Request> requests;  // oldest first
+    std::vector<Request> requests;         // oldest first
     std::uint64_t requestSequence = 0;
     // Per keyboard, the sequence of the request whose write it last confirmed.
     std::unordered_map<KeyboardID, std::uint64_t> confirmedSequence;
@@ -148,6 +148,7 @@ struct MenuBarFeature {
     KeyboardID id;
     Result<VendorSnapshot> result;
     std::optional<std::uint64_t> revision;
+    std::optional<std::uint64_t> generation;
   };
   struct PresetsLoaded {
     Result<std::vector<ProfilePreset>> result;
@@ -177,10 +178,7 @@ struct MenuBarFeature {
   };
   // From the root: a change saved in the configuration editor or seen on the
   // configuration change feed.
-  struct ConfigurationSynchronized {
-    KeyboardID id;
-    ConfigurationChange change;
-  };
+  using ConfigurationSynchronized = orvane::ConfigurationSynchronized;
 
   // For the root: a quick change was written to that keyboard.
   struct ConfigurationChanged {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
-#include "OrvaneFeatures/App/DateText.hpp"
 #include "OrvaneFeatures/MenuBar/MenuBarFeature.hpp"
+#include "OrvaneFeatures/Support/DateText.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
 #include "OrvanePresentation/LightingText.hpp"
 

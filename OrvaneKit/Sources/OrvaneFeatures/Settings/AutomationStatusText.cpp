@@ -6,7 +6,7 @@
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvaneCore/Support/ShellQuoted.hpp"
-#include "OrvaneFeatures/App/DateText.hpp"
+#include "OrvaneFeatures/Support/DateText.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
 
 namespace orvane::AutomationStatusText {

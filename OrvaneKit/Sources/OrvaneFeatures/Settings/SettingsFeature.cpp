@@ -18,6 +18,7 @@ namespace orvane {
 namespace {
 
 using Action = SettingsFeature::Action;
+using E = Effect<Action>;
 
 SharedSetting detached(const UserSettingKey& key) {
   return SharedSetting::detached(std::string(key.key), key.defaultValue);
@@ -73,19 +74,19 @@ SettingsFeature::State::State(const UserSettings& settings)
 SettingsFeature::SettingsFeature(std::shared_ptr<const Dependencies> dependencies)
     : dependencies_(std::move(dependencies)) {}
 
-Effect<Action> SettingsFeature::reduce(State& state, const Action& action) {
+E SettingsFeature::reduce(State& state, const Action& action) {
   return combine(state, action, bindingReducer<State>(),
                  [this](State& s, const Action& a) { return core(s, a); });
 }
 
-Effect<Action> SettingsFeature::core(State& state, const Action& action) {
+E SettingsFeature::core(State& state, const Action& action) {
   const auto& updates = dependencies_->appUpdateClient;
   const auto& automation = dependencies_->automationEntriesClient;
   return std::visit(
       Overloaded{
-          [&](const BindingAction<State>&) -> Effect<Action> { return {}; },
+          [&](const BindingAction<State>&) -> E { return {}; },
           [&](const Task&) { return task(); },
-          [&](const SnapshotLoaded& loaded) -> Effect<Action> {
+          [&](const SnapshotLoaded& loaded) -> E {
             state.update = loaded.snapshot;
             state.launchAtLogin = loaded.launchAtLogin;
             return {};
@@ -102,20 +103,19 @@ Effect<Action> SettingsFeature::core(State& state, const Action& action) {
           },
           [&](const AutomaticallyDownloadsChanged& changed) {
             state.update.automaticallyDownloads = changed.on;
-            return Effect<Action>::run(
-                [setDownloads = updates.setAutomaticallyDownloads, on = changed.on](
-                    Send<Action>, std::stop_token) { setDownloads(on); });
+            return E::run([setDownloads = updates.setAutomaticallyDownloads, on = changed.on](
+                              Send<Action>, std::stop_token) { setDownloads(on); });
           },
           [&](const CheckForUpdatesTapped&) { return reload(updates.checkForUpdates); },
           [&](const LaunchAtLoginChanged& changed) {
             return launchAtLoginChanged(state, changed.on);
           },
-          [&](const LoginItemFailed& failed) -> Effect<Action> {
+          [&](const LoginItemFailed& failed) -> E {
             state.loginItemError = failed.message;
             state.launchAtLogin = failed.actual;
             return {};
           },
-          [&](const CustomFirmwareToggled& toggled) -> Effect<Action> {
+          [&](const CustomFirmwareToggled& toggled) -> E {
             if (toggled.on) {
               // Every turn-on asks again, with the acknowledgement cleared.
               state.riskAcknowledged = false;
@@ -125,22 +125,22 @@ Effect<Action> SettingsFeature::core(State& state, const Action& action) {
             }
             return {};
           },
-          [&](const ConfirmCustomFirmwareTapped&) -> Effect<Action> {
+          [&](const ConfirmCustomFirmwareTapped&) -> E {
             if (!state.riskAcknowledged) return {};
             state.customFirmwareEnabled.set(true);
             state.isConfirmingCustomFirmware = false;
             return {};
           },
-          [&](const CancelCustomFirmwareTapped&) -> Effect<Action> {
+          [&](const CancelCustomFirmwareTapped&) -> E {
             state.isConfirmingCustomFirmware = false;
             state.riskAcknowledged = false;
             return {};
           },
-          [&](const AutomationLoaded& loaded) -> Effect<Action> {
+          [&](const AutomationLoaded& loaded) -> E {
             state.automation = loaded.snapshot;
             return {};
           },
-          [&](const AutomationActivityChanged& changed) -> Effect<Action> {
+          [&](const AutomationActivityChanged& changed) -> E {
             // An activity before the first snapshot is dropped: the snapshot
             // carries the stored activity.
             if (state.automation) state.automation->activity = changed.activity;
@@ -148,9 +148,9 @@ Effect<Action> SettingsFeature::core(State& state, const Action& action) {
           },
           [&](const AutomationEntryToggled& toggled) {
             if (state.automation) state.automation->enabled[toggled.entry] = toggled.on;
-            return Effect<Action>::run([setEnabled = automation.setEnabled,
-                                        snapshot = automation.snapshot, entry = toggled.entry,
-                                        on = toggled.on](Send<Action> send, std::stop_token stop) {
+            return E::run([setEnabled = automation.setEnabled, snapshot = automation.snapshot,
+                           entry = toggled.entry,
+                           on = toggled.on](Send<Action> send, std::stop_token stop) {
               setEnabled(entry, on);
               auto loaded = snapshot();
               if (stop.stop_requested()) return;
@@ -177,7 +177,7 @@ Effect<Action> SettingsFeature::core(State& state, const Action& action) {
             // The tab shows the link and registrations as they now are.
             return reloadAutomation();
           },
-          [&](const AutomationCopied& copied) -> Effect<Action> {
+          [&](const AutomationCopied& copied) -> E {
             state.automationNotice = AutomationNotice{"已复制" + copied.label, false};
             return {};
           },
@@ -185,11 +185,11 @@ Effect<Action> SettingsFeature::core(State& state, const Action& action) {
       action);
 }
 
-Effect<Action> SettingsFeature::task() const {
+E SettingsFeature::task() const {
   const auto& automation = dependencies_->automationEntriesClient;
-  auto load = Effect<Action>::run([snapshot = dependencies_->appUpdateClient.snapshot,
-                                   isEnabled = dependencies_->loginItemClient.isEnabled](
-                                      Send<Action> send, std::stop_token stop) {
+  auto load = E::run([snapshot = dependencies_->appUpdateClient.snapshot,
+                      isEnabled = dependencies_->loginItemClient.isEnabled](Send<Action> send,
+                                                                            std::stop_token stop) {
     // The two reads run side by side.
     auto login = std::async(std::launch::async,
                             TaskContext::bindCurrent([isEnabled] { return isEnabled(); }));
@@ -198,20 +198,19 @@ Effect<Action> SettingsFeature::task() const {
     if (stop.stop_requested()) return;
     send(SnapshotLoaded{std::move(update), launchAtLogin});
   });
-  auto follow = Effect<Action>::run(
+  auto follow = E::run(
       [activityUpdates = automation.activityUpdates](Send<Action> send, std::stop_token stop) {
         auto stream = activityUpdates();
         while (auto activity = stream.next(stop))
           send(AutomationActivityChanged{std::move(*activity)});
       });
-  return Effect<Action>::merge(std::move(load), reloadAutomation(), std::move(follow));
+  return E::merge(std::move(load), reloadAutomation(), std::move(follow));
 }
 
-Effect<Action> SettingsFeature::reload(std::function<void()> first) const {
-  return Effect<Action>::run([first = std::move(first),
-                              snapshot = dependencies_->appUpdateClient.snapshot,
-                              isEnabled = dependencies_->loginItemClient.isEnabled](
-                                 Send<Action> send, std::stop_token stop) {
+E SettingsFeature::reload(std::function<void()> first) const {
+  return E::run([first = std::move(first), snapshot = dependencies_->appUpdateClient.snapshot,
+                 isEnabled = dependencies_->loginItemClient.isEnabled](Send<Action> send,
+                                                                       std::stop_token stop) {
     first();
     AppUpdateSnapshot update = snapshot();
     const bool launchAtLogin = isEnabled();
@@ -220,13 +219,13 @@ Effect<Action> SettingsFeature::reload(std::function<void()> first) const {
   });
 }
 
-Effect<Action> SettingsFeature::launchAtLoginChanged(State& state, bool on) const {
+E SettingsFeature::launchAtLoginChanged(State& state, bool on) const {
   // The switch moves at once; a refusal moves it back.
   state.launchAtLogin = on;
   state.loginItemError.reset();
-  return Effect<Action>::run([setEnabled = dependencies_->loginItemClient.setEnabled,
-                              isEnabled = dependencies_->loginItemClient.isEnabled,
-                              on](Send<Action> send, std::stop_token stop) {
+  return E::run([setEnabled = dependencies_->loginItemClient.setEnabled,
+                 isEnabled = dependencies_->loginItemClient.isEnabled,
+                 on](Send<Action> send, std::stop_token stop) {
     std::string message;
     try {
       setEnabled(on);
@@ -244,30 +243,29 @@ Effect<Action> SettingsFeature::launchAtLoginChanged(State& state, bool on) cons
   });
 }
 
-Effect<Action> SettingsFeature::reloadAutomation() const {
-  return Effect<Action>::run([snapshot = dependencies_->automationEntriesClient.snapshot](
-                                 Send<Action> send, std::stop_token stop) {
+E SettingsFeature::reloadAutomation() const {
+  return E::run([snapshot = dependencies_->automationEntriesClient.snapshot](Send<Action> send,
+                                                                             std::stop_token stop) {
     auto loaded = snapshot();
     if (stop.stop_requested()) return;
     send(AutomationLoaded{std::move(loaded)});
   });
 }
 
-Effect<Action> SettingsFeature::setup(State& state, std::function<void()> operation,
-                                      std::string successText) const {
+E SettingsFeature::setup(State& state, std::function<void()> operation,
+                         std::string successText) const {
   state.isPerformingAutomationSetup = true;
   state.automationNotice.reset();
-  return Effect<Action>::run(
-      [operation = std::move(operation), successText = std::move(successText)](
-          Send<Action> send, std::stop_token stop) {
-        const auto outcome = resultOf(operation);
-        if (stop.stop_requested()) return;
-        if (const auto* error = std::get_if<Error>(&outcome)) {
-          send(AutomationSetupFinished{AutomationNotice{error->userFacingMessage(), true}});
-        } else {
-          send(AutomationSetupFinished{AutomationNotice{successText, false}});
-        }
-      });
+  return E::run([operation = std::move(operation), successText = std::move(successText)](
+                    Send<Action> send, std::stop_token stop) {
+    const auto outcome = resultOf(operation);
+    if (stop.stop_requested()) return;
+    if (const auto* error = std::get_if<Error>(&outcome)) {
+      send(AutomationSetupFinished{AutomationNotice{error->userFacingMessage(), true}});
+    } else {
+      send(AutomationSetupFinished{AutomationNotice{successText, false}});
+    }
+  });
 }
 
 void to_json(Json& json, const SettingsFeature::State& state) {

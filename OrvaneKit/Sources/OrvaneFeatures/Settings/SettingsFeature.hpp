@@ -36,7 +36,8 @@ struct Dependencies;
 // shows it. Its Task (sent by the window each time it is shown) loads the
 // update, login and automation state and follows the automation activity
 // until the window cancels it.
-struct SettingsFeature {
+class SettingsFeature {
+ public:
   // The tabs; a tab's raw value is its title.
   enum class Tab { general, updates, automation, labs };
   static constexpr std::array<Tab, 4> kAllTabs{Tab::general, Tab::updates, Tab::automation,

@@ -1,6 +1,6 @@
 #include "OrvaneFeatures/Settings/UpdatesPresentation.hpp"
 
-#include "OrvaneFeatures/App/DateText.hpp"
+#include "OrvaneFeatures/Support/DateText.hpp"
 
 namespace orvane {
 

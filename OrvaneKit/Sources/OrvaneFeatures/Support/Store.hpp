@@ -4,9 +4,10 @@
 // a State (a value with ==), an Action (a std::variant of one struct per case)
 // and a reducer that changes the state and returns an Effect. A Store reduces
 // on the main thread, runs effects on workers and hands what they send back to
-// the main thread. A feature, as its developer writes it:
+// the main thread. Every feature has the same shape:
 //
-//   struct CounterFeature {
+//   class CounterFeature {
+//    public:
 //     struct ResetConfirmed { friend bool operator==(ResetConfirmed, ResetConfirmed) = default; };
 //     struct State {
 //       int count = 0;
@@ -19,29 +20,44 @@
 //     using Action = std::variant<BindingAction<State>, Load, Loaded, Alert>;
 //     enum class CancelID { load };
 //
+//     explicit CounterFeature(std::shared_ptr<const Dependencies> dependencies)
+//         : dependencies_(std::move(dependencies)) {}
+//
+//     // The helpers the feature composes, around its own step.
 //     Effect<Action> reduce(State& state, const Action& action) {
 //       return combine(state, action, bindingReducer<State>(),
 //                      presentingAlert<&State::alert, Alert>(
 //                          [this](State& s, const Action& a) { return core(s, a); }));
 //     }
+//
+//    private:
+//     // One case of the action each; a longer case calls a member named after it.
 //     Effect<Action> core(State& state, const Action& action) {
-//       if (std::holds_alternative<Load>(action)) {
-//         return Effect<Action>::run(
-//             [client = dependencies->counterClient](Send<Action> send, std::stop_token stop) {
-//               send(Loaded{resultOf([&] { return client.count(stop); })});
-//             },
-//             {.id = CancelID::load, .cancelInFlight = true});
-//       }
-//       if (const auto* loaded = std::get_if<Loaded>(&action)) {
-//         if (const int* count = std::get_if<int>(&loaded->count)) state.count = *count;
-//       }
-//       if (const auto* alert = std::get_if<Alert>(&action);
-//           alert && std::holds_alternative<ResetConfirmed>(alert->action)) {
-//         state.count = 0;  // the alert is already cleared
-//       }
-//       return {};
+//       return std::visit(
+//           Overloaded{
+//               [](const BindingAction<State>&) -> Effect<Action> { return {}; },
+//               [&](const Load&) {
+//                 return Effect<Action>::run(
+//                     [client = dependencies_->counterClient](Send<Action> send,
+//                                                             std::stop_token stop) {
+//                       send(Loaded{resultOf([&] { return client.count(stop); })});
+//                     },
+//                     {.id = CancelID::load, .cancelInFlight = true});
+//               },
+//               [&](const Loaded& loaded) -> Effect<Action> {
+//                 if (const int* count = std::get_if<int>(&loaded.count)) state.count = *count;
+//                 return {};
+//               },
+//               [&](const Alert& alert) -> Effect<Action> {
+//                 // The alert is already cleared.
+//                 if (std::holds_alternative<ResetConfirmed>(alert.action)) state.count = 0;
+//                 return {};
+//               },
+//           },
+//           action);
 //     }
-//     std::shared_ptr<const Dependencies> dependencies;  // given by whoever builds the store
+//
+//     std::shared_ptr<const Dependencies> dependencies_;  // given by whoever builds the store
 //   };
 //
 // - Reducers run on the main thread, one action at a time, and only change the

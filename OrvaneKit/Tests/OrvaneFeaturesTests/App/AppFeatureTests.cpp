@@ -153,7 +153,8 @@ TEST_F(AppFeatureTest, TheShownKeyboardIsToldOfEveryListEvenAnIdenticalOne) {
   store.finish();
 }
 
-TEST_F(AppFeatureTest, OnlyOtherVendorInterfacesOnBothSummariesMakeThePageSeeItsKeyboardGoAndReturn) {
+TEST_F(AppFeatureTest,
+       OnlyOtherVendorInterfacesOnBothSummariesMakeThePageSeeItsKeyboardGoAndReturn) {
   struct Case {
     std::string what;
     KeyboardSummary before;
@@ -186,7 +187,8 @@ TEST_F(AppFeatureTest, AKeyboardEnumeratedAgainWithOtherVendorInterfacesIsToldGo
   dependencies.keyboardClient.vendorSnapshot = hangsUntilCancelled<VendorSnapshot>();
   dependencies.keyboardClient.firmwareStatus = hangsUntilCancelled<DeviceFirmwareStatus>();
   dependencies.configurationClient.configuration = hangsUntilCancelled<KeyboardConfiguration>();
-  dependencies.firmwareClient.latestRelease = [](const KeyboardModel&) -> std::optional<FirmwareRelease> {
+  dependencies.firmwareClient.latestRelease =
+      [](const KeyboardModel&) -> std::optional<FirmwareRelease> {
     sleepUntil(Deadline::never(), TaskContext::current().stopToken);
     return std::nullopt;
   };
@@ -199,8 +201,8 @@ TEST_F(AppFeatureTest, AKeyboardEnumeratedAgainWithOtherVendorInterfacesIsToldGo
   receivePage<KF::KeyboardUpdated>(
       store, [](const KF::KeyboardUpdated& a) { return !a.keyboard.has_value(); });
   expectSectionsUpdated(store, std::nullopt);
-  receivePage<KF::KeyboardUpdated>(store,
-                                   [&](const KF::KeyboardUpdated& a) { return a.keyboard == after; });
+  receivePage<KF::KeyboardUpdated>(
+      store, [&](const KF::KeyboardUpdated& a) { return a.keyboard == after; });
   // Back: each section takes the new summary and starts reading again.
   expectSectionsUpdated(store, after, true);
   EXPECT_TRUE(store.state().detail->isConnected);
@@ -217,8 +219,9 @@ TEST_F(AppFeatureTest, AKeyboardEnumeratedAgainWithOtherVendorInterfacesIsToldGo
 TEST_F(AppFeatureTest, PickingAKeyboardBuildsItsPageAndPickingNoneOrAnUnlistedOneDropsIt) {
   TestStore<AF> store(shown({kA, kB}), feature(), options());
   // The shown keyboard again: the very same page, section and all.
-  store.send(AF::Detail{BindingAction<KF::State>::set(&KF::State::section, KeyboardSection::keyTest)},
-             [](S& s) { s.detail->section = KeyboardSection::keyTest; });
+  store.send(
+      AF::Detail{BindingAction<KF::State>::set(&KF::State::section, KeyboardSection::keyTest)},
+      [](S& s) { s.detail->section = KeyboardSection::keyTest; });
   const std::uint64_t instance = store.state().detail.instance();
   store.send(AF::SelectKeyboard{kA.id});
   EXPECT_EQ(store.state().detail.instance(), instance);
@@ -247,7 +250,8 @@ TEST_F(AppFeatureTest, ABusyPageHoldsTheSelectionUntilItsWriteEnds) {
     std::function<void(KF::State&)> busy;
   };
   const std::vector<Case> cases{
-      {"official flash", [](KF::State& s) { s.firmware.phase = FirmwareFeature::Phase::flashing(1, 9, 11); }},
+      {"official flash",
+       [](KF::State& s) { s.firmware.phase = FirmwareFeature::Phase::flashing(1, 9, 11); }},
       {"rebooting after a flash",
        [](KF::State& s) {
          s.firmware.phase = FirmwareFeature::Phase::waitingForReboot(FlashOutcome::unconfirmed);
@@ -326,12 +330,13 @@ TEST_F(AppFeatureTest, AnOutsideChangeReachesTheTrayAlwaysAndTheShownKeyboardsEd
     store.send(AF::ExternalConfigurationChanged{{c.changed, change}});
     receiveTray<MenuBarFeature::ConfigurationSynchronized>(
         store, [&](const MenuBarFeature::ConfigurationSynchronized& a) {
-          return a.id == c.changed && a.change == change;
+          return a.keyboard == c.changed && a.change == change;
         });
     if (c.shownKeyboard && c.shownKeyboard->id == c.changed) {
       const auto carries = [&](const auto& a) { return a.change == change; };
       receivePage<KF::Configuration>(
-          store, carrying<KF::Configuration, ConfigurationFeature::ConfigurationSynchronized>(carries));
+          store,
+          carrying<KF::Configuration, ConfigurationFeature::ConfigurationSynchronized>(carries));
       receivePage<KF::Info>(
           store, carrying<KF::Info, DeviceInfoFeature::ConfigurationSynchronized>(carries));
     }
@@ -344,11 +349,11 @@ TEST_F(AppFeatureTest, TheEditorsChangeGoesToTheTrayAndTheOverviewNeverBackToThe
   // The tray shows another keyboard: it is told all the same, with the
   // editor's keyboard named.
   TestStore<AF> store(shown({kA, kB}, kB.id), feature(), options());
-  store.send(AF::Detail{KF::Configuration{ConfigurationFeature::Delegate{
-      ConfigurationFeature::ConfigurationChanged{kA.id, change}}}});
+  store.send(AF::Detail{KF::Configuration{
+      ConfigurationFeature::Delegate{ConfigurationFeature::ConfigurationChanged{kA.id, change}}}});
   receiveTray<MenuBarFeature::ConfigurationSynchronized>(
       store, [&](const MenuBarFeature::ConfigurationSynchronized& a) {
-        return a.id == kA.id && a.change == change;
+        return a.keyboard == kA.id && a.change == change;
       });
   receivePage<KF::Info>(store, carrying<KF::Info, DeviceInfoFeature::ConfigurationSynchronized>(
                                    [&](const auto& a) { return a.change == change; }));
@@ -384,7 +389,8 @@ TEST_F(AppFeatureTest, TheFirstTaskStartsBothListenersAndTheTrayOnceAndASecondSt
   auto [changes, changesIn] =
       AsyncStream<ExternalConfigurationChange>::make(BufferingPolicy::unbounded());
   auto listStream = std::make_shared<AsyncStream<Lists>>(std::move(lists));
-  auto changeStream = std::make_shared<AsyncStream<ExternalConfigurationChange>>(std::move(changes));
+  auto changeStream =
+      std::make_shared<AsyncStream<ExternalConfigurationChange>>(std::move(changes));
   auto listSubscriptions = std::make_shared<std::atomic<int>>(0);
   auto changeSubscriptions = std::make_shared<std::atomic<int>>(0);
   dependencies.keyboardClient.updates = [listStream, listSubscriptions] {

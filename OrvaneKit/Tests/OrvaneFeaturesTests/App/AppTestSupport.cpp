@@ -34,9 +34,9 @@ void to_json(Json& json, const KeyboardFeature::State& state) {
         {"vendor", loadState(state.info.vendor)},
         {"firmware", loadState(state.info.firmware)},
         {"latestRelease", loadState(state.info.latestRelease)},
-        {"configurationRevision", state.info.configurationRevision},
-        {"loadGeneration", state.info.loadGeneration},
-        {"pendingConfiguration", state.info.pendingConfiguration.size()}}},
+        {"revision", state.info.vendor.revision},
+        {"generation", state.info.vendor.generation},
+        {"pending", state.info.vendor.pending.size()}}},
       {"5 configuration", state.configuration},
       {"6 keyTest",
        {{"isConnected", state.keyTest.isConnected}, {"keyboard", state.keyTest.keyboard.product}}},
@@ -70,8 +70,8 @@ void to_json(Json& json, const AppFeature::State& state) {
 
 namespace testing::app {
 
-KeyboardSummary catalogKeyboard(std::uint32_t location, std::optional<std::uint64_t> vendorInterface,
-                                std::string product) {
+KeyboardSummary catalogKeyboard(std::uint32_t location,
+                                std::optional<std::uint64_t> vendorInterface, std::string product) {
   return menubartest::keyboard(menubartest::kTarok75, location, vendorInterface.has_value(),
                                vendorInterface.value_or(0), std::move(product));
 }

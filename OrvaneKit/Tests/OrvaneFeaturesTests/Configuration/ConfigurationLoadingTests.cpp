@@ -27,8 +27,9 @@ class ConfigurationLoadingTest : public ConfigurationTest {
     };
   }
   void stubActivations() {
-    dependencies.configurationClient.activateProfile = [log = calls](int profile,
-                                                                     const KeyboardSummary&) {
+    dependencies.configurationClient.applyIntent = [log = calls](const ConfigurationIntent& intent,
+                                                                 const KeyboardSummary&) {
+      const int profile = intent.activeProfile.value();
       log->add("activate " + std::to_string(profile));
       return KeyboardConfiguration::decode(profile, configuration().profiles);
     };
@@ -46,7 +47,7 @@ TEST_F(ConfigurationLoadingTest, TaskReadsTheConfigurationAndThePresetsOnlyTheFi
   store.send(CF::Task{}, [](State& s) { s.presets = Presets::loading(); });
   store.receive<CF::Refresh>([](State& s) {
     s.configuration = Configuration::loading();
-    s.loadGeneration = 1;
+    s.configuration.generation = 1;
   });
   store.receive<CF::ConfigurationLoaded>([](State& s) {
     s.configuration = Configuration::loaded(configuration(1));
@@ -65,16 +66,16 @@ TEST_F(ConfigurationLoadingTest, AScreenThatReturnsReadsAgainWhatItsCancelledWor
   // The screen left while both reads ran: its work, the reads, was cancelled.
   State state(keyboard());
   state.configuration = Configuration::loading();
-  state.loadGeneration = 1;
-  state.pendingProfiles = {{2, block(2, settings())}};
+  state.configuration.generation = 1;
+  state.configuration.pending = {ConfigurationChange::profile(block(2, settings()))};
   state.presets = Presets::loading();
   TestStore<CF> store(state, feature(), options());
   store.send(CF::Task{});
-  store.receive<CF::Refresh>([](State& s) { s.loadGeneration = 2; });
+  store.receive<CF::Refresh>([](State& s) { s.configuration.generation = 2; });
   store.receive<CF::ConfigurationLoaded>([](State& s) {
     // The block changed meanwhile is kept.
     s.configuration = Configuration::loaded(configuration(1).replacing(block(2, settings())));
-    s.pendingProfiles.clear();
+    s.configuration.pending.clear();
     s.selectedProfile = 1;
     s.editor = ProfileEditor::viewing(storedSettings(configuration(1), 1));
   });
@@ -90,11 +91,12 @@ TEST_F(ConfigurationLoadingTest, AKeyboardOutsideTheCatalogFailsWithoutARead) {
 }
 
 TEST_F(ConfigurationLoadingTest, AFailedRereadKeepsTheConfigurationAndShowsABanner) {
-  dependencies.configurationClient.configuration = [](const KeyboardSummary&) -> KeyboardConfiguration {
+  dependencies.configurationClient.configuration =
+      [](const KeyboardSummary&) -> KeyboardConfiguration {
     throw OrvaneError::ioFailed("键盘没有回应");
   };
   TestStore<CF> store(loadedState(), feature(), options());
-  store.send(CF::Refresh{}, [](State& s) { s.loadGeneration = 2; });
+  store.send(CF::Refresh{}, [](State& s) { s.configuration.generation = 2; });
   store.receive<CF::ConfigurationLoaded>([](State& s) {
     s.banner = CF::Banner{"刷新失败：" + deviceError().userFacingMessage(), true};
   });
@@ -103,18 +105,17 @@ TEST_F(ConfigurationLoadingTest, AFailedRereadKeepsTheConfigurationAndShowsABann
   TestStore<CF> first(State(keyboard()), feature(), options());
   first.send(CF::Refresh{}, [](State& s) {
     s.configuration = Configuration::loading();
-    s.loadGeneration = 1;
+    s.configuration.generation = 1;
   });
-  first.receive<CF::ConfigurationLoaded>([](State& s) {
-    s.configuration = Configuration::failed(deviceError().userFacingMessage());
-  });
+  first.receive<CF::ConfigurationLoaded>(
+      [](State& s) { s.configuration = Configuration::failed(deviceError().userFacingMessage()); });
 }
 
 TEST_F(ConfigurationLoadingTest, ANewerReadReplacesTheOlderOneAndStaleResultsAreDropped) {
   stubReads(configuration(2));
   TestStore<CF> store(loadedState(), feature(), options());
-  store.send(CF::Refresh{}, [](State& s) { s.loadGeneration = 2; });
-  store.send(CF::Refresh{}, [](State& s) { s.loadGeneration = 3; });
+  store.send(CF::Refresh{}, [](State& s) { s.configuration.generation = 2; });
+  store.send(CF::Refresh{}, [](State& s) { s.configuration.generation = 3; });
   // Only the second read's result arrives.
   store.receive<CF::ConfigurationLoaded>(
       [](const CF::ConfigurationLoaded& loaded) { return loaded.generation == 3u; },
@@ -135,15 +136,16 @@ TEST_F(ConfigurationLoadingTest, AProfileChangedDuringTheFirstReadIsPartOfItsRes
   TestStore<CF> store(State(keyboard()), feature(), options());
   store.send(CF::Refresh{}, [](State& s) {
     s.configuration = Configuration::loading();
-    s.loadGeneration = 1;
+    s.configuration.generation = 1;
   });
-  store.send(CF::ConfigurationSynchronized{ConfigurationChange::profile(newer)}, [&](State& s) {
-    s.configurationRevision = 1;
-    s.pendingProfiles = {{1, newer}};
-  });
+  store.send(CF::ConfigurationSynchronized{keyboard().id, ConfigurationChange::profile(newer)},
+             [&](State& s) {
+               s.configuration.revision = 1;
+               s.configuration.pending = {ConfigurationChange::profile(newer)};
+             });
   store.receive<CF::ConfigurationLoaded>([&](State& s) {
     s.configuration = Configuration::loaded(configuration(0).replacing(newer));
-    s.pendingProfiles.clear();
+    s.configuration.pending.clear();
     s.selectedProfile = 0;
     s.editor = ProfileEditor::viewing(storedSettings(configuration(0), 0));
   });
@@ -155,18 +157,20 @@ TEST_F(ConfigurationLoadingTest, AWholeConfigurationArrivingDuringTheFirstReadEn
   TestStore<CF> store(State(keyboard()), feature(), options());
   store.send(CF::Refresh{}, [](State& s) {
     s.configuration = Configuration::loading();
-    s.loadGeneration = 1;
+    s.configuration.generation = 1;
   });
-  store.send(CF::ConfigurationSynchronized{ConfigurationChange::profile(block(0, settings()))},
+  store.send(CF::ConfigurationSynchronized{keyboard().id,
+                                           ConfigurationChange::profile(block(0, settings()))},
              [](State& s) {
-               s.configurationRevision = 1;
-               s.pendingProfiles = {{0, block(0, settings())}};
+               s.configuration.revision = 1;
+               s.configuration.pending = {ConfigurationChange::profile(block(0, settings()))};
              });
-  store.send(CF::ConfigurationSynchronized{ConfigurationChange::configuration(configuration(2))},
+  store.send(CF::ConfigurationSynchronized{keyboard().id,
+                                           ConfigurationChange::configuration(configuration(2))},
              [](State& s) {
-               s.configurationRevision = 2;
+               s.configuration.revision = 2;
                s.configuration = Configuration::loaded(configuration(2));
-               s.pendingProfiles.clear();
+               s.configuration.pending.clear();
                s.selectedProfile = 2;
                s.editor = ProfileEditor::viewing(storedSettings(configuration(2), 2));
              });
@@ -179,12 +183,13 @@ TEST_F(ConfigurationLoadingTest, AReadOutrunByAnOutsideChangeLeavesTheChangeInPl
   outside.speed = 4;
   const ProfileConfig changed = block(0, outside);
   TestStore<CF> store(loadedState(), feature(), options());
-  store.send(CF::Refresh{}, [](State& s) { s.loadGeneration = 2; });
-  store.send(CF::ConfigurationSynchronized{ConfigurationChange::profile(changed)}, [&](State& s) {
-    s.configurationRevision = 1;
-    s.configuration = Configuration::loaded(configuration(0).replacing(changed));
-    s.editor = ProfileEditor::viewing(outside);
-  });
+  store.send(CF::Refresh{}, [](State& s) { s.configuration.generation = 2; });
+  store.send(CF::ConfigurationSynchronized{keyboard().id, ConfigurationChange::profile(changed)},
+             [&](State& s) {
+               s.configuration.revision = 1;
+               s.configuration = Configuration::loaded(configuration(0).replacing(changed));
+               s.editor = ProfileEditor::viewing(outside);
+             });
   // The read started at revision 0: whatever it found is older.
   store.send(CF::ConfigurationLoaded{configuration(0), 0, 2});
   store.finish();
@@ -197,26 +202,23 @@ TEST_F(ConfigurationLoadingTest, AnOutsideChangeOfTheShownProfileKeepsTheUnsaved
   outside.brightness = 1;
   outside.color = LEDColor{1, 2, 3};
   TestStore<CF> store(state, feature(), options());
-  store.send(CF::ConfigurationSynchronized{ConfigurationChange::profile(block(0, outside))},
-             [&](State& s) {
-               s.configurationRevision = 1;
-               s.configuration =
-                   Configuration::loaded(configuration(0).replacing(block(0, outside)));
-               ProfileSettings draft = outside;
-               draft.effect = 0;
-               s.editor = ProfileEditor(ProfileEditor::Editing{
-                   outside, draft, {ProfileField::effect}, false, std::nullopt});
-             });
+  store.send(
+      CF::ConfigurationSynchronized{keyboard().id, ConfigurationChange::profile(block(0, outside))},
+      [&](State& s) {
+        s.configuration.revision = 1;
+        s.configuration = Configuration::loaded(configuration(0).replacing(block(0, outside)));
+        ProfileSettings draft = outside;
+        draft.effect = 0;
+        s.editor = ProfileEditor(
+            ProfileEditor::Editing{outside, draft, {ProfileField::effect}, false, std::nullopt});
+      });
 }
 
 TEST_F(ConfigurationLoadingTest, LosingTheKeyboardAbandonsTheWriteAndKeepsTheDraft) {
   stubReads(configuration(0));
-  dependencies.configurationClient.updateProfile = [](int profile, const KeyboardSummary&,
-                                                      const ProfilePatch& patch) {
-    ProfileConfig written;
-    written.profile = profile;
-    written.raw = configuration().profile(profile)->applying(patch);
-    return written;
+  dependencies.configurationClient.applyIntent = [](const ConfigurationIntent& intent,
+                                                    const KeyboardSummary&) {
+    return intent.applied(configuration());
   };
   State state = loadedState();
   state.editor->update([](ProfileSettings& s) { s.brightness = 4; });
@@ -229,7 +231,8 @@ TEST_F(ConfigurationLoadingTest, LosingTheKeyboardAbandonsTheWriteAndKeepsTheDra
   });
   store.send(CF::KeyboardUpdated{std::nullopt}, [&](State& s) {
     s.isConnected = false;
-    s.loadGeneration = 2;
+    s.configuration.revision = 1;
+    s.configuration.generation = 2;
     s.saveGeneration = 2;
     s.activationGeneration = 1;
     s.savingPatch.reset();
@@ -245,7 +248,7 @@ TEST_F(ConfigurationLoadingTest, LosingTheKeyboardAbandonsTheWriteAndKeepsTheDra
   KeyboardSummary renamed = keyboard();
   renamed.product = "Renamed";
   store.send(CF::KeyboardUpdated{keyboard()}, [](State& s) { s.isConnected = true; });
-  store.receive<CF::Refresh>([](State& s) { s.loadGeneration = 3; });
+  store.receive<CF::Refresh>([](State& s) { s.configuration.generation = 3; });
   store.receive<CF::ConfigurationLoaded>();
   store.send(CF::KeyboardUpdated{renamed}, [&](State& s) { s.keyboard = renamed; });
   store.finish();
@@ -296,7 +299,7 @@ TEST_F(ConfigurationLoadingTest, ActivationsQueueBehindTheRunningOneAndTheNewest
     return KeyboardConfiguration::decode(profile, configuration().profiles);
   };
   store.receive<CF::ActivationFinished>([&](State& s) {
-    s.configurationRevision = 1;
+    s.configuration.revision = 1;
     s.configuration = Configuration::loaded(switched(1));
     s.banner = CF::Banner{"已切换到配置 2", false};
     s.queuedActivation.reset();
@@ -308,7 +311,7 @@ TEST_F(ConfigurationLoadingTest, ActivationsQueueBehindTheRunningOneAndTheNewest
                                   keyboard().id, ConfigurationChange::configuration(switched(1))}};
   });
   store.receive<CF::ActivationFinished>([&](State& s) {
-    s.configurationRevision = 2;
+    s.configuration.revision = 2;
     s.configuration = Configuration::loaded(switched(0));
     s.banner = CF::Banner{"已切换到配置 1", false};
     s.activatingProfile.reset();
@@ -320,8 +323,10 @@ TEST_F(ConfigurationLoadingTest, ActivationsQueueBehindTheRunningOneAndTheNewest
 
 TEST_F(ConfigurationLoadingTest, AFailedActivationShowsWhyAndReadsTheConfigurationAgain) {
   stubReads(configuration(0));
-  dependencies.configurationClient.activateProfile = [](int, const KeyboardSummary&)
-      -> KeyboardConfiguration { throw OrvaneError::ioFailed("键盘没有回应"); };
+  dependencies.configurationClient.applyIntent =
+      [](const ConfigurationIntent&, const KeyboardSummary&) -> KeyboardConfiguration {
+    throw OrvaneError::ioFailed("键盘没有回应");
+  };
   TestStore<CF> store(loadedState(configuration(0)), feature(), options());
   store.send(CF::ActivateProfile{2}, [](State& s) {
     s.activatingProfile = 2;
@@ -331,7 +336,7 @@ TEST_F(ConfigurationLoadingTest, AFailedActivationShowsWhyAndReadsTheConfigurati
     s.activatingProfile.reset();
     s.banner = CF::Banner{"切换配置失败：" + deviceError().userFacingMessage(), true};
   });
-  store.receive<CF::Refresh>([](State& s) { s.loadGeneration = 2; });
+  store.receive<CF::Refresh>([](State& s) { s.configuration.generation = 2; });
   store.receive<CF::ConfigurationLoaded>();
 }
 

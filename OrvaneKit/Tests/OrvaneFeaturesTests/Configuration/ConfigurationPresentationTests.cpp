@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Configuration/ConfigurationTestSupport.hpp"
-#include "OrvaneFeatures/App/DateText.hpp"
+#include "OrvaneFeatures/Support/DateText.hpp"
 
 namespace orvane::testing::config {
 namespace {
@@ -35,15 +35,16 @@ TEST(ConfigurationPresentation, ProfileTabsDescribeTheStoredBlocks) {
   odd.effect = 0x30;
   // Profile 1 in random colour, profile 2 with an effect the model does not
   // list; a configuration without blocks for profiles 1 and 2 below.
-  const auto read = KeyboardConfiguration::decode(
-      0, {block(0, settings()), block(1, random), block(2, odd)});
+  const auto read =
+      KeyboardConfiguration::decode(0, {block(0, settings()), block(1, random), block(2, odd)});
   const State state = loadedState(read);
   const auto tabs = state.profileTabsPresentation();
   EXPECT_TRUE(tabs.isEnabled);
   ASSERT_EQ(tabs.items.size(), 3u);
-  EXPECT_EQ(tabs.items[0], (Item{0, "配置 1", "常亮 · 中", true, true, false,
-                                 LEDColor{0xCC, 0x33, 0x66}, true}));
-  EXPECT_EQ(tabs.items[1], (Item{1, "配置 2", "常亮 · 中", false, false, false, std::nullopt, true}));
+  EXPECT_EQ(tabs.items[0],
+            (Item{0, "配置 1", "常亮 · 中", true, true, false, LEDColor{0xCC, 0x33, 0x66}, true}));
+  EXPECT_EQ(tabs.items[1],
+            (Item{1, "配置 2", "常亮 · 中", false, false, false, std::nullopt, true}));
   EXPECT_EQ(tabs.items[2].summary, "效果 0x30 · 中");
 
   State missing = loadedState(KeyboardConfiguration::decode(0, {block(0, settings())}));
@@ -87,7 +88,13 @@ TEST(ConfigurationPresentation, SectionsFollowWhatTheModelHas) {
   const std::vector<Case> cases{
       {"wireless RGB", kTarok75, 3, true, true, true, all},
       {"wired RGB", kWiredRGB, 3, true, true, false, {"回报率档位", "按键锁定", "灯效参数"}},
-      {"single colour", kSingleColor, 3, true, false, false, {"回报率档位", "按键锁定", "灯效参数"}},
+      {"single colour",
+       kSingleColor,
+       3,
+       true,
+       false,
+       false,
+       {"回报率档位", "按键锁定", "灯效参数"}},
       {"no backlight", kNoBacklight, 3, false, false, false, {"回报率档位", "按键锁定"}},
       {"outside the catalog", kUnknownModel, 0, false, false, false, all},
   };
@@ -208,8 +215,8 @@ TEST(ConfigurationPresentation, PendingEditsDuringASaveAreThoseTheSavesDoNotRepr
   state.editor->update([](ProfileSettings& s) { s.speed = 0; });
   EXPECT_TRUE(state.saveBarPresentation().hasPendingEdits);
   // Queued: the queued patch is what counts.
-  state.queuedSave = ProfilePatch(state.editor->current(),
-                                  {ProfileField::brightness, ProfileField::speed});
+  state.queuedSave =
+      ProfilePatch(state.editor->current(), {ProfileField::brightness, ProfileField::speed});
   EXPECT_FALSE(state.saveBarPresentation().hasPendingEdits);
   EXPECT_EQ(state.saveBarPresentation().dirtyCount, 2);
   EXPECT_EQ(State(keyboard()).saveBarPresentation(), (SaveBarPresentation{0, false, true, false}));

@@ -22,13 +22,14 @@ class ConfigurationSavingTest : public ConfigurationTest {
   // Writes land on the stored blocks of configuration(), as a keyboard
   // would store them; each write is logged with its fields.
   void stubWrites() {
-    dependencies.configurationClient.updateProfile =
-        [log = calls](int profile, const KeyboardSummary&, const ProfilePatch& patch) {
-          std::string fields;
-          for (ProfileField field : patch.fields) fields += " " + std::string(toString(field));
-          log->add("write " + std::to_string(profile) + fields);
-          return written(profile, patch);
-        };
+    dependencies.configurationClient.applyIntent = [log = calls](const ConfigurationIntent& intent,
+                                                                 const KeyboardSummary&) {
+      const auto& [profile, patch] = *intent.patches.begin();
+      std::string fields;
+      for (ProfileField field : patch.fields) fields += " " + std::string(toString(field));
+      log->add("write " + std::to_string(profile) + fields);
+      return configuration().replacing(written(profile, patch));
+    };
   }
   static ProfileConfig written(int profile, const ProfilePatch& patch) {
     ProfileConfig block;
@@ -68,9 +69,8 @@ TEST_F(ConfigurationSavingTest, EditsChangeOnlyTheDraftAndAreClamped) {
   // Back to the stored values: viewing again, and nothing to save.
   store.send(CF::Edit::brightness(1), [](State& s) { edit(s, CF::Edit::brightness(1)); });
   store.send(CF::Edit::sleepSeconds(300), [](State& s) { edit(s, CF::Edit::sleepSeconds(300)); });
-  store.send(CF::Edit::randomColor(false), [](State& s) {
-    s.editor = ProfileEditor::viewing(stored());
-  });
+  store.send(CF::Edit::randomColor(false),
+             [](State& s) { s.editor = ProfileEditor::viewing(stored()); });
   store.send(CF::SaveTapped{});
 
   // Nothing is edited while the keyboard is away.
@@ -94,7 +94,7 @@ TEST_F(ConfigurationSavingTest, ASaveWritesExactlyTheChangedFieldsAndReportsTheW
   EXPECT_TRUE(store.state().isWriting());
   const ProfileConfig block = written(0, ProfilePatch(draft, {kEffect, kBrightness}));
   store.receive<CF::SaveFinished>([&](State& s) {
-    s.configurationRevision = 1;
+    s.configuration.revision = 1;
     s.configuration = Configuration::loaded(configuration().replacing(block));
     s.editor = ProfileEditor::viewing(block.settings());
     s.savingPatch.reset();
@@ -114,8 +114,9 @@ TEST_F(ConfigurationSavingTest, ASaveDuringAWriteQueuesTheUnionAndKeepsEditsMade
   const ProfileSettings first = startBrightnessWrite(store);
   store.send(CF::Edit::speed(3), [](State& s) { edit(s, CF::Edit::speed(3)); });
   const ProfileSettings queued = store.state().editor->current();
-  store.send(CF::SaveTapped{},
-             [&](State& s) { s.queuedSave = ProfilePatch(queued, {kBrightness, kSpeed}); });
+  store.send(CF::SaveTapped{}, [&](State& s) {
+    s.queuedSave = ProfilePatch(queued, {kBrightness, kSpeed});
+  });
   // After queueing: the speed moves on and the effect changes.
   store.send(CF::Edit::speed(1), [](State& s) { edit(s, CF::Edit::speed(1)); });
   store.send(CF::Edit::effect(0), [](State& s) { edit(s, CF::Edit::effect(0)); });
@@ -123,17 +124,19 @@ TEST_F(ConfigurationSavingTest, ASaveDuringAWriteQueuesTheUnionAndKeepsEditsMade
 
   const ProfileConfig firstBlock = written(0, ProfilePatch(first, {kBrightness}));
   store.receive<CF::SaveFinished>([&](State& s) {
-    s.configurationRevision = 1;
+    s.configuration.revision = 1;
     s.configuration = Configuration::loaded(configuration().replacing(firstBlock));
     s.banner = CF::Banner{"已写入配置 1", false};
     // The queued write starts at once; what it stores is its patch over what
     // the first one stored, so the later speed and effect outlive it.
     const ProfileSettings submitted =
         ProfilePatch(queued, {kBrightness, kSpeed}).applied(firstBlock.settings());
-    s.editor = ProfileEditor(ProfileEditor::Editing{firstBlock.settings(), latest,
-                                                    {kEffect, kSpeed}, true,
-                                                    ProfileEditor::SaveContext{
-                                                        submitted, {kEffect, kSpeed}}});
+    s.editor = ProfileEditor(
+        ProfileEditor::Editing{firstBlock.settings(),
+                               latest,
+                               {kEffect, kSpeed},
+                               true,
+                               ProfileEditor::SaveContext{submitted, {kEffect, kSpeed}}});
     s.queuedSave.reset();
     s.savingPatch = ProfilePatch(queued, {kBrightness, kSpeed});
     s.saveGeneration = 2;
@@ -141,10 +144,10 @@ TEST_F(ConfigurationSavingTest, ASaveDuringAWriteQueuesTheUnionAndKeepsEditsMade
   store.receive<CF::Delegate>();
   const ProfileConfig secondBlock = written(0, ProfilePatch(queued, {kBrightness, kSpeed}));
   store.receive<CF::SaveFinished>([&](State& s) {
-    s.configurationRevision = 2;
+    s.configuration.revision = 2;
     s.configuration = Configuration::loaded(configuration().replacing(secondBlock));
-    s.editor = ProfileEditor(ProfileEditor::Editing{secondBlock.settings(), latest,
-                                                    {kEffect, kSpeed}, false, std::nullopt});
+    s.editor = ProfileEditor(ProfileEditor::Editing{
+        secondBlock.settings(), latest, {kEffect, kSpeed}, false, std::nullopt});
     s.savingPatch.reset();
   });
   store.receive<CF::Delegate>();
@@ -164,7 +167,7 @@ TEST_F(ConfigurationSavingTest, EditsMadeDuringAWriteStayUnsavedAfterIt) {
   store.send(CF::Edit::speed(3), [](State& s) { edit(s, CF::Edit::speed(3)); });
   const ProfileConfig block = written(0, ProfilePatch(first, {kBrightness}));
   store.receive<CF::SaveFinished>([&](State& s) {
-    s.configurationRevision = 1;
+    s.configuration.revision = 1;
     s.configuration = Configuration::loaded(configuration().replacing(block));
     ProfileSettings draft = block.settings();
     draft.speed = 3;
@@ -178,8 +181,8 @@ TEST_F(ConfigurationSavingTest, EditsMadeDuringAWriteStayUnsavedAfterIt) {
 }
 
 TEST_F(ConfigurationSavingTest, AFailedWriteKeepsTheDraftAndCanBeSavedAgain) {
-  dependencies.configurationClient.updateProfile =
-      [](int, const KeyboardSummary&, const ProfilePatch&) -> ProfileConfig {
+  dependencies.configurationClient.applyIntent =
+      [](const ConfigurationIntent&, const KeyboardSummary&) -> KeyboardConfiguration {
     throw OrvaneError::ioFailed("键盘没有回应");
   };
   State state = loadedState();
@@ -224,7 +227,7 @@ TEST_F(ConfigurationSavingTest, DiscardDuringAWriteDropsItsResultAndTheQueueAndR
     s.queuedSave.reset();
     s.editor = ProfileEditor::viewing(stored());
   });
-  store.receive<CF::Refresh>([](State& s) { s.loadGeneration = 2; });
+  store.receive<CF::Refresh>([](State& s) { s.configuration.generation = 2; });
   store.receive<CF::ConfigurationLoaded>();
   // The cancelled write's result, had it been on its way, is stale.
   store.send(CF::SaveFinished{written(0, ProfilePatch(first, {kBrightness})), 1});

@@ -55,18 +55,23 @@ Json optional(const std::optional<T>& value) {
 }  // namespace
 
 void to_json(Json& json, const ConfigurationFeature::State& state) {
-  Json pending = Json::object();
-  for (const auto& [index, block] : state.pendingProfiles) {
-    pending[std::to_string(index)] = block.settings();
+  Json pending = Json::array();
+  for (const auto& change : state.configuration.pending) {
+    if (const auto* block = change.as<ConfigurationChange::Profile>()) {
+      pending.push_back(
+          Json{{"profile", block->block.profile}, {"settings", block->block.settings()}});
+    } else {
+      pending.push_back(describe(change.as<ConfigurationChange::Configuration>()->configuration));
+    }
   }
   json = Json{
       {"01 keyboard", state.keyboard.id.description()},
       {"02 isConnected", state.isConnected},
-      {"03 configuration", describe(state.configuration,
-                                    [](const KeyboardConfiguration& c) { return describe(c); })},
-      {"04 configurationRevision", state.configurationRevision},
-      {"05 loadGeneration", state.loadGeneration},
-      {"06 pendingProfiles", pending},
+      {"03 configuration",
+       describe(state.configuration, [](const KeyboardConfiguration& c) { return describe(c); })},
+      {"04 configurationRevision", state.configuration.revision},
+      {"05 loadGeneration", state.configuration.generation},
+      {"06 pending", pending},
       {"07 selectedProfile", optional(state.selectedProfile)},
       {"08 editor", state.editor ? describe(*state.editor) : Json()},
       {"09 activatingProfile", optional(state.activatingProfile)},
@@ -75,12 +80,12 @@ void to_json(Json& json, const ConfigurationFeature::State& state) {
       {"12 queuedSave", describe(state.queuedSave)},
       {"13 saveGeneration", state.saveGeneration},
       {"14 activationGeneration", state.activationGeneration},
-      {"15 presets", describe(state.presets,
-                              [](const std::vector<ProfilePreset>& list) { return Json(list); })},
+      {"15 presets",
+       describe(state.presets, [](const std::vector<ProfilePreset>& list) { return Json(list); })},
       {"16 presetName", state.presetName},
-      {"17 banner", state.banner ? Json{{"message", state.banner->message},
-                                        {"isError", state.banner->isError}}
-                                 : Json()},
+      {"17 banner",
+       state.banner ? Json{{"message", state.banner->message}, {"isError", state.banner->isError}}
+                    : Json()},
       {"18 isImporting", state.isImporting},
       {"19 exportingPreset", state.exportingPreset ? Json(*state.exportingPreset) : Json()},
       {"20 alert", state.alert ? Json(state.alert->title) : Json()},
@@ -145,7 +150,7 @@ Error deviceError(std::string text) { return Error(OrvaneError::ioFailed(std::mo
 State loadedState(const KeyboardConfiguration& read, KeyboardSummary summary) {
   State state(std::move(summary));
   state.configuration = Loadable<KeyboardConfiguration>::loaded(read);
-  state.loadGeneration = 1;
+  state.configuration.generation = 1;
   state.selectedProfile = read.activeProfile;
   state.editor = ProfileEditor::viewing(read.activeProfileConfig().settings());
   return state;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Configuration/ConfigurationTestSupport.hpp"
-#include "OrvaneFeatures/App/DateText.hpp"
+#include "OrvaneFeatures/Support/DateText.hpp"
 
 namespace orvane::testing::config {
 namespace {
@@ -69,7 +69,8 @@ TEST_F(PresetLibraryTest, SavingTrimsTheNameOrNamesThePresetByItsDate) {
 
 TEST(DateText, NamesDatesInTheLocalTimeZone) {
   const char* saved = std::getenv("TZ");
-  const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+  const std::optional<std::string> previous =
+      saved ? std::optional<std::string>(saved) : std::nullopt;
   ::setenv("TZ", "UTC", 1);
   ::tzset();
   EXPECT_EQ(DateText::numericDateTime(kNow), "2026/1/2 03:04");
@@ -106,7 +107,8 @@ TEST_F(PresetLibraryTest, APresetSavedWhileTheListLoadsStaysWhenTheListArrives) 
   // The save is answered before the list read, which starts right after it.
   store.send(CF::SavePresetTapped{});
   store.send(CF::Task{}, [](State& s) { s.presets = Presets::loading(); });
-  const ProfilePreset saved = preset("预设 " + DateText::numericDateTime(kNow), kTarok75, stored(), 10);
+  const ProfilePreset saved =
+      preset("预设 " + DateText::numericDateTime(kNow), kTarok75, stored(), 10);
   store.receive<CF::PresetSaved>([&](State& s) {
     s.presets = Presets::loaded({saved});
     s.banner = CF::Banner{"已保存预设「" + saved.name + "」", false};
@@ -174,8 +176,9 @@ TEST_F(PresetLibraryTest, APresetOfAnotherModelIsRefusedAndTheDraftIsUntouched) 
 TEST_F(PresetLibraryTest, APresetEqualToTheStoredProfileSaysSoUnlessOtherEditsRemain) {
   const ProfilePreset same = preset("相同", kTarok75, stored(), 1);
   TestStore<CF> store(withPresets({same}), feature(), options());
-  store.send(CF::LoadPresetTapped{same.id},
-             [](State& s) { s.banner = CF::Banner{"预设「相同」与当前配置相同", false}; });
+  store.send(CF::LoadPresetTapped{same.id}, [](State& s) {
+    s.banner = CF::Banner{"预设「相同」与当前配置相同", false};
+  });
 
   // Edits in fields the preset does not cover (a model without sleep timers)
   // stay, so the editor still has edits.
@@ -215,12 +218,14 @@ TEST_F(PresetLibraryTest, DeletingAsksFirstAndRemovesThePresetOnlyOnceItIsGone) 
   EXPECT_EQ(store.state().alert->title, "删除预设「A」？");
   store.send(CF::Alert{AlertDismissed{}}, [](State& s) { s.alert.reset(); });  // "取消"
   store.send(CF::DeletePresetTapped{a.id}, [&](State& s) { s.alert = CF::deleteAlert(a); });
-  store.send(CF::Alert{CF::AlertAction{CF::ConfirmDelete{a.id}}}, [](State& s) { s.alert.reset(); });
+  store.send(CF::Alert{CF::AlertAction{CF::ConfirmDelete{a.id}}},
+             [](State& s) { s.alert.reset(); });
   store.receive<CF::PresetDeleted>([&](State& s) { s.presets = Presets::loaded({b}); });
   store.finish();
   fail = true;
   store.send(CF::DeletePresetTapped{b.id}, [&](State& s) { s.alert = CF::deleteAlert(b); });
-  store.send(CF::Alert{CF::AlertAction{CF::ConfirmDelete{b.id}}}, [](State& s) { s.alert.reset(); });
+  store.send(CF::Alert{CF::AlertAction{CF::ConfirmDelete{b.id}}},
+             [](State& s) { s.alert.reset(); });
   store.receive<CF::PresetDeleted>([](State& s) {
     s.banner = CF::Banner{
         "删除失败：" + Error(OrvaneError::storage("只读文件系统")).userFacingMessage(), true};
@@ -246,8 +251,9 @@ TEST_F(PresetLibraryTest, ImportingPutsTheImportedPresetFirstOrReportsWhy) {
     s.banner = CF::Banner{"已导入预设「导入的」", false};
   });
   store.send(CF::ImportFileSelected{std::filesystem::path("/tmp/bad.json")});
-  store.receive<CF::PresetImported>(
-      [](State& s) { s.banner = CF::Banner{"预设格式错误：无法解析预设文件", true}; });
+  store.receive<CF::PresetImported>([](State& s) {
+    s.banner = CF::Banner{"预设格式错误：无法解析预设文件", true};
+  });
   const Error panel(OrvaneError::accessDenied());
   store.send(CF::ImportFileSelected{panel}, [&](State& s) {
     s.banner = CF::Banner{"导入失败：" + panel.userFacingMessage(), true};

@@ -114,38 +114,37 @@ TEST(PreviewConfigurationClient, ActivatesOnlyProfilesTheSampleHas) {
   const auto client = ConfigurationClient::previewValue();
   const auto& sample = ConfigurationClient::previewConfiguration();
 
-  const auto switched = client.activateProfile(0, someKeyboard());
+  const auto switched =
+      client.applyIntent(ConfigurationIntent::withActiveProfile(0), someKeyboard());
   EXPECT_EQ(switched.activeProfile, 0);
   EXPECT_EQ(switched.profiles, sample.profiles);
 
-  try {
-    client.activateProfile(3, someKeyboard());
-    ADD_FAILURE() << "profile 3 was activated";
-  } catch (const OrvaneError& error) {
-    EXPECT_TRUE(error.is<OrvaneError::MalformedReply>());
-  }
+  // A profile the sample lacks leaves the active one, as on a keyboard.
+  EXPECT_EQ(client.applyIntent(ConfigurationIntent::withActiveProfile(3), someKeyboard()), sample);
   EXPECT_EQ(client.configuration(someKeyboard()), sample);
 }
 
-TEST(PreviewConfigurationClient, UpdatesAProfileTheSampleLacksFromTheActiveBlock) {
+TEST(PreviewConfigurationClient, WritesAProfilePatchIntoTheSampleBlockOfThatProfileOnly) {
   const auto client = ConfigurationClient::previewValue();
-  ProfileSettings values = ConfigurationClient::previewConfiguration().profiles[1].settings();
+  const auto& sample = ConfigurationClient::previewConfiguration();
+  ProfileSettings values = sample.profiles[1].settings();
   values.brightness = 2;
   values.color = LEDColor{0x12, 0x34, 0x56};
   const ProfilePatch patch(values, {ProfileField::brightness, ProfileField::color});
 
-  const ProfileConfig written = client.updateProfile(3, someKeyboard(), patch);
+  const auto written =
+      client.applyIntent(ConfigurationIntent::withProfilePatch(1, patch), someKeyboard());
   Block expected = kProfile1;
   expected[2] = 2;
   expected[6] = 0x12;
   expected[7] = 0x34;
   expected[8] = 0x56;
-  EXPECT_EQ(written, (ProfileConfig{3, expected}));
+  EXPECT_EQ(written.profile(1), (ProfileConfig{1, expected}));
+  EXPECT_EQ(written.profile(0), (ProfileConfig{0, kProfile0}));
 
-  // A profile it has is written from its own block; a patch without values
-  // leaves the block as it is.
-  EXPECT_EQ(client.updateProfile(0, someKeyboard(), ProfilePatch{}), (ProfileConfig{0, kProfile0}));
-  EXPECT_EQ(client.updateProfile(7, someKeyboard(), ProfilePatch{}), (ProfileConfig{7, kProfile1}));
+  // A profile the sample lacks is not written, as on a keyboard.
+  EXPECT_EQ(client.applyIntent(ConfigurationIntent::withProfilePatch(3, patch), someKeyboard()),
+            sample);
 }
 
 TEST(PreviewConfigurationClient, AppliesAnIntentToTheSampleWithoutChangingIt) {

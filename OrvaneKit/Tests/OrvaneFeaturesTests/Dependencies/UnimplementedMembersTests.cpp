@@ -53,10 +53,6 @@ std::vector<UnimplementedCase> everyMember() {
       // ConfigurationClient
       {"Unimplemented: 'ConfigurationClient.configuration'", throws("configuration"),
        [=] { return deps.configurationClient.configuration(keyboard), false; }},
-      {"Unimplemented: 'ConfigurationClient.activateProfile'", throws("activateProfile"),
-       [=] { return deps.configurationClient.activateProfile(0, keyboard), false; }},
-      {"Unimplemented: 'ConfigurationClient.updateProfile'", throws("updateProfile"),
-       [=] { return deps.configurationClient.updateProfile(0, keyboard, ProfilePatch{}), false; }},
       {"Unimplemented: 'ConfigurationClient.applyIntent'", throws("applyIntent"),
        [=] {
          return deps.configurationClient.applyIntent(ConfigurationIntent{}, keyboard), false;
@@ -251,14 +247,6 @@ TEST(UnimplementedMembers, AClientBuiltMemberwiseTakesTheOperationsInOrder) {
         called.push_back("configuration");
         return ConfigurationClient::previewConfiguration();
       },
-      [&](int, const KeyboardSummary&) {
-        called.push_back("activateProfile");
-        return ConfigurationClient::previewConfiguration();
-      },
-      [&](int, const KeyboardSummary&, const ProfilePatch&) {
-        called.push_back("updateProfile");
-        return ConfigurationClient::previewConfiguration().activeProfileConfig();
-      },
       [&](const ConfigurationIntent&, const KeyboardSummary&) {
         called.push_back("applyIntent");
         return ConfigurationClient::previewConfiguration();
@@ -266,11 +254,8 @@ TEST(UnimplementedMembers, AClientBuiltMemberwiseTakesTheOperationsInOrder) {
   };
   const auto keyboard = KeyboardClient::previewKeyboard();
   client.configuration(keyboard);
-  client.activateProfile(1, keyboard);
-  client.updateProfile(1, keyboard, ProfilePatch{});
   client.applyIntent(ConfigurationIntent{}, keyboard);
-  EXPECT_EQ(called, (std::vector<std::string>{"configuration", "activateProfile", "updateProfile",
-                                              "applyIntent"}));
+  EXPECT_EQ(called, (std::vector<std::string>{"configuration", "applyIntent"}));
 }
 
 }  // namespace

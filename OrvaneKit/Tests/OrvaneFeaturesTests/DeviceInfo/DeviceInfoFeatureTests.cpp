@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
+#include "DeviceInfo/DeviceInfoFeatureTestStore.hpp"
 #include "OrvaneCore/Concurrency/Deadline.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneFeatures/DeviceInfo/DeviceInfoFeature.hpp"
-#include "DeviceInfo/DeviceInfoFeatureTestStore.hpp"
+#include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
 #include "Support/FailOnIssues.hpp"
 
 namespace orvane {
@@ -20,16 +20,17 @@ namespace orvane {
 // What a test report shows of a state that differs from the expected one.
 void to_json(Json& json, const DeviceInfoFeature::State& state) {
   using testing::loadPhase;
-  json = Json{{"keyboard", state.keyboard.id.description()},
-              {"isConnected", state.isConnected},
-              {"vendor", loadPhase(state.vendor)},
-              {"firmware", loadPhase(state.firmware)},
-              {"latestRelease", loadPhase(state.latestRelease)},
-              {"lastUpdated", state.lastUpdated ? state.lastUpdated->time_since_epoch().count() : -1},
-              {"refreshError", state.refreshError.value_or("none")},
-              {"configurationRevision", state.configurationRevision},
-              {"loadGeneration", state.loadGeneration},
-              {"pendingConfiguration", state.pendingConfiguration.size()}};
+  json =
+      Json{{"keyboard", state.keyboard.id.description()},
+           {"isConnected", state.isConnected},
+           {"vendor", loadPhase(state.vendor)},
+           {"firmware", loadPhase(state.firmware)},
+           {"latestRelease", loadPhase(state.latestRelease)},
+           {"lastUpdated", state.lastUpdated ? state.lastUpdated->time_since_epoch().count() : -1},
+           {"refreshError", state.refreshError.value_or("none")},
+           {"revision", state.vendor.revision},
+           {"generation", state.vendor.generation},
+           {"pending", state.vendor.pending.size()}};
   if (const auto* snapshot = state.vendor.value()) {
     json["battery"] = snapshot->battery ? snapshot->battery->percent : -1;
     json["activeEffect"] = snapshot->activeProfileConfig().effect();
@@ -55,8 +56,7 @@ class DeviceInfoFeatureTest : public ::testing::Test {
   }
 
   TestStore<F> store(State initial) {
-    return TestStore<F>(std::move(initial),
-                        F(std::make_shared<const Dependencies>(dependencies)),
+    return TestStore<F>(std::move(initial), F(std::make_shared<const Dependencies>(dependencies)),
                         {.clock = clock});
   }
 
@@ -126,7 +126,7 @@ TEST_F(DeviceInfoFeatureTest, FirstTaskReadsEverythingAndTicksEveryThirtySeconds
     state.vendor = Loadable<VendorSnapshot>::loading();
     state.firmware = Loadable<DeviceFirmwareStatus>::loading();
     state.latestRelease = Loadable<Release>::loading();
-    state.loadGeneration = 1;
+    state.vendor.generation = 1;
   });
   test.receive<F::VendorLoaded>([&](State& state) {
     state.vendor = Loadable<VendorSnapshot>::loaded(snapshot(57));
@@ -221,7 +221,7 @@ TEST_F(DeviceInfoFeatureTest, StaleGenerationsAreDroppedWithoutAnEvent) {
   state.vendor = Loadable<VendorSnapshot>::loading();
   state.firmware = Loadable<DeviceFirmwareStatus>::loading();
   state.latestRelease = Loadable<Release>::loading();
-  state.loadGeneration = 3;
+  state.vendor.generation = 3;
   auto test = store(state);
 
   test.send(F::VendorLoaded{snapshot(), 0, 2});
@@ -244,12 +244,13 @@ TEST_F(DeviceInfoFeatureTest, StaleGenerationsAreDroppedWithoutAnEvent) {
 TEST_F(DeviceInfoFeatureTest, AReadOvertakenByAChangeIsDroppedWhileASnapshotIsShown) {
   auto test = store(loaded());
   const ProfileConfig changed = profileBlock(0, 10, 4, {1, 2, 3});
-  test.send(F::ConfigurationSynchronized{ConfigurationChange::profile(changed)},
-            [&](State& state) {
-              state.configurationRevision = 1;
-              *state.vendor.value() = state.vendor.value()->replacing(
-                  state.vendor.value()->configuration.replacing(changed));
-            });
+  test.send(
+      F::ConfigurationSynchronized{wirelessKeyboard().id, ConfigurationChange::profile(changed)},
+      [&](State& state) {
+        state.vendor.revision = 1;
+        *state.vendor.value() =
+            state.vendor.value()->replacing(state.vendor.value()->configuration.replacing(changed));
+      });
   // Started before the change: its configuration is older than the one shown.
   test.send(F::VendorLoaded{snapshot(20), 0, 0});
   test.finish();
@@ -262,32 +263,38 @@ TEST_F(DeviceInfoFeatureTest, AReadOvertakenByAChangeIsDroppedWhileASnapshotIsSh
 TEST_F(DeviceInfoFeatureTest, ChangesDuringTheFirstReadAreQueuedAndFoldedIntoIt) {
   State state(wirelessKeyboard());
   state.vendor = Loadable<VendorSnapshot>::loading();
-  state.loadGeneration = 1;
+  state.vendor.generation = 1;
   auto test = store(state);
   const ProfileConfig first = profileBlock(1, 10);
   const ProfileConfig other = profileBlock(2, 12);
   const ProfileConfig second = profileBlock(1, 15);
 
-  test.send(F::ConfigurationSynchronized{ConfigurationChange::profile(first)}, [&](State& s) {
-    s.configurationRevision = 1;
-    s.pendingConfiguration = {ConfigurationChange::profile(first)};
-  });
-  test.send(F::ConfigurationSynchronized{ConfigurationChange::profile(other)}, [&](State& s) {
-    s.configurationRevision = 2;
-    s.pendingConfiguration.push_back(ConfigurationChange::profile(other));
-  });
+  test.send(
+      F::ConfigurationSynchronized{wirelessKeyboard().id, ConfigurationChange::profile(first)},
+      [&](State& s) {
+        s.vendor.revision = 1;
+        s.vendor.pending = {ConfigurationChange::profile(first)};
+      });
+  test.send(
+      F::ConfigurationSynchronized{wirelessKeyboard().id, ConfigurationChange::profile(other)},
+      [&](State& s) {
+        s.vendor.revision = 2;
+        s.vendor.pending.push_back(ConfigurationChange::profile(other));
+      });
   // A later change of the same profile replaces the queued one and goes last.
-  test.send(F::ConfigurationSynchronized{ConfigurationChange::profile(second)}, [&](State& s) {
-    s.configurationRevision = 3;
-    s.pendingConfiguration = {ConfigurationChange::profile(other),
-                              ConfigurationChange::profile(second)};
-  });
+  test.send(
+      F::ConfigurationSynchronized{wirelessKeyboard().id, ConfigurationChange::profile(second)},
+      [&](State& s) {
+        s.vendor.revision = 3;
+        s.vendor.pending = {ConfigurationChange::profile(other),
+                            ConfigurationChange::profile(second)};
+      });
   // A stale revision is still applied: nothing is shown yet.
   test.send(F::VendorLoaded{snapshot(), 0, 1}, [&](State& s) {
     VendorSnapshot expected = snapshot();
     expected.configuration = expected.configuration.replacing(other).replacing(second);
     s.vendor = Loadable<VendorSnapshot>::loaded(expected);
-    s.pendingConfiguration.clear();
+    s.vendor.pending.clear();
     s.lastUpdated = date;
   });
   test.finish();
@@ -295,13 +302,13 @@ TEST_F(DeviceInfoFeatureTest, ChangesDuringTheFirstReadAreQueuedAndFoldedIntoIt)
   // A whole configuration replaces the queue.
   State again(wirelessKeyboard());
   again.vendor = Loadable<VendorSnapshot>::loading();
-  again.pendingConfiguration = {ConfigurationChange::profile(first),
-                                ConfigurationChange::profile(other)};
+  again.vendor.pending = {ConfigurationChange::profile(first), ConfigurationChange::profile(other)};
   auto replaced = store(again);
-  replaced.send(F::ConfigurationSynchronized{ConfigurationChange::configuration(configuration(2))},
+  replaced.send(F::ConfigurationSynchronized{wirelessKeyboard().id,
+                                             ConfigurationChange::configuration(configuration(2))},
                 [&](State& s) {
-                  s.configurationRevision = 1;
-                  s.pendingConfiguration = {ConfigurationChange::configuration(configuration(2))};
+                  s.vendor.revision = 1;
+                  s.vendor.pending = {ConfigurationChange::configuration(configuration(2))};
                 });
   replaced.finish();
 }
@@ -311,8 +318,9 @@ TEST_F(DeviceInfoFeatureTest, ChangesWithNothingReadOnlyCountTheRevision) {
   failed.vendor = Loadable<VendorSnapshot>::failed("x");
   for (const State& initial : {State(wirelessKeyboard()), failed}) {
     auto test = store(initial);
-    test.send(F::ConfigurationSynchronized{ConfigurationChange::profile(profileBlock(0, 9))},
-              [](State& s) { s.configurationRevision = 1; });
+    test.send(F::ConfigurationSynchronized{wirelessKeyboard().id,
+                                           ConfigurationChange::profile(profileBlock(0, 9))},
+              [](State& s) { s.vendor.revision = 1; });
     test.finish();
   }
 }
@@ -326,9 +334,8 @@ TEST_F(DeviceInfoFeatureTest, ResultsForAnotherKeyboardAreDropped) {
 
   test.send(F::FirmwareLoaded{kFirmware, other, 0});
   test.send(F::ReleaseLoaded{Release(release()), other, 0});
-  test.send(F::FirmwareLoaded{kFirmware, wirelessKeyboard().id, 0}, [](State& s) {
-    s.firmware = Loadable<DeviceFirmwareStatus>::loaded(kFirmware);
-  });
+  test.send(F::FirmwareLoaded{kFirmware, wirelessKeyboard().id, 0},
+            [](State& s) { s.firmware = Loadable<DeviceFirmwareStatus>::loaded(kFirmware); });
   test.send(F::ReleaseLoaded{Release(), wirelessKeyboard().id, 0},
             [](State& s) { s.latestRelease = Loadable<Release>::loaded(std::nullopt); });
   // A failed fetch keeps what was loaded, also "no release".
@@ -361,7 +368,7 @@ TEST_F(DeviceInfoFeatureTest, RefreshWithASnapshotShownKeepsItAndAWiredModelRead
   State state = loaded(wiredKeyboard());
   state.firmware = Loadable<DeviceFirmwareStatus>::idle();
   state.refreshError = "上次失败";
-  state.pendingConfiguration = {ConfigurationChange::profile(profileBlock(1))};
+  state.vendor.pending = {ConfigurationChange::profile(profileBlock(1))};
   // firmwareStatus stays unimplemented: a call would fail the test.
   dependencies.keyboardClient.vendorSnapshot = [](const KeyboardSummary&) { return snapshot(80); };
   Reply<void> catalog;
@@ -372,13 +379,13 @@ TEST_F(DeviceInfoFeatureTest, RefreshWithASnapshotShownKeepsItAndAWiredModelRead
   auto test = store(state);
   test.send(F::Refresh{}, [](State& s) {
     s.refreshError.reset();
-    s.loadGeneration = 1;
+    s.vendor.generation = 1;
   });
   test.receive<F::VendorLoaded>([&](State& s) {
     VendorSnapshot expected = snapshot(80);
     expected.configuration = expected.configuration.replacing(profileBlock(1));
     s.vendor = Loadable<VendorSnapshot>::loaded(expected);
-    s.pendingConfiguration.clear();
+    s.vendor.pending.clear();
     s.lastUpdated = date;
   });
   catalog.succeed();
@@ -401,7 +408,7 @@ TEST_F(DeviceInfoFeatureTest, AFailedReadAfterASuccessfulOneKeepsTheSnapshot) {
     throw OrvaneError::timeout("目录");
   };
   auto test = store(loaded());
-  test.send(F::Refresh{}, [](State& s) { s.loadGeneration = 1; });
+  test.send(F::Refresh{}, [](State& s) { s.vendor.generation = 1; });
   std::string message;
   test.receive<F::VendorLoaded>(
       [&](const F::VendorLoaded& action) {
@@ -437,14 +444,14 @@ TEST_F(DeviceInfoFeatureTest, AFirstReadThatFailsShowsTheMessage) {
   };
   State state(wirelessKeyboard());
   state.vendor = Loadable<VendorSnapshot>::failed("上次");
-  state.pendingConfiguration = {ConfigurationChange::profile(profileBlock(1))};
+  state.vendor.pending = {ConfigurationChange::profile(profileBlock(1))};
   auto test = store(state);
   test.send(F::Refresh{}, [](State& s) {
     s.vendor = Loadable<VendorSnapshot>::loading();
     s.firmware = Loadable<DeviceFirmwareStatus>::loading();
     s.latestRelease = Loadable<Release>::loading();
-    s.pendingConfiguration.clear();
-    s.loadGeneration = 1;
+    s.vendor.pending.clear();
+    s.vendor.generation = 1;
   });
   test.receive<F::VendorLoaded>([](State& s) {
     s.vendor = Loadable<VendorSnapshot>::failed("该型号尚未适配");
@@ -465,21 +472,22 @@ TEST_F(DeviceInfoFeatureTest, DisconnectionStopsTheReadsAndReconnectionReadsAgai
     s.vendor = Loadable<VendorSnapshot>::loading();
     s.firmware = Loadable<DeviceFirmwareStatus>::loading();
     s.latestRelease = Loadable<Release>::loading();
-    s.loadGeneration = 1;
+    s.vendor.generation = 1;
   });
-  test.send(F::ConfigurationSynchronized{ConfigurationChange::profile(profileBlock(1))},
+  test.send(F::ConfigurationSynchronized{wirelessKeyboard().id,
+                                         ConfigurationChange::profile(profileBlock(1))},
             [](State& s) {
-              s.configurationRevision = 1;
-              s.pendingConfiguration = {ConfigurationChange::profile(profileBlock(1))};
+              s.vendor.revision = 1;
+              s.vendor.pending = {ConfigurationChange::profile(profileBlock(1))};
             });
   ASSERT_TRUE(started.waitUntil(Deadline::after(5s)));
 
   // Unplugged: both counters move, the queue empties, what was shown stays.
   test.send(F::KeyboardUpdated{std::nullopt}, [](State& s) {
     s.isConnected = false;
-    s.configurationRevision = 2;
-    s.loadGeneration = 2;
-    s.pendingConfiguration.clear();
+    s.vendor.revision = 2;
+    s.vendor.generation = 2;
+    s.vendor.pending.clear();
   });
   test.finish();  // the reads were cancelled and sent nothing
   const auto refreshes = events(DiagnosticOperation::refresh);
@@ -494,7 +502,7 @@ TEST_F(DeviceInfoFeatureTest, DisconnectionStopsTheReadsAndReconnectionReadsAgai
     s.isConnected = true;
     s.keyboard = back;
   });
-  test.receive<F::Refresh>([](State& s) { s.loadGeneration = 3; });
+  test.receive<F::Refresh>([](State& s) { s.vendor.generation = 3; });
   test.receive<F::VendorLoaded>([&](State& s) {
     s.vendor = Loadable<VendorSnapshot>::loaded(snapshot(40));
     s.lastUpdated = date;
@@ -532,7 +540,7 @@ TEST_F(DeviceInfoFeatureTest, ReturningToTheOverviewRestartsReadsItsLeavingCance
     s.vendor = Loadable<VendorSnapshot>::loading();
     s.firmware = Loadable<DeviceFirmwareStatus>::loading();
     s.latestRelease = Loadable<Release>::loading();
-    s.loadGeneration = 1;
+    s.vendor.generation = 1;
   });
   ASSERT_TRUE(started.waitUntil(Deadline::after(5s)));
   task.cancel();  // the overview left
@@ -540,7 +548,7 @@ TEST_F(DeviceInfoFeatureTest, ReturningToTheOverviewRestartsReadsItsLeavingCance
   stalled = false;
 
   task = test.send(F::Task{});
-  test.receive<F::Refresh>([](State& s) { s.loadGeneration = 2; });
+  test.receive<F::Refresh>([](State& s) { s.vendor.generation = 2; });
   test.receive<F::VendorLoaded>([&](State& s) {
     s.vendor = Loadable<VendorSnapshot>::loaded(snapshot(66));
     s.lastUpdated = date;

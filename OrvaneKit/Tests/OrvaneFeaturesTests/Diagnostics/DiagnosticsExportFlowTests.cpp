@@ -14,6 +14,7 @@
 #include "OrvaneAdapters/Diagnostics/ManualDiagnosticTimer.hpp"
 #include "OrvaneAdapters/Diagnostics/SystemLog.hpp"
 #include "OrvaneAdaptersTests/System/SystemTestSupport.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Diagnostics/DiagnosticsFeature.hpp"
 #include "OrvaneFeatures/Support/TestClock.hpp"
 #include "Diagnostics/DiagnosticsFeatureTestStore.hpp"
@@ -41,8 +42,7 @@ std::optional<int> unzipTest(const fs::path& archive) {
   std::string path = archive.string();
   std::vector<char*> arguments{program.data(), quiet.data(), path.data(), nullptr};
   pid_t child = 0;
-  const int spawned =
-      ::posix_spawnp(&child, "unzip", nullptr, nullptr, arguments.data(), environ);
+  const int spawned = ::posix_spawnp(&child, "unzip", nullptr, nullptr, arguments.data(), environ);
   if (spawned == ENOENT) return std::nullopt;
   if (spawned != 0) {
     ADD_FAILURE() << "posix_spawnp: " << spawned;
@@ -66,8 +66,8 @@ TEST(DiagnosticsExportFlow, ASavedArchiveOfTheRealRuntimePassesUnzip) {
   auto port = runtime.diagnostics();
   port.begin(DiagnosticOperation::hidSend, std::nullopt, DiagnosticOrigin::keytest)
       ->end(DiagnosticOutcome::success);
-  port.emit(DiagnosticOperation::keyPipeline, std::nullopt, DiagnosticOrigin::keytest,
-            std::nullopt, DiagnosticMetrics{.durationNs = 1200});
+  port.emit(DiagnosticOperation::keyPipeline, std::nullopt, DiagnosticOrigin::keytest, std::nullopt,
+            DiagnosticMetrics{.durationNs = 1200});
 
   // The client as the composition root wires it, with a destination the user
   // chose in place of the save panel.

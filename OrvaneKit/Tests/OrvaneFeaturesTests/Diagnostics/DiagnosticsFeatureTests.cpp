@@ -14,6 +14,7 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/Reply.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/TestClock.hpp"
 #include "Diagnostics/DiagnosticsFeatureTestStore.hpp"
 #include "OrvaneFeatures/Support/UUIDGenerator.hpp"
@@ -348,8 +349,7 @@ TEST_F(DiagnosticsFeatureTest, EveryExportOrSaveErrorMapsToItsMessage) {
       {std::make_exception_ptr(DiagnosticExportError::busy()), DiagnosticExportError::busy()},
       {std::make_exception_ptr(DiagnosticExportError::timedOut()),
        DiagnosticExportError::timedOut()},
-      {std::make_exception_ptr(DiagnosticExportError::storage()),
-       DiagnosticExportError::storage()},
+      {std::make_exception_ptr(DiagnosticExportError::storage()), DiagnosticExportError::storage()},
       {std::make_exception_ptr(DiagnosticExportError::tooLarge()),
        DiagnosticExportError::tooLarge()},
       // Not the runtime's own errors: storage.

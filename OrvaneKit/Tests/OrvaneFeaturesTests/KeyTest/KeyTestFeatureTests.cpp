@@ -13,6 +13,7 @@
 
 #include "KeyTest/KeyTestFakes.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/KeyboardClient.hpp"
 #include "KeyTest/KeyTestFeatureTestStore.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
@@ -110,10 +111,10 @@ TEST(KeyTestState, LabelsComeFromTheLayoutThenTheSpaceBarThenTheUsage) {
 
 TEST(KeyTestState, KeysSharingAUsageCountTwiceAndSetsCompareWithoutOrder) {
   S state(tarok75());
-  state.layout = KeyboardLayout("twins", {KeyCap{1, "Enter", kA, 0, 0, 45, 36},
-                                          KeyCap{2, "Enter", kA, 45, 0, 45, 36},
-                                          KeyCap{3, "", HIDUsage::keyboard(0xE3), 90, 0, 45, 36},
-                                          KeyCap{4, "Fn", std::nullopt, 135, 0, 45, 36}});
+  state.layout = KeyboardLayout(
+      "twins", {KeyCap{1, "Enter", kA, 0, 0, 45, 36}, KeyCap{2, "Enter", kA, 45, 0, 45, 36},
+                KeyCap{3, "", HIDUsage::keyboard(0xE3), 90, 0, 45, 36},
+                KeyCap{4, "Fn", std::nullopt, 135, 0, 45, 36}});
   EXPECT_EQ(state.totalKeyCount(), 3);
   state.tested = {kA};
   EXPECT_EQ(state.testedKeyCount(), 2);
@@ -197,21 +198,19 @@ TEST_F(KeyTestFeatureTest, TheMostKeysHeldAtOnceOutlastTheirRelease) {
   std::int64_t count = 0;
   const auto press = [&](HIDUsage usage, bool isDown, std::size_t held, const char* label) {
     ++count;
-    store.send(event(usage, isDown, static_cast<std::uint64_t>(count) * 1'000'000),
-               [&](S& state) {
-                 state.eventCount = count;
-                 if (isDown) {
-                   state.pressed.insert(usage);
-                   state.tested.insert(usage);
-                 } else {
-                   state.pressed.erase(usage);
-                 }
-                 state.maxSimultaneous = 3 < count ? 3 : static_cast<std::int64_t>(held);
-                 state.log.insert(state.log.begin(),
-                                  {count, usage, label, isDown,
-                                   count == 1 ? std::nullopt : std::optional<double>(1.0)});
-                 state.lastTimestamp = static_cast<std::uint64_t>(count) * 1'000'000;
-               });
+    store.send(event(usage, isDown, static_cast<std::uint64_t>(count) * 1'000'000), [&](S& state) {
+      state.eventCount = count;
+      if (isDown) {
+        state.pressed.insert(usage);
+        state.tested.insert(usage);
+      } else {
+        state.pressed.erase(usage);
+      }
+      state.maxSimultaneous = 3 < count ? 3 : static_cast<std::int64_t>(held);
+      state.log.insert(state.log.begin(), {count, usage, label, isDown,
+                                           count == 1 ? std::nullopt : std::optional<double>(1.0)});
+      state.lastTimestamp = static_cast<std::uint64_t>(count) * 1'000'000;
+    });
   };
   press(kA, true, 1, "A");
   press(kS, true, 2, "S");
@@ -239,8 +238,8 @@ TEST_F(KeyTestFeatureTest, TheLogKeepsTheLatestFortyEventsNewestFirst) {
       } else {
         state.pressed.clear();
       }
-      state.log.insert(state.log.begin(), {id, kA, "A", down,
-                                           id == 1 ? std::nullopt : std::optional<double>(1.0)});
+      state.log.insert(state.log.begin(),
+                       {id, kA, "A", down, id == 1 ? std::nullopt : std::optional<double>(1.0)});
       if (state.log.size() > 40) state.log.pop_back();
       state.lastTimestamp = timestamp;
     });
@@ -256,8 +255,8 @@ TEST_F(KeyTestFeatureTest, TheLogKeepsTheLatestFortyEventsNewestFirst) {
 TEST_F(KeyTestFeatureTest, ABackwardsTimestampGivesTheWrappedGapNeverANegativeOne) {
   TestStore store(S(tarok75()), feature());
   store.send(event(kA, true, 5'000'000), firstPressOfA(5'000'000));
-  const double wrapped = static_cast<double>(std::numeric_limits<std::uint64_t>::max() - 999'999) /
-                         1'000'000.0;
+  const double wrapped =
+      static_cast<double>(std::numeric_limits<std::uint64_t>::max() - 999'999) / 1'000'000.0;
   store.send(event(kA, false, 4'000'000), [&](S& state) {
     state.eventCount = 2;
     state.pressed.clear();
@@ -359,9 +358,9 @@ TEST_F(KeyTestFeatureTest, StartCaptureNeedsTheKeyboardAndTheAccess) {
     bool connected;
     InputMonitoringStatus access;
   };
-  for (const Case& given : {Case{false, InputMonitoringStatus::granted},
-                            Case{true, InputMonitoringStatus::denied},
-                            Case{true, InputMonitoringStatus::undetermined}}) {
+  for (const Case& given :
+       {Case{false, InputMonitoringStatus::granted}, Case{true, InputMonitoringStatus::denied},
+        Case{true, InputMonitoringStatus::undetermined}}) {
     S state(tarok75());
     state.isConnected = given.connected;
     state.access = given.access;
@@ -438,8 +437,7 @@ TEST_F(KeyTestFeatureTest, DeniedAccessOffersTheRequestWhoseAnswerIsCheckedAgain
   keys->access = InputMonitoringStatus::denied;
   TestStore store(S(tarok75()), feature());
   store.send(KTF::Task{});
-  store.receive<KTF::AccessChecked>(
-      [](S& state) { state.access = InputMonitoringStatus::denied; });
+  store.receive<KTF::AccessChecked>([](S& state) { state.access = InputMonitoringStatus::denied; });
 
   store.send(KTF::OpenSettingsTapped{});
   // The request says no, but the fresh check finds the access granted.

@@ -4,8 +4,8 @@
 
 #include <ctime>
 
-#include "OrvaneFeatures/App/DateText.hpp"
 #include "OrvaneFeatures/Settings/UpdatesPresentation.hpp"
+#include "OrvaneFeatures/Support/DateText.hpp"
 
 namespace orvane {
 namespace {

@@ -12,9 +12,9 @@
 #include <QApplication>
 #include <QScrollArea>
 
-#include "OrvaneFeatures/App/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/LitKeyboard.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/RingGauge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"

@@ -15,9 +15,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-#include "OrvaneFeatures/App/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/StepIndicator.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
@@ -58,8 +58,8 @@ State ready(std::uint32_t deviceCRC = 0x0BADF00D, std::uint16_t releaseNumber = 
   State state(wirelessKeyboard());
   state.keyboard.releaseNumber = releaseNumber;
   state.latest = Loadable<Release>::loaded(release("0117"));
-  state.package =
-      Loadable<FirmwarePackage>::loaded(catalogPackage(1, image(wirelessKeyboard(), kImageCRC, 196608)));
+  state.package = Loadable<FirmwarePackage>::loaded(
+      catalogPackage(1, image(wirelessKeyboard(), kImageCRC, 196608)));
   state.deviceFirmware =
       Loadable<DeviceFirmwareStatus>::loaded(DeviceFirmwareStatus{releaseNumber, deviceCRC});
   return state;
@@ -72,10 +72,9 @@ TEST_F(FirmwareViewTest, TheHeaderComparesTheKeyboardWithTheNewestRelease) {
     BadgeTone tone;
     const char* label;
   };
-  for (const Case item : {Case{0x0116, "有可用更新", BadgeTone::accent,
-                               "0.1.1.7 · QV_TAROK75_WIRELESS_1 有新版本"},
-                          Case{0x0117, "已是最新", BadgeTone::success,
-                               "0.1.1.7 · QV_TAROK75_WIRELESS_1"}}) {
+  for (const Case item :
+       {Case{0x0116, "有可用更新", BadgeTone::accent, "0.1.1.7 · QV_TAROK75_WIRELESS_1 有新版本"},
+        Case{0x0117, "已是最新", BadgeTone::success, "0.1.1.7 · QV_TAROK75_WIRELESS_1"}}) {
     SCOPED_TRACE(item.badge);
     auto* page = show(ready(0x0BADF00D, item.releaseNumber));
     EXPECT_EQ(find<ThemeLabel>(page, "firmware.current")->text(),
@@ -93,7 +92,8 @@ TEST_F(FirmwareViewTest, TheHeaderComparesTheKeyboardWithTheNewestRelease) {
   };
   auto* page = show(State(wirelessKeyboard()));
   EXPECT_EQ(count<F::Task>(), 1);
-  EXPECT_EQ(find<LoadableView>(page, "firmware.latest")->accessibleName(), QStringLiteral("读取中"));
+  EXPECT_EQ(find<LoadableView>(page, "firmware.latest")->accessibleName(),
+            QStringLiteral("读取中"));
   EXPECT_FALSE(find<Badge>(page, "firmware.badge")->isVisibleTo(page));
   EXPECT_FALSE(find<ThemeButton>(page, "firmware.download")->isEnabled());
   EXPECT_TRUE(find<ThemeButton>(page, "firmware.import")->isEnabled());
@@ -113,15 +113,16 @@ TEST_F(FirmwareViewTest, AnUnsupportedModelHidesThePackageButtonsAndSections) {
             QStringLiteral("升级方式：官方无线升级程序（FIRE_WARE2）"));
   EXPECT_TRUE(find<ThemeLabel>(page, "firmware.unsupported")
                   ->text()
-                  .startsWith(QStringLiteral("这个型号的升级程序使用 官方无线升级程序（FIRE_WARE2） 协议")));
+                  .startsWith(QStringLiteral(
+                      "这个型号的升级程序使用 官方无线升级程序（FIRE_WARE2） 协议")));
   auto* link = find<ThemeButton>(page, "firmware.officialLink");
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->accessibleName(),
             QStringLiteral("下载官方升级程序 QV_TAROK75_WIRELESS_1.exe（Windows）"));
 
   // An address that is not https is shown, never opened.
-  state.latest = Loadable<Release>::loaded(FirmwareRelease(
-      "QV_TAROK98_1", 54, "0101", "0.1.0.1", "file:///usr/bin/xterm", "AB", false));
+  state.latest = Loadable<Release>::loaded(
+      FirmwareRelease("QV_TAROK98_1", 54, "0101", "0.1.0.1", "file:///usr/bin/xterm", "AB", false));
   page = show(state);
   auto* text = find<ThemeLabel>(page, "firmware.officialLink");
   ASSERT_NE(text, nullptr);
@@ -166,7 +167,8 @@ TEST_F(FirmwareViewTest, TheFlashButtonAsksForConfirmationAndCancellingFlashesNo
   EXPECT_FALSE(screen.state().alert.has_value());
   EXPECT_EQ(screen.state().phase, Phase::idle());
   ASSERT_EQ(count<F::Alert>(), 1);
-  EXPECT_TRUE(std::holds_alternative<AlertDismissed>(std::get<F::Alert>(screen.sent.back()).action));
+  EXPECT_TRUE(
+      std::holds_alternative<AlertDismissed>(std::get<F::Alert>(screen.sent.back()).action));
 }
 
 TEST_F(FirmwareViewTest, PackageRowsShowTheMD5MatchOnlyForACatalogPackage) {
@@ -176,10 +178,12 @@ TEST_F(FirmwareViewTest, PackageRowsShowTheMD5MatchOnlyForACatalogPackage) {
   EXPECT_FALSE(find<QWidget>(page, "firmware.package.md5")->findChild<Badge*>() == nullptr);
 
   State local = ready();
-  local.package = Loadable<FirmwarePackage>::loaded(localPackage(2, image(wirelessKeyboard(), kImageCRC)));
+  local.package =
+      Loadable<FirmwarePackage>::loaded(localPackage(2, image(wirelessKeyboard(), kImageCRC)));
   page = show(local);
   EXPECT_EQ(find<QWidget>(page, "firmware.package.md5")->findChild<Badge*>(), nullptr);
-  EXPECT_EQ(find<QLabel>(page, "firmware.package.file")->text(), QStringLiteral("TAROK75 升级.exe"));
+  EXPECT_EQ(find<QLabel>(page, "firmware.package.file")->text(),
+            QStringLiteral("TAROK75 升级.exe"));
 
   State misfit = ready();
   UpdaterImage other = image(wirelessKeyboard(), kImageCRC);

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/KeyboardClient.hpp"
 #include "OrvaneFeatures/KeyTest/KeyTestFeature.hpp"
 #include "OrvaneFeatures/KeyTest/Views/KeyTestView.hpp"
@@ -78,16 +79,15 @@ TEST(AppKeyEventFilter, SwallowsKeysAndShortcutsButNotModifiersWhileItIsHeld) {
     window.press(Qt::Key_B);
     window.press(Qt::Key_Q, Qt::ControlModifier);
     window.press(Qt::Key_Shift);
-    EXPECT_EQ(window.probe->keys, (std::vector<int>{Qt::Key_A, Qt::Key_Control, Qt::Key_Control,
-                                                    Qt::Key_Shift}));
+    EXPECT_EQ(window.probe->keys,
+              (std::vector<int>{Qt::Key_A, Qt::Key_Control, Qt::Key_Control, Qt::Key_Shift}));
     EXPECT_EQ(window.quits, 1);
   }
   EXPECT_FALSE(filterInstalled());
   window.press(Qt::Key_C);
   window.press(Qt::Key_Q, Qt::ControlModifier);
-  EXPECT_EQ(window.probe->keys,
-            (std::vector<int>{Qt::Key_A, Qt::Key_Control, Qt::Key_Control, Qt::Key_Shift,
-                              Qt::Key_C, Qt::Key_Control}));
+  EXPECT_EQ(window.probe->keys, (std::vector<int>{Qt::Key_A, Qt::Key_Control, Qt::Key_Control,
+                                                  Qt::Key_Shift, Qt::Key_C, Qt::Key_Control}));
   EXPECT_EQ(window.quits, 2);
 }
 
@@ -124,8 +124,7 @@ TEST_F(SuppressionThroughTheKeyTester, KeysReachTheFocusedWidgetAgainOnceTheCapt
   ASSERT_TRUE(QTest::qWaitFor([] { return !filterInstalled(); }));
   window.press(Qt::Key_A);
   window.press(Qt::Key_Q, Qt::ControlModifier);
-  EXPECT_EQ(window.probe->keys,
-            (std::vector<int>{Qt::Key_Control, Qt::Key_A, Qt::Key_Control}));
+  EXPECT_EQ(window.probe->keys, (std::vector<int>{Qt::Key_Control, Qt::Key_A, Qt::Key_Control}));
   EXPECT_EQ(window.quits, 1);
 }
 

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/KeyboardClient.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
@@ -120,8 +121,7 @@ TEST_F(KeyTestViewTest, CountersStateAndErrorFollowTheState) {
   state.eventCount = 12345;
   state.captureError = "<b>键盘已断开</b>";
   auto* shown = page(state);
-  EXPECT_EQ(text(shown, "keytest.tested"),
-            QStringLiteral("2 / %1").arg(tarok75().totalKeyCount()));
+  EXPECT_EQ(text(shown, "keytest.tested"), QStringLiteral("2 / %1").arg(tarok75().totalKeyCount()));
   EXPECT_EQ(text(shown, "keytest.pressed"), QStringLiteral("1"));
   EXPECT_EQ(text(shown, "keytest.max"), QStringLiteral("2"));
   EXPECT_EQ(text(shown, "keytest.events"), QStringLiteral("12345"));
@@ -276,9 +276,9 @@ TEST_F(KeyTestViewTest, Screenshots) {
   keys->access = InputMonitoringStatus::granted;
   auto* shown = page(state);
   const std::vector<std::pair<std::uint16_t, bool>> presses{
-      {0x29, true}, {0x29, false}, {0x14, true}, {0x14, false}, {0x1A, true}, {0x1A, false},
-      {0x08, true}, {0x08, false}, {0x2C, true}, {0x2C, false}, {0xE1, true}, {0xE1, false},
-      {0x16, true}, {0x16, false}, {0x04, true}};
+      {0x29, true},  {0x29, false}, {0x14, true},  {0x14, false}, {0x1A, true},
+      {0x1A, false}, {0x08, true},  {0x08, false}, {0x2C, true},  {0x2C, false},
+      {0xE1, true},  {0xE1, false}, {0x16, true},  {0x16, false}, {0x04, true}};
   std::uint64_t time = 1'000'000'000;
   for (const auto& [usage, down] : presses) {
     time += 87'654'321;

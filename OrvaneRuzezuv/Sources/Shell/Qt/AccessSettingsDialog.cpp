@@ -134,3 +134,5 @@ void AccessSettingsDialog::present(const std::filesystem::path& executableDirect
 }
 
 }  // namespace orvane
+
+#include "moc_AccessSettingsDialog.cpp"

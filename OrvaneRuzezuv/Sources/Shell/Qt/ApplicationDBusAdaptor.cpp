@@ -88,3 +88,5 @@ ApplicationDBusAdaptor::Activation ApplicationDBusAdaptor::activateRunningInstan
 }
 
 }  // namespace orvane
+
+#include "moc_ApplicationDBusAdaptor.cpp"

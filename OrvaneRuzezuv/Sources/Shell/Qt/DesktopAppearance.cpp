@@ -77,3 +77,5 @@ void DesktopAppearance::apply(std::optional<std::uint32_t> scheme) {
 }
 
 }  // namespace orvane
+
+#include "moc_DesktopAppearance.cpp"

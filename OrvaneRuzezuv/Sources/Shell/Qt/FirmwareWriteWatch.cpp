@@ -22,3 +22,5 @@ void FirmwareWriteWatch::changed() {
 }
 
 }  // namespace orvane
+
+#include "moc_FirmwareWriteWatch.cpp"

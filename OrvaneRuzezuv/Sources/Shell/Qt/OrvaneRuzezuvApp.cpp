@@ -406,3 +406,5 @@ void OrvaneRuzezuvApp::reportAppShortcut(const QString& name, bool succeeded, co
 }
 
 }  // namespace orvane
+
+#include "moc_OrvaneRuzezuvApp.cpp"

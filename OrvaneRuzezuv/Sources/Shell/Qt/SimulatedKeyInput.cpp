@@ -170,3 +170,5 @@ void SimulatedKeyInput::forward(const QKeyEvent& event) {
 }
 
 }  // namespace orvane
+
+#include "moc_SimulatedKeyInput.cpp"

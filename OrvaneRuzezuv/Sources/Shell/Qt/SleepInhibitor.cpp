@@ -45,3 +45,5 @@ void SleepInhibitor::request() {
 }
 
 }  // namespace orvane
+
+#include "moc_SleepInhibitor.cpp"

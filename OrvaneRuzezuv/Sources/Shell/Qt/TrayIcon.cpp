@@ -84,3 +84,5 @@ void TrayIcon::update() {
 }
 
 }  // namespace orvane
+
+#include "moc_TrayIcon.cpp"

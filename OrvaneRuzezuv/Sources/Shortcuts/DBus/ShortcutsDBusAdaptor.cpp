@@ -304,3 +304,5 @@ void ShortcutsDBusAdaptor::runDesktopAction(const QDBusMessage& call, const QDBu
 }
 
 }  // namespace orvane
+
+#include "moc_ShortcutsDBusAdaptor.cpp"

@@ -110,3 +110,5 @@ void AppView::render() {
 }
 
 }  // namespace orvane
+
+#include "moc_AppView.cpp"

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "OrvaneFeatures/DesignSystem/Views/CardBackground.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Dot.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/KeycapTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/OneLineLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
@@ -41,30 +42,6 @@ class DeviceCard::Face : public QWidget {
     CardBackground::paintCard(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5), kRadius, this,
                               0.05);
   }
-};
-
-// The 6-point dot before the subtitle.
-class DeviceCard::StatusDot : public QWidget {
- public:
-  explicit StatusDot(QWidget* parent) : QWidget(parent) { setFixedSize(6, 6); }
-
-  void setColor(ViewColor color) {
-    if (color == color_) return;
-    color_ = color;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(qColor(color_, this));
-    painter.drawEllipse(QRectF(rect()));
-  }
-
- private:
-  ViewColor color_ = ViewColor(Theme::muted);
 };
 
 // The subtitle, kept to one line while it fits there. Where it does not (a
@@ -122,7 +99,7 @@ DeviceCard::DeviceCard(std::shared_ptr<Store> store, QWidget* parent)
       face_(new Face(this)),
       tile_(new KeycapTile(face_)),
       title_(new OneLineLabel(QString(), TextStyle::headline, ViewColor::primary(), face_)),
-      dot_(new StatusDot(face_)),
+      dot_(new Dot(ViewColor(Theme::muted), 6, face_)),  // before the subtitle
       subtitle_(new Subtitle(face_)),
       chevron_(new SymbolView("chevron.up.chevron.down", pixelSize(TextStyle::caption),
                               ViewColor::tertiary(), face_)),
@@ -227,3 +204,5 @@ void DeviceCard::openMenu() {
 }
 
 }  // namespace orvane
+
+#include "moc_DeviceCard.cpp"

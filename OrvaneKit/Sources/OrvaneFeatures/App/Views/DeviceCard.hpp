@@ -14,6 +14,7 @@ class QMenu;
 
 namespace orvane {
 
+class Dot;
 class KeycapTile;
 class OneLineLabel;
 class SymbolView;
@@ -50,7 +51,6 @@ class DeviceCard : public KeyboardFocus<QAbstractButton> {
 
  private:
   class Face;
-  class StatusDot;
   class Subtitle;
 
   void openMenu();
@@ -60,7 +60,7 @@ class DeviceCard : public KeyboardFocus<QAbstractButton> {
   Face* face_;
   KeycapTile* tile_;
   OneLineLabel* title_;
-  StatusDot* dot_;
+  Dot* dot_;
   Subtitle* subtitle_;
   SymbolView* chevron_;
   QMenu* menu_;

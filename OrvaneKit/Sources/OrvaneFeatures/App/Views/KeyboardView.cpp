@@ -115,3 +115,5 @@ QWidget* KeyboardView::makeScreen(KeyboardSection section) {
 }
 
 }  // namespace orvane
+
+#include "moc_KeyboardView.cpp"

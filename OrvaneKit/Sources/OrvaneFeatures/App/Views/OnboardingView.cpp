@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
-#include "OrvaneFeatures/App/Views/ApplicationIcon.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationIcon.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/CardBackground.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/IconTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
@@ -53,8 +53,7 @@ QWidget* stepCard(std::size_t index, const P::Step& step) {
 
 }  // namespace
 
-OnboardingView::OnboardingView(std::vector<P::Step> steps, QWidget* parent)
-    : QScrollArea(parent) {
+OnboardingView::OnboardingView(std::vector<P::Step> steps, QWidget* parent) : QScrollArea(parent) {
   setObjectName(QStringLiteral("onboarding"));
   setAccessibleName(QString::fromUtf8(P::kTitle));
   setWidgetResizable(true);
@@ -85,7 +84,8 @@ OnboardingView::OnboardingView(std::vector<P::Step> steps, QWidget* parent)
   title->setTextStyle(TextStyle::title, QFont::Bold);
   title->setObjectName(QStringLiteral("onboarding.title"));
   texts->addWidget(title);
-  texts->addWidget(centred(QString::fromUtf8(P::kSubtitle), TextStyle::body, ViewColor::secondary()));
+  texts->addWidget(
+      centred(QString::fromUtf8(P::kSubtitle), TextStyle::body, ViewColor::secondary()));
   column->addLayout(texts);
 
   // At most 720 wide, centred.
@@ -115,3 +115,5 @@ void OnboardingView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_OnboardingView.cpp"

@@ -7,6 +7,7 @@
 
 #include "OrvaneFeatures/App/Views/DeviceCard.hpp"
 #include "OrvaneFeatures/App/Views/SidebarRow.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
@@ -17,18 +18,6 @@ namespace orvane {
 namespace {
 
 using KF = KeyboardFeature;
-
-// A hairline across the column.
-class Divider : public QWidget {
- public:
-  explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), qColor(ViewColor(Theme::border), this));
-  }
-};
 
 }  // namespace
 
@@ -44,8 +33,8 @@ Sidebar::Sidebar(std::shared_ptr<Store> store, std::function<void()> onOpenDiagn
   cardPlace->addWidget(card_);
   layout->addLayout(cardPlace);
 
-  auto* header = new ThemeLabel(QStringLiteral("设备"), TextStyle::caption, ViewColor::secondary(),
-                                this);
+  auto* header =
+      new ThemeLabel(QStringLiteral("设备"), TextStyle::caption, ViewColor::secondary(), this);
   header->setTextStyle(TextStyle::caption, QFont::DemiBold);
   header->setContentsMargins(18, 8, 18, 4);
   header->setAccessibleDescription(QStringLiteral("标题"));
@@ -55,7 +44,8 @@ Sidebar::Sidebar(std::shared_ptr<Store> store, std::function<void()> onOpenDiagn
   rows->setContentsMargins(10, 0, 10, 0);
   rows->setSpacing(2);
   for (KeyboardSection section : kAllKeyboardSections) {
-    auto* row = new SidebarRow(title(section), systemImage(section), ViewColor(Theme::accent), this);
+    auto* row =
+        new SidebarRow(title(section), systemImage(section), ViewColor(Theme::accent), this);
     row->setObjectName(QStringLiteral("section.") + qText(rawValue(section)));
     if (isExperimental(section)) row->setBadge(std::string("实验"));
     connect(row, &QAbstractButton::clicked, this, [this, section] { choose(section); });
@@ -76,8 +66,9 @@ Sidebar::Sidebar(std::shared_ptr<Store> store, std::function<void()> onOpenDiagn
     const char* id;
     std::function<void()> call;
   };
-  for (auto& button : {Button{"诊断与日志", "stethoscope", "sidebar.diagnostics", onOpenDiagnostics},
-                       Button{"设置", "gearshape", "sidebar.settings", onOpenSettings}}) {
+  for (auto& button :
+       {Button{"诊断与日志", "stethoscope", "sidebar.diagnostics", onOpenDiagnostics},
+        Button{"设置", "gearshape", "sidebar.settings", onOpenSettings}}) {
     auto* row = new SidebarRow(button.title, button.symbol, ViewColor::primary(), this);
     row->setObjectName(QString::fromUtf8(button.id));
     connect(row, &QAbstractButton::clicked, this, [call = button.call] {
@@ -106,10 +97,9 @@ void Sidebar::render() {
   // A new page comes with its switch: follow that one from now on.
   if (state.detail.instance() != followedPage_) {
     followedPage_ = state.detail.instance();
-    settingObservation_ = state.detail
-                              ? followSetting(state.detail->customFirmwareEnabled, this,
-                                              [this] { render(); })
-                              : SharedSetting::Observation();
+    settingObservation_ = state.detail ? followSetting(state.detail->customFirmwareEnabled, this,
+                                                       [this] { render(); })
+                                       : SharedSetting::Observation();
   }
 
   SidebarPresentation sidebar = SidebarPresentation::make(state);
@@ -132,3 +122,5 @@ void Sidebar::choose(KeyboardSection section) {
 }
 
 }  // namespace orvane
+
+#include "moc_Sidebar.cpp"

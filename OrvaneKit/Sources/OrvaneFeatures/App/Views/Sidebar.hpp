@@ -9,8 +9,8 @@
 
 #include "OrvaneFeatures/App/AppFeature.hpp"
 #include "OrvaneFeatures/App/AppPresentation.hpp"
-#include "OrvaneFeatures/App/KeyboardSection.hpp"
 #include "OrvaneFeatures/Dependencies/SharedSetting.hpp"
+#include "OrvaneFeatures/Support/KeyboardSection.hpp"
 #include "OrvaneFeatures/Support/Observation.hpp"
 #include "OrvaneFeatures/Support/ViewStore.hpp"
 

@@ -123,3 +123,5 @@ void SidebarRow::applyColors() {
 }
 
 }  // namespace orvane
+
+#include "moc_SidebarRow.cpp"

@@ -45,3 +45,5 @@ void BannerView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_BannerView.cpp"

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -25,6 +24,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+#include "OrvaneFeatures/Support/Qt/ScreenTask.hpp"
 
 namespace orvane {
 namespace {
@@ -108,8 +108,8 @@ ConfigurationView::ConfigurationView(std::shared_ptr<Store> store, QWidget* pare
 
   // Failed.
   auto* symbol = new SymbolView("exclamationmark.triangle", 40, ViewColor::secondary());
-  auto* title = new ThemeLabel(QStringLiteral("无法读取配置"), TextStyle::title3,
-                               ViewColor::primary());
+  auto* title =
+      new ThemeLabel(QStringLiteral("无法读取配置"), TextStyle::title3, ViewColor::primary());
   title->setTextStyle(TextStyle::title3, QFont::DemiBold);
   failureMessage_->setObjectName(QStringLiteral("config.failureMessage"));
   failureMessage_->setWordWrap(true);
@@ -120,7 +120,7 @@ ConfigurationView::ConfigurationView(std::shared_ptr<Store> store, QWidget* pare
   failed_->setObjectName(QStringLiteral("config.failed"));
 
   // Loaded: the editing column, the save bar below it.
-    page_->addSection(tabs_);
+  page_->addSection(tabs_);
   page_->addSection(lighting_);
   page_->addSection(power_);
   page_->addSection(presets_);
@@ -159,8 +159,7 @@ ConfigurationView::ConfigurationView(std::shared_ptr<Store> store, QWidget* pare
   });
   connect(presets_, &PresetLibraryView::saveRequested, this,
           [this] { send(F::SavePresetTapped{}); });
-  connect(presets_, &PresetLibraryView::importRequested, this,
-          [this] { send(F::ImportTapped{}); });
+  connect(presets_, &PresetLibraryView::importRequested, this, [this] { send(F::ImportTapped{}); });
   connect(presets_, &PresetLibraryView::loadRequested, this,
           [this](const UUID& id) { send(F::LoadPresetTapped{id}); });
   connect(presets_, &PresetLibraryView::exportRequested, this,
@@ -170,27 +169,14 @@ ConfigurationView::ConfigurationView(std::shared_ptr<Store> store, QWidget* pare
   connect(saveBar_, &SaveBar::saveRequested, this, [this] { send(F::SaveTapped{}); });
   connect(saveBar_, &SaveBar::discardRequested, this, [this] { send(F::DiscardTapped{}); });
 
+  task_ = new ScreenTask(this, [this] { return store_->send(F::Task{}); });
   observation_ = store_->observe([this] { render(); });
   render();
 }
 
-ConfigurationView::~ConfigurationView() {
-  task_.cancel();
-  observation_.end();
-}
+ConfigurationView::~ConfigurationView() { observation_.end(); }
 
 void ConfigurationView::send(Feature::Action action) { store_->send(std::move(action)); }
-
-void ConfigurationView::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  // A window coming back from being minimised shows a screen that never left.
-  if (!event->spontaneous() && !task_.isRunning()) task_ = store_->send(Feature::Task{});
-}
-
-void ConfigurationView::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  if (!event->spontaneous()) task_.cancel();
-}
 
 void ConfigurationView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -247,9 +233,8 @@ void ConfigurationView::openImportPanel() {
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setNameFilters({presetFilter(), QStringLiteral("JSON (*.json)")});
-  connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& file) {
-    send(Feature::ImportFileSelected{localPath(file)});
-  });
+  connect(dialog, &QFileDialog::fileSelected, this,
+          [this](const QString& file) { send(Feature::ImportFileSelected{localPath(file)}); });
   connect(dialog, &QDialog::finished, this, [this] {
     // Gone for the state at once, so that the next import opens a new panel.
     importDialog_ = nullptr;
@@ -286,3 +271,5 @@ void ConfigurationView::openExportPanel(const ProfilePreset& preset) {
 }
 
 }  // namespace orvane
+
+#include "moc_ConfigurationView.cpp"

@@ -10,7 +10,6 @@
 #include "OrvaneFeatures/Configuration/ConfigurationFeature.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 #include "OrvaneFeatures/Support/Observation.hpp"
-#include "OrvaneFeatures/Support/TaskHandle.hpp"
 #include "OrvaneFeatures/Support/ViewStore.hpp"
 
 class QStackedWidget;
@@ -25,6 +24,7 @@ class PowerEditor;
 class PresetLibraryView;
 class ProfileTabsView;
 class SaveBar;
+class ScreenTask;
 class ScrollPage;
 class SymbolLabel;
 class ThemeButton;
@@ -55,8 +55,6 @@ class ConfigurationView : public QWidget {
   QFileDialog* exportDialog() const { return exportDialog_; }
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -68,7 +66,7 @@ class ConfigurationView : public QWidget {
 
   std::shared_ptr<Store> store_;
   Observation observation_;
-  TaskHandle task_;
+  ScreenTask* task_ = nullptr;
 
   ThemeButton* import_;
   ThemeButton* reload_;

@@ -3,8 +3,8 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include "OrvaneFeatures/App/Views/InfoRow.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Card.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/InfoRow.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 
 namespace orvane {
@@ -38,3 +38,5 @@ void DetailsView::setPresentation(const DeviceDetailsPresentation& presentation)
 }
 
 }  // namespace orvane
+
+#include "moc_DetailsView.cpp"

@@ -1,39 +1,17 @@
 #include "OrvaneFeatures/Configuration/Views/FieldLabel.hpp"
 
 #include <QHBoxLayout>
-#include <QPainter>
 
+#include "OrvaneFeatures/DesignSystem/Views/Dot.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 
 namespace orvane {
-namespace {
-
-constexpr int kDot = 6;
-
-class Dot : public QWidget {
- public:
-  explicit Dot(QWidget* parent) : QWidget(parent) { setFixedSize(kDot, kDot); }
-  bool lit = false;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!lit) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(qColor(Theme::warning, appearance(this)));
-    painter.drawEllipse(QRectF(rect()));
-  }
-};
-
-}  // namespace
-
 FieldLabel::FieldLabel(std::string_view title, QWidget* parent)
     : QWidget(parent),
       title_(new ThemeLabel(qText(title), TextStyle::body, ViewColor::secondary(), this)),
-      dot_(new Dot(this)) {
+      dot_(new Dot(ViewColor::clear(), 6, this)) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(5);
@@ -47,10 +25,12 @@ FieldLabel::FieldLabel(std::string_view title, QWidget* parent)
 void FieldLabel::setDirty(bool dirty) {
   if (dirty == dirty_) return;
   dirty_ = dirty;
-  static_cast<Dot*>(dot_)->lit = dirty;
-  dot_->update();
+  // Drawn clear while clean, so that it keeps its room.
+  dot_->setColor(dirty ? ViewColor(Theme::warning) : ViewColor::clear());
   setToolTip(dirty ? plainToolTip("已修改，尚未写入键盘") : QString());
   setAccessibleDescription(dirty ? QStringLiteral("已修改，尚未写入键盘") : QString());
 }
 
 }  // namespace orvane
+
+#include "moc_FieldLabel.cpp"

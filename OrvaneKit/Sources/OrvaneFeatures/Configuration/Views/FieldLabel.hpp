@@ -6,6 +6,7 @@
 
 namespace orvane {
 
+class Dot;
 class ThemeLabel;
 
 // The title of an editor row with a dot that marks a field changed in the
@@ -22,7 +23,7 @@ class FieldLabel : public QWidget {
 
  private:
   ThemeLabel* title_;
-  QWidget* dot_;
+  Dot* dot_;
   bool dirty_ = false;
 };
 

@@ -132,3 +132,5 @@ void LightingEditor::setPresentation(const LightingPresentation& presentation) {
 }
 
 }  // namespace orvane
+
+#include "moc_LightingEditor.cpp"

@@ -52,3 +52,5 @@ void PowerEditor::setPresentation(const PowerPresentation& presentation) {
 }
 
 }  // namespace orvane
+
+#include "moc_PowerEditor.cpp"

@@ -13,6 +13,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Card.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
@@ -35,18 +36,6 @@ class SunkenList : public QWidget {
     painter.setPen(Qt::NoPen);
     painter.setBrush(qColor(Theme::subtleFill, appearance(this)));
     painter.drawRoundedRect(QRectF(rect()), 10, 10);
-  }
-};
-
-// A hairline between two lines of the list, indented from the leading edge.
-class Divider : public QWidget {
- public:
-  explicit Divider(QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(QRectF(12, 0, width() - 12, 1), qColor(Theme::border, appearance(this)));
   }
 };
 
@@ -211,8 +200,15 @@ void PresetLibraryView::rebuildList(const std::vector<PresetLibraryPresentation:
     connect(deleteAction, &QAction::triggered, this, [this, id] { Q_EMIT deleteRequested(id); });
 
     listLayout_->addWidget(line);
-    if (row.id != rows.back().id) listLayout_->addWidget(new Divider);
+    if (row.id != rows.back().id) {
+      // Indented from the rows' leading edge.
+      auto* divider = new Divider;
+      divider->setInset(12);
+      listLayout_->addWidget(divider);
+    }
   }
 }
 
 }  // namespace orvane
+
+#include "moc_PresetLibraryView.cpp"

@@ -198,3 +198,5 @@ void ProfileCard::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_ProfileTabsView.cpp"

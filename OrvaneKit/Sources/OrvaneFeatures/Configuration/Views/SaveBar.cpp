@@ -91,3 +91,5 @@ void SaveBar::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_SaveBar.cpp"

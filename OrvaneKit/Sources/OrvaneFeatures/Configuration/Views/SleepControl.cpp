@@ -101,3 +101,5 @@ void SleepControl::refresh() {
 }
 
 }  // namespace orvane
+
+#include "moc_SleepControl.cpp"

@@ -27,3 +27,5 @@ void SymbolToolButton::changeEvent(QEvent* event) {
 void SymbolToolButton::applyIcon() { setIcon(SymbolIcon::icon(symbol_, qColor(color_, this))); }
 
 }  // namespace orvane
+
+#include "moc_SymbolToolButton.cpp"

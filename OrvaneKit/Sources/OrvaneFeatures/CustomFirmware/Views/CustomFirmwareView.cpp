@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QTimer>
@@ -18,6 +17,7 @@
 #include "OrvaneFeatures/CustomFirmware/Views/VariantEditorView.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/VariantListView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Card.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
@@ -36,21 +36,6 @@ namespace P = CustomFirmwarePresentation;
 using Lab = CustomFirmwareFeature;
 
 namespace {
-
-// A hairline between the variant list and the editor, as tall as the row.
-class VerticalRule final : public QWidget {
- public:
-  VerticalRule() {
-    setFixedWidth(1);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), qColor(Theme::border, appearance(this)));
-  }
-};
 
 QWidget* box(QLayout* layout) {
   auto* widget = new QWidget;
@@ -211,7 +196,7 @@ QWidget* CustomFirmwareView::buildVariantsCard() {
   auto* row = new QHBoxLayout;
   row->setSpacing(16);
   row->addWidget(variantList_, 0);
-  row->addWidget(new VerticalRule);
+  row->addWidget(new Divider(Qt::Vertical));  // as tall as the row
   row->addWidget(box(pane), 1);
   card->addBody(box(row));
   return card;
@@ -350,3 +335,5 @@ void CustomFirmwareView::presentFileDialog(bool isImporting) {
 }
 
 }  // namespace orvane
+
+#include "moc_CustomFirmwareView.cpp"

@@ -10,3 +10,5 @@ ExperimentalBadge::ExperimentalBadge(QWidget* parent)
 }
 
 }  // namespace orvane
+
+#include "moc_ExperimentalBadge.cpp"

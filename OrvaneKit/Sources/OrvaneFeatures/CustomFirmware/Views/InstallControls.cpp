@@ -49,3 +49,5 @@ void InstallControls::render(const Lab::State& state) {
 }
 
 }  // namespace orvane
+
+#include "moc_InstallControls.cpp"

@@ -68,3 +68,5 @@ void InstalledFirmwareCard::apply() {
 }
 
 }  // namespace orvane
+
+#include "moc_InstalledFirmwareCard.cpp"

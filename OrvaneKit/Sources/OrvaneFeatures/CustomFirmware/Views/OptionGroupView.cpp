@@ -119,3 +119,5 @@ void OptionGroupView::applyExpansion() {
 }
 
 }  // namespace orvane
+
+#include "moc_OptionGroupView.cpp"

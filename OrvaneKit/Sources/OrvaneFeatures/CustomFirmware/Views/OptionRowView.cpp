@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "OrvaneFeatures/CustomFirmware/Views/ExperimentalBadge.hpp"
-#include "OrvaneFeatures/CustomFirmware/Views/UnsavedDot.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Dot.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SwitchButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
@@ -18,10 +18,11 @@ OptionRowView::OptionRowView(OnSelect onSelect, QWidget* parent)
       onSelect_(std::move(onSelect)),
       name_(new ThemeLabel(QString(), TextStyle::body)),
       badge_(new ExperimentalBadge),
-      unsaved_(new UnsavedDot),
+      unsaved_(new Dot(ViewColor(Theme::warning))),
       detail_(new ThemeLabel(QString(), TextStyle::caption, ViewColor::secondary())),
       switch_(new SwitchButton),
       menu_(new QComboBox) {
+  unsaved_->setAccessibleName(QStringLiteral("未保存"));
   detail_->setWordWrap(true);
   menu_->setFixedWidth(260);
   menu_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -112,3 +113,5 @@ void OptionRowView::apply() {
 }
 
 }  // namespace orvane
+
+#include "moc_OptionRowView.cpp"

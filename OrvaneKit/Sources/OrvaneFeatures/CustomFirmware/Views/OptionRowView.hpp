@@ -11,10 +11,10 @@ class QComboBox;
 
 namespace orvane {
 
+class Dot;
 class ExperimentalBadge;
 class SwitchButton;
 class ThemeLabel;
-class UnsavedDot;
 
 // One option of the variant editor: its name with the experimental badge
 // and the unsaved mark, its detail, and its control ("custom.option.<id>"):
@@ -46,7 +46,7 @@ class OptionRowView : public QWidget {
   bool isDisabled_ = false;
   ThemeLabel* name_;
   ExperimentalBadge* badge_;
-  UnsavedDot* unsaved_;
+  Dot* unsaved_;
   ThemeLabel* detail_;
   SwitchButton* switch_;
   QComboBox* menu_;

@@ -39,3 +39,5 @@ void PagePlaceholder::setDescription(std::string_view description) {
 }
 
 }  // namespace orvane
+
+#include "moc_PagePlaceholder.cpp"

@@ -167,3 +167,5 @@ void PhaseView::showOnly(QWidget* content) {
 }
 
 }  // namespace orvane
+
+#include "moc_PhaseView.cpp"

@@ -70,3 +70,5 @@ void StockStatusView::showContent(QWidget* content, const QString& text) {
 }
 
 }  // namespace orvane
+
+#include "moc_StockStatusView.cpp"

@@ -5,10 +5,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "OrvaneFeatures/App/Views/ClearLayout.hpp"
 #include "OrvaneFeatures/CustomFirmware/CustomFirmwarePresentation.hpp"
 #include "OrvaneFeatures/CustomFirmware/Views/OptionGroupView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ClearLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
@@ -161,3 +161,5 @@ void VariantEditorView::renderGroups(const Lab::State& state, bool isDisabled) {
 }
 
 }  // namespace orvane
+
+#include "moc_VariantEditorView.cpp"

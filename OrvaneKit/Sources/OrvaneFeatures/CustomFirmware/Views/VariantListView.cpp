@@ -208,3 +208,5 @@ void VariantListView::setContent(const std::vector<VariantRowPresentation>& rows
 }
 
 }  // namespace orvane
+
+#include "moc_VariantListView.cpp"

@@ -44,3 +44,5 @@ void ActivityIndicator::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace orvane
+
+#include "moc_ActivityIndicator.cpp"

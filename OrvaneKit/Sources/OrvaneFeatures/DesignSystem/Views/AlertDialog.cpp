@@ -98,3 +98,5 @@ void AlertDialog::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_AlertDialog.cpp"

@@ -90,3 +90,5 @@ void Badge::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_Badge.cpp"

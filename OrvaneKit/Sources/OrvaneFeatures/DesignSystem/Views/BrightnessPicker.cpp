@@ -29,3 +29,5 @@ void BrightnessPicker::setValue(std::int64_t value) {
 }
 
 }  // namespace orvane
+
+#include "moc_BrightnessPicker.cpp"

@@ -60,3 +60,5 @@ void Card::setAccessory(QWidget* accessory) {
 void Card::addBody(QWidget* widget) { body_->addWidget(widget); }
 
 }  // namespace orvane
+
+#include "moc_Card.cpp"

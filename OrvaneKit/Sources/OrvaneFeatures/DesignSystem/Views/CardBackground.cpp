@@ -65,3 +65,5 @@ void CardBackground::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_CardBackground.cpp"

@@ -296,3 +296,5 @@ void ColorChooser::changeEvent(QEvent* event) {
 }
 
 }  // namespace orvane
+
+#include "moc_ColorChooser.cpp"

@@ -74,3 +74,5 @@ void DetailRow::applyAccessibility() {
 }
 
 }  // namespace orvane
+
+#include "moc_DetailRow.cpp"

@@ -155,3 +155,5 @@ void EffectGrid::rebuild() {
 }
 
 }  // namespace orvane
+
+#include "moc_EffectGrid.cpp"

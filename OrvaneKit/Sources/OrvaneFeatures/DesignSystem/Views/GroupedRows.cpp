@@ -1,32 +1,15 @@
 #include "OrvaneFeatures/DesignSystem/Views/GroupedRows.hpp"
 
 #include <QEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
-#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
 
 namespace orvane {
 
 namespace {
 
 constexpr double kDividerInset = 14;
-
-class RowDivider : public QWidget {
- public:
-  explicit RowDivider(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(QRectF(kDividerInset, 0, width() - kDividerInset, 1),
-                     qColor(Theme::border, this));
-  }
-};
 
 }  // namespace
 
@@ -35,7 +18,9 @@ GroupedRows::GroupedRows(QWidget* parent) : CardBackground(12, std::nullopt, par
 void GroupedRows::addRow(QWidget* row) {
   QWidget* divider = nullptr;
   if (!rows_.empty()) {
-    divider = new RowDivider(this);
+    auto* line = new Divider(this);
+    line->setInset(kDividerInset);
+    divider = line;
     contentLayout()->addWidget(divider);
   }
   dividers_.push_back(divider);
@@ -69,3 +54,5 @@ void GroupedRows::updateDividers() {
 }
 
 }  // namespace orvane
+
+#include "moc_GroupedRows.cpp"

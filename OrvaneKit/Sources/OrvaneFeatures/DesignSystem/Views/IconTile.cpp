@@ -49,3 +49,5 @@ void IconTile::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_IconTile.cpp"

@@ -80,3 +80,5 @@ void KeycapGlyph::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_KeycapGlyph.cpp"

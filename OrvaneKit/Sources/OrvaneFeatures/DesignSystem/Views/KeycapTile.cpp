@@ -42,3 +42,5 @@ void KeycapTile::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_KeycapTile.cpp"

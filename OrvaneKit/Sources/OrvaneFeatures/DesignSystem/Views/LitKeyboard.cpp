@@ -193,3 +193,5 @@ void LitKeyboard::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_LitKeyboard.cpp"

@@ -94,3 +94,5 @@ void Note::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_Note.cpp"

@@ -24,3 +24,5 @@ void OneLineLabel::elide() {
 }
 
 }  // namespace orvane
+
+#include "moc_OneLineLabel.cpp"

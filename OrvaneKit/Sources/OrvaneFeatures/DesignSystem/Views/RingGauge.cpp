@@ -74,3 +74,5 @@ void RingGauge::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_RingGauge.cpp"

@@ -51,3 +51,5 @@ void ScrollPage::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_ScrollPage.cpp"

@@ -157,3 +157,5 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_SegmentedPicker.cpp"

@@ -151,3 +151,5 @@ void SpeedSlider::userMoved(int position) {
 }
 
 }  // namespace orvane
+
+#include "moc_SpeedSlider.cpp"

@@ -74,3 +74,5 @@ ThemeLabel* StatTile::footerLabel(std::string_view text) {
 }
 
 }  // namespace orvane
+
+#include "moc_StatTile.cpp"

@@ -127,3 +127,5 @@ void StepIndicator::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_StepIndicator.cpp"

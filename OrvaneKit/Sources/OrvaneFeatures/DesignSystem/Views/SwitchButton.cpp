@@ -25,3 +25,5 @@ void SwitchButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_SwitchButton.cpp"

@@ -62,3 +62,5 @@ void SymbolLabel::applySymbolSize() {
 }
 
 }  // namespace orvane
+
+#include "moc_SymbolLabel.cpp"

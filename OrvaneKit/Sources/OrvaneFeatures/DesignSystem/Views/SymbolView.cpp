@@ -44,3 +44,5 @@ void SymbolView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_SymbolView.cpp"

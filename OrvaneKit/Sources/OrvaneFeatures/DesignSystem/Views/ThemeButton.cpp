@@ -203,3 +203,5 @@ void ThemeButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_ThemeButton.cpp"

@@ -72,3 +72,5 @@ void ThemeLabel::applyColor() {
 }
 
 }  // namespace orvane
+
+#include "moc_ThemeLabel.cpp"

@@ -71,3 +71,5 @@ void ValueLabel::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_ValueLabel.cpp"

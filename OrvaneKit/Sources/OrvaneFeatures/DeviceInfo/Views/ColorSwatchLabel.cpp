@@ -54,3 +54,5 @@ void ColorSwatchLabel::setColor(LEDColor color) {
 }
 
 }  // namespace orvane
+
+#include "moc_ColorSwatchLabel.cpp"

@@ -9,14 +9,14 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "OrvaneFeatures/App/Views/ClearLayout.hpp"
-#include "OrvaneFeatures/App/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/CardBackground.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ClearLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/DetailRow.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/GroupedRows.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/IconTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/LitKeyboard.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
@@ -181,7 +181,8 @@ DeviceInfoView::DeviceInfoView(std::shared_ptr<Store> store, QWidget* parent)
   refreshError_->setObjectName(QStringLiteral("info.refreshError"));
   page->addSection(refreshError_);
 
-  tiles_ = new DeviceStatusTiles([this] { send(F::Delegate{F::Show{KeyboardSection::configuration}}); });
+  tiles_ =
+      new DeviceStatusTiles([this] { send(F::Delegate{F::Show{KeyboardSection::configuration}}); });
   page->addSection(tiles_);
   page->addSection(buildUpdateCard());
 
@@ -331,7 +332,8 @@ void DeviceInfoView::renderGroups(const F::State& state) {
       groups_.erase(title);
       continue;
     }
-    if (const auto old = groups_.find(title); old != groups_.end() && old->second == found->second) {
+    if (const auto old = groups_.find(title);
+        old != groups_.end() && old->second == found->second) {
       continue;
     }
     groups_[title] = found->second;
@@ -343,3 +345,5 @@ void DeviceInfoView::renderGroups(const F::State& state) {
 }
 
 }  // namespace orvane
+
+#include "moc_DeviceInfoView.cpp"

@@ -1,12 +1,11 @@
 #include "OrvaneFeatures/DeviceInfo/Views/DeviceStatusTiles.hpp"
 
-#include <QConicalGradient>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPainter>
 
-#include "OrvaneFeatures/App/Views/ClearLayout.hpp"
-#include "OrvaneFeatures/App/Views/LoadableView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ClearLayout.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Dot.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/RingGauge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/StatTile.hpp"
@@ -23,38 +22,6 @@ namespace orvane {
 namespace {
 
 namespace P = DeviceInfoPresentation;
-
-// The lighting tile's little colour dot: the profile's colour, or the hue
-// circle for random colours.
-class ColorDot : public QWidget {
- public:
-  ColorDot(std::optional<LEDColor> color, QWidget* parent = nullptr)
-      : QWidget(parent), color_(color) {
-    setFixedSize(10, 10);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle(0.5, 0.5, 9, 9);
-    if (color_) {
-      painter.setBrush(QColor(color_->r, color_->g, color_->b));
-      painter.setPen(QPen(qColor(Theme::border, appearance(this)), 1));
-    } else {
-      QConicalGradient hues(circle.center(), 0);
-      const QColor stops[] = {Qt::red, Qt::yellow, Qt::green, Qt::cyan, Qt::blue, QColor(128, 0, 128),
-                              Qt::red};
-      for (int index = 0; index < 7; ++index) hues.setColorAt(index / 6.0, stops[index]);
-      painter.setBrush(hues);
-      painter.setPen(Qt::NoPen);
-    }
-    painter.drawEllipse(circle);
-  }
-
- private:
-  std::optional<LEDColor> color_;
-};
 
 QWidget* row(std::initializer_list<QWidget*> children, int spacing) {
   auto* box = new QWidget;
@@ -85,19 +52,18 @@ StatTile* batteryTile(const Loadable<VendorSnapshot>& vendor) {
   QWidget* footer = nullptr;
   if (snapshot != nullptr && snapshot->battery) {
     const int percent = snapshot->battery->percent;
-    auto* ring = new RingGauge(percent / 100.0,
-                               P::isBatteryLow(percent) ? ViewColor(Theme::danger)
-                                                        : ViewColor(Theme::success),
-                               4);
+    auto* ring = new RingGauge(
+        percent / 100.0,
+        P::isBatteryLow(percent) ? ViewColor(Theme::danger) : ViewColor(Theme::success), 4);
     ring->setObjectName(QStringLiteral("info.battery.ring"));
     ring->setFixedSize(40, 40);
     auto* number = new ValueLabel(std::to_string(percent), " %");
     number->setValueStyle(TextStyle::title, QFont::Bold);
     loaded = row({ring, number}, 12);
     if (const auto text = P::batteryFooter(*snapshot)) {
-      auto* label = new SymbolLabel(text->text, *text->symbol, TextStyle::caption,
-                                    text->isSuccess ? ViewColor(Theme::success)
-                                                    : ViewColor::secondary());
+      auto* label =
+          new SymbolLabel(text->text, *text->symbol, TextStyle::caption,
+                          text->isSuccess ? ViewColor(Theme::success) : ViewColor::secondary());
       footer = label;
     }
   } else if (snapshot != nullptr) {
@@ -110,7 +76,9 @@ StatTile* batteryTile(const Loadable<VendorSnapshot>& vendor) {
 }  // namespace
 
 DeviceStatusTiles::DeviceStatusTiles(std::function<void()> onShowConfiguration, QWidget* parent)
-    : QWidget(parent), onShowConfiguration_(std::move(onShowConfiguration)), grid_(new QGridLayout(this)) {
+    : QWidget(parent),
+      onShowConfiguration_(std::move(onShowConfiguration)),
+      grid_(new QGridLayout(this)) {
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setHorizontalSpacing(12);
   grid_->setVerticalSpacing(12);
@@ -125,7 +93,8 @@ void DeviceStatusTiles::render(const DeviceInfoFeature::State& state) {
   rebuild(*model, state.vendor);
 }
 
-void DeviceStatusTiles::rebuild(const KeyboardModel& model, const Loadable<VendorSnapshot>& vendor) {
+void DeviceStatusTiles::rebuild(const KeyboardModel& model,
+                                const Loadable<VendorSnapshot>& vendor) {
   clearLayout(*grid_);
   const VendorSnapshot* snapshot = vendor.value();
   std::vector<StatTile*> tiles;
@@ -166,8 +135,10 @@ void DeviceStatusTiles::rebuild(const KeyboardModel& model, const Loadable<Vendo
       auto* text = StatTile::footerLabel(P::lightingFooter(*snapshot, model));
       text->setWordWrap(false);
       if (model.hasRGB()) {
-        auto* dot = new ColorDot(block.randomColor() ? std::nullopt
-                                                     : std::optional<LEDColor>(block.color()));
+        // The profile's colour, or the circle of hues for random colours.
+        auto* dot = new Dot(ViewColor(Theme::border), 10);
+        dot->setLightingColor(block.randomColor() ? std::nullopt
+                                                  : std::optional<LEDColor>(block.color()));
         footer = row({dot, text}, 5);
       } else {
         footer = text;
@@ -194,7 +165,8 @@ void DeviceStatusTiles::rebuild(const KeyboardModel& model, const Loadable<Vendo
       footer = StatTile::footerLabel("深度休眠 " +
                                      AutomationText::deepSleepText(block.deepSleepMinutes()));
     }
-    tiles.push_back(new StatTile("休眠", "moon.zzz", vendorValue(vendor, sleep, nullptr, {}), footer));
+    tiles.push_back(
+        new StatTile("休眠", "moon.zzz", vendorValue(vendor, sleep, nullptr, {}), footer));
   }
 
   for (int column = 0; column < static_cast<int>(tiles.size()); ++column) {
@@ -207,3 +179,5 @@ void DeviceStatusTiles::rebuild(const KeyboardModel& model, const Loadable<Vendo
 }
 
 }  // namespace orvane
+
+#include "moc_DeviceStatusTiles.cpp"

@@ -1,11 +1,12 @@
 #include "OrvaneFeatures/DeviceInfo/Views/RawDataPanel.hpp"
 
 #include <QAbstractButton>
-#include <QPainter>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
-#include "OrvaneFeatures/App/Views/ClearLayout.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ClearLayout.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
@@ -41,19 +42,8 @@ class ToggleLine : public QAbstractButton {
   }
 };
 
-// The hairline between the interfaces and the dumps.
-class Hairline : public QWidget {
- public:
-  Hairline() { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(rect(), qColor(Theme::border, appearance(this)));
-  }
-};
-
-ThemeLabel* text(const std::string& value, TextStyle style, ViewColor color, bool monospaced = false,
-                 QFont::Weight weight = QFont::Normal) {
+ThemeLabel* text(const std::string& value, TextStyle style, ViewColor color,
+                 bool monospaced = false, QFont::Weight weight = QFont::Normal) {
   auto* label = new ThemeLabel(QString(), style, color);
   label->setTextStyle(style, weight);
   label->setText(value);
@@ -108,7 +98,8 @@ RawDataPanel::RawDataPanel(QWidget* parent)
 void RawDataPanel::toggle() {
   expanded_ = !expanded_;
   chevron_->setSymbol(expanded_ ? "chevron.down" : "chevron.right");
-  toggle_->setAccessibleDescription(expanded_ ? QStringLiteral("已展开") : QStringLiteral("已收起"));
+  toggle_->setAccessibleDescription(expanded_ ? QStringLiteral("已展开")
+                                              : QStringLiteral("已收起"));
   if (expanded_ && !built_) rebuild();
   content_->setVisible(expanded_);
 }
@@ -131,7 +122,8 @@ void RawDataPanel::rebuild() {
     const P::InterfaceBlock block = P::interfaceBlock(interface);
     QVBoxLayout* lines = nullptr;
     QWidget* box = stack(3, &lines);
-    lines->addWidget(text(block.usages, TextStyle::callout, ViewColor::primary(), false, QFont::Medium));
+    lines->addWidget(
+        text(block.usages, TextStyle::callout, ViewColor::primary(), false, QFont::Medium));
     lines->addWidget(text(block.sizes, TextStyle::caption, ViewColor::secondary()));
     for (const auto& collection : block.collections) {
       lines->addWidget(text(collection, TextStyle::caption, ViewColor::secondary(), true));
@@ -139,15 +131,18 @@ void RawDataPanel::rebuild() {
     contentLayout_->addWidget(box);
   }
   if (!snapshot_) return;
-  contentLayout_->addWidget(new Hairline);
+  contentLayout_->addWidget(new Divider);  // between the interfaces and the dumps
   QVBoxLayout* dumps = nullptr;
   QWidget* box = stack(8, &dumps);
   box->setObjectName(QStringLiteral("info.raw.content"));
   for (const auto& block : P::dumpBlocks(*snapshot_)) {
-    dumps->addWidget(text(block.label, TextStyle::caption, ViewColor::primary(), false, QFont::Bold));
+    dumps->addWidget(
+        text(block.label, TextStyle::caption, ViewColor::primary(), false, QFont::Bold));
     dumps->addWidget(text(block.dump, TextStyle::caption, ViewColor::primary(), true));
   }
   contentLayout_->addWidget(box);
 }
 
 }  // namespace orvane
+
+#include "moc_RawDataPanel.cpp"

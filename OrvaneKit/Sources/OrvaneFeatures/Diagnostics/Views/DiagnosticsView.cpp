@@ -299,3 +299,5 @@ void DiagnosticsView::render() {
 }
 
 }  // namespace orvane
+
+#include "moc_DiagnosticsView.cpp"

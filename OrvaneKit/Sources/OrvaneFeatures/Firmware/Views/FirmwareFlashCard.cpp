@@ -4,8 +4,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "OrvaneFeatures/App/Views/ClearLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ClearLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
@@ -21,7 +21,8 @@ namespace {
 namespace P = FirmwarePresentation;
 using Phase = FirmwareFeature::Phase;
 
-ThemeLabel* label(const std::string& text, TextStyle style, ViewColor color = ViewColor::primary()) {
+ThemeLabel* label(const std::string& text, TextStyle style,
+                  ViewColor color = ViewColor::primary()) {
   auto* item = new ThemeLabel(QString(), style, color);
   item->setText(text);
   item->setWordWrap(true);
@@ -83,7 +84,8 @@ void FirmwareFlashCard::rebuildPhase(const FirmwareFeature::State& state) {
   QString spoken;
   auto add = [&](QWidget* widget, const std::string& text) {
     phaseLayout_->addWidget(widget);
-    if (!text.empty()) spoken += (spoken.isEmpty() ? QString() : QStringLiteral("，")) + qText(text);
+    if (!text.empty())
+      spoken += (spoken.isEmpty() ? QString() : QStringLiteral("，")) + qText(text);
   };
   const Phase& phase = state.phase;
   if (phase.is<Phase::Idle>()) {
@@ -114,12 +116,13 @@ void FirmwareFlashCard::rebuildPhase(const FirmwareFeature::State& state) {
   } else if (const auto* finished = phase.as<Phase::Finished>()) {
     phaseLayout_->setSpacing(4);
     const P::FinishedLines lines = P::finishedLines(*finished);
-    auto* headline = new SymbolLabel(lines.headline, lines.symbol, TextStyle::headline,
-                                     lines.isSuccess ? ViewColor(Theme::success)
-                                                     : ViewColor(Theme::warning));
+    auto* headline =
+        new SymbolLabel(lines.headline, lines.symbol, TextStyle::headline,
+                        lines.isSuccess ? ViewColor(Theme::success) : ViewColor(Theme::warning));
     add(headline, lines.headline);
     add(label(lines.detail, TextStyle::caption, ViewColor::secondary()), lines.detail);
-    if (lines.advice) add(label(*lines.advice, TextStyle::caption, ViewColor::secondary()), *lines.advice);
+    if (lines.advice)
+      add(label(*lines.advice, TextStyle::caption, ViewColor::secondary()), *lines.advice);
   } else if (const auto* failed = phase.as<Phase::Failed>()) {
     auto* failure = new SymbolLabel(failed->message, "xmark.octagon.fill", TextStyle::body,
                                     ViewColor(Theme::danger));
@@ -130,3 +133,5 @@ void FirmwareFlashCard::rebuildPhase(const FirmwareFeature::State& state) {
 }
 
 }  // namespace orvane
+
+#include "moc_FirmwareFlashCard.cpp"

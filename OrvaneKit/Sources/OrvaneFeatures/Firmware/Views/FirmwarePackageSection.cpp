@@ -3,13 +3,13 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "OrvaneFeatures/App/Views/ClearLayout.hpp"
-#include "OrvaneFeatures/App/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/CardBackground.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ClearLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/DetailRow.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/GroupedRows.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/Firmware/FirmwarePresentation.hpp"
@@ -90,9 +90,10 @@ void FirmwarePackageSection::render(const FirmwareFeature::State& state) {
 void FirmwarePackageSection::rebuild(const FirmwareFeature::State& state) {
   clearLayout(*layout_);
   if (state.package.isIdle()) {
-    auto* note = new Note(Note::Tone::info,
-                          "尚未选择升级包。官方升级包是 Windows 程序，本应用会从中提取固件、校验 MD5 "
-                          "与 CRC 后直接在 Linux 上刷写。");
+    auto* note =
+        new Note(Note::Tone::info,
+                 "尚未选择升级包。官方升级包是 Windows 程序，本应用会从中提取固件、校验 MD5 "
+                 "与 CRC 后直接在 Linux 上刷写。");
     note->setObjectName(QStringLiteral("firmware.package.none"));
     layout_->addWidget(note);
   } else if (state.package.isLoading()) {
@@ -123,3 +124,5 @@ void FirmwarePackageSection::rebuild(const FirmwareFeature::State& state) {
 }
 
 }  // namespace orvane
+
+#include "moc_FirmwarePackageSection.cpp"

@@ -12,10 +12,10 @@
 
 #include <vector>
 
-#include "OrvaneFeatures/App/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/CardBackground.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/IconTile.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/StepIndicator.hpp"
@@ -314,3 +314,5 @@ void FirmwareView::renderFilePanel(const F::State& state) {
 }
 
 }  // namespace orvane
+
+#include "moc_FirmwareView.cpp"

@@ -112,3 +112,5 @@ void suppressAppKeyEventsUntilStopped(const std::stop_token& stop) {
 }
 
 }  // namespace orvane
+
+#include "moc_AppKeyEventFilter.cpp"

@@ -133,3 +133,5 @@ void KeyCapView::changeEvent(QEvent* event) {
 }
 
 }  // namespace orvane
+
+#include "moc_KeyCapView.cpp"

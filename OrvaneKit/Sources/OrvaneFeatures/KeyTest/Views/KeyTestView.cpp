@@ -13,8 +13,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "OrvaneFeatures/DesignSystem/Views/CardBackground.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Card.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/CardBackground.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/IconTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
@@ -137,18 +138,6 @@ class Legend : public QWidget {
 
   static QString word(KeyboardCanvasModel::KeyState state) {
     return qText(KeyboardCanvasModel::stateWord(state));
-  }
-};
-
-// The status card's vertical hairline, 28 high.
-class Divider : public QWidget {
- public:
-  Divider() { setFixedSize(1, 28); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), qColor(Theme::border, appearance(this)));
   }
 };
 
@@ -346,12 +335,14 @@ KeyTestView::KeyTestView(std::shared_ptr<Store> store, QWidget* parent)
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(22);
-    captureState_ = new SymbolLabel("未监听", "pause.circle", TextStyle::callout,
-                                    ViewColor::secondary());
+    captureState_ =
+        new SymbolLabel("未监听", "pause.circle", TextStyle::callout, ViewColor::secondary());
     captureState_->setTextStyle(TextStyle::callout, QFont::DemiBold);
     captureState_->setObjectName(QStringLiteral("keytest.state"));
     row->addWidget(captureState_, 0, Qt::AlignVCenter);
-    row->addWidget(new Divider(), 0, Qt::AlignVCenter);
+    auto* divider = new Divider(Qt::Vertical);
+    divider->setFixedHeight(28);
+    row->addWidget(divider, 0, Qt::AlignVCenter);
     tested_ = addCounter(row, "已测按键", "keytest.tested");
     pressed_ = addCounter(row, "当前按下", "keytest.pressed");
     max_ = addCounter(row, "最多同时按下", "keytest.max");
@@ -452,7 +443,6 @@ void KeyTestView::send(KeyTestFeature::Action action) {
   if (store_->isPresent()) store_->send(std::move(action));
 }
 
-
 void KeyTestView::render() {
   const KTF::State& state = store_->state();
   const auto presentation = KeyTestPresentation::of(state);
@@ -508,3 +498,5 @@ void KeyTestView::renderLog(const KeyTestPresentation& presentation) {
 }
 
 }  // namespace orvane
+
+#include "moc_KeyTestView.cpp"

@@ -70,3 +70,5 @@ void KeyboardCanvas::placeKeys() {
 }
 
 }  // namespace orvane
+
+#include "moc_KeyboardCanvas.cpp"

@@ -49,3 +49,5 @@ QString BatteryRing::accessibleText(std::optional<int> percent, bool isCharging)
 }
 
 }  // namespace orvane
+
+#include "moc_BatteryRing.cpp"

@@ -40,3 +40,5 @@ void ErrorNotice::setNotice(std::string_view message, bool showsSettingsButton) 
 }
 
 }  // namespace orvane
+
+#include "moc_ErrorNotice.cpp"

@@ -113,3 +113,5 @@ QImage MenuBarLabel::image(const MenuBarFeature::Label& label, bool showsBattery
 }
 
 }  // namespace orvane
+
+#include "moc_MenuBarLabel.cpp"

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
@@ -33,18 +34,6 @@ using F = MenuBarFeature;
 
 constexpr int kPadding = 14;
 constexpr int kSpacing = 12;
-
-// A hairline across the whole panel.
-class Divider : public QWidget {
- public:
-  explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), qColor(Theme::border, appearance(this)));
-  }
-};
 
 // An indeterminate progress bar across the width: a short brand-coloured
 // stretch that slides along a neutral track while shown.
@@ -333,3 +322,5 @@ QPoint MenuBarPanel::popupPosition(const QRect& anchor, const QSize& panel,
 }
 
 }  // namespace orvane
+
+#include "moc_MenuBarPanel.cpp"

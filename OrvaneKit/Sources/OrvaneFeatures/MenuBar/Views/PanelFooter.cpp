@@ -71,3 +71,5 @@ void PanelFooter::applyIcons() {
 }
 
 }  // namespace orvane
+
+#include "moc_PanelFooter.cpp"

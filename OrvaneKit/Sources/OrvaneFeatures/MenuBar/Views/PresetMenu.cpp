@@ -36,3 +36,5 @@ void PresetMenu::setPresets(const std::vector<ProfilePreset>& presets) {
 }
 
 }  // namespace orvane
+
+#include "moc_PresetMenu.cpp"

@@ -107,3 +107,5 @@ void QuickLightingControls::setPresentation(const MenuBarLightingPresentation& p
 }
 
 }  // namespace orvane
+
+#include "moc_QuickLightingControls.cpp"

@@ -91,3 +91,5 @@ void StatusHeader::setPresentation(const MenuBarStatusPresentation& presentation
 }
 
 }  // namespace orvane
+
+#include "moc_StatusHeader.cpp"

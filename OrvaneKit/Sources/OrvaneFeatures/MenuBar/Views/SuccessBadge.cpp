@@ -25,3 +25,5 @@ void SuccessBadge::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_SuccessBadge.cpp"

@@ -225,3 +225,5 @@ void AutomationSettings::render() {
 }
 
 }  // namespace orvane
+
+#include "moc_AutomationSettings.cpp"

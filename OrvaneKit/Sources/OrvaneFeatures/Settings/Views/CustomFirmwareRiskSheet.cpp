@@ -202,3 +202,5 @@ void CustomFirmwareRiskSheet::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_CustomFirmwareRiskSheet.cpp"

@@ -71,3 +71,5 @@ void GeneralSettings::render() {
 }
 
 }  // namespace orvane
+
+#include "moc_GeneralSettings.cpp"

@@ -55,3 +55,5 @@ void LabsSettings::render() {
 }
 
 }  // namespace orvane
+
+#include "moc_LabsSettings.cpp"

@@ -59,3 +59,5 @@ void SettingsForm::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_SettingsForm.cpp"

@@ -18,3 +18,5 @@ void SettingsSwitch::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_SettingsSwitch.cpp"

@@ -44,3 +44,5 @@ void SettingsToggleRow::setOn(bool on) {
 void SettingsToggleRow::setSwitchEnabled(bool enabled) { switch_->setEnabled(enabled); }
 
 }  // namespace orvane
+
+#include "moc_SettingsToggleRow.cpp"

@@ -206,3 +206,5 @@ void SettingsView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace orvane
+
+#include "moc_SettingsView.cpp"

@@ -5,7 +5,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "OrvaneFeatures/App/Views/ApplicationIcon.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationIcon.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/GroupedRows.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
@@ -106,3 +106,5 @@ void UpdateSettings::render() {
 }
 
 }  // namespace orvane
+
+#include "moc_UpdateSettings.cpp"

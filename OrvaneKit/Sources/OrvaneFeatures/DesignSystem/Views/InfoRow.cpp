@@ -1,4 +1,4 @@
-#include "OrvaneFeatures/App/Views/InfoRow.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/InfoRow.hpp"
 
 #include <QGridLayout>
 #include <QLabel>

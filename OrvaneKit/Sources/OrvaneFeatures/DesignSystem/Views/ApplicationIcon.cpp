@@ -1,4 +1,4 @@
-#include "OrvaneFeatures/App/Views/ApplicationIcon.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationIcon.hpp"
 
 #include <QApplication>
 #include <QIcon>

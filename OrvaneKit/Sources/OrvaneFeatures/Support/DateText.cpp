@@ -1,4 +1,4 @@
-#include "OrvaneFeatures/App/DateText.hpp"
+#include "OrvaneFeatures/Support/DateText.hpp"
 
 #include <cstdio>
 #include <ctime>

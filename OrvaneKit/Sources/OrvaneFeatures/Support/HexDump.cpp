@@ -1,4 +1,4 @@
-#include "OrvaneFeatures/App/HexDump.hpp"
+#include "OrvaneFeatures/Support/HexDump.hpp"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "OrvaneFeatures/App/HexDump.hpp"
+#include "OrvaneFeatures/Support/HexDump.hpp"
 
 namespace orvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "OrvaneFeatures/App/Views/LoadableView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/LoadableView.hpp"
 
 #include <QHBoxLayout>
 #include <QStackedLayout>
@@ -49,3 +49,5 @@ void LoadableView::showFailure(const std::string& message) {
 void LoadableView::showContent() { stack_->setCurrentIndex(3); }
 
 }  // namespace orvane
+
+#include "moc_LoadableView.cpp"

@@ -1,4 +1,4 @@
-#include "OrvaneFeatures/App/Views/ClearLayout.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ClearLayout.hpp"
 
 #include <QLayout>
 #include <QWidget>

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QStackedLayout>
 
-#include "OrvaneFeatures/App/Views/InfoRow.hpp"
-#include "OrvaneFeatures/App/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/InfoRow.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "ViewTestSupport.hpp"

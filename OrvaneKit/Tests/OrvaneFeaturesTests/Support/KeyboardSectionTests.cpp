@@ -1,4 +1,4 @@
-#include "OrvaneFeatures/App/KeyboardSection.hpp"
+#include "OrvaneFeatures/Support/KeyboardSection.hpp"
 
 #include <gtest/gtest.h>
 
