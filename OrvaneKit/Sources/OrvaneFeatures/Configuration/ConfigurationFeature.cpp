@@ -231,10 +231,11 @@ E ConfigurationFeature::refresh(State& state) {
         Loadable<KeyboardConfiguration>::failed(message(OrvaneError::unsupportedModel()));
     return {};
   }
-  const auto [revision, generation] = state.configuration.startRead();
+  const auto started = state.configuration.startRead();
   return E::run(
-      [read = dependencies_->configurationClient.configuration, keyboard = state.keyboard, revision,
-       generation](Send<Action> send, std::stop_token) {
+      [read = dependencies_->configurationClient.configuration, keyboard = state.keyboard,
+       revision = started.revision,
+       generation = started.generation](Send<Action> send, std::stop_token) {
         send(ConfigurationLoaded{resultOf([&] { return read(keyboard); }), revision, generation});
       },
       {.id = CancelID::load, .cancelInFlight = true});

@@ -243,11 +243,11 @@ E MenuBarFeature::refresh(State& state) const {
   // values that the writes are about to replace.
   if (state.pendingRequestCount() != 0 && state.currentSnapshot() != nullptr) return {};
   // The values of this keyboard stay on screen while it is read again.
-  const auto [revision, generation] = state.snapshot.startRead();
+  const auto started = state.snapshot.startRead();
   return E::run(
       [read = dependencies_->keyboardClient.vendorSnapshot,
-       diagnostics = dependencies_->diagnostics, keyboard = *keyboard, revision,
-       generation](Send<Action> send, std::stop_token stop) {
+       diagnostics = dependencies_->diagnostics, keyboard = *keyboard, revision = started.revision,
+       generation = started.generation](Send<Action> send, std::stop_token stop) {
         TaskContext::OriginScope origin(DiagnosticOrigin::menuBar);
         auto result = resultOf([&] {
           return diagnostics.trace(DiagnosticOperation::refresh,
