@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "OrvaneCore/Domain/LightingEffect.hpp"
 #include "OrvaneFeatures/DesignSystem/ColorChooserModel.hpp"
 #include "OrvaneFeatures/DesignSystem/EffectGridModel.hpp"
 #include "OrvaneFeatures/DesignSystem/EffectOption.hpp"
@@ -42,34 +46,49 @@ TEST(Theme, BrandStaysWhileAccentLightensInTheDark) {
   EXPECT_EQ(Theme::surface.resolved(Appearance::dark), 0x262423u);
 }
 
-TEST(EffectOption, SymbolForEnglishNameComparesExactText) {
-  struct Case {
-    std::string name;
-    std::string symbol;
-  };
-  for (const auto& [name, symbol] : std::vector<Case>{
-           {"Wave", "water.waves"},
-           {"Spectrum", "rainbow"},
-           {"Breathing", "wind"},
-           {"Rolling", "arrow.trianglehead.2.clockwise"},
-           {"Curve", "point.topleft.down.to.point.bottomright.curvepath"},
-           {"Scan", "arrow.left.and.right"},
-           {"Radiation", "dot.radiowaves.left.and.right"},
-           {"Ripples", "circle.dotted.circle"},
-           {"Single Key", "hand.tap"},
-           {"Static", "lightbulb"},
-           {"Custom", "paintpalette"},
-           {"Rainbow Rain", "sparkles"},
-           {"RGB Static", "sparkles"},
-           {"Lightning", "sparkles"},
-           {"Flame", "sparkles"},
-           {"Battle", "sparkles"},
-           {"wave", "sparkles"},
-           {" Wave", "sparkles"},
-           {"SingleKey", "sparkles"},
-           {"", "sparkles"},
-       }) {
-    EXPECT_EQ(EffectOption::symbolFor(name), symbol) << '"' << name << '"';
+TEST(EffectOption, EachEffectOfTheFirstRangeHasASymbolOfItsOwn) {
+  // So that the tiles of an effect grid tell apart at a glance.
+  std::set<std::string> symbols;
+  for (const auto& effect : LightingEffect::rgbEffects()) {
+    const std::string symbol = EffectOption::symbolFor(effect.englishName);
+    EXPECT_NE(symbol, "sparkles") << effect.englishName;
+    symbols.insert(symbol);
+  }
+  EXPECT_EQ(symbols.size(), LightingEffect::rgbEffects().size());
+  EXPECT_EQ(EffectOption::symbolFor("Wave"), "water.waves");
+  EXPECT_EQ(EffectOption::symbolFor("Single Key"), "hand.tap");
+}
+
+TEST(EffectOption, LaterEffectsAndOtherNamesShareTheFallback) {
+  for (const auto& effect : LightingEffect::allKnown()) {
+    const bool firstRange = std::any_of(
+        LightingEffect::rgbEffects().begin(), LightingEffect::rgbEffects().end(),
+        [&](const LightingEffect& first) { return first.englishName == effect.englishName; });
+    if (!firstRange) {
+      EXPECT_EQ(EffectOption::symbolFor(effect.englishName), "sparkles") << effect.englishName;
+    }
+  }
+  for (const auto& effect : {LightingEffect::rgbStatic(), LightingEffect::lightning(),
+                             LightingEffect::flame(), LightingEffect::battle()}) {
+    EXPECT_EQ(EffectOption::symbolFor(effect.englishName), "sparkles") << effect.englishName;
+  }
+  EXPECT_EQ(EffectOption::symbolFor("Rainbow Rain"), "sparkles");
+  EXPECT_EQ(EffectOption::symbolFor(""), "sparkles");
+}
+
+TEST(EffectOption, NamesAreComparedAsExactText) {
+  // Another letter case, a blank more or one less is another name.
+  for (const auto& effect : LightingEffect::rgbEffects()) {
+    const std::string& name = effect.englishName;
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string joined = name;
+    std::erase(joined, ' ');
+    for (const std::string& other : {lower, " " + name, name + " ", joined}) {
+      if (other == name) continue;
+      EXPECT_EQ(EffectOption::symbolFor(other), "sparkles") << '"' << other << '"';
+    }
   }
 }
 

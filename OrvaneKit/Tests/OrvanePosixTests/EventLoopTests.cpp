@@ -140,26 +140,42 @@ TEST(EventLoop, WatchedDescriptorsWakeTheirHandlerUntilUnwatched) {
 }
 
 TEST(EventLoop, TimersFireOnceInTheOrderTheyAreDueAndCancelledOnesNever) {
-  EventLoop loop("test.loop");
-  std::vector<std::string> fired;  // loop thread only
-  std::promise<void> done;
-  loop.run([&] {
-    loop.addTimer(3ms, [&] {
-      fired.push_back("3ms");
-      // A timer may add timers of its own.
-      loop.addTimer(0ns, [&] {
-        fired.push_back("added");
-        done.set_value();
+  // A timer is due its delay after it was added, so the later one added with
+  // the shorter delay must fire first. That holds for certain only when both
+  // were added within the difference of their delays: a try in which adding
+  // took longer shows nothing and is made again with twice the difference,
+  // so that the test never depends on how fast this machine is.
+  for (std::chrono::nanoseconds gap = 2ms;; gap *= 2) {
+    EventLoop loop("test.loop");
+    std::vector<std::string> fired;  // loop thread only
+    std::promise<void> done;
+    const auto adding = loop.run([&] {
+      const auto start = std::chrono::steady_clock::now();
+      loop.addTimer(1ms + gap, [&] {
+        fired.push_back("later");
+        // A timer may add timers of its own.
+        loop.addTimer(0ns, [&] {
+          fired.push_back("added");
+          done.set_value();
+        });
       });
+      loop.addTimer(1ms, [&] { fired.push_back("sooner"); });
+      const auto elapsed = std::chrono::steady_clock::now() - start;
+      const auto cancelled = loop.addTimer(1ms + gap / 2, [&] { fired.push_back("cancelled"); });
+      loop.cancelTimer(cancelled);
+      loop.cancelTimer(cancelled);  // ignored
+      loop.addTimer(std::chrono::nanoseconds::max(), [&] { fired.push_back("never"); });
+      return elapsed;
     });
-    loop.addTimer(1ms, [&] { fired.push_back("1ms"); });
-    const auto cancelled = loop.addTimer(2ms, [&] { fired.push_back("cancelled"); });
-    loop.cancelTimer(cancelled);
-    loop.cancelTimer(cancelled);  // ignored
-    loop.addTimer(std::chrono::nanoseconds::max(), [&] { fired.push_back("never"); });
-  });
-  ASSERT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
-  EXPECT_EQ(loop.run([&] { return fired; }), (std::vector<std::string>{"1ms", "3ms", "added"}));
+    ASSERT_EQ(done.get_future().wait_for(5s + 2 * gap), std::future_status::ready);
+    const auto order = loop.run([&] { return fired; });
+    if (adding >= gap) {
+      ASSERT_LT(gap, 10s) << "adding two timers never took less than their delays' difference";
+      continue;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"sooner", "later", "added"}));
+    break;
+  }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST(SimulatedKeyboardHubDiscovery, ListsByScenario) {
       {"empty", {}, "", "", 0, {}},
       {"tarok98", {"046A:01E6@03100000"}, "QV TAROK 98", "USB", 0x0113, {1, 2}},
       {"qv30s", {"046A:0079@03100000"}, "VE DARUV 3.0I RE ZOV", "USB", 0x0136, {1, 2}},
+      {"nbl", {"046A:0077@03100000"}, "DU VADIR 3.0I VE VID", "USB", 0x0120, {1, 2}},
       {"receiver",
        {"046A:01E4@03100000"},
        KeyboardModel::find(0x046A, 0x01E4)->name,

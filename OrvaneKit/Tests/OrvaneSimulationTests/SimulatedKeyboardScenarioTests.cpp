@@ -35,51 +35,50 @@ TEST(SimulationScenario, DefaultScenario) {
   EXPECT_FALSE(s.sharedState);
 }
 
-TEST(SimulationScenario, EachKeywordChangesOnlyItsFields) {
+// What each keyword simulates, as a property of the scenario; what the
+// simulated keyboard then shows is checked over the hub (model, firmware,
+// battery, connection, delays, access).
+TEST(SimulationScenario, EachKeywordSimulatesTheOneThingItNames) {
   struct Case {
     std::string keyword;
-    std::function<void(Scenario&)> expected;
+    std::function<bool(const Scenario&)> simulates;
+  };
+  const auto model = [](std::uint16_t productID) {
+    return [productID](const Scenario& s) { return s.model.productID == productID; };
   };
   const Case cases[] = {
-      {"dual", [](Scenario& s) { s.additionalDevice = true; }},
-      {"slow", [](Scenario& s) { s.replyDelay = 180ms; }},
-      {"slowflash", [](Scenario& s) { s.otaReplyDelay = 40ms; }},
-      {"empty", [](Scenario& s) { s.device = Scenario::Device::none; }},
-      {"unsupported", [](Scenario& s) { s.device = Scenario::Device::unsupported; }},
-      {"denied", [](Scenario& s) { s.accessDenied = true; }},
+      {"dual", [](const Scenario& s) { return s.additionalDevice; }},
+      {"slow", [](const Scenario& s) { return s.replyDelay > 0ns && s.otaReplyDelay == 0ns; }},
+      {"slowflash", [](const Scenario& s) { return s.otaReplyDelay > 0ns && s.replyDelay == 0ns; }},
+      {"empty", [](const Scenario& s) { return s.device == Scenario::Device::none; }},
+      {"unsupported", [](const Scenario& s) { return s.device == Scenario::Device::unsupported; }},
+      {"denied", [](const Scenario& s) { return s.accessDenied; }},
       {"wireless",
-       [](Scenario& s) {
-         s.charging = false;
-         s.wireless = true;
-         s.batteryPercent = 15;
+       [](const Scenario& s) {
+         return s.wireless && !s.charging && s.batteryPercent < Scenario{}.batteryPercent;
        }},
-      {"customfw", [](Scenario& s) { s.firmwareCRC = 0x675ED3B0; }},
-      {"qv30s",
-       [](Scenario& s) {
-         s.model = *KeyboardModel::find(0x046A, 0x0079);
-         s.firmwareVersion = 0x0136;
-       }},
-      {"nbl",
-       [](Scenario& s) {
-         s.model = *KeyboardModel::find(0x046A, 0x0077);
-         s.firmwareVersion = 0x0120;
-       }},
-      {"tarok98",
-       [](Scenario& s) {
-         s.model = KeyboardModel::tarok98();
-         s.firmwareVersion = 0x0113;
-       }},
+      // The stock firmware the simulated custom-firmware definitions are made for.
+      {"customfw",
+       [](const Scenario& s) { return s.firmwareCRC == SimulatedCustomFirmware::stockCRC; }},
+      {"qv30s", model(0x0079)},
+      {"nbl", model(0x0077)},
+      {"tarok98", model(KeyboardModel::tarok98().productID)},
       {"receiver",
-       [](Scenario& s) {
-         s.model = *KeyboardModel::find(0x046A, 0x01E4);
-         s.charging = false;
-         s.batteryPercent = 64;
+       [](const Scenario& s) {
+         return s.model.kind == KeyboardModel::Kind::receiver && !s.charging;
        }},
   };
   for (const auto& c : cases) {
-    Scenario expected;
-    c.expected(expected);
-    EXPECT_EQ(parseSimulationScenario(c.keyword), expected) << c.keyword;
+    const Scenario scenario = parseSimulationScenario(c.keyword);
+    EXPECT_TRUE(c.simulates(scenario)) << c.keyword;
+    EXPECT_FALSE(c.simulates(Scenario{})) << c.keyword << " is what the default simulates";
+    EXPECT_FALSE(scenario.sharedState) << c.keyword;
+    // No keyword simulates what another one names.
+    for (const auto& other : cases) {
+      if (other.keyword != c.keyword) {
+        EXPECT_FALSE(other.simulates(scenario)) << c.keyword << " also simulates " << other.keyword;
+      }
+    }
   }
   EXPECT_EQ(parseSimulationScenario("qv30s").model.name, "VE DARUV 3.0I RE ZOV");
   EXPECT_EQ(parseSimulationScenario("nbl").model.name, "DU VADIR 3.0I VE VID");

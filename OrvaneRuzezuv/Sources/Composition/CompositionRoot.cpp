@@ -75,8 +75,8 @@ class SaveFailureLoggingPreferences final : public PreferencesStore {
 // The user settings' store outside simulation: the application's own domain.
 std::shared_ptr<PreferencesStore> userPreferences(const SharedLocations& locations,
                                                   const EnvironmentVariables& environment) {
-  return PreferencesStore::wrapping(
-      JsonFilePreferences(UserDirectories::preferences(environment), locations.preferencesDomain()));
+  return PreferencesStore::wrapping(JsonFilePreferences(UserDirectories::preferences(environment),
+                                                        locations.preferencesDomain()));
 }
 
 }  // namespace
@@ -217,7 +217,8 @@ CompositionRoot CompositionRoot::live(const EnvironmentVariables& environment, O
       .version = root.version_.controlVersion(),
       .socketPath = locations.socketPath(),
   });
-  if (root.stack_->hub()) root.simulation_ = std::make_shared<SimulationControls>(root.stack_->hub());
+  if (root.stack_->hub())
+    root.simulation_ = std::make_shared<SimulationControls>(root.stack_->hub());
 
   root.customFirmware_ = std::make_shared<const CustomFirmwareService>(
       root.stack_->services().firmware(), std::move(definitions),
@@ -238,10 +239,10 @@ void CompositionRoot::log(SystemLogLevel level, std::string_view message) const 
   diagnostics_->processLog->write("control", level, message);
 }
 
-void CompositionRoot::start() const {
+void CompositionRoot::start(ShortcutDependencyManager* shortcuts) const {
   // The shortcut actions find keyboard automation only here, whether or not
   // a window is ever shown.
-  ShortcutDependencyManager::shared()->add(automation());
+  if (shortcuts) shortcuts->add(automation());
   relay_->start([automation = automation()] { automation.relayExternalChanges(); });
   ControlSocketServer* server = controlServer();
   if (!server) {

@@ -25,6 +25,8 @@
 
 namespace orvane {
 
+class ShortcutDependencyManager;
+
 // The one place of the application that chooses an implementation for every
 // port and builds every long-lived service, once at start-up, from the
 // process environment: the diagnostics runtime first, then the keyboard
@@ -78,15 +80,15 @@ class CompositionRoot {
   static CompositionRoot live(const EnvironmentVariables& environment, Options options);
   static CompositionRoot live(const EnvironmentVariables& environment);
 
-  // Registers keyboard automation for the shortcut actions
-  // (ShortcutDependencyManager::shared()), starts the relay of other
-  // processes' configuration changes (in every mode), then the control
-  // server when the shared locations give a socket,
+  // Registers keyboard automation with `shortcuts`, where the shortcut
+  // actions look for it (none: this process offers no shortcuts), starts the
+  // relay of other processes' configuration changes (in every mode), then the
+  // control server when the shared locations give a socket,
   // and records the endpoint's state on the automation entries: listening,
   // servedByAnotherInstance, unavailable (with the reason) or off. Never
   // throws; a server that cannot start is logged (category "control").
   // Call once, on the main thread.
-  void start() const;
+  void start(ShortcutDependencyManager* shortcuts = nullptr) const;
   // Ends the relay, stops the control server (removing its socket only if it
   // had started listening) and logs "control socket closed". The endpoint's
   // recorded state is left as it was. Never throws; further calls change

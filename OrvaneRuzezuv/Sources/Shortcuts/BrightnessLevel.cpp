@@ -1,16 +1,25 @@
 #include "Shortcuts/BrightnessLevel.hpp"
 
+#include "OrvanePresentation/LightingText.hpp"
+
 namespace orvane {
 
 template <>
 const OptionTable<BrightnessLevel>& optionTable<BrightnessLevel>() {
+  // Titled by the one table of brightness names, as every control names them.
+  auto titled = [](BrightnessLevel level, std::string rawValue,
+                   std::vector<std::string> synonyms) -> OptionCase<BrightnessLevel> {
+    return {level,
+            std::move(rawValue),
+            {LightingText::brightnessName(value(level)), {}, std::move(synonyms)}};
+  };
   static const OptionTable<BrightnessLevel> table(
       "亮度", {
-                  {BrightnessLevel::off, "off", {"灭", {}, {"关闭", "关灯", "0"}}},
-                  {BrightnessLevel::low, "low", {"低", {}, {"暗", "1"}}},
-                  {BrightnessLevel::medium, "medium", {"中", {}, {"中等", "2"}}},
-                  {BrightnessLevel::high, "high", {"高", {}, {"亮", "3"}}},
-                  {BrightnessLevel::full, "full", {"全亮", {}, {"最亮", "最高", "4"}}},
+                  titled(BrightnessLevel::off, "off", {"关闭", "关灯", "0"}),
+                  titled(BrightnessLevel::low, "low", {"暗", "1"}),
+                  titled(BrightnessLevel::medium, "medium", {"中等", "2"}),
+                  titled(BrightnessLevel::high, "high", {"亮", "3"}),
+                  titled(BrightnessLevel::full, "full", {"最亮", "最高", "4"}),
               });
   return table;
 }

@@ -12,7 +12,6 @@ namespace orvane {
 // service: each call reads the registered keyboard automation.
 class KeyboardEntityQuery {
  public:
-  KeyboardEntityQuery() = default;
   explicit KeyboardEntityQuery(AutomationDependency automation)
       : automation_(std::move(automation)) {}
 

@@ -16,7 +16,6 @@ namespace orvane {
 // CancellationError.
 class PresetEntityQuery {
  public:
-  PresetEntityQuery() = default;
   explicit PresetEntityQuery(AutomationDependency automation)
       : automation_(std::move(automation)) {}
 

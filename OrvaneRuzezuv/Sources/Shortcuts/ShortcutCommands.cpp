@@ -1,9 +1,9 @@
 #include "Shortcuts/ShortcutCommands.hpp"
 
-#include <charconv>
 #include <optional>
 #include <stdexcept>
 
+#include "OrvaneCore/Support/IntegerText.hpp"
 #include "OrvaneCore/Support/Joined.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
 #include "Shortcuts/ApplyPresetIntent.hpp"
@@ -66,9 +66,9 @@ std::optional<ProfileSlot> optionalProfile(std::string_view text, ShortcutAction
 std::optional<std::int64_t> wholeNumber(std::string_view text, ShortcutAction action,
                                         std::string_view name) {
   if (text.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) {
+  // A minus but no plus, as a shortcut has always taken them.
+  const auto value = parseInteger<std::int64_t>(text, {.sign = IntegerSign::minus});
+  if (!value) {
     throw ShortcutArgumentError(
         std::string(name), title(action, name) + ShortcutArgumentError::quoted(text) + "不是整数");
   }

@@ -26,9 +26,7 @@ namespace orvane {
 // automation is looked up on every call.
 class ShortcutCommands {
  public:
-  ShortcutCommands() = default;
-  explicit ShortcutCommands(AutomationDependency automation)
-      : automation_(std::move(automation)) {}
+  explicit ShortcutCommands(AutomationDependency automation) : automation_(std::move(automation)) {}
 
   IntentResult<KeyboardStatusEntity> getKeyboardStatus(std::string_view keyboard) const;
   IntentResult<std::int64_t> getBattery(std::string_view keyboard) const;

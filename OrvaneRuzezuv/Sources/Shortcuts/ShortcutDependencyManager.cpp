@@ -4,11 +4,6 @@
 
 namespace orvane {
 
-const std::shared_ptr<ShortcutDependencyManager>& ShortcutDependencyManager::shared() {
-  static const auto manager = std::make_shared<ShortcutDependencyManager>();
-  return manager;
-}
-
 void ShortcutDependencyManager::add(KeyboardAutomation automation) {
   std::lock_guard lock(mutex_);
   automation_.emplace(std::move(automation));

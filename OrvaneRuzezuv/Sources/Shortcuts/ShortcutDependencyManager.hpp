@@ -9,16 +9,14 @@
 namespace orvane {
 
 // Where the shortcut actions and entity queries find keyboard automation.
-// Start-up registers the automation of its composition root before it offers
-// any shortcut (on the session bus or through a desktop action); the actions
-// look it up each time they run, so they never hold a service of their own
-// and reach keyboards through the same services as the control socket and the
-// tray panel. Safe to use from any thread.
+// Whoever offers the shortcuts (the application's bus side) makes one and
+// hands it to them through their constructors, before the composition root
+// that registers its automation here exists; the actions look the automation
+// up each time they run, so they never hold a service of their own and reach
+// keyboards through the same services as the control socket and the tray
+// panel. Safe to use from any thread.
 class ShortcutDependencyManager {
  public:
-  // The process's manager, which actions use unless they are given another.
-  static const std::shared_ptr<ShortcutDependencyManager>& shared();
-
   // Registers the automation, replacing an earlier one.
   void add(KeyboardAutomation automation);
 
@@ -33,11 +31,9 @@ class ShortcutDependencyManager {
 
 // An action's or query's dependency on keyboard automation: the manager it
 // reads, not the automation itself, so that the value is taken when an
-// operation runs, not when the action is made. The process's shared manager
-// unless another is given.
+// operation runs, not when the action is made.
 class AutomationDependency {
  public:
-  AutomationDependency() : manager_(ShortcutDependencyManager::shared()) {}
   explicit AutomationDependency(std::shared_ptr<ShortcutDependencyManager> manager)
       : manager_(std::move(manager)) {}
 

@@ -31,7 +31,8 @@ TEST(ControlEndpointTest, ServesTheSocketFromStartToStop) {
   EXPECT_EQ(root.entries()->endpoint(), ControlEndpointStatus::off());
   EXPECT_FALSE(root.relay()->isHolding());
 
-  root.start();
+  ShortcutDependencyManager shortcuts;
+  root.start(&shortcuts);
   EXPECT_EQ(root.entries()->endpoint(), ControlEndpointStatus::listening(socket));
   EXPECT_TRUE(root.relay()->isHolding());
   EXPECT_TRUE(ask(socket, ControlMethod::ping).ok);
@@ -39,7 +40,7 @@ TEST(ControlEndpointTest, ServesTheSocketFromStartToStop) {
   ASSERT_TRUE(version.result && version.result->version);
   EXPECT_EQ(*version.result->version, root.version().controlVersion());
   // The shortcut actions reach the same keyboards.
-  EXPECT_EQ(ShortcutDependencyManager::shared()->automation().keyboards().size(), 1u);
+  EXPECT_EQ(shortcuts.automation().keyboards().size(), 1u);
 
   root.stop();
   EXPECT_FALSE(fs::exists(socket));

@@ -120,7 +120,8 @@ TEST(ApplicationBus, RefusesCallersOfAnotherUser) {
   Connection server;
   Connection client;
   const auto nobody = [](uid_t) { return false; };
-  ShortcutsDBusAdaptor shortcuts({}, nobody);
+  ShortcutsDBusAdaptor shortcuts(
+      AutomationDependency(std::make_shared<ShortcutDependencyManager>()), nobody);
   ApplicationDBusAdaptor adaptor(shortcuts, nobody);
   ASSERT_TRUE(adaptor.registerObject(*server));
   QSignalSpy activated(&adaptor, &ApplicationDBusAdaptor::activateRequested);

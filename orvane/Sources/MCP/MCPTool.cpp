@@ -1,7 +1,6 @@
 #include "MCP/MCPTool.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +8,7 @@
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
 #include "OrvanePresentation/LightingText.hpp"
+#include "Support/DecimalInteger.hpp"
 
 namespace orvane {
 
@@ -190,21 +190,6 @@ const Json* argument(std::string_view name, const Json& arguments) {
   return &*found;
 }
 
-std::optional<std::int64_t> integerFromText(std::string_view text) {
-  std::string_view digits = text;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  // from_chars takes a minus but no plus.
-  const std::string_view parsed = text.front() == '+' ? digits : text;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(parsed.data(), parsed.data() + parsed.size(), value);
-  if (error != std::errc() || end != parsed.data() + parsed.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<std::int64_t> integerFromJson(const Json& value) {
   if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
   if (value.is_number_unsigned()) {
@@ -223,7 +208,7 @@ std::optional<std::int64_t> integerFromJson(const Json& value) {
     }
     return static_cast<std::int64_t>(raw);
   }
-  if (value.is_string()) return integerFromText(value.get_ref<const std::string&>());
+  if (value.is_string()) return parseDecimalInteger(value.get_ref<const std::string&>());
   return std::nullopt;
 }
 

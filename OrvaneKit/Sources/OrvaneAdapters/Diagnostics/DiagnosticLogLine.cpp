@@ -2,23 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <vector>
+
+#include "OrvaneCore/Support/IntegerText.hpp"
 
 namespace orvane {
 
 namespace {
-
-std::optional<std::uint64_t> parseUnsigned(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  for (char character : text) {
-    if (character < '0' || character > '9') return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 // The pieces of `text` between runs of `separator`; empty pieces are dropped.
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -205,13 +195,13 @@ std::optional<SafeSystemLog> parseDiagnosticLogLine(std::string_view message,
   auto phase = parseDiagnosticPhase(*values[2]);
   auto trace = UUID::parse(*values[3]);
   auto span = UUID::parse(*values[4]);
-  auto duration = parseUnsigned(*values[6]);
+  auto duration = parseInteger<std::uint64_t>(*values[6]);
   if (!operation || !phase || !trace || !span || !duration) return std::nullopt;
 
   auto recordPieces = split(*values[0], ':');
   if (recordPieces.size() != 2) return std::nullopt;
   auto run = UUID::parse(recordPieces[0]);
-  auto sequence = parseUnsigned(recordPieces[1]);
+  auto sequence = parseInteger<std::uint64_t>(recordPieces[1]);
   if (!run || *run != runID || !sequence || *sequence > cutoff) return std::nullopt;
 
   if (*values[5] != "none") {

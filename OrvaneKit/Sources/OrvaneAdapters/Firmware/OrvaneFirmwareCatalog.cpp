@@ -19,6 +19,7 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/MD5HexString.hpp"
 #include "OrvaneCore/Support/FileErrorText.hpp"
+#include "OrvaneCore/Support/Hex.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvanePosix/AtomicFile.hpp"
 #include "OrvanePosix/FileDescriptor.hpp"
@@ -39,10 +40,6 @@ void initialiseCurl() {
 bool isHostCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
          c == '-' || c == ':' || c == '[' || c == ']';
-}
-
-bool isHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // CURL and CURLM are both void, so each handle kind has its own deleter.
@@ -213,7 +210,7 @@ std::optional<std::string> OrvaneFirmwareCatalog::usableDownloadURL(std::string_
 std::string OrvaneFirmwareCatalog::cacheFileName(const FirmwareRelease& release) {
   const auto& md5 = release.md5();
   bool digest = md5.size() == 32;
-  for (char c : md5) digest = digest && isHexDigit(c);
+  for (char c : md5) digest = digest && hexDigitValue(c).has_value();
   if (digest) return md5;
 
   std::string_view path = release.downloadURL();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "OrvaneCore/HID/HIDReportLayout.hpp"
+#include "OrvaneCore/Support/IntegerText.hpp"
 
 namespace orvane {
 
@@ -13,33 +14,12 @@ constexpr const char* kDefaultProduct = "ORVANE 键盘";
 
 // A hexadecimal number of 1 to `maxDigits` digits, nothing else.
 std::optional<std::uint32_t> parseHex(std::string_view text, std::size_t maxDigits) {
-  if (text.empty() || text.size() > maxDigits) return std::nullopt;
-  std::uint32_t value = 0;
-  for (char c : text) {
-    std::uint32_t digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<std::uint32_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<std::uint32_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<std::uint32_t>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = value << 4 | digit;
-  }
-  return value;
+  return parseInteger<std::uint32_t>(text, {.radix = 16, .maxDigits = maxDigits});
 }
 
 // A decimal number of 1 to 3 digits (a bus or a port), nothing else.
 std::optional<std::uint32_t> parseSmallDecimal(std::string_view text) {
-  if (text.empty() || text.size() > 3) return std::nullopt;
-  std::uint32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  return value;
+  return parseInteger<std::uint32_t>(text, {.maxDigits = 3});
 }
 
 std::optional<std::uint32_t> composedLocation(std::string_view name) {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "OrvaneCore/Support/IntegerText.hpp"
 #include "OrvanePosix/AtomicFile.hpp"
 #include "OrvanePosix/FileDescriptor.hpp"
 #include "OrvanePosix/Files.hpp"
@@ -35,10 +35,7 @@ using Continuation = AsyncStream<CrossProcessSignalPort::Element>::Continuation;
 pid_t senderOf(const std::filesystem::path& file) {
   try {
     const std::string text = readRegularFile(file, kSignalFileLimit);
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
-    if (error != std::errc{} || end != text.data() + text.size()) return 0;
-    return pid;
+    return parseInteger<pid_t>(text, {.sign = IntegerSign::minus}).value_or(0);
   } catch (const std::system_error&) {
     return 0;
   }

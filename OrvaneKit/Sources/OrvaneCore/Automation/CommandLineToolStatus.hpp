@@ -4,11 +4,13 @@
 #include <string>
 #include <variant>
 
+#include "OrvaneCore/Support/CaseAccess.hpp"
+
 namespace orvane {
 
 // What the tool installer found where the tool's link is installed or looked
 // for. Which case applies is the installer's decision.
-struct CommandLineToolStatus {
+struct CommandLineToolStatus : CaseAccess<CommandLineToolStatus> {
   // A link at `path` resolves to the tool inside this application.
   struct LinkedToBundledTool {
     std::string path;
@@ -33,24 +35,15 @@ struct CommandLineToolStatus {
   Case value = NotInstalled{};
 
   static CommandLineToolStatus linkedToBundledTool(std::string path) {
-    return {LinkedToBundledTool{std::move(path)}};
+    return of(LinkedToBundledTool{std::move(path)});
   }
   static CommandLineToolStatus standalone(std::string path) {
-    return {Standalone{std::move(path)}};
+    return of(Standalone{std::move(path)});
   }
   static CommandLineToolStatus other(std::string path, std::string target) {
-    return {Other{std::move(path), std::move(target)}};
+    return of(Other{std::move(path), std::move(target)});
   }
-  static CommandLineToolStatus notInstalled() { return {NotInstalled{}}; }
-
-  template <class C>
-  const C* as() const noexcept {
-    return std::get_if<C>(&value);
-  }
-  template <class C>
-  bool is() const noexcept {
-    return std::holds_alternative<C>(value);
-  }
+  static CommandLineToolStatus notInstalled() { return of(NotInstalled{}); }
 
   // The path of a tool that can be started: that of a link to this
   // application's tool or of a standalone tool; absent for the others.

@@ -3,10 +3,12 @@
 #include <string>
 #include <variant>
 
+#include "OrvaneCore/Support/CaseAccess.hpp"
+
 namespace orvane {
 
 // The state of the application's control socket as last recorded.
-struct ControlEndpointStatus {
+struct ControlEndpointStatus : CaseAccess<ControlEndpointStatus> {
   // This process serves the socket at `path`.
   struct Listening {
     std::string path;
@@ -32,23 +34,16 @@ struct ControlEndpointStatus {
   using Case = std::variant<Listening, ServedByAnotherInstance, Unavailable, Off>;
   Case value = Off{};
 
-  static ControlEndpointStatus listening(std::string path) { return {Listening{std::move(path)}}; }
+  static ControlEndpointStatus listening(std::string path) {
+    return of(Listening{std::move(path)});
+  }
   static ControlEndpointStatus servedByAnotherInstance(std::string path) {
-    return {ServedByAnotherInstance{std::move(path)}};
+    return of(ServedByAnotherInstance{std::move(path)});
   }
   static ControlEndpointStatus unavailable(std::string path, std::string reason) {
-    return {Unavailable{std::move(path), std::move(reason)}};
+    return of(Unavailable{std::move(path), std::move(reason)});
   }
-  static ControlEndpointStatus off() { return {Off{}}; }
-
-  template <class C>
-  const C* as() const noexcept {
-    return std::get_if<C>(&value);
-  }
-  template <class C>
-  bool is() const noexcept {
-    return std::holds_alternative<C>(value);
-  }
+  static ControlEndpointStatus off() { return of(Off{}); }
 
   friend bool operator==(const ControlEndpointStatus&, const ControlEndpointStatus&) = default;
 };

@@ -3,10 +3,12 @@
 #include <string>
 #include <variant>
 
+#include "OrvaneCore/Support/CaseAccess.hpp"
+
 namespace orvane {
 
 // The state of the tool's MCP server in one AI client's configuration.
-struct MCPClientRegistration {
+struct MCPClientRegistration : CaseAccess<MCPClientRegistration> {
   // The configuration has an entry for the server; `command` is what it runs.
   struct Registered {
     std::string command;
@@ -30,22 +32,13 @@ struct MCPClientRegistration {
   Case value = NotRegistered{};
 
   static MCPClientRegistration registered(std::string command) {
-    return {Registered{std::move(command)}};
+    return of(Registered{std::move(command)});
   }
   static MCPClientRegistration unreadable(std::string reason) {
-    return {Unreadable{std::move(reason)}};
+    return of(Unreadable{std::move(reason)});
   }
-  static MCPClientRegistration clientNotInstalled() { return {ClientNotInstalled{}}; }
-  static MCPClientRegistration notRegistered() { return {NotRegistered{}}; }
-
-  template <class C>
-  const C* as() const noexcept {
-    return std::get_if<C>(&value);
-  }
-  template <class C>
-  bool is() const noexcept {
-    return std::holds_alternative<C>(value);
-  }
+  static MCPClientRegistration clientNotInstalled() { return of(ClientNotInstalled{}); }
+  static MCPClientRegistration notRegistered() { return of(NotRegistered{}); }
 
   friend bool operator==(const MCPClientRegistration&, const MCPClientRegistration&) = default;
 };

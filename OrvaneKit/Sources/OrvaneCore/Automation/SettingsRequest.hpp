@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "OrvaneCore/Domain/LEDColor.hpp"
+#include "OrvaneCore/Support/CaseAccess.hpp"
 
 namespace orvane {
 
@@ -15,7 +16,7 @@ namespace orvane {
 // keyboard automation checks them against the keyboard's model.
 struct SettingsRequest {
   // A fixed colour (random colour off) or the random colour mode.
-  struct Color {
+  struct Color : CaseAccess<Color> {
     struct Fixed {
       LEDColor color;
       friend bool operator==(const Fixed&, const Fixed&) = default;
@@ -27,23 +28,14 @@ struct SettingsRequest {
     using Case = std::variant<Fixed, Random>;
     Case value = Random{};
 
-    static Color fixed(LEDColor color) { return {Fixed{color}}; }
-    static Color random() { return {Random{}}; }
+    static Color fixed(LEDColor color) { return of(Fixed{color}); }
+    static Color random() { return of(Random{}); }
 
     // A caller's text: "random" or "随机" in any letter case, or a
     // hexadecimal colour "#RRGGBB"/"RRGGBB", with blanks and tabs (not line
     // breaks) around it. Anything else throws AutomationError::invalidColor
     // carrying the text exactly as passed.
     static Color parse(std::string_view text);
-
-    template <class C>
-    const C* as() const noexcept {
-      return std::get_if<C>(&value);
-    }
-    template <class C>
-    bool is() const noexcept {
-      return std::holds_alternative<C>(value);
-    }
 
     friend bool operator==(const Color&, const Color&) = default;
   };

@@ -7,6 +7,7 @@
 
 #include "OrvaneCore/CustomFirmware/CustomFirmwareError.hpp"
 #include "OrvaneCore/Support/Hex.hpp"
+#include "OrvaneCore/Support/IntegerText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
 
@@ -17,27 +18,7 @@ std::optional<std::int64_t> parseHexInteger(std::string_view input) {
   std::string_view rest = trimmed;
   if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X'))
     rest.remove_prefix(2);
-  bool negative = false;
-  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
-    negative = rest[0] == '-';
-    rest.remove_prefix(1);
-  }
-  if (rest.empty()) return std::nullopt;
-  // The magnitude may reach 2^63 for the most negative value.
-  constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;
-  std::uint64_t magnitude = 0;
-  for (char c : rest) {
-    auto digit = hexDigitValue(c);
-    if (!digit) return std::nullopt;
-    if (magnitude > (kLimit - *digit) / 16) return std::nullopt;
-    magnitude = magnitude * 16 + *digit;
-  }
-  if (negative) {
-    if (magnitude == kLimit) return std::numeric_limits<std::int64_t>::min();
-    return -static_cast<std::int64_t>(magnitude);
-  }
-  if (magnitude == kLimit) return std::nullopt;
-  return static_cast<std::int64_t>(magnitude);
+  return parseInteger<std::int64_t>(rest, {.radix = 16, .sign = IntegerSign::plusOrMinus});
 }
 
 std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view input) {

@@ -5,10 +5,12 @@
 #include <variant>
 #include <vector>
 
+#include "OrvaneCore/Support/CaseAccess.hpp"
+
 namespace orvane {
 
 // The charging state of a battery reply. An unrecognised state byte is kept.
-struct BatteryCharging {
+struct BatteryCharging : CaseAccess<BatteryCharging> {
   struct Other {
     std::uint8_t state = 0;
     friend bool operator==(const Other&, const Other&) = default;
@@ -23,18 +25,9 @@ struct BatteryCharging {
   using Case = std::variant<Other, NotCharging, Charging>;
   Case value;
 
-  static BatteryCharging other(std::uint8_t state) { return {Other{state}}; }
-  static BatteryCharging notCharging() { return {NotCharging{}}; }
-  static BatteryCharging charging() { return {Charging{}}; }
-
-  template <class C>
-  const C* as() const noexcept {
-    return std::get_if<C>(&value);
-  }
-  template <class C>
-  bool is() const noexcept {
-    return std::holds_alternative<C>(value);
-  }
+  static BatteryCharging other(std::uint8_t state) { return of(Other{state}); }
+  static BatteryCharging notCharging() { return of(NotCharging{}); }
+  static BatteryCharging charging() { return of(Charging{}); }
 
   friend bool operator==(const BatteryCharging&, const BatteryCharging&) = default;
 };

@@ -5,13 +5,15 @@
 #include <variant>
 #include <vector>
 
+#include "OrvaneCore/Support/CaseAccess.hpp"
+
 namespace orvane {
 
 // A decoded status reply of the vendor protocol.
 struct DeviceStatusBlock {
   // How the keyboard is connected. The wireless and unknown cases keep the
   // status word as read.
-  struct ConnectionMode {
+  struct ConnectionMode : CaseAccess<ConnectionMode> {
     struct Wireless {
       std::uint16_t word = 0;
       friend bool operator==(const Wireless&, const Wireless&) = default;
@@ -27,18 +29,9 @@ struct DeviceStatusBlock {
     using Case = std::variant<Wireless, Unknown, Wired>;
     Case value;
 
-    static ConnectionMode wireless(std::uint16_t word) { return {Wireless{word}}; }
-    static ConnectionMode unknown(std::uint16_t word) { return {Unknown{word}}; }
-    static ConnectionMode wired() { return {Wired{}}; }
-
-    template <class C>
-    const C* as() const noexcept {
-      return std::get_if<C>(&value);
-    }
-    template <class C>
-    bool is() const noexcept {
-      return std::holds_alternative<C>(value);
-    }
+    static ConnectionMode wireless(std::uint16_t word) { return of(Wireless{word}); }
+    static ConnectionMode unknown(std::uint16_t word) { return of(Unknown{word}); }
+    static ConnectionMode wired() { return of(Wired{}); }
 
     friend bool operator==(const ConnectionMode&, const ConnectionMode&) = default;
   };

@@ -4,12 +4,13 @@
 
 #include "OrvaneCore/DeviceState/KeyboardConfiguration.hpp"
 #include "OrvaneCore/DeviceState/ProfileConfig.hpp"
+#include "OrvaneCore/Support/CaseAccess.hpp"
 
 namespace orvane {
 
 // What a write changed: one profile block as written (the other blocks and the
 // active profile unchanged), or the whole configuration after the change.
-struct ConfigurationChange {
+struct ConfigurationChange : CaseAccess<ConfigurationChange> {
   struct Profile {
     ProfileConfig block;
     friend bool operator==(const Profile&, const Profile&) = default;
@@ -22,18 +23,9 @@ struct ConfigurationChange {
   using Case = std::variant<Profile, Configuration>;
   Case value;
 
-  static ConfigurationChange profile(ProfileConfig block) { return {Profile{std::move(block)}}; }
+  static ConfigurationChange profile(ProfileConfig block) { return of(Profile{std::move(block)}); }
   static ConfigurationChange configuration(KeyboardConfiguration configuration) {
-    return {Configuration{std::move(configuration)}};
-  }
-
-  template <class C>
-  const C* as() const noexcept {
-    return std::get_if<C>(&value);
-  }
-  template <class C>
-  bool is() const noexcept {
-    return std::holds_alternative<C>(value);
+    return of(Configuration{std::move(configuration)});
   }
 
   // A whole configuration replaces `held`; a profile block replaces the

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "OrvaneCore/Support/Hex.hpp"
+#include "OrvaneCore/Support/IntegerText.hpp"
 #include "OrvaneCore/Support/UnicodeText.hpp"
 
 namespace orvane {
@@ -10,23 +10,11 @@ namespace orvane {
 std::optional<FirmwareVersion> FirmwareVersion::fromHexCode(std::string_view text) {
   // The maker's catalog may pad the code with blanks and tabs; line breaks are
   // not padding.
-  std::string trimmed = text::trimmed(text, text::CharacterSet::whitespaces);
-  text = trimmed;
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  for (char c : text) {
-    auto digit = hexDigitValue(c);
-    if (!digit) return std::nullopt;
-    value = (value << 4) | *digit;
-    if (value > 0xFFFF) return std::nullopt;  // checked per digit: never overflows
-  }
-  if (negative && value != 0) return std::nullopt;
-  return FirmwareVersion{static_cast<std::uint16_t>(value)};
+  const std::string trimmed = text::trimmed(text, text::CharacterSet::whitespaces);
+  const auto code =
+      parseInteger<std::uint16_t>(trimmed, {.radix = 16, .sign = IntegerSign::plusOrMinus});
+  if (!code) return std::nullopt;
+  return FirmwareVersion{*code};
 }
 
 std::string FirmwareVersion::description() const {

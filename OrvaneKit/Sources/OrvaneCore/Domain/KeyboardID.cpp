@@ -2,25 +2,10 @@
 
 #include <cstdio>
 
-#include "OrvaneCore/Support/Hex.hpp"
+#include "OrvaneCore/Support/IntegerText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
-
-namespace {
-
-std::optional<std::uint32_t> hexField(std::string_view text, std::size_t digits) {
-  if (text.size() != digits) return std::nullopt;
-  std::uint32_t value = 0;
-  for (char c : text) {
-    auto digit = hexDigitValue(c);
-    if (!digit) return std::nullopt;
-    value = (value << 4) | *digit;
-  }
-  return value;
-}
-
-}  // namespace
 
 std::optional<KeyboardID> KeyboardID::parse(std::string_view text) {
   auto at = text.find('@');
@@ -32,12 +17,14 @@ std::optional<KeyboardID> KeyboardID::parse(std::string_view text) {
   if (colon == std::string_view::npos || ids.find(':', colon + 1) != std::string_view::npos) {
     return std::nullopt;
   }
-  auto vendor = hexField(ids.substr(0, colon), 4);
-  auto product = hexField(ids.substr(colon + 1), 4);
-  auto location = hexField(text.substr(at + 1), 8);
+  // Exactly as many hexadecimal digits as each field has.
+  constexpr IntegerSyntax kID{.radix = 16, .minDigits = 4, .maxDigits = 4};
+  constexpr IntegerSyntax kLocation{.radix = 16, .minDigits = 8, .maxDigits = 8};
+  auto vendor = parseInteger<std::uint16_t>(ids.substr(0, colon), kID);
+  auto product = parseInteger<std::uint16_t>(ids.substr(colon + 1), kID);
+  auto location = parseInteger<std::uint32_t>(text.substr(at + 1), kLocation);
   if (!vendor || !product || !location) return std::nullopt;
-  return KeyboardID{static_cast<std::uint16_t>(*vendor), static_cast<std::uint16_t>(*product),
-                    *location};
+  return KeyboardID{*vendor, *product, *location};
 }
 
 std::string KeyboardID::description() const {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "OrvaneCore/Support/Hex.hpp"
+#include "OrvaneCore/Support/IntegerText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
@@ -10,13 +10,10 @@ namespace orvane {
 std::optional<LEDColor> LEDColor::fromHex(std::string_view text) {
   if (!text.empty() && text.front() == '#') text.remove_prefix(1);
   // Byte length: a non-ASCII character can never be a digit anyway.
-  if (text.size() != 6) return std::nullopt;
-  std::uint32_t value = 0;
-  for (char c : text) {
-    auto digit = hexDigitValue(c);
-    if (!digit) return std::nullopt;
-    value = (value << 4) | *digit;
-  }
+  const auto parsed =
+      parseInteger<std::uint32_t>(text, {.radix = 16, .minDigits = 6, .maxDigits = 6});
+  if (!parsed) return std::nullopt;
+  const std::uint32_t value = *parsed;
   return LEDColor{static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
                   static_cast<std::uint8_t>(value)};
 }

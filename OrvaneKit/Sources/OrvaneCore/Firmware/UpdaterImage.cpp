@@ -8,6 +8,7 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/Checksums.hpp"
 #include "OrvaneCore/Firmware/DotNetResources.hpp"
+#include "OrvaneCore/Support/IntegerText.hpp"
 
 namespace orvane {
 
@@ -41,35 +42,11 @@ std::string_view fieldText(std::span<const std::uint8_t> parameters, TextField f
   return {reinterpret_cast<const char*>(bytes.data()), length};
 }
 
-int digitValue(char c, unsigned radix) {
-  int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  return value >= 0 && static_cast<unsigned>(value) < radix ? value : -1;
-}
-
-// An unsigned number of at most `max`: one optional sign ("-" only for the
-// value zero), then at least one digit and nothing else. Any byte outside
-// ASCII (including what would be a replacement character) is not a digit.
-std::optional<std::uint32_t> parseUnsigned(std::string_view text, unsigned radix,
-                                           std::uint32_t max) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  for (char c : text) {
-    int digit = digitValue(c, radix);
-    if (digit < 0) return std::nullopt;
-    if (value > (max - static_cast<std::uint32_t>(digit)) / radix) return std::nullopt;
-    value = value * radix + static_cast<std::uint32_t>(digit);
-  }
-  if (negative && value != 0) return std::nullopt;
-  return value;
-}
+// The fields' numbers: one optional sign ("-" only for the value zero), then
+// at least one digit and nothing else. Any byte outside ASCII (including what
+// would be a replacement character) is not a digit.
+constexpr IntegerSyntax kHexField{.radix = 16, .sign = IntegerSign::plusOrMinus};
+constexpr IntegerSyntax kDecimalField{.radix = 10, .sign = IntegerSign::plusOrMinus};
 
 // Blanks without line breaks. In the two-byte report-ID field only the ASCII
 // ones can surround a digit: every other space separator takes two or more
@@ -82,9 +59,9 @@ std::string_view trimBlanks(std::string_view text) {
 }
 
 std::uint16_t hexField(std::span<const std::uint8_t> parameters, TextField field) {
-  auto value = parseUnsigned(fieldText(parameters, field), 16, 0xFFFF);
+  auto value = parseInteger<std::uint16_t>(fieldText(parameters, field), kHexField);
   if (!value) throw OrvaneError::firmwareFormat(kUnparsableParameters);
-  return static_cast<std::uint16_t>(*value);
+  return *value;
 }
 
 std::uint32_t littleEndian32(std::span<const std::uint8_t> bytes) {
@@ -114,9 +91,10 @@ UpdaterImage UpdaterImage::fromResources(std::span<const std::uint8_t> parameter
   UpdaterImage image;
   image.vendorID = hexField(parameters, kVendorField);
   image.productID = hexField(parameters, kProductField);
-  auto reportID = parseUnsigned(trimBlanks(fieldText(parameters, kReportField)), 10, 0xFF);
+  auto reportID =
+      parseInteger<std::uint8_t>(trimBlanks(fieldText(parameters, kReportField)), kDecimalField);
   if (!reportID) throw OrvaneError::firmwareFormat(kUnparsableParameters);
-  image.reportID = static_cast<std::uint8_t>(*reportID);
+  image.reportID = *reportID;
   image.usagePage = hexField(parameters, kUsagePageField);
 
   auto lengthBytes = code.subspan(kImageLengthOffset, 4);

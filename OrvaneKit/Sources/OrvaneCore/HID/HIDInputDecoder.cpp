@@ -4,45 +4,15 @@
 #include <limits>
 #include <map>
 
-#include "OrvaneCore/HID/HIDItemReader.hpp"
+#include "OrvaneCore/HID/HIDDescriptorWalk.hpp"
 
 namespace orvane {
 
 namespace {
 
-constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int64_t>::max();
-
-enum MainTag : std::uint8_t { kInput = 8 };
-enum GlobalTag : std::uint8_t {
-  kUsagePage = 0,
-  kLogicalMinimum = 1,
-  kLogicalMaximum = 2,
-  kReportSize = 7,
-  kReportID = 8,
-  kReportCount = 9,
-  kPush = 10,
-  kPop = 11
-};
-enum LocalTag : std::uint8_t { kUsage = 0, kUsageMinimum = 1, kUsageMaximum = 2 };
-
 constexpr std::uint32_t kConstantBit = 0x01;
 constexpr std::uint32_t kVariableBit = 0x02;
 constexpr std::uint32_t kRelativeBit = 0x04;
-
-struct Globals {
-  std::uint32_t usagePage = 0;
-  std::int64_t logicalMin = 0;
-  std::int64_t logicalMax = 0;
-  std::uint32_t reportSize = 0;
-  std::uint32_t reportCount = 0;
-  std::uint8_t reportID = 0;
-};
-
-struct Locals {
-  std::vector<std::uint32_t> usages;
-  std::optional<std::uint32_t> usageMin;
-  std::optional<std::uint32_t> usageMax;
-};
 
 bool isKept(const HIDInputDecoder::Field& field) {
   return (field.usagePage == HIDUsage::kKeyboardPage ||
@@ -104,100 +74,37 @@ std::optional<std::uint64_t> elementUsage(const HIDInputDecoder::Field& field, s
 }  // namespace
 
 HIDInputDecoder::HIDInputDecoder(std::span<const std::uint8_t> descriptor) {
-  Globals globals;
-  std::vector<Globals> stack;
-  Locals locals;
   std::map<std::uint8_t, std::int64_t> nextOffset;
 
-  HIDItemReader reader(descriptor);
-  while (const auto item = reader.next()) {
-    switch (item->type) {
-      case HIDItem::Type::main:
-        if (item->tag == kInput) {
-          std::int64_t& offset = nextOffset[globals.reportID];
-          if ((item->value & (kConstantBit | kRelativeBit)) == 0) {
-            Field field;
-            field.reportID = globals.reportID;
-            field.bitOffset = offset;
-            field.size = globals.reportSize;
-            field.count = globals.reportCount;
-            field.isArray = (item->value & kVariableBit) == 0;
-            const std::uint32_t first = !locals.usages.empty() ? locals.usages.front()
-                                        : locals.usageMin      ? *locals.usageMin
-                                                               : globals.usagePage << 16;
-            field.usagePage = static_cast<std::uint16_t>(first >> 16);
-            field.usageMin = locals.usageMin.value_or(0);
-            field.usageMax = locals.usageMax.value_or(0);
-            field.usages = std::move(locals.usages);
-            field.logicalMin = globals.logicalMin;
-            field.logicalMax = globals.logicalMax;
-            if (isKept(field)) fields.push_back(std::move(field));
-          }
-          // Offsets saturate: a field past the largest offset fits no report and
-          // so rejects every report of its ID rather than wrapping onto real bits.
-          const std::uint64_t bits =
-              static_cast<std::uint64_t>(globals.reportSize) * globals.reportCount;
-          const auto room = static_cast<std::uint64_t>(kMaxOffset - offset);
-          offset = bits > room ? kMaxOffset : offset + static_cast<std::int64_t>(bits);
-        }
-        locals = Locals{};
-        break;
-      case HIDItem::Type::global:
-        switch (item->tag) {
-          case kUsagePage:
-            globals.usagePage = item->value;
-            break;
-          case kLogicalMinimum:
-            globals.logicalMin = item->signedValue();
-            break;
-          case kLogicalMaximum:
-            // Descriptors often write 255 as one byte 0xFF after a minimum of 0.
-            globals.logicalMax = item->signedValue() < 0 && globals.logicalMin >= 0
-                                     ? static_cast<std::int64_t>(item->value)
-                                     : item->signedValue();
-            break;
-          case kReportSize:
-            globals.reportSize = item->value;
-            break;
-          case kReportID:
-            globals.reportID = static_cast<std::uint8_t>(item->value);
-            usesReportIDs = true;
-            break;
-          case kReportCount:
-            globals.reportCount = item->value;
-            break;
-          case kPush:
-            stack.push_back(globals);
-            break;
-          case kPop:
-            if (!stack.empty()) {
-              globals = stack.back();
-              stack.pop_back();
-            }
-            break;
-          default:
-            break;
-        }
-        break;
-      case HIDItem::Type::local:
-        switch (item->tag) {
-          case kUsage:
-            locals.usages.push_back(item->extendedUsage(globals.usagePage));
-            break;
-          case kUsageMinimum:
-            locals.usageMin = item->extendedUsage(globals.usagePage);
-            break;
-          case kUsageMaximum:
-            locals.usageMax = item->extendedUsage(globals.usagePage);
-            break;
-          default:
-            break;
-        }
-        break;
-      case HIDItem::Type::reserved:
-        break;
+  HIDDescriptorWalk walk(descriptor);
+  while (const auto item = walk.nextMainItem()) {
+    auto locals = walk.takeLocals();
+    if (item->tag != HIDDescriptorWalk::kInput) continue;
+    const auto& globals = walk.globals();
+    std::int64_t& offset = nextOffset[globals.reportID];
+    if ((item->value & (kConstantBit | kRelativeBit)) == 0) {
+      Field field;
+      field.reportID = globals.reportID;
+      field.bitOffset = offset;
+      field.size = globals.reportSize;
+      field.count = globals.reportCount;
+      field.isArray = (item->value & kVariableBit) == 0;
+      const std::uint32_t first = !locals.usages.empty() ? locals.usages.front()
+                                  : locals.usageMin      ? *locals.usageMin
+                                                         : globals.usagePage << 16;
+      field.usagePage = static_cast<std::uint16_t>(first >> 16);
+      field.usageMin = locals.usageMin.value_or(0);
+      field.usageMax = locals.usageMax.value_or(0);
+      field.usages = std::move(locals.usages);
+      field.logicalMin = globals.logicalMin;
+      field.logicalMax = globals.logicalMax;
+      if (isKept(field)) fields.push_back(std::move(field));
     }
+    // A field past the largest offset fits no report and so rejects every
+    // report of its ID rather than wrapping onto real bits.
+    offset = walk.bitsAfterField(offset);
   }
+  usesReportIDs = walk.usesReportIDs();
 }
 
 std::optional<HIDInputDecoder::DecodedReport> HIDInputDecoder::decode(

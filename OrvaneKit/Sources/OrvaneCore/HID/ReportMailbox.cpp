@@ -107,4 +107,9 @@ bool ReportMailbox::isClosed() const {
   return closed_;
 }
 
+bool ReportMailbox::hasWaitingReader() const {
+  std::lock_guard lock(mutex_);
+  return waiter_.has_value();
+}
+
 }  // namespace orvane

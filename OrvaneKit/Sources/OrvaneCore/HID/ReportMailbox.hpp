@@ -44,6 +44,8 @@ class ReportMailbox {
   void discardPending();
   void close();
   bool isClosed() const;
+  // Whether a reader waits in receive() or waitNext() now.
+  bool hasWaitingReader() const;
 
  private:
   std::optional<std::vector<std::uint8_t>> take(std::optional<std::chrono::nanoseconds> timeout,

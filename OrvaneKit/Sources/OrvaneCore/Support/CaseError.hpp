@@ -9,6 +9,8 @@
 #include <utility>
 #include <variant>
 
+#include "OrvaneCore/Support/CaseAccess.hpp"
+
 namespace orvane {
 
 namespace detail {
@@ -31,7 +33,7 @@ inline constexpr bool isVariant<std::variant<T...>> = true;
 // case name, unless the error declares
 // `static std::string describe(const Case&)` for a fuller English text.
 template <class Error, class Cases>
-class CaseError : public std::exception, public Cases {
+class CaseError : public std::exception, public Cases, public CaseAccess<CaseError<Error, Cases>> {
  public:
   using Case = typename Cases::Case;
 
@@ -40,17 +42,8 @@ class CaseError : public std::exception, public Cases {
 
   explicit CaseError(Case value) : value_(std::move(value)), description_(describeCase(value_)) {}
 
+  // as<C>() and is<C>() ask for a case (variant cases only).
   const Case& value() const noexcept { return value_; }
-
-  // The payload when the error is case C, else nullptr (variant cases only).
-  template <class C>
-  const C* as() const noexcept {
-    return std::get_if<C>(&value_);
-  }
-  template <class C>
-  bool is() const noexcept {
-    return std::holds_alternative<C>(value_);
-  }
 
   // The case's name as written in code ("malformedReply").
   std::string_view caseName() const noexcept { return nameOf(value_); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "OrvaneCore/Support/IntegerText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
@@ -13,13 +14,7 @@ using std::chrono::system_clock;
 
 // Reads `width` ASCII digits at `offset`; no sign, no blanks.
 std::optional<int> digits(std::string_view text, std::size_t offset, std::size_t width) {
-  int value = 0;
-  for (std::size_t i = offset; i < offset + width; ++i) {
-    char c = text[i];
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  return parseInteger<int>(text.substr(offset, width), {.minDigits = width, .maxDigits = width});
 }
 
 }  // namespace

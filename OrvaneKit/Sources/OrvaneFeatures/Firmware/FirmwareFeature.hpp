@@ -16,6 +16,7 @@
 #include "OrvaneCore/Firmware/FirmwareRelease.hpp"
 #include "OrvaneCore/Firmware/FlashOutcome.hpp"
 #include "OrvaneCore/Firmware/FlashProgress.hpp"
+#include "OrvaneCore/Support/CaseAccess.hpp"
 #include "OrvaneFeatures/Support/AlertState.hpp"
 #include "OrvaneFeatures/Support/BindingAction.hpp"
 #include "OrvaneFeatures/Support/Effect.hpp"
@@ -40,7 +41,7 @@ struct Dependencies;
 class FirmwareFeature {
  public:
   // Where the flash flow stands.
-  struct Phase {
+  struct Phase : CaseAccess<Phase> {
     struct Idle {
       friend bool operator==(const Idle&, const Idle&) = default;
     };
@@ -76,25 +77,16 @@ class FirmwareFeature {
     using Case = std::variant<Idle, Flashing, VerifyingImage, WaitingForReboot, Finished, Failed>;
     Case value;
 
-    static Phase idle() { return {Idle{}}; }
+    static Phase idle() { return of(Idle{}); }
     static Phase flashing(int sent, int total, int percent) {
-      return {Flashing{sent, total, percent}};
+      return of(Flashing{sent, total, percent});
     }
-    static Phase verifyingImage() { return {VerifyingImage{}}; }
-    static Phase waitingForReboot(FlashOutcome outcome) { return {WaitingForReboot{outcome}}; }
+    static Phase verifyingImage() { return of(VerifyingImage{}); }
+    static Phase waitingForReboot(FlashOutcome outcome) { return of(WaitingForReboot{outcome}); }
     static Phase finished(FlashOutcome outcome, DeviceFirmwareStatus firmware, bool matches) {
-      return {Finished{outcome, firmware, matches}};
+      return of(Finished{outcome, firmware, matches});
     }
-    static Phase failed(std::string message) { return {Failed{std::move(message)}}; }
-
-    template <class C>
-    const C* as() const noexcept {
-      return std::get_if<C>(&value);
-    }
-    template <class C>
-    bool is() const noexcept {
-      return std::holds_alternative<C>(value);
-    }
+    static Phase failed(std::string message) { return of(Failed{std::move(message)}); }
 
     friend bool operator==(const Phase&, const Phase&) = default;
   };

@@ -18,10 +18,12 @@
 #include "OrvaneCoreTests/HID/HIDTestDescriptors.hpp"
 #include "OrvaneCoreTests/Support/FakeKeyboardChannel.hpp"
 #include "OrvaneCoreTests/Support/RecordingDiagnostics.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
 
 using namespace orvane;
 using namespace std::chrono_literals;
+using orvane::testing::eventually;
 using orvane::testing::HidrawTestBed;
 using orvane::testing::thrownError;
 using Bytes = std::vector<std::uint8_t>;
@@ -242,10 +244,9 @@ TEST_F(HidrawHIDServiceTest, OnlyAHotPlugOfTheMakersNodesAsksForASettle) {
   EXPECT_FALSE(service->hotPlugWithin(0ns));
   awaitInterfaces(plugged.id, 3);
 
-  // So is one going.
+  // So is one going, once the last arrival lies outside the window.
   const auto before = service->keyboards();
-  std::this_thread::sleep_for(20ms);
-  EXPECT_FALSE(service->hotPlugWithin(10ms));
+  ASSERT_TRUE(eventually([&] { return !service->hotPlugWithin(10ms); }));
   bed->unplug(plugged.ota);
   EXPECT_TRUE(service->hotPlugWithin(10s));
   EXPECT_NE(service->keyboards(), before);

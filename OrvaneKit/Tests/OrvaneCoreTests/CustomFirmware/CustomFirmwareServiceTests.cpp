@@ -10,7 +10,7 @@
 
 #include "CustomFirmware/DefinitionTestSupport.hpp"
 #include "Firmware/FirmwarePortFakes.hpp"
-#include "Firmware/ResourcesStreamBuilder.hpp"
+#include "Firmware/UpdaterFile.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/CustomFirmware/CustomFirmwareError.hpp"
 #include "OrvaneCore/CustomFirmware/FirmwarePatcher.hpp"
@@ -38,30 +38,7 @@ const std::chrono::system_clock::time_point kNow =
 
 // MARK: Stock updater
 
-void put(Bytes& out, std::size_t at, std::string_view text) {
-  std::copy(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-// An updater file around `image` for 046A:01E2, report ID 5 on page FFEF.
-Bytes updaterFile(const Bytes& image) {
-  Bytes parameters(96, 0x00);
-  put(parameters, 64, "046A");
-  put(parameters, 68, "01E2");
-  put(parameters, 72, "5");
-  put(parameters, 80, "FFEF");
-  Bytes code(256, 0xAA);
-  for (int i = 0; i < 4; ++i)
-    code[48 + i] = static_cast<std::uint8_t>(image.size() >> (24 - 8 * i));
-  code.insert(code.end(), image.begin(), image.end());
-  ResourcesStreamBuilder stream;
-  stream.add(TestResource::bytes(u"param_128K", parameters))
-      .add(TestResource::bytes(u"code_2M", code));
-  Bytes file = {'M', 'Z', 0x90, 0x00};
-  const Bytes built = stream.build();
-  file.insert(file.end(), built.begin(), built.end());
-  return file;
-}
-
+// For 046A:01E2, report ID 5 on page FFEF.
 const Bytes kStock = telinkImage(kSize);
 const Bytes kUpdater = updaterFile(kStock);
 

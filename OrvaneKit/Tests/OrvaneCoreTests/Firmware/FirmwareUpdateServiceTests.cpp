@@ -17,7 +17,7 @@
 #include "OrvaneCore/Firmware/FirmwareActivity.hpp"
 #include "OrvaneCore/Firmware/MD5HexString.hpp"
 #include "OrvaneCore/Protocol/ExclusiveChannelProvider.hpp"
-#include "ResourcesStreamBuilder.hpp"
+#include "UpdaterFile.hpp"
 
 using namespace orvane;
 using namespace std::chrono_literals;
@@ -28,9 +28,9 @@ using orvane::testing::FakeOTAChannelProvider;
 using orvane::testing::FakeOTATarget;
 using orvane::testing::OTAAnswer;
 using orvane::testing::RecordingDiagnostics;
-using orvane::testing::ResourcesStreamBuilder;
 using orvane::testing::ScriptedDiscovery;
-using orvane::testing::TestResource;
+using orvane::testing::updaterFile;
+using orvane::testing::UpdaterTarget;
 using Bytes = std::vector<std::uint8_t>;
 namespace ota = orvane::testing::ota;
 
@@ -43,38 +43,6 @@ constexpr std::uint16_t kVendorPage = 0xFF60;
 const FirmwareFlasher::Timeouts kTimeouts{2s, 15s, 5s, 30s};
 
 // MARK: Updater files
-
-void put(Bytes& out, std::size_t at, std::string_view text) {
-  std::copy(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-struct Target {
-  std::string_view vendor = "046A";
-  std::string_view product = "01E2";
-  std::string_view report = "5";
-  std::string_view usagePage = "FFEF";
-};
-
-// An updater file: a little PE prologue, then the resources stream with
-// "param_128K" (the target) and "code_2M" (a 256-byte header, then the image).
-Bytes updaterFile(const Bytes& image, Target target = {}) {
-  Bytes parameters(96, 0x00);
-  put(parameters, 64, target.vendor);
-  put(parameters, 68, target.product);
-  put(parameters, 72, target.report);
-  put(parameters, 80, target.usagePage);
-  Bytes code(256, 0xAA);
-  for (int i = 0; i < 4; ++i)
-    code[48 + i] = static_cast<std::uint8_t>(image.size() >> (24 - 8 * i));
-  code.insert(code.end(), image.begin(), image.end());
-  ResourcesStreamBuilder stream;
-  stream.add(TestResource::bytes(u"param_128K", parameters))
-      .add(TestResource::bytes(u"code_2M", code));
-  Bytes file = {'M', 'Z', 0x90, 0x00};
-  const Bytes built = stream.build();
-  file.insert(file.end(), built.begin(), built.end());
-  return file;
-}
 
 const Bytes kImage = ota::telinkImage(100);
 const Bytes kUpdater = updaterFile(kImage);
@@ -388,7 +356,7 @@ TEST_F(FirmwareUpdateServiceTest, UnsoundUpdatersFailTheirCheck) {
   };
   const std::vector<Case> cases = {
       {"not an updater", Bytes(300, 0x41), DiagnosticOperation::firmwareExtract, false},
-      {"an unparseable target", updaterFile(kImage, Target{.vendor = "XYZW"}),
+      {"an unparseable target", updaterFile(kImage, UpdaterTarget{.vendor = "XYZW"}),
        DiagnosticOperation::firmwareExtract, false},
       {"an image whose CRC does not match", updaterFile(brokenImage),
        DiagnosticOperation::firmwareCRC, true},

@@ -7,48 +7,27 @@
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/Checksums.hpp"
-#include "ResourcesStreamBuilder.hpp"
+#include "Support/FakeOTATarget.hpp"
+#include "UpdaterFile.hpp"
 
 using namespace orvane;
 using namespace orvane::testing;
 
 namespace {
 
-constexpr std::size_t kVendorAt = 64, kProductAt = 68, kReportAt = 72, kUsageAt = 80;
+using ota::telinkImage;
+
+constexpr std::size_t kVendorAt = kUpdaterVendorAt, kProductAt = kUpdaterProductAt,
+                      kReportAt = kUpdaterReportAt, kUsageAt = kUpdaterUsagePageAt;
 
 void put(Bytes& out, std::size_t at, const Bytes& value) {
   std::copy(value.begin(), value.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-// 96 bytes of 0x00 with the four text fields filled in.
-Bytes parameters(std::string_view vendor = "046A", std::string_view product = "01E2",
-                 std::string_view report = "5", std::string_view usage = "FFEF") {
-  Bytes out(96, 0x00);
-  put(out, kVendorAt, asciiBytes(vendor));
-  put(out, kProductAt, asciiBytes(product));
-  put(out, kReportAt, asciiBytes(report));
-  put(out, kUsageAt, asciiBytes(usage));
-  return out;
-}
+Bytes parameters(const UpdaterTarget& target = {}) { return updaterParameters(target); }
 
-// A sound Telink image: its length in bytes 24-27, its JAMCRC in the last four.
-Bytes telinkImage(std::size_t length) {
-  Bytes image(length);
-  for (std::size_t i = 0; i < length; ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 3);
-  for (int i = 0; i < 4; ++i) image[24 + i] = static_cast<std::uint8_t>(length >> (8 * i));
-  std::uint32_t crc = Checksums::crc32(std::span(image).first(length - 4));
-  for (int i = 0; i < 4; ++i) image[length - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
-  return image;
-}
-
-// The "code_2M" resource: a 256-byte header with the length (big-endian) at
-// 48, then the image.
 Bytes code(const Bytes& image, std::optional<std::uint32_t> declared = std::nullopt) {
-  Bytes out(256, 0xAA);
-  std::uint32_t length = declared.value_or(static_cast<std::uint32_t>(image.size()));
-  for (int i = 0; i < 4; ++i) out[48 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
-  append(out, image);
-  return out;
+  return updaterCode(image, declared);
 }
 
 OrvaneError::Case failure(const std::function<void()>& body) {
@@ -146,7 +125,7 @@ TEST(UpdaterImage, ParameterFields) {
 }
 
 TEST(UpdaterImage, ParametersBeyondNinetySixBytesAreNotRead) {
-  Bytes params = parameters("1", "2", "3", "");
+  Bytes params = parameters({"1", "2", "3", ""});
   put(params, kUsageAt, asciiBytes("0123456789ABCDEF"));  // 16 digits up to the end
   params.push_back('F');
   EXPECT_EQ(failure([&] { UpdaterImage::fromResources(params, code(telinkImage(64))); }),

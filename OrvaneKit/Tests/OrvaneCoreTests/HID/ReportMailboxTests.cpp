@@ -6,6 +6,7 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/HID/ReportMailbox.hpp"
+#include "OrvaneTestSupport/Eventually.hpp"
 #include "Support/RecordingDiagnostics.hpp"
 
 using namespace orvane;
@@ -17,11 +18,14 @@ std::vector<std::uint8_t> report(int n) {
   return {static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8)};
 }
 
-void waitUntilWaiting(ReportMailbox& mailbox, std::future<void>& started) {
-  started.wait();
-  // The reader registers right after signalling; give it a moment.
-  std::this_thread::sleep_for(20ms);
-  (void)mailbox;
+using Reader = std::future<std::optional<std::vector<std::uint8_t>>>;
+
+// A reader on another thread, returned once it waits in the mailbox.
+Reader waitingReader(ReportMailbox& mailbox, std::stop_token stop = {}) {
+  auto reader =
+      std::async(std::launch::async, [&mailbox, stop] { return mailbox.receive(5s, stop); });
+  EXPECT_TRUE(orvane::testing::eventually([&] { return mailbox.hasWaitingReader(); }));
+  return reader;
 }
 
 }  // namespace
@@ -58,13 +62,7 @@ TEST(ReportMailbox, TimeoutIsAbsentAndALaterReportIsKept) {
 TEST(ReportMailbox, DeliveryReachesTheWaitingReaderDirectly) {
   orvane::testing::RecordingDiagnostics recorder;
   ReportMailbox mailbox(recorder.port());
-  std::promise<void> started;
-  auto future = started.get_future();
-  auto reader = std::async(std::launch::async, [&] {
-    started.set_value();
-    return mailbox.receive(5s, {});
-  });
-  waitUntilWaiting(mailbox, future);
+  auto reader = waitingReader(mailbox);
   mailbox.deliver(report(1));
   EXPECT_EQ(reader.get(), report(1));
   auto events = recorder.events();
@@ -78,13 +76,7 @@ TEST(ReportMailbox, DeliveryReachesTheWaitingReaderDirectly) {
 
 TEST(ReportMailbox, OneReaderAtATime) {
   ReportMailbox mailbox;
-  std::promise<void> started;
-  auto future = started.get_future();
-  auto first = std::async(std::launch::async, [&] {
-    started.set_value();
-    return mailbox.receive(5s, {});
-  });
-  waitUntilWaiting(mailbox, future);
+  auto first = waitingReader(mailbox);
   try {
     mailbox.receive(1s, {});
     ADD_FAILURE() << "second reader was admitted";
@@ -100,13 +92,7 @@ TEST(ReportMailbox, CloseFailsTheWaiterAndEverythingAfter) {
   for (int i = 0; i < 10; ++i) mailbox.deliver(report(i));
   mailbox.discardPending();
   EXPECT_FALSE(mailbox.isClosed());
-  std::promise<void> started;
-  auto future = started.get_future();
-  auto reader = std::async(std::launch::async, [&] {
-    started.set_value();
-    return mailbox.receive(5s, {});
-  });
-  waitUntilWaiting(mailbox, future);
+  auto reader = waitingReader(mailbox);
   mailbox.close();
   EXPECT_THROW(reader.get(), OrvaneError);
   mailbox.deliver(report(1));
@@ -123,13 +109,7 @@ TEST(ReportMailbox, CloseFailsTheWaiterAndEverythingAfter) {
 TEST(ReportMailbox, CancellationFreesTheWaiterSlot) {
   ReportMailbox mailbox;
   std::stop_source stop;
-  std::promise<void> started;
-  auto future = started.get_future();
-  auto reader = std::async(std::launch::async, [&] {
-    started.set_value();
-    return mailbox.receive(5s, stop.get_token());
-  });
-  waitUntilWaiting(mailbox, future);
+  auto reader = waitingReader(mailbox, stop.get_token());
   stop.request_stop();
   EXPECT_THROW(reader.get(), CancellationError);
   mailbox.deliver(report(3));

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "EffectQuiescence.hpp"
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneFeatures/App/Views/AppView.hpp"
@@ -109,8 +110,8 @@ class AppViewTest : public ::testing::Test {
     store.reset();
     Recorded feature{AF(std::make_shared<const Dependencies>(dependencies))};
     actions = feature.actions;
-    store = std::make_unique<Store<Recorded>>(std::move(state), std::move(feature),
-                                              StoreOptions{.postToMain = qtMainThreadPost()});
+    store =
+        std::make_unique<Store<Recorded>>(std::move(state), std::move(feature), effects.options());
     window = std::make_unique<QWidget>();
     window->resize(WindowSize::main);
     auto* layout = new QVBoxLayout(window.get());
@@ -119,21 +120,12 @@ class AppViewTest : public ::testing::Test {
                                        .onOpenSettings = [this] { calls += "settings "; }});
     layout->addWidget(view);
     window->show();
-    settle();
-  }
-
-  // Lets the screens' reads deliver and deleted pages go.
-  void settle() {
-    for (int round = 0; round < 5; ++round) {
-      QTest::qWait(10);
-      QApplication::processEvents();
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    effects.settle();
   }
 
   void send(AF::Action action) {
     store->send(std::move(action));
-    settle();
+    effects.settle();
   }
 
   template <class Case>
@@ -191,6 +183,8 @@ class AppViewTest : public ::testing::Test {
   testing::FailOnIssues failOnIssues;
   Dependencies dependencies;
   std::shared_ptr<std::vector<AF::Action>> actions;
+  // Lets the screens' reads deliver and deleted pages go.
+  EffectQuiescence effects;
   std::unique_ptr<Store<Recorded>> store;
   std::unique_ptr<QWidget> window;
   AppView* view = nullptr;
@@ -269,7 +263,7 @@ TEST_F(AppViewTest, ChoosingARowSendsOneBindingAndTheHighlightFollowsThePage) {
   };
   EXPECT_TRUE(bindings().empty());
   click(find(view, sectionID(Section::keyTest)));
-  settle();
+  effects.settle();
   EXPECT_EQ(bindings(), std::vector<Section>{Section::keyTest});
   EXPECT_EQ(highlighted(), Section::keyTest);
   EXPECT_NE(dynamic_cast<KeyTestView*>(view->keyboardView()->screen()), nullptr);
@@ -282,7 +276,7 @@ TEST_F(AppViewTest, ChoosingARowSendsOneBindingAndTheHighlightFollowsThePage) {
             [](QWidget* w) { return dynamic_cast<FirmwareView*>(w) != nullptr; }},
        }) {
     click(find(view, sectionID(section)));
-    settle();
+    effects.settle();
     EXPECT_EQ(highlighted(), section);
     EXPECT_TRUE(check(view->keyboardView()->screen()));
   }
@@ -292,7 +286,7 @@ TEST_F(AppViewTest, TheLabRowFollowsTheSwitchAndTheHighlightFallsBackToTheOvervi
   build(started({KeyboardClient::previewKeyboard()}));
   const SharedSetting& labs = dependencies.userSettings.experimentalCustomFirmware;
   labs.set(true);
-  settle();
+  effects.settle();
   EXPECT_EQ(rows().size(), 5u);
   auto* lab = find<SidebarRow>(view, sectionID(Section::customFirmware));
   ASSERT_NE(lab, nullptr);
@@ -300,19 +294,19 @@ TEST_F(AppViewTest, TheLabRowFollowsTheSwitchAndTheHighlightFallsBackToTheOvervi
   ASSERT_NE(badge, nullptr);
   EXPECT_EQ(badge->text(), QStringLiteral("实验"));
   click(lab);
-  settle();
+  effects.settle();
   EXPECT_EQ(highlighted(), Section::customFirmware);
   EXPECT_NE(dynamic_cast<CustomFirmwareView*>(view->keyboardView()->screen()), nullptr);
 
   // Off again: the row goes, the overview is shown, the choice is kept.
   labs.set(false);
-  settle();
+  effects.settle();
   EXPECT_EQ(rows(), kFour);
   EXPECT_EQ(highlighted(), Section::info);
   EXPECT_NE(dynamic_cast<DeviceInfoView*>(view->keyboardView()->screen()), nullptr);
   EXPECT_EQ(store->state().detail->section, Section::customFirmware);
   labs.set(true);
-  settle();
+  effects.settle();
   EXPECT_EQ(highlighted(), Section::customFirmware);
 }
 
@@ -396,10 +390,10 @@ TEST_F(AppViewTest, WithTwoKeyboardsTheCardPicksTheShownOneUnlessItIsBusy) {
   // The shown keyboard again changes nothing; the other replaces the page.
   KeyboardView* first = view->keyboardView();
   items[0]->trigger();
-  settle();
+  effects.settle();
   EXPECT_EQ(view->keyboardView(), first);
   items[1]->trigger();
-  settle();
+  effects.settle();
   EXPECT_EQ(store->state().selection(), kSecond.id);
   EXPECT_NE(view->keyboardView(), first);
   EXPECT_EQ(sent<AF::SelectKeyboard>(), 2u);
@@ -499,7 +493,7 @@ TEST_F(AppViewTest, ScreenshotsOfEverySection) {
     S state = started({KeyboardClient::previewKeyboard(), kSecond});
     state.detail->section = section;
     build(state);
-    settle();
+    effects.settle();
     EXPECT_EQ(highlighted(), section);
     writeScreenshots(window.get(), QString::fromUtf8(name));
   }

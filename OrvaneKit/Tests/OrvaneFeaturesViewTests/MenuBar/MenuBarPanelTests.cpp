@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "EffectQuiescence.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
@@ -86,9 +87,8 @@ class PanelTest : public ::testing::Test {
     if (customize) customize(dependencies);
     // The old panel goes before the store it shows.
     stage.reset();
-    store = std::make_unique<Store<F>>(std::move(state),
-                                       F(std::make_shared<const Dependencies>(dependencies)),
-                                       StoreOptions{.postToMain = qtMainThreadPost()});
+    store = std::make_unique<Store<F>>(
+        std::move(state), F(std::make_shared<const Dependencies>(dependencies)), effects.options());
     panel = new MenuBarPanel(store->view(), {.onOpenMainWindow = [this] { calls += "main "; },
                                              .onQuit = [this] { calls += "quit "; },
                                              .onOpenDiagnostics = [this] { calls += "diag "; },
@@ -96,14 +96,6 @@ class PanelTest : public ::testing::Test {
     stage = std::make_unique<Stage>(MenuBarPanel::kWidth + 40);
     stage->add(panel);
     stage->layOut();
-  }
-
-  // Lets the effects the showing started deliver what they send.
-  void settle() {
-    for (int round = 0; round < 5; ++round) {
-      QTest::qWait(20);
-      QApplication::processEvents();
-    }
   }
 
   bool visible(const char* name) {
@@ -118,6 +110,8 @@ class PanelTest : public ::testing::Test {
 
   testing::FailOnIssues failOnIssues;
   Dependencies dependencies;
+  // Lets the effects the showing started deliver what they send.
+  EffectQuiescence effects;
   std::unique_ptr<Store<F>> store;
   std::unique_ptr<Stage> stage;
   MenuBarPanel* panel = nullptr;
@@ -129,7 +123,7 @@ TEST_F(PanelTest, WithoutAKeyboardItShowsTheEmptyStateAndTheFooter) {
   S state;
   state.errorMessage = "不显示";
   build(state);
-  settle();
+  effects.settle();
   EXPECT_TRUE(visible("menubar.empty"));
   EXPECT_FALSE(visible("menubar.devicePicker"));
   EXPECT_FALSE(visible("menubar.error"));
@@ -147,7 +141,7 @@ TEST_F(PanelTest, AWirelessKeyboardShowsItsHeaderControlsAndPresets) {
   state.presets = {preset(1, "夜间 & 蓝光", std::nullopt, settings(3, 1)),
                    preset(2, "<b>办公</b>", kTarok75, settings(0, 4))};
   build(state);
-  settle();
+  effects.settle();
   EXPECT_TRUE(visible("menubar.devicePicker"));
   auto* picker = find<QComboBox>(panel, "menubar.devicePicker");
   ASSERT_EQ(picker->count(), 2);
@@ -187,7 +181,7 @@ TEST_F(PanelTest, ControlsSendTheirQuickChanges) {
   S state = shown({kWireless}, snapshot(configuration(0, settings(2, 2)), battery(60)));
   state.presets = {preset(1, "全亮", std::nullopt, settings(2, 4))};
   build(state);
-  settle();
+  effects.settle();
   click(find(panel, "menubar.effect.0"));
   EXPECT_EQ(store->state().displayedSettings()->effect, 0);
   click(find<SegmentedPicker>(panel, "menubar.profile")->segment(2));
@@ -203,7 +197,7 @@ TEST_F(PanelTest, ControlsSendTheirQuickChanges) {
 TEST_F(PanelTest, TheConfiguringLineNeverChangesThePanelsHeight) {
   S state = shown({kWireless}, snapshot(configuration(), battery(60)));
   build(state);
-  settle();
+  effects.settle();
   stage->layOut();
   const int before = panel->height();
   const QRect line = find(panel, "menubar.configuring")->geometry();
@@ -218,7 +212,7 @@ TEST_F(PanelTest, TheConfiguringLineNeverChangesThePanelsHeight) {
 
 TEST_F(PanelTest, AKeyboardOutsideTheCatalogCanOnlyBeLookedAt) {
   build(shown({keyboard(kUnknown, 0x01300000, true, 2, "Mystery")}, std::nullopt));
-  settle();
+  effects.settle();
   EXPECT_TRUE(visible("menubar.unsupported"));
   EXPECT_FALSE(visible("menubar.battery"));
   EXPECT_FALSE(visible("menubar.unavailable"));
@@ -228,7 +222,7 @@ TEST_F(PanelTest, AKeyboardOutsideTheCatalogCanOnlyBeLookedAt) {
 
 TEST_F(PanelTest, AKnownKeyboardWithoutItsInterfaceSaysSo) {
   build(shown({keyboard(kTarok75, 0x01100000, false, 2, "TAROK 75")}, std::nullopt));
-  settle();
+  effects.settle();
   EXPECT_TRUE(visible("menubar.unavailable"));
   EXPECT_FALSE(visible("menubar.profile"));
   EXPECT_FALSE(visible("menubar.unsupported"));
@@ -260,7 +254,7 @@ TEST_F(PanelTest, TheMissingAccessErrorOffersTheGuidance) {
       throw OrvaneError::accessDenied();
     };
   });
-  settle();
+  effects.settle();
   EXPECT_TRUE(visible("menubar.error"));
   EXPECT_TRUE(visible("menubar.openSettings"));
   click(find(panel, "menubar.openSettings"));
@@ -276,7 +270,7 @@ TEST_F(PanelTest, TheMissingAccessErrorOffersTheGuidance) {
       throw std::runtime_error("<i>键盘没有响应</i>");
     };
   });
-  settle();
+  effects.settle();
   EXPECT_TRUE(visible("menubar.error"));
   EXPECT_FALSE(visible("menubar.openSettings"));
   auto* text = find<SymbolLabel>(panel, "menubar.error")->textLabel();
@@ -305,12 +299,12 @@ TEST_F(PanelTest, EveryShowingLoadsThePresetsAgain) {
       return std::vector{night};
     };
   });
-  settle();
+  effects.settle();
   EXPECT_EQ(loads->load(), 1);
   EXPECT_EQ(store->state().presets, std::vector{night});
   panel->hide();
   panel->show();
-  settle();
+  effects.settle();
   EXPECT_EQ(loads->load(), 2);
 }
 

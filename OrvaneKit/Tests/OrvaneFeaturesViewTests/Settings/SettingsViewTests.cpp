@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "EffectQuiescence.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/UserSettings.hpp"
@@ -79,27 +80,19 @@ class SettingsViewTest : public ::testing::Test {
   }
 
   void build(S state = S{}) {
-    store = std::make_unique<Store<F>>(std::move(state),
-                                       F(std::make_shared<const Dependencies>(dependencies)),
-                                       StoreOptions{.postToMain = qtMainThreadPost()});
+    store = std::make_unique<Store<F>>(
+        std::move(state), F(std::make_shared<const Dependencies>(dependencies)), effects.options());
     // A window of its own, as the program shows it: it takes the width and
     // the selected tab's height by itself.
     window = std::make_unique<SettingsView>(store->view());
     view = window.get();
     view->show();
-    settle();
-  }
-
-  void settle() {
-    for (int round = 0; round < 4; ++round) {
-      QTest::qWait(15);
-      QApplication::processEvents();
-    }
+    effects.settle();
   }
 
   void selectTab(F::Tab tab) {
     view->tabs()->setCurrentIndex(static_cast<int>(tab));
-    settle();
+    effects.settle();
   }
 
   // Clicks a control of the automation tab, scrolled into view first as a
@@ -129,6 +122,7 @@ class SettingsViewTest : public ::testing::Test {
   std::optional<AsyncStream<AutomationActivity>::Continuation> activity;
   std::atomic<int> subscriptionsEnded{0};
   Dependencies dependencies;
+  EffectQuiescence effects;
   std::unique_ptr<Store<F>> store;
   std::unique_ptr<SettingsView> window;
   SettingsView* view = nullptr;
@@ -156,7 +150,7 @@ TEST_F(SettingsViewTest, TheWindowLoadsWhenShownAndStopsFollowingWhenClosed) {
   QApplication::processEvents();
   EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionsEnded.load() == 1; }, 2000));
   view->show();
-  settle();
+  effects.settle();
   EXPECT_EQ(view->tabs()->currentIndex(), 2);
 }
 
@@ -164,7 +158,7 @@ TEST_F(SettingsViewTest, GeneralTabShowsARefusedLoginChangeAndWritesTheDisplaySe
   build();
   EXPECT_FALSE(visible("settings.loginItemError"));
   click(find(view, "settings.launchAtLogin"));
-  settle();
+  effects.settle();
   EXPECT_TRUE(visible("settings.loginItemError"));
   EXPECT_EQ(find<QLabel>(view, "settings.loginItemError")->text(),
             QStringLiteral("autostart: Permission denied"));
@@ -289,7 +283,7 @@ TEST_F(SettingsViewTest, UpdatesTabEnablingFollowsTheSnapshot) {
   click(find(view, "settings.autoCheck"));
   EXPECT_FALSE(find<SettingsSwitch>(view, "settings.autoDownload")->isChecked());
   EXPECT_FALSE(find(view, "settings.autoDownload")->isEnabled());
-  settle();
+  effects.settle();
 }
 
 TEST_F(SettingsViewTest, AutomationTabEnablingAndCopying) {
@@ -361,7 +355,7 @@ TEST_F(SettingsViewTest, AutomationTabEnablingAndCopying) {
 
   // An error notice.
   store->send(F::AutomationSetupFinished{{"已取消管理员授权", true}});
-  settle();
+  effects.settle();
   auto* notice = find<SymbolLabel>(view, "settings.automation.notice");
   EXPECT_EQ(notice->textLabel()->text(), QStringLiteral("已取消管理员授权"));
 }

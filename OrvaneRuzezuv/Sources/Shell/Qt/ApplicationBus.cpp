@@ -9,6 +9,7 @@ namespace orvane {
 
 ApplicationBus::ApplicationBus(QDBusConnection bus, AutomationDependency automation)
     : bus_(std::move(bus)),
+      shortcutAutomation_(automation),
       shortcuts_(std::make_unique<ShortcutsDBusAdaptor>(std::move(automation))),
       application_(std::make_unique<ApplicationDBusAdaptor>(*shortcuts_)) {
   if (!bus_.isConnected()) return;

@@ -21,8 +21,13 @@ namespace orvane {
 // settings). Calls arrive once the main loop runs. Main thread only.
 class ApplicationBus {
  public:
-  // The shortcut actions reach keyboard automation through `automation`.
-  explicit ApplicationBus(QDBusConnection bus, AutomationDependency automation = {});
+  // The shortcut actions reach keyboard automation through `automation`; by
+  // default through a manager of the bus's own, where start-up registers the
+  // composition root's automation (shortcutAutomation()).
+  explicit ApplicationBus(
+      QDBusConnection bus,
+      AutomationDependency automation =
+          AutomationDependency(std::make_shared<ShortcutDependencyManager>()));
   // Gives the name back and withdraws the objects; the shortcut calls still
   // running are stopped and waited for.
   ~ApplicationBus();
@@ -35,6 +40,9 @@ class ApplicationBus {
   // Any thread; nothing without the name.
   void notifyPresetsChanged() const;
   ShortcutsDBusAdaptor& shortcuts() { return *shortcuts_; }
+  // Where the shortcut actions find keyboard automation once the
+  // composition root has registered it.
+  ShortcutDependencyManager& shortcutAutomation() { return *shortcutAutomation_.manager(); }
   ApplicationDBusAdaptor& application() { return *application_; }
   const QDBusConnection& connection() const { return bus_; }
 
@@ -42,6 +50,7 @@ class ApplicationBus {
   void withdraw();
 
   QDBusConnection bus_;
+  AutomationDependency shortcutAutomation_;
   std::unique_ptr<ShortcutsDBusAdaptor> shortcuts_;
   std::unique_ptr<ApplicationDBusAdaptor> application_;
   ApplicationBusName::Claim claim_ = ApplicationBusName::Claim::failed;

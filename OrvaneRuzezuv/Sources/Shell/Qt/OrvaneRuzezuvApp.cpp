@@ -71,7 +71,7 @@ OrvaneRuzezuvApp::OrvaneRuzezuvApp(Options options)
       launch_(LaunchOptions::parse(options.arguments)),
       bus_(std::move(options.bus)) {
   root_.emplace(CompositionRoot::live(options.environment, std::move(options.composition)));
-  root_->start();
+  root_->start(bus_ ? &bus_->shortcutAutomation() : nullptr);
   // Outside simulation, listeners of the shortcut actions learn at launch
   // that the presets they offer may have changed since they last asked.
   if (bus_ && root_->simulation() == nullptr) bus_->notifyPresetsChanged();

@@ -62,7 +62,7 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   // The most characters of its own that an error text carries.
   static constexpr std::size_t kMaxErrorCharacters = 1024;
 
-  explicit ShortcutsDBusAdaptor(AutomationDependency automation = {},
+  explicit ShortcutsDBusAdaptor(AutomationDependency automation,
                                 CallerCheck isAllowedCaller = sameUser(),
                                 QObject* parent = nullptr);
   ~ShortcutsDBusAdaptor() override;
