@@ -1,11 +1,11 @@
 #pragma once
 
-#include "OrvaneFeatures/App/AppFeature.hpp"
+#include "OrvaneFeatures/App/AppStore.hpp"
 #include "OrvaneFeatures/Support/TestStore.hpp"
 
-// The test store of AppFeature and the store core under it are compiled once, in
-// AppFeatureTestStore.cpp, instead of in every test unit that drives the feature.
+// The test store of AppFeature is compiled once, in AppFeatureTestStore.cpp,
+// instead of in every test unit that drives the feature; the store core under
+// it comes with the application's store.
 namespace orvane {
-extern template class detail::StoreCore<AppFeature>;
 extern template class TestStore<AppFeature>;
 }  // namespace orvane

@@ -12,8 +12,7 @@
 
 #include "Composition/CompositionRoot.hpp"
 #include "Composition/UpdateController.hpp"
-#include "OrvaneFeatures/App/AppFeature.hpp"
-#include "OrvaneFeatures/Support/Store.hpp"
+#include "OrvaneFeatures/App/AppStore.hpp"
 #include "OrvaneFeatures/Support/TaskHandle.hpp"
 #include "Shell/LaunchOptions.hpp"
 #include "Shell/Qt/ApplicationBus.hpp"
@@ -49,8 +48,6 @@ class OrvaneRuzezuvApp : public QObject {
   Q_OBJECT
 
  public:
-  using AppStore = Store<AppFeature>;
-
   struct Options {
     EnvironmentVariables environment;
     // The process's arguments as it got them, argument zero included.

@@ -1,0 +1,5 @@
+#include "OrvaneFeatures/App/AppStore.hpp"
+
+namespace orvane {
+template class detail::StoreCore<AppFeature>;
+}  // namespace orvane
