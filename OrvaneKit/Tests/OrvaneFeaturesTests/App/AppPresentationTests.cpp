@@ -119,12 +119,11 @@ TEST(KeyboardPagePresentationTest, TheBannerSaysRestartingOnlyWhileAFlashRuns) {
       {"connected, flashing", true, [](KF::State& s) { s.firmware.phase = FP::flashing(1, 2, 50); },
        std::nullopt},
       {"gone, idle", false, [](KF::State&) {}, gone},
-      {"gone, official flash", false, [](KF::State& s) { s.firmware.phase = FP::flashing(1, 2, 50); },
-       restarting},
+      {"gone, official flash", false,
+       [](KF::State& s) { s.firmware.phase = FP::flashing(1, 2, 50); }, restarting},
       {"gone, verifying", false, [](KF::State& s) { s.firmware.phase = FP::verifyingImage(); },
        restarting},
-      {"gone, rebooting",
-       false,
+      {"gone, rebooting", false,
        [](KF::State& s) { s.firmware.phase = FP::waitingForReboot(FlashOutcome::unconfirmed); },
        restarting},
       {"gone, official failed", false, [](KF::State& s) { s.firmware.phase = FP::failed("x"); },
@@ -134,7 +133,10 @@ TEST(KeyboardPagePresentationTest, TheBannerSaysRestartingOnlyWhileAFlashRuns) {
       {"gone, lab rebooting", false,
        [](KF::State& s) { s.customFirmware.phase = LP::waitingForReboot(); }, restarting},
       {"gone, lab finished", false,
-       [](KF::State& s) { s.customFirmware.phase = LP::finished("原厂固件", {1, 2}); }, gone},
+       [](KF::State& s) {
+         s.customFirmware.phase = LP::finished("原厂固件", {1, 2});
+       },
+       gone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -159,7 +161,8 @@ TEST(OnboardingPresentationTest, StepsAreNumberedAndTheNoteCountsTheCatalogButOn
   EXPECT_EQ(OnboardingPresentation::stepTitle(2, steps[2]), "3. 按键测试需要授权");
   EXPECT_EQ(OnboardingPresentation::note(61),
             "QV TAROK 75 已在真机验证 · 其余 60 款 ORVANE 键盘与接收器按官方驱动适配");
-  EXPECT_EQ(OnboardingPresentation::note(62).find("其余 61 款"), std::string("QV TAROK 75 已在真机验证 · ").size());
+  EXPECT_EQ(OnboardingPresentation::note(62).find("其余 61 款"),
+            std::string("QV TAROK 75 已在真机验证 · ").size());
 }
 
 }  // namespace

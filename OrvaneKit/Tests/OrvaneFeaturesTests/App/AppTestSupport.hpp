@@ -13,14 +13,14 @@
 #include <optional>
 #include <utility>
 
+#include "App/AppFeatureTestStore.hpp"
+#include "App/KeyboardFeatureTestStore.hpp"
 #include "OrvaneCore/Domain/ConfigurationChange.hpp"
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneFeatures/App/AppFeature.hpp"
 #include "OrvaneFeatures/App/KeyboardFeature.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
-#include "App/AppFeatureTestStore.hpp"
-#include "App/KeyboardFeatureTestStore.hpp"
 #include "Support/FailOnIssues.hpp"
 
 namespace orvane {
@@ -36,7 +36,8 @@ using AF = AppFeature;
 
 // A keyboard of the catalog's "QV TAROK 75" whose vendor interface has the
 // registry ID `vendorInterface` (none: no vendor interface), at `location`.
-KeyboardSummary catalogKeyboard(std::uint32_t location, std::optional<std::uint64_t> vendorInterface = 2,
+KeyboardSummary catalogKeyboard(std::uint32_t location,
+                                std::optional<std::uint64_t> vendorInterface = 2,
                                 std::string product = "Keyboard");
 // A keyboard the catalog does not know: no section reads it.
 KeyboardSummary unknownKeyboard(std::uint32_t location, std::string product = "Keyboard");
@@ -132,11 +133,12 @@ class FeatureTest : public ::testing::Test {
       receivePage<KF::Configuration>(
           store, carrying<KF::Configuration, ConfigurationFeature::Refresh>(), location);
     }
-    receivePage<KF::KeyTest>(
-        store,
-        carrying<KF::KeyTest, KeyTestFeature::KeyboardUpdated>(
-            [&](const KeyTestFeature::KeyboardUpdated& update) { return update.summary == summary; }),
-        location);
+    receivePage<KF::KeyTest>(store,
+                             carrying<KF::KeyTest, KeyTestFeature::KeyboardUpdated>(
+                                 [&](const KeyTestFeature::KeyboardUpdated& update) {
+                                   return update.summary == summary;
+                                 }),
+                             location);
     receivePage<KF::Firmware>(store, carrying<KF::Firmware, FirmwareFeature::KeyboardUpdated>(same),
                               location);
     if (returning) {
@@ -144,7 +146,8 @@ class FeatureTest : public ::testing::Test {
           store, carrying<KF::Firmware, FirmwareFeature::ReadDeviceFirmware>(), location);
     }
     receivePage<KF::CustomFirmware>(
-        store, carrying<KF::CustomFirmware, CustomFirmwareFeature::KeyboardUpdated>(same), location);
+        store, carrying<KF::CustomFirmware, CustomFirmwareFeature::KeyboardUpdated>(same),
+        location);
     if (returning) {
       receivePage<KF::CustomFirmware>(
           store, carrying<KF::CustomFirmware, CustomFirmwareFeature::ReadDevice>(), location);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "App/AppTestSupport.hpp"
-#include "MenuBar/MenuBarFixtures.hpp"
 #include "App/KeyboardFeatureTestStore.hpp"
+#include "MenuBar/MenuBarFixtures.hpp"
 
 namespace orvane {
 namespace {
@@ -26,7 +26,8 @@ const std::vector<Section> kFive{Section::info, Section::configuration, Section:
 
 std::string names(const std::vector<Section>& sections) {
   std::string text;
-  for (Section section : sections) text += (text.empty() ? "" : ", ") + std::string(rawValue(section));
+  for (Section section : sections)
+    text += (text.empty() ? "" : ", ") + std::string(rawValue(section));
   return text;
 }
 
@@ -78,8 +79,8 @@ TEST_F(KeyboardFeatureTest, TheLabIsOfferedWhileTheSwitchIsOnOrOneOfItsWritesRun
       {true, LabPhase::failed("写入失败"), kFive},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "switch " << c.switchOn << ", phase "
-                                      << c.phase.value.index());
+    SCOPED_TRACE(::testing::Message()
+                 << "switch " << c.switchOn << ", phase " << c.phase.value.index());
     setSwitch(c.switchOn);
     S state = page(keyboard);
     state.customFirmware.phase = c.phase;
@@ -120,8 +121,10 @@ TEST_F(KeyboardFeatureTest, OnlyAFlashOrAConfigurationWriteMakesThePageBusy) {
   };
   const ProfileSettings values = menubartest::settings();
   const std::vector<Case> cases{
-      {"firmware verifying", [](S& s) { s.firmware.phase = FirmwarePhase::verifyingImage(); }, true},
-      {"firmware flashing", [](S& s) { s.firmware.phase = FirmwarePhase::flashing(1, 9, 11); }, true},
+      {"firmware verifying", [](S& s) { s.firmware.phase = FirmwarePhase::verifyingImage(); },
+       true},
+      {"firmware flashing", [](S& s) { s.firmware.phase = FirmwarePhase::flashing(1, 9, 11); },
+       true},
       {"firmware rebooting",
        [](S& s) { s.firmware.phase = FirmwarePhase::waitingForReboot(FlashOutcome::unconfirmed); },
        true},
@@ -139,12 +142,14 @@ TEST_F(KeyboardFeatureTest, OnlyAFlashOrAConfigurationWriteMakesThePageBusy) {
       {"profile activation", [](S& s) { s.configuration.activatingProfile = 2; }, true},
       {"profile save",
        [&](S& s) {
-         s.configuration.editor = ProfileEditor(ProfileEditor::Editing{values, values, {}, true, {}});
+         s.configuration.editor =
+             ProfileEditor(ProfileEditor::Editing{values, values, {}, true, {}});
        },
        true},
       {"edited, not saving",
        [&](S& s) {
-         s.configuration.editor = ProfileEditor(ProfileEditor::Editing{values, values, {}, false, {}});
+         s.configuration.editor =
+             ProfileEditor(ProfileEditor::Editing{values, values, {}, false, {}});
        },
        false},
       // Reads and downloads never hold the page.
@@ -155,7 +160,8 @@ TEST_F(KeyboardFeatureTest, OnlyAFlashOrAConfigurationWriteMakesThePageBusy) {
        [](S& s) { s.firmware.package = Loadable<FirmwarePackage>::loading(); }, false},
       {"lab reading the keyboard",
        [](S& s) { s.customFirmware.device = Loadable<DeviceFirmwareStatus>::loading(); }, false},
-      {"overview reading", [](S& s) { s.info.vendor = Loadable<VendorSnapshot>::loading(); }, false},
+      {"overview reading", [](S& s) { s.info.vendor = Loadable<VendorSnapshot>::loading(); },
+       false},
       {"key test capturing", [](S& s) { s.keyTest.isCapturing = true; }, false},
   };
   for (const Case& c : cases) {
@@ -234,9 +240,8 @@ TEST_F(KeyboardFeatureTest, ASectionsOwnActionRunsThroughItsScopeAndThePageAddsN
   store.send(KF::KeyTest{BindingAction<KeyTestFeature::State>::set(
                  &KeyTestFeature::State::suppressAppShortcuts, false)},
              [](S& s) { s.keyTest.suppressAppShortcuts = false; });
-  store.send(KF::Configuration{ConfigurationFeature::Refresh{}}, [&](S& s) {
-    pageTakes(s, KF::Configuration{ConfigurationFeature::Refresh{}});
-  });
+  store.send(KF::Configuration{ConfigurationFeature::Refresh{}},
+             [&](S& s) { pageTakes(s, KF::Configuration{ConfigurationFeature::Refresh{}}); });
   EXPECT_TRUE(store.state().configuration.configuration.isLoading());
   receivePage<KF::Configuration>(
       store, carrying<KF::Configuration, ConfigurationFeature::ConfigurationLoaded>());
