@@ -49,8 +49,7 @@ void runGuarded(F&& body) {
 struct EventLoop::Core {
   using Clock = std::chrono::steady_clock;
 
-  Core(std::string name, WorkWrapper wrapper)
-      : name(std::move(name)), wrapper(std::move(wrapper)) {
+  Core(std::string name, WorkWrapper wrapper) : name(std::move(name)), wrapper(std::move(wrapper)) {
     epoll.reset(::epoll_create1(EPOLL_CLOEXEC));
     if (!epoll) throwErrno("epoll_create1");
     wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));

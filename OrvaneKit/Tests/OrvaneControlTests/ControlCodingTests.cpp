@@ -161,7 +161,7 @@ TEST(ControlCodingTest, MalformedRequests) {
       "{\"id\":1,\"method\":\"ping\",\"v\":1,\"client\":3}",       // client of the wrong type
       "{\"id\":1,\"method\":\"ping\",\"v\":1,\"params\":[]}",
       "{\"id\":1,\"method\":\"update\",\"v\":1,\"params\":{\"profile\":\"2\"}}",
-      "{\"id\":1,\"method\":\"ping\",\"v\":1,\"client\":\"\xff\"}",  // not UTF-8
+      "{\"id\":1,\"method\":\"ping\",\"v\":1,\"client\":\"\xff\"}",     // not UTF-8
       std::string("{\"id\":1,\"method\":\"ping\",\"v\":1}\0junk", 35),  // bytes after a NUL
   };
   for (const auto& line : lines) EXPECT_TRUE(isMalformedRequest(line)) << line;

@@ -167,7 +167,8 @@ TEST(UserDirectoriesTest, SignalsPreferencesAndData) {
   EXPECT_EQ(UserDirectories::preferences({{"HOME", "/h"}}).string(), "/h/.config/OrvaneRuzezuv");
   EXPECT_EQ(UserDirectories::preferences({{"XDG_CONFIG_HOME", "c"}, {"HOME", "/h"}}).string(),
             "/h/.config/OrvaneRuzezuv");
-  EXPECT_EQ(UserDirectories::configHome({{"XDG_CONFIG_HOME", "/c"}, {"HOME", "/h"}}).string(), "/c");
+  EXPECT_EQ(UserDirectories::configHome({{"XDG_CONFIG_HOME", "/c"}, {"HOME", "/h"}}).string(),
+            "/c");
   EXPECT_EQ(UserDirectories::configHome({{"XDG_CONFIG_HOME", ""}, {"HOME", "/h"}}).string(),
             "/h/.config");
   // The application's own data stays in the user's data directory in

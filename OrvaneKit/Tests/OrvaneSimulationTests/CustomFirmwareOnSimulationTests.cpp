@@ -171,7 +171,7 @@ TEST(CustomFirmwareOnSimulation, KeyboardStillOnStockFailsVerification) {
     ADD_FAILURE() << "the keyboard runs the stock image";
   } catch (const CustomFirmwareError& error) {
     EXPECT_EQ(error.value(), CustomFirmwareError::Case(CustomFirmwareError::VerificationMismatch{
-                               install.crc(), SimulatedCustomFirmware::stockCRC}));
+                                 install.crc(), SimulatedCustomFirmware::stockCRC}));
   }
   EXPECT_TRUE(lab.service.flashRecords().empty());
   EXPECT_EQ(lab.installed(), InstalledFirmware{InstalledFirmware::Stock{lab.definition.id}});

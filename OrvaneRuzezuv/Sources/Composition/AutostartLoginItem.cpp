@@ -84,7 +84,8 @@ void AutostartLoginItem::setEnabled(bool enabled) const {
   try {
     text = desktopEntry(executable_);
   } catch (const std::invalid_argument&) {
-    throw OrvaneError::storage("无法写入 " + entry.string() + "：程序路径含有自启动项无法表示的字符");
+    throw OrvaneError::storage("无法写入 " + entry.string() +
+                               "：程序路径含有自启动项无法表示的字符");
   }
   try {
     createDirectories(directory_, 0700);
@@ -132,11 +133,20 @@ std::string AutostartLoginItem::execArgument(std::string_view argument) {
   std::string value;
   for (const char c : exec) {
     switch (c) {
-      case '\\': value += "\\\\"; break;
-      case '\n': value += "\\n"; break;
-      case '\t': value += "\\t"; break;
-      case '\r': value += "\\r"; break;
-      default: value += c;
+      case '\\':
+        value += "\\\\";
+        break;
+      case '\n':
+        value += "\\n";
+        break;
+      case '\t':
+        value += "\\t";
+        break;
+      case '\r':
+        value += "\\r";
+        break;
+      default:
+        value += c;
     }
   }
   return value;

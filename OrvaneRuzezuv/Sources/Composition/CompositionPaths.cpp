@@ -18,7 +18,8 @@ std::optional<std::filesystem::path> environmentPath(const EnvironmentVariables&
 }
 
 std::filesystem::path temporaryDirectory(const EnvironmentVariables& environment) {
-  if (auto value = SharedLocations::variable(environment, "TMPDIR"); value && value->front() == '/') {
+  if (auto value = SharedLocations::variable(environment, "TMPDIR");
+      value && value->front() == '/') {
     return *value;
   }
   return "/tmp";
@@ -32,10 +33,10 @@ CompositionPaths CompositionPaths::of(const SharedLocations& locations,
   if (locations.isSimulating()) {
     auto configured = environmentPath(environment, "ORVANE_CUSTOM_FIRMWARE_DIR");
     // Without one, every launch starts an empty lab of its own.
-    paths.customFirmware = configured ? *configured
-                                      : temporaryDirectory(environment) /
-                                            ("OrvaneRuzezuv-SimulationFirmware-" +
-                                             UUID::random().description());
+    paths.customFirmware =
+        configured ? *configured
+                   : temporaryDirectory(environment) /
+                         ("OrvaneRuzezuv-SimulationFirmware-" + UUID::random().description());
     paths.diagnosticSaveDirectory = environmentPath(environment, "ORVANE_DIAGNOSTIC_SAVE_DIR");
   } else {
     paths.customFirmware = paths.base / "CustomFirmware";

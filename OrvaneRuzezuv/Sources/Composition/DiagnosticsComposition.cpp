@@ -22,10 +22,10 @@ DiagnosticsPlacement DiagnosticsPlacement::of(const std::filesystem::path& base,
     placement.mode = DiagnosticMode::standard;
   } else {
     auto configured = environmentPath(environment, "ORVANE_DIAGNOSTIC_DIR");
-    placement.directory = configured ? *configured
-                                     : temporaryDirectory(environment) /
-                                           ("OrvaneRuzezuv-Diagnostics-" +
-                                            UUID::random().description());
+    placement.directory = configured
+                              ? *configured
+                              : temporaryDirectory(environment) /
+                                    ("OrvaneRuzezuv-Diagnostics-" + UUID::random().description());
     placement.mode = DiagnosticMode::off;
   }
   if (auto text = SharedLocations::variable(environment, "ORVANE_DIAGNOSTIC_MODE")) {

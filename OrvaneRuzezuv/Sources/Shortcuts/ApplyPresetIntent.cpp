@@ -6,8 +6,8 @@
 namespace orvane {
 
 IntentResult<> ApplyPresetIntent::perform() const {
-  const auto result = ShortcutRun::withAutomation(
-      automation, [&](const KeyboardAutomation& automation) {
+  const auto result =
+      ShortcutRun::withAutomation(automation, [&](const KeyboardAutomation& automation) {
         return automation.applyPreset(preset.id, ShortcutRun::profileIndex(profile),
                                       ShortcutRun::keyboardID(keyboard));
       });

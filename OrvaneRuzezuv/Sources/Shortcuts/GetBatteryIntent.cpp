@@ -8,8 +8,8 @@
 namespace orvane {
 
 IntentResult<std::int64_t> GetBatteryIntent::perform() const {
-  const auto [summary, battery] = ShortcutRun::withAutomation(
-      automation, [&](const KeyboardAutomation& automation) {
+  const auto [summary, battery] =
+      ShortcutRun::withAutomation(automation, [&](const KeyboardAutomation& automation) {
         // The keyboard is resolved first so that the answer can name it; the
         // battery read then asks for exactly that keyboard.
         auto summary = automation.keyboard(ShortcutRun::keyboardID(keyboard));

@@ -6,8 +6,8 @@
 namespace orvane {
 
 IntentResult<KeyboardStatusEntity> GetKeyboardStatusIntent::perform() const {
-  const auto report = ShortcutRun::withAutomation(
-      automation, [&](const KeyboardAutomation& automation) {
+  const auto report =
+      ShortcutRun::withAutomation(automation, [&](const KeyboardAutomation& automation) {
         return automation.status(ShortcutRun::keyboardID(keyboard));
       });
   return {KeyboardStatusEntity(report), AutomationText::statusSummary(report)};

@@ -34,8 +34,6 @@ std::optional<KeyboardEntity> KeyboardEntity::forIdentifier(
                         locationDigits(parsed->locationID)};
 }
 
-DisplayRepresentation KeyboardEntity::displayRepresentation() const {
-  return {name, detail, {}};
-}
+DisplayRepresentation KeyboardEntity::displayRepresentation() const { return {name, detail, {}}; }
 
 }  // namespace orvane

@@ -13,9 +13,9 @@ struct Fixed {
 
 // The fixed colours; their subtitles show the same digits with "#".
 constexpr Fixed kFixed[] = {
-    {O::red, "FF0000"},    {O::orange, "FF7200"}, {O::yellow, "FFF005"}, {O::green, "00D70F"},
+    {O::red, "FF0000"},     {O::orange, "FF7200"}, {O::yellow, "FFF005"}, {O::green, "00D70F"},
     {O::skyBlue, "0099FF"}, {O::blue, "3153FF"},   {O::purple, "5E01D2"}, {O::magenta, "EE00F1"},
-    {O::pink, "FF008A"},   {O::white, "FFFFFF"},
+    {O::pink, "FF008A"},    {O::white, "FFFFFF"},
 };
 
 }  // namespace

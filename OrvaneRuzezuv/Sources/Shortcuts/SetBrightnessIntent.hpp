@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "Shortcuts/BrightnessLevel.hpp"
 #include "Shortcuts/IntentResult.hpp"
 #include "Shortcuts/KeyboardEntity.hpp"
 #include "Shortcuts/ProfileSlot.hpp"
 #include "Shortcuts/ShortcutDependencyManager.hpp"
-#include "Shortcuts/BrightnessLevel.hpp"
 
 namespace orvane {
 

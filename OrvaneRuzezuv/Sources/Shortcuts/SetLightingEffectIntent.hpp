@@ -4,9 +4,9 @@
 
 #include "Shortcuts/IntentResult.hpp"
 #include "Shortcuts/KeyboardEntity.hpp"
+#include "Shortcuts/LightingEffectOption.hpp"
 #include "Shortcuts/ProfileSlot.hpp"
 #include "Shortcuts/ShortcutDependencyManager.hpp"
-#include "Shortcuts/LightingEffectOption.hpp"
 
 namespace orvane {
 

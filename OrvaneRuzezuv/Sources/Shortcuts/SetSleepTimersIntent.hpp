@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include <cstdint>
 #include "Shortcuts/IntentResult.hpp"
 #include "Shortcuts/KeyboardEntity.hpp"
 #include "Shortcuts/ProfileSlot.hpp"
 #include "Shortcuts/ShortcutDependencyManager.hpp"
-#include <cstdint>
 
 namespace orvane {
 

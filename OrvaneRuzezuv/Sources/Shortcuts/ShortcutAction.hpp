@@ -41,7 +41,7 @@ struct ShortcutActionDescription {
   std::string typeName;  // "SwitchProfileIntent"
   std::string title;
   std::string summary;
-  std::vector<ShortcutParameter> parameters;    // in declaration order
+  std::vector<ShortcutParameter> parameters;  // in declaration order
   std::vector<std::string> listedParameters;  // shown under the summary
 
   // True when the action can run with every parameter left empty.

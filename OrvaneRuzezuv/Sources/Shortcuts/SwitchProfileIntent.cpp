@@ -6,8 +6,8 @@
 namespace orvane {
 
 IntentResult<> SwitchProfileIntent::perform() const {
-  const auto result = ShortcutRun::withAutomation(
-      automation, [&](const KeyboardAutomation& automation) {
+  const auto result =
+      ShortcutRun::withAutomation(automation, [&](const KeyboardAutomation& automation) {
         return automation.activateProfile(index(profile), ShortcutRun::keyboardID(keyboard));
       });
   return {AutomationText::profileSwitched(result)};

@@ -29,12 +29,23 @@ std::vector<std::string> readExec(const std::string& value) {
     }
     const char next = value[++i];
     switch (next) {
-      case 's': unescaped += ' '; break;
-      case 'n': unescaped += '\n'; break;
-      case 't': unescaped += '\t'; break;
-      case 'r': unescaped += '\r'; break;
-      case '\\': unescaped += '\\'; break;
-      default: throw std::runtime_error("unknown string escape");
+      case 's':
+        unescaped += ' ';
+        break;
+      case 'n':
+        unescaped += '\n';
+        break;
+      case 't':
+        unescaped += '\t';
+        break;
+      case 'r':
+        unescaped += '\r';
+        break;
+      case '\\':
+        unescaped += '\\';
+        break;
+      default:
+        throw std::runtime_error("unknown string escape");
     }
   }
   std::vector<std::string> arguments;

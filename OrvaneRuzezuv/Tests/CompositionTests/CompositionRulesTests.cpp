@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 
 // The environment of `user` with the given changes (an empty value is set
 // as empty; a value of nullopt removes the variable).
-EnvironmentVariables with(EnvironmentVariables environment,
-                          const std::vector<std::pair<std::string, std::optional<std::string>>>& changes) {
+EnvironmentVariables with(
+    EnvironmentVariables environment,
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& changes) {
   for (const auto& [name, value] : changes) {
     if (value) {
       environment[name] = *value;
@@ -90,8 +91,8 @@ TEST(CompositionPathsTest, SimulationTakesItsFoldersFromTheEnvironmentOrAFreshTe
     const auto first = CompositionPaths::of(bareLocations, bare, user / "app");
     const auto second = CompositionPaths::of(bareLocations, bare, user / "app");
     EXPECT_EQ(first.customFirmware.parent_path(), user / "tmp");
-    EXPECT_TRUE(first.customFirmware.filename().string().starts_with(
-        "OrvaneRuzezuv-SimulationFirmware-"));
+    EXPECT_TRUE(
+        first.customFirmware.filename().string().starts_with("OrvaneRuzezuv-SimulationFirmware-"));
     EXPECT_NE(first.customFirmware, second.customFirmware);
     EXPECT_EQ(first.diagnosticSaveDirectory, std::nullopt);
   }
@@ -118,13 +119,22 @@ TEST(CommandLineToolInstallerTest, LinksTheToolBesideTheApplicationByTheModesRul
   const std::vector<Case> cases = {
       // The tool is the user's to replace, so its link stays in the user's
       // own folder; both folders are searched; authorisation may be asked.
-      {"real", user.plain(), home / ".local" / "bin", {home / ".local" / "bin", "/usr/local/bin"},
+      {"real",
+       user.plain(),
+       home / ".local" / "bin",
+       {home / ".local" / "bin", "/usr/local/bin"},
        true},
-      {"empty ORVANE_SIMULATION", with(simulation, {{"ORVANE_SIMULATION", ""}}),
-       home / ".local" / "bin", {home / ".local" / "bin", "/usr/local/bin"}, true},
+      {"empty ORVANE_SIMULATION",
+       with(simulation, {{"ORVANE_SIMULATION", ""}}),
+       home / ".local" / "bin",
+       {home / ".local" / "bin", "/usr/local/bin"},
+       true},
       {"simulation", simulation, user / "sim-bin", {user / "sim-bin"}, false},
-      {"simulation without a link folder", with(simulation, {{"ORVANE_CLI_INSTALL_DIR", {}}}),
-       user / "sim" / "bin", {user / "sim" / "bin"}, false},
+      {"simulation without a link folder",
+       with(simulation, {{"ORVANE_CLI_INSTALL_DIR", {}}}),
+       user / "sim" / "bin",
+       {user / "sim" / "bin"},
+       false},
   };
   for (const auto& c : cases) {
     const auto installer = CompositionRoot::makeCommandLineToolInstaller(
@@ -141,7 +151,8 @@ TEST(CommandLineToolInstallerTest, NamesTheBundledToolOnlyWhenItIsAnExecutableFi
   const auto environment = user.plain();
   const SharedLocations locations(environment);
   auto bundled = [&] {
-    return CompositionRoot::makeCommandLineToolInstaller(locations, environment, app)->bundledTool();
+    return CompositionRoot::makeCommandLineToolInstaller(locations, environment, app)
+        ->bundledTool();
   };
   EXPECT_EQ(bundled(), std::nullopt);
   testing::writeFile(app / "orvane", "#!/bin/sh\n");
@@ -183,10 +194,17 @@ TEST(MCPClientRegistryTest, UsesTheUsersFilesOutsideSimulationAndTheSimulationsO
 
 TEST(SimulationPreferencesTest, ExperimentalSwitchesArePiecesBetweenCommas) {
   const std::vector<std::pair<const char*, bool>> cases = {
-      {"customFirmware", true},     {"other,customFirmware", true}, {",,customFirmware,", true},
-      {"customFirmware,other", true}, {"", false},                  {",", false},
-      {" customFirmware", false},   {"customFirmware ", false},     {"CustomFirmware", false},
-      {"customFirmwareX", false},   {"custom,Firmware", false},
+      {"customFirmware", true},
+      {"other,customFirmware", true},
+      {",,customFirmware,", true},
+      {"customFirmware,other", true},
+      {"", false},
+      {",", false},
+      {" customFirmware", false},
+      {"customFirmware ", false},
+      {"CustomFirmware", false},
+      {"customFirmwareX", false},
+      {"custom,Firmware", false},
   };
   for (const auto& [switches, expected] : cases) {
     EXPECT_EQ(CompositionRoot::experimentalCustomFirmwareSwitch(switches), expected) << switches;
@@ -225,9 +243,9 @@ TEST(SimulationPreferencesTest, EverySimulatedLaunchStartsFromItsOwnEmptiedDomai
   EXPECT_EQ(store->value("experimentalCustomFirmware"), Json(false));
 
   // Outside simulation nothing is emptied.
-  EXPECT_THROW(CompositionRoot::makeSimulationPreferences(SharedLocations(user.plain()),
-                                                          user.plain()),
-               std::logic_error);
+  EXPECT_THROW(
+      CompositionRoot::makeSimulationPreferences(SharedLocations(user.plain()), user.plain()),
+      std::logic_error);
   EXPECT_EQ(testing::readFile(own), ownBefore);
 }
 

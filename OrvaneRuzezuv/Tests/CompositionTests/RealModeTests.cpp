@@ -49,7 +49,8 @@ TEST_F(RealModeTest, BuildsTheRealStackOverTheUsersOwnFolders) {
   EXPECT_EQ(root.controlServer()->path(), (data / "control.sock").string());
 
   root.start();
-  EXPECT_EQ(root.entries()->endpoint(), ControlEndpointStatus::listening((data / "control.sock").string()));
+  EXPECT_EQ(root.entries()->endpoint(),
+            ControlEndpointStatus::listening((data / "control.sock").string()));
   ControlClient client((data / "control.sock").string(), std::chrono::seconds(5));
   EXPECT_TRUE(client.request(ControlMethod::ping).ok);
   root.stop();

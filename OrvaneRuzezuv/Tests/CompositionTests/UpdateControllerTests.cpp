@@ -73,9 +73,16 @@ TEST(UpdateControllerTest, AFeedIsConfiguredOnlyAsAnHttpsUrlWithAHostAndA32ByteK
 
 TEST(UpdateControllerTest, Base64SizesCountPaddingAndRefuseEverythingElse) {
   const std::vector<std::pair<std::string, std::optional<std::size_t>>> cases = {
-      {"", 0},          {"QQ==", 1},           {"QUI=", 2},       {"QUJD", 3},
-      {"QUJDRA==", 4},  {"QQ=", std::nullopt}, {"Q===", std::nullopt},
-      {"=QQ=", std::nullopt}, {"QU=D", std::nullopt}, {"QU D", std::nullopt},
+      {"", 0},
+      {"QQ==", 1},
+      {"QUI=", 2},
+      {"QUJD", 3},
+      {"QUJDRA==", 4},
+      {"QQ=", std::nullopt},
+      {"Q===", std::nullopt},
+      {"=QQ=", std::nullopt},
+      {"QU=D", std::nullopt},
+      {"QU D", std::nullopt},
   };
   for (const auto& [text, size] : cases) {
     EXPECT_EQ(UpdateController::base64DecodedSize(text), size) << text;
@@ -94,13 +101,21 @@ TEST(UpdateControllerTest, MakesAnUpdaterOnlyOutsideSimulationOrWhenTheEnvironme
       {"configured", configured, {}, true},
       {"empty ORVANE_SIMULATION", configured, {{"ORVANE_SIMULATION", ""}}, true},
       {"simulation", configured, {{"ORVANE_SIMULATION", "1"}}, false},
-      {"simulation, enabled", configured,
-       {{"ORVANE_SIMULATION", "1"}, {"ORVANE_ENABLE_UPDATER", "1"}}, true},
-      {"simulation, enabled otherwise", configured,
-       {{"ORVANE_SIMULATION", "1"}, {"ORVANE_ENABLE_UPDATER", "true"}}, false},
-      {"simulation, enabled with a blank", configured,
-       {{"ORVANE_SIMULATION", "1"}, {"ORVANE_ENABLE_UPDATER", "1 "}}, false},
-      {"not configured, enabled", UpdateFeed{kFeed, kKey31}, {{"ORVANE_ENABLE_UPDATER", "1"}},
+      {"simulation, enabled",
+       configured,
+       {{"ORVANE_SIMULATION", "1"}, {"ORVANE_ENABLE_UPDATER", "1"}},
+       true},
+      {"simulation, enabled otherwise",
+       configured,
+       {{"ORVANE_SIMULATION", "1"}, {"ORVANE_ENABLE_UPDATER", "true"}},
+       false},
+      {"simulation, enabled with a blank",
+       configured,
+       {{"ORVANE_SIMULATION", "1"}, {"ORVANE_ENABLE_UPDATER", "1 "}},
+       false},
+      {"not configured, enabled",
+       UpdateFeed{kFeed, kKey31},
+       {{"ORVANE_ENABLE_UPDATER", "1"}},
        false},
   };
   for (const auto& c : cases) {

@@ -55,7 +55,9 @@ TEST_F(ChangingActionsTest, LightingActionsWriteTheActiveOrChosenProfile) {
   };
   const std::vector<Case> cases = {
       {"backlight off",
-       [&] { return TurnOffBacklightIntent{std::nullopt, std::nullopt, automation}.perform(); },
+       [&] {
+         return TurnOffBacklightIntent{std::nullopt, std::nullopt, automation}.perform();
+       },
        "已更新配置 1：亮度 灭", 0, [](const ProfileSettings& s) { return s.brightness == 0; }},
       {"brightness",
        [&] {
@@ -169,13 +171,19 @@ TEST_F(ChangingActionsTest, BlankCustomColourAsksForTheText) {
 TEST_F(ChangingActionsTest, RefusalsWriteNothing) {
   const std::string model = KeyboardModel::tarok75().name;
   expectRefused(
-      [&] { SetSleepTimersIntent{10, std::nullopt, std::nullopt, std::nullopt, automation}.perform(); },
+      [&] {
+        SetSleepTimersIntent{10, std::nullopt, std::nullopt, std::nullopt, automation}.perform();
+      },
       "休眠时间须为 0（不休眠）或 30–300 秒，收到 10");
   expectRefused(
-      [&] { SetSleepTimersIntent{0, 5, std::nullopt, std::nullopt, automation}.perform(); },
+      [&] {
+        SetSleepTimersIntent{0, 5, std::nullopt, std::nullopt, automation}.perform();
+      },
       "深度休眠须为 0（不休眠）或 15–300 分钟，收到 5");
   expectRefused(
-      [&] { SetSleepTimersIntent{301, std::nullopt, std::nullopt, std::nullopt, automation}.perform(); },
+      [&] {
+        SetSleepTimersIntent{301, std::nullopt, std::nullopt, std::nullopt, automation}.perform();
+      },
       "休眠时间须为 0（不休眠）或 30–300 秒，收到 301");
   expectRefused(
       [&] {
@@ -189,20 +197,21 @@ TEST_F(ChangingActionsTest, RefusalsWriteNothing) {
                                 automation}
             .perform();
       },
-      model + " 没有「彩虹雨」灯效，可选：波纹、光谱、呼吸、霓虹、曲线、折返、放射、扩散、单点亮、常亮、自定义");
+      model +
+          " 没有「彩虹雨」灯效，可选：波纹、光谱、呼吸、霓虹、曲线、折返、放射、扩散、单点亮、常亮"
+          "、自定义");
   expectRefused(
       [&] {
-        TurnOffBacklightIntent{std::nullopt,
-                               KeyboardEntity{"046A:0999@00000001", "ORVANE 键盘（未连接）", "00000001"},
-                               automation}
+        TurnOffBacklightIntent{
+            std::nullopt, KeyboardEntity{"046A:0999@00000001", "ORVANE 键盘（未连接）", "00000001"},
+            automation}
             .perform();
       },
       "未找到设备 046A:0999@00000001");
 }
 
 TEST_F(ChangingActionsTest, ModelWithoutLightingRefusesLightingFields) {
-  ShortcutTestStack unlit(
-      testing::keyboardOf(0x0077));
+  ShortcutTestStack unlit(testing::keyboardOf(0x0077));
   const std::string model = unlit.keyboard().model()->name;
   try {
     TurnOffBacklightIntent{std::nullopt, std::nullopt, unlit.dependency()}.perform();

@@ -33,7 +33,8 @@ TEST(KeyboardEntity, ConnectedKeyboardShowsItsNameTransportAndLocation) {
   // The display name: the manufacturer before a model name that lacks it.
   EXPECT_EQ(entity.name, "ORVANE " + KeyboardModel::tarok75().name);
   EXPECT_EQ(entity.detail, "USB · 00000001");
-  EXPECT_EQ(entity.displayRepresentation(), (DisplayRepresentation{entity.name, entity.detail, {}}));
+  EXPECT_EQ(entity.displayRepresentation(),
+            (DisplayRepresentation{entity.name, entity.detail, {}}));
   EXPECT_EQ(KeyboardEntity::typeDisplayName, "ORVANE 键盘");
 }
 
@@ -48,19 +49,21 @@ TEST(KeyboardEntity, IdentifierRules) {
       // Connected: the connected entity.
       {"046A:01E2@00000001", connected, KeyboardEntity::connected(connected[0])},
       // Absent, model in the catalog: named by the model, not connected.
-      {"046A:01E2@00000001", {}, KeyboardEntity{"046A:01E2@00000001",
-                                                KeyboardModel::tarok75().name + "（未连接）",
-                                                "00000001"}},
+      {"046A:01E2@00000001",
+       {},
+       KeyboardEntity{"046A:01E2@00000001", KeyboardModel::tarok75().name + "（未连接）",
+                      "00000001"}},
       // Absent, model unknown: the type's name.
       {"046A:0999@03200000", connected,
        KeyboardEntity{"046A:0999@03200000", "ORVANE 键盘（未连接）", "03200000"}},
       // Lower case parses and keeps its case, but is not the connected text.
-      {"046a:01e2@0000000a", {}, KeyboardEntity{"046a:01e2@0000000a",
-                                                KeyboardModel::tarok75().name + "（未连接）",
-                                                "0000000A"}},
-      {"046a:01e2@00000001", connected, KeyboardEntity{"046a:01e2@00000001",
-                                                       KeyboardModel::tarok75().name + "（未连接）",
-                                                       "00000001"}},
+      {"046a:01e2@0000000a",
+       {},
+       KeyboardEntity{"046a:01e2@0000000a", KeyboardModel::tarok75().name + "（未连接）",
+                      "0000000A"}},
+      {"046a:01e2@00000001", connected,
+       KeyboardEntity{"046a:01e2@00000001", KeyboardModel::tarok75().name + "（未连接）",
+                      "00000001"}},
       // Malformed: no entity.
       {"046A:01E2", connected, std::nullopt},
       {"046A:01E2@0000001", connected, std::nullopt},
@@ -68,8 +71,7 @@ TEST(KeyboardEntity, IdentifierRules) {
       {"", connected, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(KeyboardEntity::forIdentifier(c.identifier, c.connected), c.expected)
-        << c.identifier;
+    EXPECT_EQ(KeyboardEntity::forIdentifier(c.identifier, c.connected), c.expected) << c.identifier;
   }
 }
 
@@ -77,10 +79,10 @@ TEST(KeyboardEntityQuery, FindsConnectedAndRememberedKeyboardsInTheGivenOrder) {
   ShortcutTestStack stack;
   const KeyboardEntityQuery query(stack.dependency());
   const std::string connected = SimulatedKeyboardHub::primaryKeyboardID.description();
-  const auto entities =
-      query.entities({"nonsense", "046a:0999@00000002", connected, connected});
+  const auto entities = query.entities({"nonsense", "046a:0999@00000002", connected, connected});
   ASSERT_EQ(entities.size(), 3u);
-  EXPECT_EQ(entities[0], (KeyboardEntity{"046a:0999@00000002", "ORVANE 键盘（未连接）", "00000002"}));
+  EXPECT_EQ(entities[0],
+            (KeyboardEntity{"046a:0999@00000002", "ORVANE 键盘（未连接）", "00000002"}));
   EXPECT_EQ(entities[1], KeyboardEntity::connected(stack.keyboard()));
   EXPECT_EQ(entities[2], entities[1]);
   EXPECT_EQ(entities[1].detail, "USB · 03100000");
@@ -91,7 +93,8 @@ TEST(KeyboardEntityQuery, FindsConnectedAndRememberedKeyboardsInTheGivenOrder) {
 
 TEST(KeyboardEntityQuery, ListingFailureKeepsIdentifiersButFailsSuggestions) {
   // A manager with nothing registered: every listing fails.
-  const KeyboardEntityQuery query{AutomationDependency(std::make_shared<ShortcutDependencyManager>())};
+  const KeyboardEntityQuery query{
+      AutomationDependency(std::make_shared<ShortcutDependencyManager>())};
   const std::string id = SimulatedKeyboardHub::primaryKeyboardID.description();
   const auto entities = query.entities({id});
   ASSERT_EQ(entities.size(), 1u);

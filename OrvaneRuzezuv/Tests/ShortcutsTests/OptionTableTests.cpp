@@ -46,11 +46,11 @@ TEST(ShortcutOptions, RawValuesTitlesAndTypeNamesInDeclarationOrder) {
                                       "4 / 5（较快）", "5 / 5（最快）"}));
 
   EXPECT_EQ(optionTable<LightingEffectOption>().typeName(), "灯效");
-  EXPECT_EQ(rawValues<LightingEffectOption>(),
-            (std::vector<std::string>{"Wave", "Spectrum", "Breathing", "Rolling", "Curve", "Scan",
-                                      "Radiation", "Ripples", "Single Key", "Static", "Custom",
-                                      "Rainbow Rain", "RGB Static", "Lightning", "Flame",
-                                      "Battle"}));
+  EXPECT_EQ(
+      rawValues<LightingEffectOption>(),
+      (std::vector<std::string>{"Wave", "Spectrum", "Breathing", "Rolling", "Curve", "Scan",
+                                "Radiation", "Ripples", "Single Key", "Static", "Custom",
+                                "Rainbow Rain", "RGB Static", "Lightning", "Flame", "Battle"}));
   EXPECT_EQ(titles<LightingEffectOption>(),
             (std::vector<std::string>{"波纹", "光谱", "呼吸", "霓虹", "曲线", "折返", "放射",
                                       "扩散", "单点亮", "常亮", "自定义", "彩虹雨", "RGB常亮",
@@ -75,16 +75,23 @@ TEST(ShortcutOptions, RawValuesMatchExactly) {
     bool color;
   };
   const std::vector<Case> cases = {
-      {"1", true, false, true, false, false},     {"0", false, false, false, false, false},
-      {"4", false, false, true, false, false},    {" 1", false, false, false, false, false},
-      {"first", false, false, false, false, false}, {"off", false, true, false, false, false},
-      {"Off", false, false, false, false, false}, {"full ", false, false, false, false, false},
+      {"1", true, false, true, false, false},
+      {"0", false, false, false, false, false},
+      {"4", false, false, true, false, false},
+      {" 1", false, false, false, false, false},
+      {"first", false, false, false, false, false},
+      {"off", false, true, false, false, false},
+      {"Off", false, false, false, false, false},
+      {"full ", false, false, false, false, false},
       {"Single Key", false, false, false, true, false},
       {"SingleKey", false, false, false, false, false},
       {"single key", false, false, false, false, false},
-      {"Static", false, false, false, true, false}, {"staticLight", false, false, false, false, false},
-      {"skyBlue", false, false, false, false, true}, {"skyblue", false, false, false, false, false},
-      {"#FF0000", false, false, false, false, false}, {"", false, false, false, false, false},
+      {"Static", false, false, false, true, false},
+      {"staticLight", false, false, false, false, false},
+      {"skyBlue", false, false, false, false, true},
+      {"skyblue", false, false, false, false, false},
+      {"#FF0000", false, false, false, false, false},
+      {"", false, false, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -111,8 +118,9 @@ TEST(ShortcutOptions, ValuesHandedToKeyboardAutomation) {
   EXPECT_EQ(effect(LightingEffectOption::singleKey), "单点亮");
   // Each option's effect text names an effect some catalog model offers.
   for (const auto option : optionTable<LightingEffectOption>().allCases()) {
-    EXPECT_TRUE(std::any_of(LightingEffect::allKnown().begin(), LightingEffect::allKnown().end(),
-                            [&](const LightingEffect& known) { return known.name == effect(option); }))
+    EXPECT_TRUE(
+        std::any_of(LightingEffect::allKnown().begin(), LightingEffect::allKnown().end(),
+                    [&](const LightingEffect& known) { return known.name == effect(option); }))
         << rawValue(option);
   }
 }

@@ -55,7 +55,8 @@ class PresetEntityQueryTest : public ::testing::Test {
 };
 
 TEST_F(PresetEntityQueryTest, ListsFindsAndSearchesInStoreOrder) {
-  EXPECT_EQ(names(query.allEntities()), (std::vector<std::string>{"Café Office", "游戏 RGB", "夜间"}));
+  EXPECT_EQ(names(query.allEntities()),
+            (std::vector<std::string>{"Café Office", "游戏 RGB", "夜间"}));
   EXPECT_EQ(stack.presets->listedUnder, DiagnosticOrigin::automation);
 
   EXPECT_EQ(names(query.entities(std::vector<UUID>{night.id, UUID::random(), office.id, night.id})),
@@ -66,8 +67,12 @@ TEST_F(PresetEntityQueryTest, ListsFindsAndSearchesInStoreOrder) {
     std::vector<std::string> found;
   };
   const std::vector<Search> searches = {
-      {"cafe", {"Café Office"}},  {"OFFICE", {"Café Office"}}, {"rgb", {"游戏 RGB"}},
-      {"夜", {"夜间"}},           {"", {}},                    {"键盘", {}},
+      {"cafe", {"Café Office"}},
+      {"OFFICE", {"Café Office"}},
+      {"rgb", {"游戏 RGB"}},
+      {"夜", {"夜间"}},
+      {"", {}},
+      {"键盘", {}},
   };
   for (const auto& search : searches) {
     EXPECT_EQ(names(query.entities(std::string_view(search.text))), search.found) << search.text;

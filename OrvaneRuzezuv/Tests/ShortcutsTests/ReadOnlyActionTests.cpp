@@ -140,17 +140,19 @@ TEST(KeyboardStatusEntity, PropertiesFollowTheModel) {
     EXPECT_EQ(entity.displayRepresentation(),
               (DisplayRepresentation{entity.name, entity.summary, {}}));
   }
-  EXPECT_TRUE(KeyboardStatusEntity(cases.back().report)
-                  .summary.ends_with(" · 没有配置接口，读不到配置（请用 USB 线或 2.4G 接收器连接）"));
+  EXPECT_TRUE(
+      KeyboardStatusEntity(cases.back().report)
+          .summary.ends_with(" · 没有配置接口，读不到配置（请用 USB 线或 2.4G 接收器连接）"));
 }
 
 TEST(KeyboardStatusEntity, FourteenTitledProperties) {
   std::vector<std::string> titles;
-  for (const auto& property : KeyboardStatusEntity::properties()) titles.emplace_back(property.title);
-  EXPECT_EQ(titles, (std::vector<std::string>{
-                        "名称", "型号", "电量（%）", "充电中", "连接方式", "固件版本", "当前配置档",
-                        "灯效", "亮度（0–4）", "速度（1–5）", "颜色", "休眠（秒，0 为不休眠）",
-                        "深度休眠（分钟，0 为不休眠）", "摘要"}));
+  for (const auto& property : KeyboardStatusEntity::properties())
+    titles.emplace_back(property.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"名称", "型号", "电量（%）", "充电中", "连接方式",
+                                              "固件版本", "当前配置档", "灯效", "亮度（0–4）",
+                                              "速度（1–5）", "颜色", "休眠（秒，0 为不休眠）",
+                                              "深度休眠（分钟，0 为不休眠）", "摘要"}));
   const KeyboardStatusEntity empty;
   EXPECT_EQ(empty.name, "");
   EXPECT_EQ(empty.batteryPercent, std::nullopt);
@@ -209,12 +211,10 @@ TEST(ReadOnlyActions, Refusals) {
     std::string batteryMessage;
   };
   const std::vector<Case> cases = {
-      {"nothing connected",
-       testing::noKeyboard(),
-       std::nullopt,
-       "没有连接受支持的 ORVANE 键盘",
+      {"nothing connected", testing::noKeyboard(), std::nullopt, "没有连接受支持的 ORVANE 键盘",
        "没有连接受支持的 ORVANE 键盘"},
-      {"wired model", testing::keyboardOf(kWiredRGB.productID), std::nullopt, "", kWiredRGB.name + " 是有线键盘，没有电量"},
+      {"wired model", testing::keyboardOf(kWiredRGB.productID), std::nullopt, "",
+       kWiredRGB.name + " 是有线键盘，没有电量"},
       {"another model's keyboard chosen",
        {},
        KeyboardEntity{"046A:0999@00000001", "ORVANE 键盘（未连接）", "00000001"},

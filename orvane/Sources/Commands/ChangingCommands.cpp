@@ -16,8 +16,7 @@ void addProfileOption(CLI::App& command, std::optional<std::int64_t>& target,
   addIntegerOption(command, "-p,--profile", target, help);
 }
 
-constexpr auto kHighestLevel =
-    static_cast<std::int64_t>(LightingText::brightnessNames.size()) - 1;
+constexpr auto kHighestLevel = static_cast<std::int64_t>(LightingText::brightnessNames.size()) - 1;
 
 void perform(const CommandEnvironment& environment, const ConnectionOptions& connection, bool json,
              ControlMethod method, const ControlParams& params) {
@@ -40,7 +39,8 @@ std::optional<BrightnessArgument> BrightnessArgument::parse(std::string_view tex
 const std::vector<std::string>& BrightnessArgument::allValues() {
   static const std::vector<std::string> values = [] {
     std::vector<std::string> all;
-    for (std::int64_t level = 0; level <= kHighestLevel; ++level) all.push_back(std::to_string(level));
+    for (std::int64_t level = 0; level <= kHighestLevel; ++level)
+      all.push_back(std::to_string(level));
     for (const auto name : LightingText::brightnessNames) all.emplace_back(name);
     return all;
   }();

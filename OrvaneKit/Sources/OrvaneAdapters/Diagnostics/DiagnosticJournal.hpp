@@ -59,10 +59,10 @@ class DiagnosticJournal {
 
   // Touches no file: the writer prepares the directory at its first write or
   // snapshot.
-  DiagnosticJournal(std::filesystem::path directory, UUID runID,
-                    DiagnosticJournalLimits limits, DiagnosticWallClock wallClock, Options options);
-  DiagnosticJournal(std::filesystem::path directory, UUID runID,
-                    DiagnosticJournalLimits limits, DiagnosticWallClock wallClock);
+  DiagnosticJournal(std::filesystem::path directory, UUID runID, DiagnosticJournalLimits limits,
+                    DiagnosticWallClock wallClock, Options options);
+  DiagnosticJournal(std::filesystem::path directory, UUID runID, DiagnosticJournalLimits limits,
+                    DiagnosticWallClock wallClock);
   ~DiagnosticJournal();
   DiagnosticJournal(const DiagnosticJournal&) = delete;
   DiagnosticJournal& operator=(const DiagnosticJournal&) = delete;

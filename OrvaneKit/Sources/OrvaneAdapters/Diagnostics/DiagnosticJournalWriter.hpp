@@ -97,8 +97,8 @@ class DiagnosticJournalWriter {
   const std::filesystem::path& directory() const { return directory_; }
 
   // "events-" + milliseconds since 1970 as "%020.0f" + "-" + run + "-" + index + ".ndjson".
-  static std::string segmentName(std::chrono::system_clock::time_point created,
-                                 const UUID& run, std::int64_t index);
+  static std::string segmentName(std::chrono::system_clock::time_point created, const UUID& run,
+                                 std::int64_t index);
   // totalBytes less room for "coverage.json", but at least 1.
   static std::int64_t byteBudget(const DiagnosticJournalLimits& limits);
 

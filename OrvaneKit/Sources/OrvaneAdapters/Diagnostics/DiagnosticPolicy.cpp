@@ -68,8 +68,7 @@ void DiagnosticPolicy::enterWindow(std::uint64_t window) {
   state_.traceCounts.clear();
 }
 
-bool DiagnosticPolicy::admits(DiagnosticOperation operation,
-                              const std::optional<UUID>& trace) {
+bool DiagnosticPolicy::admits(DiagnosticOperation operation, const std::optional<UUID>& trace) {
   const DiagnosticMode mode = currentMode().mode;
   if (mode == DiagnosticMode::off) return false;
   if (!isSampled(operation)) return true;

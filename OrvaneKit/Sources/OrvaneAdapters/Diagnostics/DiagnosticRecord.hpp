@@ -9,8 +9,8 @@
 
 #include "OrvaneAdapters/Diagnostics/DiagnosticEncoder.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticEvent.hpp"
-#include "OrvaneCore/Support/UUID.hpp"
 #include "OrvaneCore/Support/JsonFwd.hpp"
+#include "OrvaneCore/Support/UUID.hpp"
 
 namespace orvane {
 

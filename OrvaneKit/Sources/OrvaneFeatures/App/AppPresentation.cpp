@@ -72,7 +72,8 @@ std::vector<Step> defaultSteps() {
       {"antenna.radiowaves.left.and.right", "无线模式也能显示",
        "2.4G / 蓝牙下只读取接收器的基础信息。"},
       // The access is the packaged udev rule, not a settings pane.
-      {"hand.raised.fill", "按键测试需要授权", "首次使用时按提示安装 udev 规则，允许读取键盘输入。"},
+      {"hand.raised.fill", "按键测试需要授权",
+       "首次使用时按提示安装 udev 规则，允许读取键盘输入。"},
   };
 }
 

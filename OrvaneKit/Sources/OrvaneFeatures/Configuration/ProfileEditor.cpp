@@ -65,8 +65,8 @@ void ProfileEditor::show(const ProfileSettings& previous, const ProfileSettings&
   }
 }
 
-std::optional<ProfilePatch> ProfileEditor::beginSave(
-    const ProfileFieldSet& including, const std::optional<ProfileSettings>& values) {
+std::optional<ProfilePatch> ProfileEditor::beginSave(const ProfileFieldSet& including,
+                                                     const std::optional<ProfileSettings>& values) {
   if (isSaving()) return std::nullopt;
   ProfileFieldSet fields = dirty();
   fields.insert(including.begin(), including.end());

@@ -15,8 +15,7 @@ const AutomationEntriesSnapshot& AutomationEntriesClient::previewSnapshot() {
     sample.activity.commandLine.count = 12;
     // The places of the Linux install: the data directory, the link on the
     // user's PATH and the tool beside the application.
-    sample.endpoint =
-        ControlEndpointStatus::listening("~/.local/share/OrvaneRuzezuv/control.sock");
+    sample.endpoint = ControlEndpointStatus::listening("~/.local/share/OrvaneRuzezuv/control.sock");
     sample.commandLineTool = CommandLineToolStatus::linkedToBundledTool("/usr/local/bin/orvane");
     sample.bundledTool = "/usr/lib/orvane-ruzezuv/orvane";
     sample.linkDirectory = "/usr/local/bin";

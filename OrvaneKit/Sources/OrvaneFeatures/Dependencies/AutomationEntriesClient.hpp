@@ -28,9 +28,9 @@ struct AutomationEntriesClient {
   // A new stream on every call, returning at once: the activity so far, then
   // the activity after every call recorded here or signalled by another
   // process; only the newest undelivered is kept. It never finishes by itself.
-  std::function<AsyncStream<AutomationActivity>()> activityUpdates = unimplementedReturning(
-      "AutomationEntriesClient", "activityUpdates",
-      [] { return finishedSampleStream<AutomationActivity>(); });
+  std::function<AsyncStream<AutomationActivity>()> activityUpdates =
+      unimplementedReturning("AutomationEntriesClient", "activityUpdates",
+                             [] { return finishedSampleStream<AutomationActivity>(); });
   // Stores the entry's switch in the preferences shared with the tool;
   // refreshes nothing (read snapshot again). Never fails.
   std::function<void(AutomationEntry entry, bool enabled)> setEnabled =

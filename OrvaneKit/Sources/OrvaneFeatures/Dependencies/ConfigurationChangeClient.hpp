@@ -19,9 +19,9 @@ struct ConfigurationChangeClient {
   // A new subscription on every call, returning at once: every change
   // published after the call, in order; the 8 newest undelivered are kept. It
   // never finishes by itself and ends when its consumer drops it.
-  std::function<AsyncStream<ExternalConfigurationChange>()> changes = unimplementedReturning(
-      "ConfigurationChangeClient", "changes",
-      [] { return finishedSampleStream<ExternalConfigurationChange>(); });
+  std::function<AsyncStream<ExternalConfigurationChange>()> changes =
+      unimplementedReturning("ConfigurationChangeClient", "changes",
+                             [] { return finishedSampleStream<ExternalConfigurationChange>(); });
 
   // Reports "Unimplemented: 'ConfigurationChangeClient.changes'" and gives a
   // stream that has already finished.

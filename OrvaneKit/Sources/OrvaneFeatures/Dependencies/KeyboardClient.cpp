@@ -17,7 +17,8 @@ const KeyboardSummary& KeyboardClient::previewKeyboard() {
     summary.releaseNumber = 0x0117;
     summary.interfaces = {
         HIDInterfaceSummary{1, {{0x0001, 0x0006}}, 8, 1, 64, {}},
-        HIDInterfaceSummary{2, {{0x0001, 0x0006}, {0x000C, 0x0001}, {0xFF1C, 0x0092}}, 64, 64, 0, {}},
+        HIDInterfaceSummary{
+            2, {{0x0001, 0x0006}, {0x000C, 0x0001}, {0xFF1C, 0x0092}}, 64, 64, 0, {}},
         HIDInterfaceSummary{3, {{0xFFEF, 0x0000}}, 64, 64, 64, {}},
     };
     return summary;

@@ -28,9 +28,9 @@ struct KeyboardClient {
   // call, then the whole list after every change; only the newest undelivered
   // list is kept. It never finishes by itself; while one is read, the
   // keyboard services learn which keyboards are connected.
-  std::function<AsyncStream<std::vector<KeyboardSummary>>()> updates = unimplementedReturning(
-      "KeyboardClient", "updates",
-      [] { return finishedSampleStream<std::vector<KeyboardSummary>>(); });
+  std::function<AsyncStream<std::vector<KeyboardSummary>>()> updates =
+      unimplementedReturning("KeyboardClient", "updates",
+                             [] { return finishedSampleStream<std::vector<KeyboardSummary>>(); });
   // One read over the vendor protocol: battery, status block and every
   // profile. OrvaneError::unsupportedModel before anything is sent for a
   // keyboard outside the catalog.

@@ -18,10 +18,9 @@ KeyTestPresentation KeyTestPresentation::of(const KeyTestFeature::State& state) 
   presentation.captureError = state.captureError;
   presentation.isCapturing = state.isCapturing;
   presentation.hasLayout = state.layout.has_value();
-  presentation.testedCounter =
-      state.layout ? std::to_string(state.testedKeyCount()) + " / " +
-                         std::to_string(state.totalKeyCount())
-                   : std::to_string(state.tested.size());
+  presentation.testedCounter = state.layout ? std::to_string(state.testedKeyCount()) + " / " +
+                                                  std::to_string(state.totalKeyCount())
+                                            : std::to_string(state.tested.size());
   presentation.pressedCounter = std::to_string(state.pressed.size());
   presentation.maxCounter = std::to_string(state.maxSimultaneous);
   presentation.eventsCounter = std::to_string(state.eventCount);

@@ -174,10 +174,10 @@ class Effect {
     }
     if (auto* run = std::get_if<RunNode>(&node)) {
       auto body = [body = std::move(run->body), f](Send<Target> send, std::stop_token stop) {
-        body(Send<Action>([send = std::move(send), f](Action action,
-                                                      std::shared_ptr<SendReceipt> receipt) {
-               send.forward((*f)(std::move(action)), std::move(receipt));
-             }),
+        body(Send<Action>(
+                 [send = std::move(send), f](Action action, std::shared_ptr<SendReceipt> receipt) {
+                   send.forward((*f)(std::move(action)), std::move(receipt));
+                 }),
              std::move(stop));
       };
       return Mapped{typename Mapped::Node{

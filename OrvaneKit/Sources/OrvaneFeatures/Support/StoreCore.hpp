@@ -221,8 +221,8 @@ void StoreCore<F>::processFromStore(Action action, std::uint64_t group) {
 template <Feature F>
 void StoreCore<F>::deliver(Action action, Groups groups, std::stop_token stop,
                            std::shared_ptr<SendReceipt> receipt) {
-  runOrDefer([this, action = std::move(action), groups = std::move(groups),
-              stop = std::move(stop), receipt = std::move(receipt)]() mutable {
+  runOrDefer([this, action = std::move(action), groups = std::move(groups), stop = std::move(stop),
+              receipt = std::move(receipt)]() mutable {
     if (!finished_ && !stop.stop_requested()) {
       if (receipt) receipt->accept();
       process(std::move(action), groups, ActionOrigin::effect);
@@ -283,23 +283,23 @@ void StoreCore<F>::startRun(typename Effect<Action>::RunNode&& run, const Contex
     // Open while the body runs: an effect that sends after it returned is
     // a fault, and nothing waits for that action any more.
     auto open = std::make_shared<std::atomic<bool>>(true);
-    Send<Action> send([weak, post, groups, stop, open](Action action,
-                                                       std::shared_ptr<SendReceipt> receipt) {
-      if (!open->load()) {
-        reportIssue("An effect sent an action after its body had returned: " +
-                    describeAction(action));
-        return;
-      }
-      if (stop.stop_requested()) return;
-      // Work the main thread never runs (its application is gone) still
-      // lets the receipt go when it is destroyed.
-      post([weak, groups, stop, action = std::move(action),
-            receipt = std::move(receipt)]() mutable {
-        if (auto self = weak.lock()) {
-          self->deliver(std::move(action), groups, stop, std::move(receipt));
-        }
-      });
-    });
+    Send<Action> send(
+        [weak, post, groups, stop, open](Action action, std::shared_ptr<SendReceipt> receipt) {
+          if (!open->load()) {
+            reportIssue("An effect sent an action after its body had returned: " +
+                        describeAction(action));
+            return;
+          }
+          if (stop.stop_requested()) return;
+          // Work the main thread never runs (its application is gone) still
+          // lets the receipt go when it is destroyed.
+          post([weak, groups, stop, action = std::move(action),
+                receipt = std::move(receipt)]() mutable {
+            if (auto self = weak.lock()) {
+              self->deliver(std::move(action), groups, stop, std::move(receipt));
+            }
+          });
+        });
     struct Close {
       std::atomic<bool>& flag;
       ~Close() { flag.store(false); }
@@ -307,12 +307,13 @@ void StoreCore<F>::startRun(typename Effect<Action>::RunNode&& run, const Contex
     userBody(send, stop);
   };
   barrier->add();
-  const bool started = runtime_->startRun(
-      EffectRuntime::RunSpec{std::move(run.path), std::move(run.id), run.cancelInFlight,
-                             context.groups, context.label},
-      std::move(body), [weak = weakSelf(), barrier] {
-        if (auto self = weak.lock()) self->runOrDefer([barrier] { barrier->done(); });
-      });
+  const bool started =
+      runtime_->startRun(EffectRuntime::RunSpec{std::move(run.path), std::move(run.id),
+                                                run.cancelInFlight, context.groups, context.label},
+                         std::move(body), [weak = weakSelf(), barrier] {
+                           if (auto self = weak.lock())
+                             self->runOrDefer([barrier] { barrier->done(); });
+                         });
   if (!started) barrier->done();
 }
 

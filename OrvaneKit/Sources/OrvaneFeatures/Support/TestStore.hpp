@@ -115,7 +115,7 @@ class TestStore {
                SourceLocation location = SourceLocation::current()) {
     if (const Action* next = awaitNext(readableTypeName<Case>(), location)) {
       const Case* chosen = std::get_if<Case>(next);
-      const Match match = chosen == nullptr ? Match::otherCase
+      const Match match = chosen == nullptr  ? Match::otherCase
                           : matches(*chosen) ? Match::yes
                                              : Match::no;
       settleNext(match, readableTypeName<Case>(), change, location);

@@ -37,7 +37,8 @@ void reportUnimplemented(std::string_view client, std::string_view member);
 // std::function whatever its signature, so that a client declares each
 // member's test form once, as the member's default:
 //
-//   std::function<Battery(const Keyboard&)> battery = unimplementedFailing("KeyboardClient", "battery");
+//   std::function<Battery(const Keyboard&)> battery = unimplementedFailing("KeyboardClient",
+//   "battery");
 //
 // `client` and `member` must outlive the function (string literals do).
 struct UnimplementedFailing {

@@ -42,8 +42,7 @@ struct WriterFixture {
     return DiagnosticRecord(run, sequence, wall.now(), routineEvent());
   }
 
-  std::vector<DiagnosticRecord> batch(std::uint64_t first, std::uint64_t count,
-                                      UUID run = kRun) {
+  std::vector<DiagnosticRecord> batch(std::uint64_t first, std::uint64_t count, UUID run = kRun) {
     std::vector<DiagnosticRecord> records;
     for (std::uint64_t i = 0; i < count; ++i) records.push_back(record(first + i, run));
     return records;

@@ -16,8 +16,12 @@ HIDInterfaceSummary interface(std::uint64_t id, std::vector<HIDUsage> usages,
 
 KeyboardSummary summary(std::uint16_t productID, std::vector<HIDInterfaceSummary> interfaces,
                         std::string manufacturer = "ORVANE") {
-  return KeyboardSummary{{0x046A, productID, 0x01000000}, "Product",   std::move(manufacturer),
-                         std::nullopt,                    "USB",       0x0100,
+  return KeyboardSummary{{0x046A, productID, 0x01000000},
+                         "Product",
+                         std::move(manufacturer),
+                         std::nullopt,
+                         "USB",
+                         0x0100,
                          std::move(interfaces)};
 }
 

@@ -99,8 +99,8 @@ TEST(ProfilePreset, RejectsMalformedFiles) {
     file[Json::json_pointer(pointer)] = value;
     expectPresetFormatError(file.dump());
   }
-  for (const char* pointer : {"/settings", "/settings/speed", "/settings/color/b", "/id",
-                              "/createdAt", "/name"}) {
+  for (const char* pointer :
+       {"/settings", "/settings/speed", "/settings/color/b", "/id", "/createdAt", "/name"}) {
     Json file = parseJson(kSampleFile);
     Json::json_pointer path(pointer);
     file[path.parent_pointer()].erase(path.back());
@@ -171,9 +171,9 @@ TEST(ProfilePreset, CompatibilityAndPatch) {
   auto preset = sample();
   preset.settings.effect = 5;  // not offered by the TAROK 75
   auto patch = preset.patch(KeyboardModel::tarok75());
-  EXPECT_EQ(patch.fields, (ProfileFieldSet{ProfileField::brightness, ProfileField::speed,
-                                           ProfileField::randomColor, ProfileField::color,
-                                           ProfileField::sleepSeconds,
-                                           ProfileField::deepSleepMinutes}));
+  EXPECT_EQ(patch.fields,
+            (ProfileFieldSet{ProfileField::brightness, ProfileField::speed,
+                             ProfileField::randomColor, ProfileField::color,
+                             ProfileField::sleepSeconds, ProfileField::deepSleepMinutes}));
   EXPECT_EQ(patch.values, preset.settings);
 }

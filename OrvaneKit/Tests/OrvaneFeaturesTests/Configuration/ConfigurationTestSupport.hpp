@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Configuration/ConfigurationFeatureTestStore.hpp"
 #include "OrvaneCore/Concurrency/SerialQueue.hpp"
 #include "OrvaneCore/DeviceState/KeyboardConfiguration.hpp"
 #include "OrvaneCore/DeviceState/ProfileConfig.hpp"
@@ -22,7 +23,6 @@
 #include "OrvaneFeatures/Configuration/ConfigurationFeature.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/EffectExecutor.hpp"
-#include "Configuration/ConfigurationFeatureTestStore.hpp"
 #include "Support/FailOnIssues.hpp"
 
 namespace orvane {

@@ -12,10 +12,10 @@
 #include <mutex>
 #include <string>
 
+#include "CustomFirmware/CustomFirmwareFeatureTestStore.hpp"
 #include "CustomFirmware/CustomFirmwareSamples.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
-#include "CustomFirmware/CustomFirmwareFeatureTestStore.hpp"
 #include "Support/FailOnIssues.hpp"
 
 namespace orvane {

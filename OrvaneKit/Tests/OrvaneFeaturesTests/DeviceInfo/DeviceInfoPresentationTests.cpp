@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
 #include "OrvaneFeatures/DeviceInfo/DeviceInfoPresentation.hpp"
+#include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
 
 namespace orvane::testing {
 namespace {
@@ -53,7 +53,7 @@ std::vector<std::string> lines(const State& state) {
 ProfileConfig detailedBlock() {
   ProfileConfig block = profileBlock(0, 3, 2, {0x12, 0x34, 0x56});
   block.raw[22] = 0b1000'0001;  // WIN and ALT+ESC
-  block.raw[25] = 0xFF;          // indicator colours
+  block.raw[25] = 0xFF;         // indicator colours
   block.raw[29] = 0x80;
   block.raw[33] = 0x01;
   block.raw[34] = 0x2C;  // 300 s
@@ -155,18 +155,26 @@ TEST(DeviceInfoDetailRows, RowsFollowTheModelAndTheReads) {
         "云端最新 | info.latest | 目录读取失败 | <failed 目录读取失败>"}},
       {"random colour, no status block, unreadable version",
        random,
-       {"# 设备", "型号 | info.model | - | QV TAROK 75", "类型 | info.kind | - | 无线键盘 · RGB 背光",
-        "适配 | info.support | - | 已在真机验证", "产品名 | - | - | TAROK 75",
-        "制造商 | - | - | ORVANE", "VID / PID | info.vidpid | - | 0x046A / 0x01E2",
+       {"# 设备",
+        "型号 | info.model | - | QV TAROK 75",
+        "类型 | info.kind | - | 无线键盘 · RGB 背光",
+        "适配 | info.support | - | 已在真机验证",
+        "产品名 | - | - | TAROK 75",
+        "制造商 | - | - | ORVANE",
+        "VID / PID | info.vidpid | - | 0x046A / 0x01E2",
         "连接 | info.connection | - | USB · Location 0x03100000",
-        "工作模式 | info.mode | — | —", "# 当前配置档",
+        "工作模式 | info.mode | — | —",
+        "# 当前配置档",
         "背光亮度 | info.brightness | 7（7 / 4） | 7（7 / 4）",
-        "灯效颜色 | info.color | 随机颜色 | 随机颜色", "一级休眠 | info.sleep | 不休眠 | 不休眠",
+        "灯效颜色 | info.color | 随机颜色 | 随机颜色",
+        "一级休眠 | info.sleep | 不休眠 | 不休眠",
         "二级休眠 | info.deepSleep | 不休眠 | 不休眠",
         "回报率档位 | info.polling | 有线 0 · 无线 0（原始值，对应频率未确认） | "
         "有线 0 · 无线 0（原始值，对应频率未确认）",
-        "按键锁定 | info.keyLocks | 无 | 无", "指示灯颜色 | - | - | [#000000][#000000][#000000]",
-        "# 固件", "运行版本 | info.firmware | - | 0.1.1.6  (bcdDevice 0x0116)",
+        "按键锁定 | info.keyLocks | 无 | 无",
+        "指示灯颜色 | - | - | [#000000][#000000][#000000]",
+        "# 固件",
+        "运行版本 | info.firmware | - | 0.1.1.6  (bcdDevice 0x0116)",
         "镜像 CRC | info.crc | 读取超时 | <failed 读取超时>",
         "云端最新 | info.latest | 0.1.1.7  (QV_TAROK75_WIRELESS_1) 已是最新 | "
         "0.1.1.7  (QV_TAROK75_WIRELESS_1) {已是最新}"}},
@@ -235,8 +243,10 @@ TEST(DeviceInfoHeader, MulticolourEffectsAndRandomColourPreviewManyHues) {
   };
   const LEDColor red{0xFF, 0, 0};
   const std::vector<Case> cases{
-      {profileBlock(0, 3, 4, red), red},       {profileBlock(0, 1, 4, red), std::nullopt},
-      {profileBlock(0, 8, 4, red), std::nullopt}, {profileBlock(0, 10, 4, red), std::nullopt},
+      {profileBlock(0, 3, 4, red), red},
+      {profileBlock(0, 1, 4, red), std::nullopt},
+      {profileBlock(0, 8, 4, red), std::nullopt},
+      {profileBlock(0, 10, 4, red), std::nullopt},
       {profileBlock(0, 3, 4, red, true), std::nullopt},
   };
   for (const auto& item : cases) {
@@ -244,8 +254,7 @@ TEST(DeviceInfoHeader, MulticolourEffectsAndRandomColourPreviewManyHues) {
     VendorSnapshot read = snapshot();
     read.configuration = KeyboardConfiguration::decode(0, {item.block});
     state.vendor = Loadable<VendorSnapshot>::loaded(read);
-    EXPECT_EQ(P::header(state, std::nullopt).lighting,
-              (LitKeyboardModel::Lighting{item.color, 4}));
+    EXPECT_EQ(P::header(state, std::nullopt).lighting, (LitKeyboardModel::Lighting{item.color, 4}));
   }
   // Without backlight the preview stays dark whatever the block says.
   State plain(wirelessKeyboard());
@@ -297,11 +306,12 @@ TEST(DeviceInfoTiles, BatteryProfileAndLightingTexts) {
   EXPECT_EQ(P::profileValue(read, tarok), (std::pair<std::string, std::string>{"配置 1", " / 3"}));
   EXPECT_EQ(P::profileLabel(vendor, tarok), "配置 1（共 3 个）");
 
-  read.configuration = KeyboardConfiguration::decode(0, {[] {
-    ProfileConfig block = profileBlock(0, 3, 2, {0, 0, 0}, true);
-    block.raw[3] = 0;  // speed 4
-    return block;
-  }()});
+  read.configuration =
+      KeyboardConfiguration::decode(0, {[] {
+                                      ProfileConfig block = profileBlock(0, 3, 2, {0, 0, 0}, true);
+                                      block.raw[3] = 0;  // speed 4
+                                      return block;
+                                    }()});
   vendor = Loadable<VendorSnapshot>::loaded(read);
   EXPECT_EQ(P::lightingFooter(read, tarok), "随机颜色 · 亮度 中 · 速度 5 / 5");
   EXPECT_EQ(P::lightingFooter(read, single), "亮度 中 · 速度 5 / 5");
@@ -318,10 +328,16 @@ TEST(DeviceInfoRawData, InterfacesAndDumps) {
   EXPECT_EQ(P::sizeList({}), "[]");
   EXPECT_EQ(P::sizeList({{5, 64}, {4, 8}}), "[#4=8B #5=64B]");
 
-  HIDInterfaceSummary interface{
-      1, {{0x0001, 0x06}, {0x000C, 0x01}}, 64, 64, 0, {{{0x0001, 0x06}, {{0, 8}}, {{0, 1}}, {}}}};
+  HIDInterfaceSummary interface {
+    1, {{0x0001, 0x06}, {0x000C, 0x01}}, 64, 64, 0, {
+      {
+        {0x0001, 0x06}, {{0, 8}}, {{0, 1}}, {}
+      }
+    }
+  };
   EXPECT_EQ(P::interfaceBlock(interface),
-            (P::InterfaceBlock{"键盘 · 多媒体", "最大报文 输入 64 / 输出 64 / 特征 0 字节",
+            (P::InterfaceBlock{"键盘 · 多媒体",
+                               "最大报文 输入 64 / 输出 64 / 特征 0 字节",
                                {"  集合 0x0001/0x06  in[#0=8B] out[#0=1B] feat[]"}}));
   EXPECT_EQ(P::interfaceBlock(HIDInterfaceSummary{}).usages, "");
 

@@ -71,22 +71,22 @@ inline ProfileConfig profileBlock(int index, std::uint8_t effect = 3, std::uint8
 }
 
 inline KeyboardConfiguration configuration(int active = 0) {
-  return KeyboardConfiguration::decode(active, {profileBlock(0), profileBlock(1, 0, 4),
-                                                profileBlock(2, 1, 1)});
+  return KeyboardConfiguration::decode(
+      active, {profileBlock(0), profileBlock(1, 0, 4), profileBlock(2, 1, 1)});
 }
 
-inline BatteryStatus battery(int percent, BatteryStatus::Charging charging =
-                                              BatteryStatus::Charging::notCharging()) {
+inline BatteryStatus battery(
+    int percent, BatteryStatus::Charging charging = BatteryStatus::Charging::notCharging()) {
   const std::array<std::uint8_t, 2> raw{static_cast<std::uint8_t>(percent), 0};
   return BatteryStatus{percent, charging, {raw.begin(), raw.end()}};
 }
 
 inline VendorSnapshot snapshot(int percent = 57, int active = 0) {
-  return VendorSnapshot{battery(percent),
-                        DeviceStatusBlock{0x046A, 0x01E2,
-                                          DeviceStatusBlock::ConnectionMode::wireless(2),
-                                          {0xAA, 0x55}},
-                        configuration(active)};
+  return VendorSnapshot{
+      battery(percent),
+      DeviceStatusBlock{
+          0x046A, 0x01E2, DeviceStatusBlock::ConnectionMode::wireless(2), {0xAA, 0x55}},
+      configuration(active)};
 }
 
 inline FirmwareRelease release(std::string versionCode = "0117") {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Diagnostics/DiagnosticsFeatureTestStore.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticsRuntime.hpp"
 #include "OrvaneAdapters/Diagnostics/ManualDiagnosticTimer.hpp"
 #include "OrvaneAdapters/Diagnostics/SystemLog.hpp"
@@ -17,7 +18,6 @@
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Diagnostics/DiagnosticsFeature.hpp"
 #include "OrvaneFeatures/Support/TestClock.hpp"
-#include "Diagnostics/DiagnosticsFeatureTestStore.hpp"
 #include "OrvaneFeatures/Support/UUIDGenerator.hpp"
 #include "Support/FailOnIssues.hpp"
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "Diagnostics/DiagnosticsFeatureTestStore.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/Reply.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/TestClock.hpp"
-#include "Diagnostics/DiagnosticsFeatureTestStore.hpp"
 #include "OrvaneFeatures/Support/UUIDGenerator.hpp"
 #include "Support/FailOnIssues.hpp"
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "OrvaneFeaturesTests/Firmware/FirmwareTestData.hpp"
+#include "Firmware/FirmwareFeatureTestStore.hpp"
 #include "OrvaneCore/Concurrency/Deadline.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneFeatures/Firmware/FirmwareFeature.hpp"
-#include "Firmware/FirmwareFeatureTestStore.hpp"
+#include "OrvaneFeaturesTests/Firmware/FirmwareTestData.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 #include "Support/FailOnIssues.hpp"
 
@@ -75,8 +75,7 @@ State ready(std::uint32_t deviceCRC = 0x0BADF00D) {
 class FirmwareFeatureTest : public ::testing::Test {
  protected:
   TestStore<F> store(State initial) {
-    return TestStore<F>(std::move(initial),
-                        F(std::make_shared<const Dependencies>(dependencies)));
+    return TestStore<F>(std::move(initial), F(std::make_shared<const Dependencies>(dependencies)));
   }
 
   FailOnIssues failOnIssues;
@@ -90,10 +89,8 @@ TEST_F(FirmwareFeatureTest, TaskLoadsTheNewestReleaseOnce) {
   };
   auto test = store(State(wirelessKeyboard()));
   test.send(F::Task{});
-  test.receive<F::RefreshLatest>(
-      [](State& s) { s.latest = Loadable<Release>::loading(); });
-  test.receive<F::LatestLoaded>(
-      [](State& s) { s.latest = Loadable<Release>::loaded(release()); });
+  test.receive<F::RefreshLatest>([](State& s) { s.latest = Loadable<Release>::loading(); });
+  test.receive<F::LatestLoaded>([](State& s) { s.latest = Loadable<Release>::loaded(release()); });
   test.send(F::Task{});
   test.finish();
 }
@@ -171,8 +168,7 @@ TEST_F(FirmwareFeatureTest, AModelOfAnotherUpdateFamilyOffersNoPackage) {
   State state(unsupportedKeyboard());
   auto test = store(state);
   test.send(F::RefreshLatest{}, [](State& s) { s.latest = Loadable<Release>::loading(); });
-  test.receive<F::LatestLoaded>(
-      [](State& s) { s.latest = Loadable<Release>::loaded(release()); });
+  test.receive<F::LatestLoaded>([](State& s) { s.latest = Loadable<Release>::loaded(release()); });
   test.send(F::DownloadTapped{});
   test.send(F::ImportTapped{});
   test.finish();
@@ -180,8 +176,8 @@ TEST_F(FirmwareFeatureTest, AModelOfAnotherUpdateFamilyOffersNoPackage) {
 
   // Even a package that would fit cannot be flashed.
   State loaded(unsupportedKeyboard());
-  loaded.package = Loadable<FirmwarePackage>::loaded(
-      catalogPackage(1, image(unsupportedKeyboard(), kImageCRC)));
+  loaded.package =
+      Loadable<FirmwarePackage>::loaded(catalogPackage(1, image(unsupportedKeyboard(), kImageCRC)));
   EXPECT_TRUE(loaded.incompatibilities().empty());
   EXPECT_FALSE(loaded.canFlash());
   auto flash = store(loaded);
@@ -317,8 +313,7 @@ TEST_F(FirmwareFeatureTest, AConfirmedFlashReportsEveryStepInOrderAndVerifiesThe
     return after;
   };
   auto test = store(ready());
-  test.send(F::FlashTapped{},
-            [](State& s) { s.alert = F::confirmFlashAlert(s); });
+  test.send(F::FlashTapped{}, [](State& s) { s.alert = F::confirmFlashAlert(s); });
   EXPECT_EQ(test.state().alert->title, "确定升级固件？");
   test.send(F::Alert{F::AlertAction::confirmFlash}, [](State& s) {
     s.alert.reset();
@@ -369,13 +364,12 @@ TEST_F(FirmwareFeatureTest, AReadBackThatFailsKeepsTheLastStatus) {
   State state = ready();
   state.phase = Phase::waitingForReboot(FlashOutcome::confirmed);
   auto test = store(state);
-  test.send(F::VerifyFinished{FlashOutcome::confirmed,
-                              Error(OrvaneError::timeout("设备未重新连接"))},
-            [&](State& s) {
-              s.phase = Phase::failed("刷写已完成，但重新读取设备固件失败：" +
-                                      Error(OrvaneError::timeout("设备未重新连接"))
-                                          .userFacingMessage());
-            });
+  test.send(
+      F::VerifyFinished{FlashOutcome::confirmed, Error(OrvaneError::timeout("设备未重新连接"))},
+      [&](State& s) {
+        s.phase = Phase::failed("刷写已完成，但重新读取设备固件失败：" +
+                                Error(OrvaneError::timeout("设备未重新连接")).userFacingMessage());
+      });
   test.finish();
 }
 
@@ -502,10 +496,13 @@ TEST(FirmwareFeatureState, CanFlashOnlyAFittingLoadedPackageOfAConnectedIdleKeyb
       {"flashing", with([](State& s) { s.phase = Phase::flashing(1, 2, 50); }), false, {}},
       {"image checked", with([](State& s) { s.phase = Phase::verifyingImage(); }), false, {}},
       {"awaiting reboot",
-       with([](State& s) { s.phase = Phase::waitingForReboot(FlashOutcome::confirmed); }), false,
+       with([](State& s) { s.phase = Phase::waitingForReboot(FlashOutcome::confirmed); }),
+       false,
        {}},
       {"after a failure", with([](State& s) { s.phase = Phase::failed("x"); }), true, {}},
-      {"no package", with([](State& s) { s.package = Loadable<FirmwarePackage>::idle(); }), false,
+      {"no package",
+       with([](State& s) { s.package = Loadable<FirmwarePackage>::idle(); }),
+       false,
        {}},
       {"another model and no update interface",
        with([&](State& s) {
@@ -518,7 +515,8 @@ TEST(FirmwareFeatureState, CanFlashOnlyAFittingLoadedPackageOfAConnectedIdleKeyb
        {"升级包目标 046A:01E6，设备为 046A:01E2",
         "设备未暴露 OTA 接口 UsagePage 0xFF00（请切换到有线模式并用 USB 线连接）"}},
       {"keyboard on its receiver",
-       with([](State& s) { s.keyboard.interfaces.pop_back(); }), false,
+       with([](State& s) { s.keyboard.interfaces.pop_back(); }),
+       false,
        {"设备未暴露 OTA 接口 UsagePage 0xFFEF（请切换到有线模式并用 USB 线连接）"}},
   };
   for (const auto& item : cases) {
@@ -558,8 +556,8 @@ TEST(FirmwareFeatureState, TheConfirmationNamesKeyboardPackageAndImageSize) {
       {"catalog, the same image", with(kImageCRC, 0x0117, catalogPackage(1, big)),
        "设备已是该固件，确定重新刷写？",
        "将向 ORVANE QV TAROK 75 写入 QV_TAROK75_WIRELESS_1（1234567 字节）。" + tail},
-      {"local file, same version", with(0x0BADF00D, 0x0117, localPackage(2, big)),
-       "确定升级固件？", "将向 ORVANE QV TAROK 75 写入 TAROK75 升级.exe（1234567 字节）。" + tail},
+      {"local file, same version", with(0x0BADF00D, 0x0117, localPackage(2, big)), "确定升级固件？",
+       "将向 ORVANE QV TAROK 75 写入 TAROK75 升级.exe（1234567 字节）。" + tail},
       {"custom build", with(0x0BADF00D, 0x0117, customPackage(3, big)), "确定升级固件？",
        "将向 ORVANE QV TAROK 75 写入 夜间版（1234567 字节）。" + tail},
       {"keyboard not read", unread, "确定升级固件？",

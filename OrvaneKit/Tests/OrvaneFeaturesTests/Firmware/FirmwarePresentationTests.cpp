@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "OrvaneFeaturesTests/Firmware/FirmwareTestData.hpp"
 #include "OrvaneFeatures/Firmware/FirmwarePresentation.hpp"
+#include "OrvaneFeaturesTests/Firmware/FirmwareTestData.hpp"
 
 namespace orvane::testing {
 namespace {

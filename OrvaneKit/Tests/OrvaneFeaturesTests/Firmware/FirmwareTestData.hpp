@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
 #include "OrvaneCore/Firmware/FirmwarePackage.hpp"
 #include "OrvaneCore/Support/UUID.hpp"
+#include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
 
 namespace orvane::testing::firmware {
 
@@ -43,7 +43,8 @@ inline FirmwarePackage localPackage(std::uint8_t n, UpdaterImage image,
 }
 
 inline FirmwarePackage customPackage(std::uint8_t n, UpdaterImage image) {
-  return FirmwarePackage{packageID(n), FirmwarePackage::Source::customBuild(packageID(99), "夜间版"),
+  return FirmwarePackage{packageID(n),
+                         FirmwarePackage::Source::customBuild(packageID(99), "夜间版"),
                          "00000000000000000000000000000000", std::move(image)};
 }
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "KeyTest/KeyTestFakes.hpp"
+#include "KeyTest/KeyTestFeatureTestStore.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/KeyboardClient.hpp"
-#include "KeyTest/KeyTestFeatureTestStore.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 #include "Support/FailOnIssues.hpp"
 

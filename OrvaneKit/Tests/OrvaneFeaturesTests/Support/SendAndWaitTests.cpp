@@ -94,8 +94,7 @@ TEST_F(SendAndWaitTest, AChildsSendWaitsThroughItsParent) {
   ASSERT_TRUE(probe->waitFor("sending 1"));
   store.receive<HolderFeature::Child>([](HolderFeature::State& state) { state.child.items = {1}; });
   store.finish();
-  EXPECT_EQ(probe->events(),
-            (std::vector<std::string>{"sending 1", "reduced 1", "taken 1"}));
+  EXPECT_EQ(probe->events(), (std::vector<std::string>{"sending 1", "reduced 1", "taken 1"}));
 }
 
 TEST_F(SendAndWaitTest, ACancelledSenderStopsWaitingAndItsActionIsDropped) {

@@ -59,7 +59,8 @@ TEST(LightingEditorView, APickedColourIsTheColourAndThenTheEndOfRandomColour) {
   editor->setPresentation(lighting());
   stage.layOut();
   Edits edits;
-  QObject::connect(editor, &LightingEditor::edited, [&](const Edit& edit) { edits.push_back(edit); });
+  QObject::connect(editor, &LightingEditor::edited,
+                   [&](const Edit& edit) { edits.push_back(edit); });
 
   click(find(editor, "config.color.swatch.FF0000"));
   click(find(editor, "config.color.random"));
@@ -94,7 +95,8 @@ TEST(LightingEditorView, ShowsItsMarkersAndDisablesEveryControlWhenNotEditable) 
     EXPECT_FALSE(find(editor, id)->isEnabled()) << id;
   }
   Edits edits;
-  QObject::connect(editor, &LightingEditor::edited, [&](const Edit& edit) { edits.push_back(edit); });
+  QObject::connect(editor, &LightingEditor::edited,
+                   [&](const Edit& edit) { edits.push_back(edit); });
   click(find(editor, "config.effect.0"));
   EXPECT_TRUE(edits.empty());
 }
@@ -158,7 +160,8 @@ PresetLibraryPresentation library(std::vector<PresetLibraryPresentation::Row> ro
 PresetLibraryPresentation::Row row(std::uint8_t idByte, std::string name, bool compatible = true) {
   UUID::Bytes bytes{};
   bytes[15] = idByte;
-  return {UUID(bytes), std::move(name), "常亮 · 亮度 中 · #CC3366 · 2026年1月2日 03:04", compatible};
+  return {UUID(bytes), std::move(name), "常亮 · 亮度 中 · #CC3366 · 2026年1月2日 03:04",
+          compatible};
 }
 
 TEST(PresetLibraryViewTest, TheBodyShowsLoadingFailureListOrTheEmptyText) {

@@ -4,10 +4,10 @@
 // The library's headers before Qt's: Qt defines "emit" as a macro.
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Configuration/ConfigurationFeature.hpp"
-#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
-#include "OrvaneFeatures/Support/Store.hpp"
 #include "OrvaneFeatures/Configuration/Views/ConfigurationView.hpp"
+#include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
+#include "OrvaneFeatures/Support/Store.hpp"
 
 #include <gtest/gtest.h>
 

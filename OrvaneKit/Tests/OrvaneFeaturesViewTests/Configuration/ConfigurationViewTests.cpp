@@ -3,10 +3,10 @@
 
 // The library's headers before Qt's: Qt defines "emit" as a macro.
 #include "Configuration/RecordingStore.hpp"
+#include "OrvaneFeatures/Configuration/Views/ConfigurationView.hpp"
 #include "OrvaneFeatures/Dependencies/ConfigurationClient.hpp"
 #include "OrvaneFeatures/Dependencies/KeyboardClient.hpp"
 #include "OrvaneFeatures/Dependencies/PresetClient.hpp"
-#include "OrvaneFeatures/Configuration/Views/ConfigurationView.hpp"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +118,8 @@ TEST_F(ConfigurationViewTest, EachLoadStateHasItsContentBelowTheBannerAndTheTool
   change([](State& s) { s.isConnected = true; });
   click(find(view, "config.retry"));
   click(find(view, "banner.dismiss"));
-  EXPECT_EQ(store->take(), (Names{"ConfigurationFeature::Refresh", "ConfigurationFeature::DismissBanner"}));
+  EXPECT_EQ(store->take(),
+            (Names{"ConfigurationFeature::Refresh", "ConfigurationFeature::DismissBanner"}));
 
   change([](State& s) { s = previewState(); });
   EXPECT_NE(content->currentWidget(), find(view, "config.loading"));

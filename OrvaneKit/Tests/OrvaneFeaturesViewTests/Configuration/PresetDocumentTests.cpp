@@ -29,10 +29,10 @@ ProfilePreset sample(std::string name, std::optional<std::uint16_t> productID) {
   settings.color = LEDColor{0x12, 0x34, 0x56};
   settings.sleepSeconds = 120;
   settings.deepSleepMinutes = 0;
-  return ProfilePreset(*UUID::parse("6C1A6F0E-1111-4222-8333-944455556666"), std::move(name),
-                       std::chrono::system_clock::time_point{std::chrono::milliseconds{
-                           1767323045789}},
-                       productID, settings);
+  return ProfilePreset(
+      *UUID::parse("6C1A6F0E-1111-4222-8333-944455556666"), std::move(name),
+      std::chrono::system_clock::time_point{std::chrono::milliseconds{1767323045789}}, productID,
+      settings);
 }
 
 class PresetDocumentTest : public ::testing::Test {
@@ -47,7 +47,8 @@ class PresetDocumentTest : public ::testing::Test {
 };
 
 TEST_F(PresetDocumentTest, APresetReadsBackAsItWasWrittenToWholeSeconds) {
-  for (const auto productID : {std::optional<std::uint16_t>(0x01E2), std::optional<std::uint16_t>()}) {
+  for (const auto productID :
+       {std::optional<std::uint16_t>(0x01E2), std::optional<std::uint16_t>()}) {
     SCOPED_TRACE(productID ? "with a product ID" : "without a product ID");
     const ProfilePreset preset = sample("夜间 \"蓝光\" / 1", productID);
     const auto path = file("preset.orvaneprofile");

@@ -22,10 +22,10 @@ constexpr HIDUsage kSpace = HIDUsage::keyboard(0x2C);
 
 // 135 × 72 layout points: A, a second A, Fn on the top row; the space bar below.
 KeyboardLayout sample() {
-  return KeyboardLayout("sample", {KeyCap{64, "A", kA, 0, 0, 45, 36},
-                                   KeyCap{65, "A", kA, 45, 0, 45, 36},
-                                   KeyCap{110, "Fn", std::nullopt, 90, 0, 45, 36},
-                                   KeyCap{108, "", kSpace, 0, 36, 135, 36}});
+  return KeyboardLayout(
+      "sample",
+      {KeyCap{64, "A", kA, 0, 0, 45, 36}, KeyCap{65, "A", kA, 45, 0, 45, 36},
+       KeyCap{110, "Fn", std::nullopt, 90, 0, 45, 36}, KeyCap{108, "", kSpace, 0, 36, 135, 36}});
 }
 
 KeyCapView* cap(QWidget* canvas, int id) {
@@ -75,10 +75,9 @@ TEST(KeyboardCanvas, ScalesTheWholeLayoutAndKeepsItAtTheTopLeft) {
 }
 
 TEST(KeyboardCanvas, LabelsShrinkToNoLessThanHalfOfSevenPointsAtHalfScale) {
-  KeyboardCanvas canvas(
-      KeyboardLayout("tiny", {KeyCap{1, "A", kA, 0, 0, 45, 36},
-                              KeyCap{2, "ScrLk Pause", kB, 45, 0, 45, 36}}),
-      {}, {});
+  KeyboardCanvas canvas(KeyboardLayout("tiny", {KeyCap{1, "A", kA, 0, 0, 45, 36},
+                                                KeyCap{2, "ScrLk Pause", kB, 45, 0, 45, 36}}),
+                        {}, {});
   canvas.show();
   canvas.resize(45, 18);
   EXPECT_DOUBLE_EQ(canvas.scale(), 0.5);
@@ -127,7 +126,7 @@ TEST(KeyboardCanvas, EachStateIsDrawnInItsColours) {
   canvas->resize(270, 144);
   const QImage image = draw(*canvas);
   // The middle of a key is its fill.
-  EXPECT_TRUE(near(image.pixelColor(20, 50), QColor(0xD3, 0x12, 0x3F)));  // A, held
+  EXPECT_TRUE(near(image.pixelColor(20, 50), QColor(0xD3, 0x12, 0x3F)));   // A, held
   EXPECT_TRUE(near(image.pixelColor(20, 130), QColor(0xB9, 0xE7, 0xC8)));  // space, seen
   window.setPalette(themePalette(Appearance::dark));
   QApplication::processEvents();

@@ -30,9 +30,7 @@ QWidget* dialogParent() {
   return QApplication::activeWindow();
 }
 
-QString qPath(const std::filesystem::path& path) {
-  return QString::fromStdString(path.string());
-}
+QString qPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 // Touched only on the application's thread.
 struct Session {
@@ -51,8 +49,7 @@ void openDialog(const std::shared_ptr<Session>& session, const Destination& dire
   dialog->setNameFilters({QStringLiteral("ZIP 归档 (*.zip)")});
   dialog->setDefaultSuffix(QStringLiteral("zip"));
   if (directory) dialog->setDirectory(qPath(*directory));
-  dialog->selectFile(
-      QString::fromStdString(proposedArchiveName(std::chrono::system_clock::now())));
+  dialog->selectFile(QString::fromStdString(proposedArchiveName(std::chrono::system_clock::now())));
   QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, reply](int result) mutable {
     const QStringList chosen = dialog->selectedFiles();
     if (result == QDialog::Accepted && !chosen.isEmpty()) {

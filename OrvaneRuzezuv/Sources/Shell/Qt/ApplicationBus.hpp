@@ -24,10 +24,9 @@ class ApplicationBus {
   // The shortcut actions reach keyboard automation through `automation`; by
   // default through a manager of the bus's own, where start-up registers the
   // composition root's automation (shortcutAutomation()).
-  explicit ApplicationBus(
-      QDBusConnection bus,
-      AutomationDependency automation =
-          AutomationDependency(std::make_shared<ShortcutDependencyManager>()));
+  explicit ApplicationBus(QDBusConnection bus,
+                          AutomationDependency automation =
+                              AutomationDependency(std::make_shared<ShortcutDependencyManager>()));
   // Gives the name back and withdraws the objects; the shortcut calls still
   // running are stopped and waited for.
   ~ApplicationBus();

@@ -11,9 +11,9 @@ namespace orvane {
 namespace ApplicationBusName {
 
 enum class Claim {
-  claimed,               // this process is the first instance
+  claimed,                // this process is the first instance
   heldByAnotherInstance,  // another process holds it: forward and quit
-  failed,                // no usable bus: run on without the bus side
+  failed,                 // no usable bus: run on without the bus side
 };
 
 // Asks the bus for the name without queueing and without letting a later

@@ -44,8 +44,8 @@ KeyboardView::KeyboardView(std::shared_ptr<Store> store, QWidget* parent)
     : QWidget(parent),
       store_(std::move(store)),
       layout_(new QVBoxLayout(this)),
-      banner_(new SymbolLabel("", "cable.connector.slash", TextStyle::callout,
-                              ViewColor::primary())) {
+      banner_(
+          new SymbolLabel("", "cable.connector.slash", TextStyle::callout, ViewColor::primary())) {
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
   banner_->setObjectName(QStringLiteral("detail.disconnected"));
@@ -101,15 +101,15 @@ QWidget* KeyboardView::makeScreen(KeyboardSection section) {
     case KeyboardSection::info:
       return new DeviceInfoView(store_->scope<&KF::State::info, KF::Info>(), this);
     case KeyboardSection::configuration:
-      return new ConfigurationView(
-          store_->scope<&KF::State::configuration, KF::Configuration>(), this);
+      return new ConfigurationView(store_->scope<&KF::State::configuration, KF::Configuration>(),
+                                   this);
     case KeyboardSection::keyTest:
       return new KeyTestView(store_->scope<&KF::State::keyTest, KF::KeyTest>(), this);
     case KeyboardSection::firmware:
       return new FirmwareView(store_->scope<&KF::State::firmware, KF::Firmware>(), this);
     case KeyboardSection::customFirmware:
-      return new CustomFirmwareView(
-          store_->scope<&KF::State::customFirmware, KF::CustomFirmware>(), this);
+      return new CustomFirmwareView(store_->scope<&KF::State::customFirmware, KF::CustomFirmware>(),
+                                    this);
   }
   return new DeviceInfoView(store_->scope<&KF::State::info, KF::Info>(), this);
 }

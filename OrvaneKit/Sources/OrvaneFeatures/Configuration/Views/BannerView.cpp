@@ -40,8 +40,8 @@ void BannerView::setBanner(std::string_view message, bool isError) {
 
 void BannerView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), qColor(isError_ ? Theme::warningSoft : Theme::successSoft,
-                                  appearance(this)));
+  painter.fillRect(rect(),
+                   qColor(isError_ ? Theme::warningSoft : Theme::successSoft, appearance(this)));
 }
 
 }  // namespace orvane

@@ -13,13 +13,15 @@ namespace orvane {
 PowerEditor::PowerEditor(QWidget* parent)
     : QWidget(parent),
       sleepLabel_(new FieldLabel("熄灯")),
-      sleep_(new SleepControl("config.sleep", "熄灯", {30, 300}, 10, 300, &AutomationText::sleepText)),
+      sleep_(
+          new SleepControl("config.sleep", "熄灯", {30, 300}, 10, 300, &AutomationText::sleepText)),
       deepSleepLabel_(new FieldLabel("深度休眠")),
       deepSleep_(new SleepControl("config.deepSleep", "深度休眠", {15, 300}, 5, 30,
                                   &AutomationText::deepSleepText)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* card = new Card("休眠", std::string("范围与官方驱动一致：一级 30–300 秒，二级 15–300 分钟"));
+  auto* card =
+      new Card("休眠", std::string("范围与官方驱动一致：一级 30–300 秒，二级 15–300 分钟"));
   auto* grid = new QGridLayout();
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(16);

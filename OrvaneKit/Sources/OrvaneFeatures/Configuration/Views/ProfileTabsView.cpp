@@ -48,8 +48,8 @@ class ColorBar : public QWidget {
       painter.setBrush(QColor(swatch_->r, swatch_->g, swatch_->b));
     } else {
       QLinearGradient rainbow(bar.topLeft(), bar.topRight());
-      const QColor stops[] = {Qt::red, Qt::yellow, Qt::green, Qt::cyan, Qt::blue,
-                              QColor(0xA0, 0x40, 0xE0)};
+      const QColor stops[] = {Qt::red,  Qt::yellow, Qt::green,
+                              Qt::cyan, Qt::blue,   QColor(0xA0, 0x40, 0xE0)};
       for (int index = 0; index < 6; ++index) rainbow.setColorAt(index / 5.0, stops[index]);
       painter.setBrush(rainbow);
     }
@@ -138,8 +138,7 @@ ProfileCard::ProfileCard(int id, QWidget* parent)
   layout->addWidget(colorBar_);
   layout->addWidget(summary_);
 
-  connect(activate_, &QPushButton::clicked, this,
-          [this] { Q_EMIT activateRequested(id_); });
+  connect(activate_, &QPushButton::clicked, this, [this] { Q_EMIT activateRequested(id_); });
 }
 
 void ProfileCard::setItem(const ProfileTabsPresentation::Item& item, bool isEnabled) {
@@ -160,8 +159,8 @@ void ProfileCard::setItem(const ProfileTabsPresentation::Item& item, bool isEnab
 
 void ProfileCard::elideSummary() {
   auto* label = summary_;
-  const QString full = qText(item_.summary) +
-                       (item_.isSelected ? QStringLiteral(" · 正在编辑") : QString());
+  const QString full =
+      qText(item_.summary) + (item_.isSelected ? QStringLiteral(" · 正在编辑") : QString());
   label->setAccessibleName(full);
   label->setText(QFontMetrics(label->font()).elidedText(full, Qt::ElideRight, label->width()));
 }

@@ -34,8 +34,7 @@ SaveBar::SaveBar(QWidget* parent)
   save_->setToolTip(QStringLiteral("写入键盘（Ctrl+S）"));
 
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(kMarginSide + 18, kMarginTop + 9, kMarginSide + 10,
-                             kMarginBottom + 9);
+  layout->setContentsMargins(kMarginSide + 18, kMarginTop + 9, kMarginSide + 10, kMarginBottom + 9);
   layout->setSpacing(12);
   layout->addWidget(icon_, 0, Qt::AlignVCenter);
   layout->addWidget(status_, 0, Qt::AlignVCenter);
@@ -59,10 +58,9 @@ void SaveBar::setPresentation(const SaveBarPresentation& presentation) {
   shown_ = presentation;
   setVisible(presentation.dirtyCount > 0 || presentation.isSaving);
   icon_->setSymbol(presentation.isSaving ? "arrow.triangle.2.circlepath" : "pencil.circle.fill");
-  status_->setText(presentation.isSaving
-                       ? QStringLiteral("正在配置键盘…可继续编辑")
-                       : QString::number(presentation.dirtyCount) +
-                             QStringLiteral(" 项修改尚未写入键盘"));
+  status_->setText(presentation.isSaving ? QStringLiteral("正在配置键盘…可继续编辑")
+                                         : QString::number(presentation.dirtyCount) +
+                                               QStringLiteral(" 项修改尚未写入键盘"));
   save_->setEnabled(presentation.isConnected && presentation.hasPendingEdits);
   shortcut_->setEnabled(save_->isEnabled());
 }
@@ -70,8 +68,8 @@ void SaveBar::setPresentation(const SaveBarPresentation& presentation) {
 void SaveBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF capsule = QRectF(rect()).adjusted(kMarginSide, kMarginTop, -kMarginSide,
-                                                 -kMarginBottom);
+  const QRectF capsule =
+      QRectF(rect()).adjusted(kMarginSide, kMarginTop, -kMarginSide, -kMarginBottom);
   const double radius = capsule.height() / 2;
   // A soft shadow falling below the bar: layers that widen and fade.
   painter.setPen(Qt::NoPen);
@@ -86,8 +84,7 @@ void SaveBar::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(capsule, radius, radius);
   painter.setPen(QPen(qColor(Theme::border, appearance(this)), 0.5));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(capsule.adjusted(0.25, 0.25, -0.25, -0.25), radius - 0.25,
-                          radius - 0.25);
+  painter.drawRoundedRect(capsule.adjusted(0.25, 0.25, -0.25, -0.25), radius - 0.25, radius - 0.25);
 }
 
 }  // namespace orvane

@@ -20,8 +20,7 @@ class DeviceStatusTiles : public QWidget {
   Q_OBJECT
 
  public:
-  explicit DeviceStatusTiles(std::function<void()> onShowConfiguration,
-                             QWidget* parent = nullptr);
+  explicit DeviceStatusTiles(std::function<void()> onShowConfiguration, QWidget* parent = nullptr);
 
   // Rebuilds the tiles when the model or the read changed.
   void render(const DeviceInfoFeature::State& state);

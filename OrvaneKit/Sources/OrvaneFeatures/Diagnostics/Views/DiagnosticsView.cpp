@@ -110,7 +110,8 @@ DiagnosticsView::DiagnosticsView(std::shared_ptr<Store> store, QWidget* parent)
   heading->setTextStyle(TextStyle::title2, QFont::Bold);
   column->addWidget(heading);
   auto* intro = new ThemeLabel(
-      QStringLiteral("记录设备操作与性能指标，供排查问题和性能分析使用。诊断包由你保存并主动提交。"),
+      QStringLiteral(
+          "记录设备操作与性能指标，供排查问题和性能分析使用。诊断包由你保存并主动提交。"),
       TextStyle::body, ViewColor::secondary());
   intro->setWordWrap(true);
   column->addWidget(intro);
@@ -157,14 +158,15 @@ DiagnosticsView::DiagnosticsView(std::shared_ptr<Store> store, QWidget* parent)
   });
 
   auto* privacy = new ThemeLabel(
-      QStringLiteral("包含操作摘要、耗时、错误代码和采样说明。不会包含按键内容、预设名称、用户路径或"
-                     "固件文件。历史记录受保留期限和容量限制。"),
+      QStringLiteral(
+          "包含操作摘要、耗时、错误代码和采样说明。不会包含按键内容、预设名称、用户路径或"
+          "固件文件。历史记录受保留期限和容量限制。"),
       TextStyle::callout, ViewColor::secondary());
   privacy->setWordWrap(true);
   column->addWidget(privacy);
 
-  storageWarning_ = new SymbolLabel("部分日志暂不可写入，导出会标明缺失。", "exclamationmark.triangle",
-                                    TextStyle::body, Theme::warning);
+  storageWarning_ = new SymbolLabel("部分日志暂不可写入，导出会标明缺失。",
+                                    "exclamationmark.triangle", TextStyle::body, Theme::warning);
   storageWarning_->setObjectName(QStringLiteral("diagnostics.storageWarning"));
   column->addWidget(storageWarning_);
 
@@ -216,8 +218,8 @@ DiagnosticsView::DiagnosticsView(std::shared_ptr<Store> store, QWidget* parent)
   progressText_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   cancel_ = new ThemeButton("取消", ThemeButton::Style::bordered);
   cancel_->setObjectName(QStringLiteral("diagnostics.cancel"));
-  for (QWidget* item : std::initializer_list<QWidget*>{export_, save_, progress_, progressText_,
-                                                       cancel_}) {
+  for (QWidget* item :
+       std::initializer_list<QWidget*>{export_, save_, progress_, progressText_, cancel_}) {
     actions->addWidget(item, 0, Qt::AlignVCenter);
   }
   actions->addStretch(1);
@@ -248,7 +250,6 @@ void DiagnosticsView::send(DiagnosticsFeature::Action action) {
   if (store_->isPresent()) store_->send(std::move(action));
 }
 
-
 void DiagnosticsView::render() {
   const DF::State& state = store_->state();
   const QLocale locale = this->locale();
@@ -257,7 +258,8 @@ void DiagnosticsView::render() {
     const QSignalBlocker modeBlocker(mode_);
     const QSignalBlocker rangeBlocker(range_);
     for (std::size_t index = 0; index < kDiagnosticModes.size(); ++index) {
-      if (kDiagnosticModes[index] == state.status.mode) mode_->setCurrentIndex(static_cast<int>(index));
+      if (kDiagnosticModes[index] == state.status.mode)
+        mode_->setCurrentIndex(static_cast<int>(index));
     }
     for (std::size_t index = 0; index < kDiagnosticRanges.size(); ++index) {
       if (kDiagnosticRanges[index] == state.range) range_->setCurrentIndex(static_cast<int>(index));
