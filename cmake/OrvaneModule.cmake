@@ -4,6 +4,12 @@
 
 function(orvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(ORVANE_UNITY_BUILD)
+    # A class defined in a source that a unity unit includes, with a member
+    # of that source's own (unnamed-namespace) type, is no header shared
+    # between units: g++ cannot tell, and would warn of one.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   if(ORVANE_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -23,6 +29,14 @@ function(orvane_test_code target)
   orvane_warnings(${target})
   target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${ORVANE_TEST_OPTIONS}>"
     $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+endfunction()
+
+# orvane_unit_alone(FILE...): these sources, each heavy enough to fill a unit
+# of its own (the stores and reducers over the whole tree of features, the
+# tests that drive them), are compiled on their own in a unity build. Called
+# in the directory that adds their target.
+function(orvane_unit_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # orvane_module(NAME PUBLIC_DEPS a b ... PRIVATE_DEPS c d ...)

@@ -52,7 +52,7 @@ std::string widthFolded(std::string_view text) {
 }  // namespace
 
 bool namesMatch(std::string_view a, std::string_view b) {
-  return text::caseInsensitiveEqual(widthFolded(a), widthFolded(b));
+  return unicode::caseInsensitiveEqual(widthFolded(a), widthFolded(b));
 }
 
 ProfilePreset find(const std::vector<ProfilePreset>& presets, std::string_view name) {
@@ -64,7 +64,7 @@ ProfilePreset find(const std::vector<ProfilePreset>& presets, std::string_view n
   std::vector<const ProfilePreset*> matches;
   const std::string folded = widthFolded(name);
   for (const auto& preset : presets) {
-    if (text::caseInsensitiveEqual(widthFolded(preset.name), folded)) matches.push_back(&preset);
+    if (unicode::caseInsensitiveEqual(widthFolded(preset.name), folded)) matches.push_back(&preset);
   }
   if (matches.size() == 1) return *matches.front();
   const std::string quoted = "「" + std::string(name) + "」";

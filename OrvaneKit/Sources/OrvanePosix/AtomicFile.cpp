@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "OrvanePosix/FileDescriptor.hpp"
+#include "OrvanePosix/Files.hpp"
 #include "OrvanePosix/WriteAll.hpp"
 
 namespace orvane {
@@ -19,10 +20,6 @@ namespace {
 
 // The part that mkstemp fills in.
 constexpr std::string_view kTemporarySuffix = "XXXXXX";
-
-[[noreturn]] void throwError(int error, const std::string& what) {
-  throw std::system_error(error, std::generic_category(), what);
-}
 
 bool isTemporaryOf(std::string_view entry, std::string_view prefix) {
   if (entry.size() != prefix.size() + kTemporarySuffix.size()) return false;
@@ -63,7 +60,7 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view byt
 
   std::string temporary = (directory / (prefix + std::string(kTemporarySuffix))).string();
   FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!fd) throwError(errno, what);
+  if (!fd) throwSystemError(errno, what);
   try {
     mode_t mode = options.newFileMode;
     struct stat existing {};
@@ -71,12 +68,12 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view byt
         S_ISREG(existing.st_mode)) {
       mode = existing.st_mode & 07777;
     }
-    if (::fchmod(fd.get(), mode) != 0) throwError(errno, what);
-    if (const int error = writeAll(fd.get(), bytes); error != 0) throwError(error, what);
-    if (options.durable && ::fsync(fd.get()) != 0) throwError(errno, what);
-    if (const int error = fd.close(); error != 0) throwError(error, what);
+    if (::fchmod(fd.get(), mode) != 0) throwSystemError(errno, what);
+    if (const int error = writeAll(fd.get(), bytes); error != 0) throwSystemError(error, what);
+    if (options.durable && ::fsync(fd.get()) != 0) throwSystemError(errno, what);
+    if (const int error = fd.close(); error != 0) throwSystemError(error, what);
     if (options.beforeReplace) options.beforeReplace();
-    if (::rename(temporary.c_str(), file.c_str()) != 0) throwError(errno, what);
+    if (::rename(temporary.c_str(), file.c_str()) != 0) throwSystemError(errno, what);
   } catch (...) {
     fd.reset();
     ::unlink(temporary.c_str());

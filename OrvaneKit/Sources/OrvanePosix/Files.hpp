@@ -14,6 +14,11 @@
 
 namespace orvane {
 
+// The modes of what holds the user's own data: a directory and a file that
+// no other user may read.
+inline constexpr mode_t kPrivateDirectoryMode = 0700;
+inline constexpr mode_t kPrivateFileMode = 0600;
+
 // Reads a whole file that is regular and holds at most `maxBytes` bytes.
 // Opening never blocks (a FIFO is refused, not waited on) and follows
 // symbolic links. Errors: the errno of open or read (ENOENT when missing),
@@ -27,6 +32,10 @@ std::string readRegularFile(int fd, std::size_t maxBytes);
 // (narrowed by the umask); existing directories are left as they are.
 // ENOTDIR when a component exists and is not a directory.
 void createDirectories(const std::filesystem::path& directory, mode_t mode);
+
+// Throws the std::system_error (generic category) that the calls here fail
+// with.
+[[noreturn]] void throwSystemError(int error, const std::string& what);
 
 // The system's text for an errno value ("No such file or directory"). ELOOP,
 // which an open with O_NOFOLLOW gives for a symbolic link, says so.

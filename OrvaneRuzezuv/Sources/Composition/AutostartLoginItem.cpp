@@ -112,7 +112,8 @@ std::string AutostartLoginItem::desktopEntry(const std::filesystem::path& execut
 }
 
 std::string AutostartLoginItem::execArgument(std::string_view argument) {
-  if (!text::isValidUtf8(argument)) throw std::invalid_argument("an Exec argument must be UTF-8");
+  if (!unicode::isValidUtf8(argument))
+    throw std::invalid_argument("an Exec argument must be UTF-8");
   // The Exec rules first: quoting and field codes.
   const bool quoted =
       argument.empty() || argument.find_first_of(kReserved) != std::string_view::npos;

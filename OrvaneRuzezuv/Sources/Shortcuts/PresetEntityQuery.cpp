@@ -32,7 +32,7 @@ std::vector<PresetEntity> PresetEntityQuery::entities(const std::vector<UUID>& i
 std::vector<PresetEntity> PresetEntityQuery::entities(std::string_view matching) const {
   auto result = loadEntities();
   std::erase_if(result, [&](const PresetEntity& entity) {
-    return !text::standardContains(entity.name, matching);
+    return !unicode::standardContains(entity.name, matching);
   });
   return result;
 }

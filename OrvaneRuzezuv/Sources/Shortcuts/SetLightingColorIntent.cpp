@@ -17,7 +17,7 @@ SettingsRequest::Color SetLightingColorIntent::requestedColor() const {
   const std::string typed = hex.value_or(std::string());
   // Blanks and tabs only: a line break inside the field is part of a wrong
   // colour, not padding.
-  const std::string trimmed = text::trimmed(typed, text::CharacterSet::whitespaces);
+  const std::string trimmed = unicode::trimmed(typed, unicode::CharacterSet::whitespaces);
   if (trimmed.empty()) throw NeedsValueError("hex", "请输入颜色，例如 #FF7200");
   const auto parsed = LEDColor::fromHex(trimmed);
   if (!parsed) throw IntentFailure(message(AutomationError::invalidColor(typed)));

@@ -36,7 +36,7 @@ void ConnectionOptions::validate() const {
 void validateLength(const std::optional<std::string>& value, std::string_view label,
                     std::size_t limit) {
   if (!value) return;
-  const std::size_t count = text::characterCount(*value);
+  const std::size_t count = unicode::characterCount(*value);
   if (count <= limit) return;
   throw CLI::ValidationError(std::string(label) + " 过长（" + std::to_string(count) +
                              " 个字符，最多 " + std::to_string(limit) + " 个）");

@@ -322,7 +322,7 @@ std::optional<std::string> stringArgument(std::string_view name, const Json& arg
   if (!value->is_string()) throw ToolInputError("参数 " + std::string(name) + " 应为字符串");
   const std::string& text = value->get_ref<const std::string&>();
   const std::size_t limit = name == "preset" ? kPresetArgumentLimit : kTextArgumentLimit;
-  const std::size_t count = text::characterCount(text);
+  const std::size_t count = unicode::characterCount(text);
   if (count > limit) {
     throw ToolInputError("参数 " + std::string(name) + " 过长（" + std::to_string(count) +
                          " 个字符，最多 " + std::to_string(limit) + " 个）");

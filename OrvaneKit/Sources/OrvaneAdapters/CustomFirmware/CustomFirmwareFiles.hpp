@@ -19,9 +19,6 @@ inline constexpr std::size_t kDefinitionTotalLimit = 32 << 20;
 inline constexpr std::size_t kDefinitionCountLimit = 256;
 inline constexpr std::size_t kVariantFileLimit = 1 << 20;
 inline constexpr std::size_t kFlashHistoryFileLimit = 16 << 20;
-// Folders the stores create: private to the user, like the data directory.
-inline constexpr unsigned kDirectoryMode = 0700;
-inline constexpr unsigned kFileMode = 0600;
 
 // Whether `name`'s extension (after its last dot, not a leading one) is
 // exactly `extension`.

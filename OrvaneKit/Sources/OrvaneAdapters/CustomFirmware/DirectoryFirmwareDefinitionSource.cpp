@@ -38,7 +38,7 @@ std::vector<FirmwareDefinitionDocument> DirectoryFirmwareDefinitionSource::docum
                                        " 个，请移走用不到的文件");
           }
           std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
-            return text::canonicalCompare(a, b) < 0;
+            return unicode::canonicalCompare(a, b) < 0;
           });
           for (auto& name : names) {
             FirmwareDefinitionDocument document{directory.origin, name, {}};

@@ -71,9 +71,9 @@ void FileFirmwareFlashLog::append(const FirmwareFlashRecord& record) {
                        const std::string document =
                            writeJson(Json(records), JsonStyle::pretty, JsonSlashes::escaped);
                        try {
-                         createDirectories(file_.parent_path(), customfirmware::kDirectoryMode);
+                         createDirectories(file_.parent_path(), kPrivateDirectoryMode);
                          AtomicWriteOptions options;
-                         options.newFileMode = customfirmware::kFileMode;
+                         options.newFileMode = kPrivateFileMode;
                          writeFileAtomically(file_, document, options);
                        } catch (const std::system_error& error) {
                          throwStorageError(error.code().value());

@@ -46,9 +46,9 @@ void FileFirmwareVariantStore::save(const FirmwareVariant& variant) {
                      [&] {
                        const std::string document = variant.encodedDocument();
                        try {
-                         createDirectories(directory_, customfirmware::kDirectoryMode);
+                         createDirectories(directory_, kPrivateDirectoryMode);
                          AtomicWriteOptions options;
-                         options.newFileMode = customfirmware::kFileMode;
+                         options.newFileMode = kPrivateFileMode;
                          writeFileAtomically(variantFile(variant.id), document, options);
                        } catch (const std::system_error& error) {
                          throwStorageError(error.code().value());

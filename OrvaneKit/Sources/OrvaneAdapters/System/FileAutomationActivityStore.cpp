@@ -14,10 +14,6 @@ namespace orvane {
 
 namespace {
 
-constexpr mode_t kFileMode = 0600;
-// The data directory holds the socket and the user's files.
-constexpr mode_t kDirectoryMode = 0700;
-
 AutomationActivity decode(const std::string& data) {
   if (data.empty()) return {};
   try {
@@ -46,15 +42,15 @@ AutomationActivity FileAutomationActivityStore::record(const AutomationCall& cal
   std::optional<ReplaceableFileLock> lock;
   try {
     try {
-      lock = ReplaceableFileLock::acquire(file_, kFileMode, options_.lockWait);
+      lock = ReplaceableFileLock::acquire(file_, kPrivateFileMode, options_.lockWait);
     } catch (const std::system_error& error) {
       if (error.code() != std::errc::no_such_file_or_directory) throw;
       try {
-        createDirectories(file_.parent_path(), kDirectoryMode);
+        createDirectories(file_.parent_path(), kPrivateDirectoryMode);
       } catch (const std::system_error& directoryError) {
         throwStorageError(directoryError.code().value());
       }
-      lock = ReplaceableFileLock::acquire(file_, kFileMode, options_.lockWait);
+      lock = ReplaceableFileLock::acquire(file_, kPrivateFileMode, options_.lockWait);
     }
   } catch (const std::system_error& error) {
     throw OrvaneError::storage("无法打开 " + path + "：" + fileErrorText(error.code().value()));
@@ -72,7 +68,7 @@ AutomationActivity FileAutomationActivityStore::record(const AutomationCall& cal
   const AutomationActivity next = current.recording(stored);
   try {
     AtomicWriteOptions options;
-    options.newFileMode = kFileMode;
+    options.newFileMode = kPrivateFileMode;
     options.beforeReplace = options_.beforeReplace;
     writeFileAtomically(file_, next.fileData(), options);
   } catch (const std::system_error& error) {

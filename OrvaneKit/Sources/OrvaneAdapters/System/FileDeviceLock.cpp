@@ -26,9 +26,6 @@ namespace orvane {
 
 namespace {
 
-// The data directory and its "Locks" folder hold the user's files.
-constexpr mode_t kDirectoryMode = 0700;
-
 // A marker file is a handful of bytes; anything much longer is not one.
 constexpr std::size_t kMarkerReadLimit = 4096;
 
@@ -207,7 +204,7 @@ std::unique_ptr<DeviceLease> FileDeviceLock::acquire(KeyboardID keyboard, Device
     FileDescriptor descriptor = openLockFile(path);
     if (!descriptor.valid() && errno == ENOENT) {
       try {
-        createDirectories(directory_, kDirectoryMode);
+        createDirectories(directory_, kPrivateDirectoryMode);
       } catch (const std::system_error& error) {
         throwStorageError(error.code().value());
       }

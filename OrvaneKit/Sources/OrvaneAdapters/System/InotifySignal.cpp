@@ -24,7 +24,6 @@ namespace orvane {
 
 namespace {
 
-constexpr mode_t kDirectoryMode = 0700;
 // A signal file holds a process ID.
 constexpr std::size_t kSignalFileLimit = 64;
 
@@ -58,7 +57,7 @@ struct InotifySignal::Watcher : std::enable_shared_from_this<Watcher> {
   bool startLocked() {
     if (watching) return true;
     try {
-      createDirectories(directory, kDirectoryMode);
+      createDirectories(directory, kPrivateDirectoryMode);
     } catch (const std::system_error&) {
       return false;
     }
@@ -227,7 +226,7 @@ std::filesystem::path InotifySignal::signalFile(CrossProcessSignal signal) const
 
 void InotifySignal::post(CrossProcessSignal signal) {
   try {
-    createDirectories(directory_, kDirectoryMode);
+    createDirectories(directory_, kPrivateDirectoryMode);
     AtomicWriteOptions options;
     options.keepExistingMode = false;
     options.durable = false;

@@ -15,9 +15,6 @@ namespace orvane {
 
 namespace {
 
-constexpr mode_t kFileMode = 0600;
-constexpr mode_t kDirectoryMode = 0700;
-
 // Where a change is written: the file itself or, when the file is a symbolic
 // link (dotfile managers make it one), the file that the link leads to,
 // replaced in place so that the link stays a link. A link that leads nowhere
@@ -74,9 +71,9 @@ void JsonFilePreferences::update(Change&& change) {
   std::filesystem::path target;
   std::optional<ReplaceableFileLock> lock;
   try {
-    createDirectories(directory_, kDirectoryMode);
+    createDirectories(directory_, kPrivateDirectoryMode);
     target = writtenFile(file_);
-    lock = ReplaceableFileLock::acquire(target, kFileMode, lockWait_);
+    lock = ReplaceableFileLock::acquire(target, kPrivateFileMode, lockWait_);
   } catch (const std::system_error& error) {
     throw OrvaneError::storage("无法写入 " + path + "：" + fileErrorText(error.code().value()));
   }

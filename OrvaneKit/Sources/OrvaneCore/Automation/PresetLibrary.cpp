@@ -12,7 +12,7 @@ PresetLibrary::PresetLibrary(std::shared_ptr<ProfilePresetStore> store, Now now)
 
 ProfilePreset PresetLibrary::save(std::string_view name, const ProfileSettings& settings,
                                   const KeyboardSummary& keyboard) const {
-  std::string trimmed = text::trimmed(name, text::CharacterSet::whitespacesAndNewlines);
+  std::string trimmed = unicode::trimmed(name, unicode::CharacterSet::whitespacesAndNewlines);
   if (trimmed.empty()) throw OrvaneError::presetFormat("预设名称为空");
   ProfilePreset preset(UUID::random(), std::move(trimmed), now_(), keyboard.id.productID,
                        settings.clamped());

@@ -7,8 +7,8 @@ namespace orvane {
 
 SettingsRequest::Color SettingsRequest::Color::parse(std::string_view text) {
   // Only blanks and tabs are trimmed: a line break makes the text invalid.
-  const std::string trimmed = text::trimmed(text, text::CharacterSet::whitespaces);
-  const std::string lower = text::lowercased(trimmed);
+  const std::string trimmed = unicode::trimmed(text, unicode::CharacterSet::whitespaces);
+  const std::string lower = unicode::lowercased(trimmed);
   if (lower == "random" || lower == "随机") return random();
   if (auto color = LEDColor::fromHex(trimmed)) return fixed(*color);
   throw AutomationError::invalidColor(std::string(text));

@@ -13,7 +13,7 @@
 namespace orvane {
 
 std::string validatedVariantName(std::string_view name) {
-  std::string trimmed = text::trimmed(name, text::CharacterSet::whitespacesAndNewlines);
+  std::string trimmed = unicode::trimmed(name, unicode::CharacterSet::whitespacesAndNewlines);
   if (trimmed.empty()) throw CustomFirmwareError::invalidVariant("name");
   return trimmed;
 }
@@ -36,7 +36,7 @@ FirmwarePackage CustomFirmwareService::stockPackage(const FirmwareDefinition& de
                                                     std::stop_token stop) const {
   const auto releases = firmware_.catalog()->releases(stop);
   const auto release = std::find_if(releases.begin(), releases.end(), [&](const auto& candidate) {
-    return text::caseInsensitiveEqual(candidate.name(), definition.firmware.catalogName);
+    return unicode::caseInsensitiveEqual(candidate.name(), definition.firmware.catalogName);
   });
   if (release == releases.end()) {
     throw CustomFirmwareError::stockNotInCatalog(definition.firmware.catalogName);

@@ -15,7 +15,7 @@ DefinitionCatalog DefinitionCatalog::load(std::vector<FirmwareDefinitionDocument
   std::stable_sort(documents.begin(), documents.end(),
                    [](const FirmwareDefinitionDocument& a, const FirmwareDefinitionDocument& b) {
                      if (a.origin != b.origin) return a.origin == Origin::bundled;
-                     return text::canonicalCompare(a.name, b.name) < 0;
+                     return unicode::canonicalCompare(a.name, b.name) < 0;
                    });
 
   struct Loaded {

@@ -14,7 +14,7 @@
 namespace orvane {
 
 std::optional<std::int64_t> parseHexInteger(std::string_view input) {
-  const std::string trimmed = text::trimmed(input, text::CharacterSet::whitespaces);
+  const std::string trimmed = unicode::trimmed(input, unicode::CharacterSet::whitespaces);
   std::string_view rest = trimmed;
   if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X'))
     rest.remove_prefix(2);
@@ -22,7 +22,7 @@ std::optional<std::int64_t> parseHexInteger(std::string_view input) {
 }
 
 std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view input) {
-  return bytesFromHex(text::removingWhitespace(input));
+  return bytesFromHex(unicode::removingWhitespace(input));
 }
 
 // Decoding: the JSON shape only. Members are read with the strict readers, so

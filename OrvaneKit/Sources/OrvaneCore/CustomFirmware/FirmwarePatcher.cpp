@@ -7,6 +7,7 @@
 
 #include "OrvaneCore/CustomFirmware/CustomFirmwareError.hpp"
 #include "OrvaneCore/Firmware/Checksums.hpp"
+#include "OrvaneCore/Support/LittleEndian.hpp"
 
 namespace orvane::FirmwarePatcher {
 
@@ -52,9 +53,7 @@ void requireSoundEdit(const FirmwareDefinition& definition, const CustomizationO
 
 std::uint32_t trailingCRC(const Bytes& firmware) {
   if (firmware.size() < 4) return 0;
-  const std::size_t at = firmware.size() - 4;
-  return std::uint32_t{firmware[at]} | std::uint32_t{firmware[at + 1]} << 8 |
-         std::uint32_t{firmware[at + 2]} << 16 | std::uint32_t{firmware[at + 3]} << 24;
+  return littleEndian32(std::span(firmware).last(4));
 }
 
 }  // namespace

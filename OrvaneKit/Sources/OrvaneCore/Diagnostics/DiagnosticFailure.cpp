@@ -11,7 +11,7 @@ namespace orvane {
 
 namespace {
 
-constexpr std::array<std::string_view, kDiagnosticFailureCount> kTexts = {
+constexpr std::array<std::string_view, kDiagnosticFailureCount> kFailureTexts = {
     "cancelled",         "deviceNotFound",
     "interfaceNotFound", "accessDenied",
     "openFailed",        "ioFailed",
@@ -78,10 +78,12 @@ struct Classify {
 
 }  // namespace
 
-std::string_view toString(DiagnosticFailure failure) { return detail::enumText(kTexts, failure); }
+std::string_view toString(DiagnosticFailure failure) {
+  return detail::enumText(kFailureTexts, failure);
+}
 
 std::optional<DiagnosticFailure> parseDiagnosticFailure(std::string_view text) {
-  return detail::enumFromText<DiagnosticFailure>(kTexts, text);
+  return detail::enumFromText<DiagnosticFailure>(kFailureTexts, text);
 }
 
 DiagnosticFailure diagnosticFailure(const OrvaneError& error) {
@@ -97,7 +99,7 @@ DiagnosticFailure diagnosticFailure(const std::exception& error) {
 void to_json(Json& json, DiagnosticFailure value) { json = toString(value); }
 
 void from_json(const Json& json, DiagnosticFailure& value) {
-  value = detail::enumFromJson<DiagnosticFailure>(kTexts, json, "diagnostic failure");
+  value = detail::enumFromJson<DiagnosticFailure>(kFailureTexts, json, "diagnostic failure");
 }
 
 }  // namespace orvane

@@ -7,7 +7,7 @@ namespace orvane {
 
 namespace {
 
-constexpr std::array<std::string_view, kDiagnosticOperationCount> kTexts = {
+constexpr std::array<std::string_view, kDiagnosticOperationCount> kOperationTexts = {
     "launch",
     "discovery",
     "permission",
@@ -76,11 +76,11 @@ const std::array<DiagnosticOperation, kDiagnosticOperationCount>& allDiagnosticO
 }
 
 std::string_view toString(DiagnosticOperation operation) {
-  return detail::enumText(kTexts, operation);
+  return detail::enumText(kOperationTexts, operation);
 }
 
 std::optional<DiagnosticOperation> parseDiagnosticOperation(std::string_view text) {
-  return detail::enumFromText<DiagnosticOperation>(kTexts, text);
+  return detail::enumFromText<DiagnosticOperation>(kOperationTexts, text);
 }
 
 bool isHighFrequency(DiagnosticOperation operation) {
@@ -124,7 +124,7 @@ bool isImportant(DiagnosticOperation operation) {
 void to_json(Json& json, DiagnosticOperation value) { json = toString(value); }
 
 void from_json(const Json& json, DiagnosticOperation& value) {
-  value = detail::enumFromJson<DiagnosticOperation>(kTexts, json, "diagnostic operation");
+  value = detail::enumFromJson<DiagnosticOperation>(kOperationTexts, json, "diagnostic operation");
 }
 
 }  // namespace orvane

@@ -7,15 +7,17 @@
 namespace orvane {
 
 namespace {
-constexpr std::array<std::string_view, kDiagnosticOrigins.size()> kTexts = {
+constexpr std::array<std::string_view, kDiagnosticOrigins.size()> kOriginTexts = {
     "app",     "menuBar",    "deviceInfo", "configuration", "firmware",
     "keytest", "background", "profile",    "automation"};
 }  // namespace
 
-std::string_view toString(DiagnosticOrigin origin) { return detail::enumText(kTexts, origin); }
+std::string_view toString(DiagnosticOrigin origin) {
+  return detail::enumText(kOriginTexts, origin);
+}
 
 std::optional<DiagnosticOrigin> parseDiagnosticOrigin(std::string_view text) {
-  return detail::enumFromText<DiagnosticOrigin>(kTexts, text);
+  return detail::enumFromText<DiagnosticOrigin>(kOriginTexts, text);
 }
 
 std::optional<DiagnosticOrigin> currentDiagnosticOrigin() { return TaskContext::current().origin; }
@@ -27,7 +29,7 @@ DiagnosticOrigin currentDiagnosticOriginOrBackground() {
 void to_json(Json& json, DiagnosticOrigin value) { json = toString(value); }
 
 void from_json(const Json& json, DiagnosticOrigin& value) {
-  value = detail::enumFromJson<DiagnosticOrigin>(kTexts, json, "diagnostic origin");
+  value = detail::enumFromJson<DiagnosticOrigin>(kOriginTexts, json, "diagnostic origin");
 }
 
 }  // namespace orvane

@@ -6,16 +6,18 @@
 namespace orvane {
 
 namespace {
-constexpr std::array<std::string_view, kDiagnosticOutcomeCount> kTexts = {
+constexpr std::array<std::string_view, kDiagnosticOutcomeCount> kOutcomeTexts = {
     "success",  "failed",    "cancelled",   "timeout",        "disconnected",
     "stopped",  "abandoned", "unconfirmed", "deviceRebooted", "noChange",
     "mismatch", "dropped",   "ignored"};
 }  // namespace
 
-std::string_view toString(DiagnosticOutcome outcome) { return detail::enumText(kTexts, outcome); }
+std::string_view toString(DiagnosticOutcome outcome) {
+  return detail::enumText(kOutcomeTexts, outcome);
+}
 
 std::optional<DiagnosticOutcome> parseDiagnosticOutcome(std::string_view text) {
-  return detail::enumFromText<DiagnosticOutcome>(kTexts, text);
+  return detail::enumFromText<DiagnosticOutcome>(kOutcomeTexts, text);
 }
 
 DiagnosticOutcome diagnosticOutcome(DiagnosticFailure failure) {
@@ -35,7 +37,7 @@ DiagnosticOutcome diagnosticOutcome(DiagnosticFailure failure) {
 void to_json(Json& json, DiagnosticOutcome value) { json = toString(value); }
 
 void from_json(const Json& json, DiagnosticOutcome& value) {
-  value = detail::enumFromJson<DiagnosticOutcome>(kTexts, json, "diagnostic outcome");
+  value = detail::enumFromJson<DiagnosticOutcome>(kOutcomeTexts, json, "diagnostic outcome");
 }
 
 }  // namespace orvane

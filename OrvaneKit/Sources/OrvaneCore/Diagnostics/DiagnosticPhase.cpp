@@ -6,20 +6,20 @@
 namespace orvane {
 
 namespace {
-constexpr std::array<std::string_view, kDiagnosticPhases.size()> kTexts = {"began", "finished",
-                                                                           "summary", "changed"};
+constexpr std::array<std::string_view, kDiagnosticPhases.size()> kPhaseTexts = {
+    "began", "finished", "summary", "changed"};
 }  // namespace
 
-std::string_view toString(DiagnosticPhase phase) { return detail::enumText(kTexts, phase); }
+std::string_view toString(DiagnosticPhase phase) { return detail::enumText(kPhaseTexts, phase); }
 
 std::optional<DiagnosticPhase> parseDiagnosticPhase(std::string_view text) {
-  return detail::enumFromText<DiagnosticPhase>(kTexts, text);
+  return detail::enumFromText<DiagnosticPhase>(kPhaseTexts, text);
 }
 
 void to_json(Json& json, DiagnosticPhase value) { json = toString(value); }
 
 void from_json(const Json& json, DiagnosticPhase& value) {
-  value = detail::enumFromJson<DiagnosticPhase>(kTexts, json, "diagnostic phase");
+  value = detail::enumFromJson<DiagnosticPhase>(kPhaseTexts, json, "diagnostic phase");
 }
 
 }  // namespace orvane

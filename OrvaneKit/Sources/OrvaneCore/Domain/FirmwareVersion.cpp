@@ -10,7 +10,7 @@ namespace orvane {
 std::optional<FirmwareVersion> FirmwareVersion::fromHexCode(std::string_view text) {
   // The maker's catalog may pad the code with blanks and tabs; line breaks are
   // not padding.
-  const std::string trimmed = text::trimmed(text, text::CharacterSet::whitespaces);
+  const std::string trimmed = unicode::trimmed(text, unicode::CharacterSet::whitespaces);
   const auto code =
       parseInteger<std::uint16_t>(trimmed, {.radix = 16, .sign = IntegerSign::plusOrMinus});
   if (!code) return std::nullopt;

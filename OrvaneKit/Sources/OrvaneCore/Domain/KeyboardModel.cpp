@@ -51,8 +51,8 @@ std::optional<LightingEffect> KeyboardModel::effect(std::uint8_t code) const {
 
 std::string normalizedEffectName(std::string_view text) {
   std::string result;
-  for (const std::string& character : text::characters(text::lowercased(text))) {
-    if (character == "-" || character == "_" || text::isWhitespaceCharacter(character)) continue;
+  for (const std::string& character : unicode::characters(unicode::lowercased(text))) {
+    if (character == "-" || character == "_" || unicode::isWhitespaceCharacter(character)) continue;
     result += character;
   }
   return result;

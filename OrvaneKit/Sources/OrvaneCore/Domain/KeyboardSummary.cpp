@@ -55,7 +55,7 @@ std::string KeyboardSummary::displayName() const {
   const KeyboardModel* row = modelRow();
   std::string base = row != nullptr ? row->name : product;
   if (manufacturer.empty()) return base;
-  if (text::caseInsensitiveContains(base, manufacturer)) {
+  if (unicode::caseInsensitiveContains(base, manufacturer)) {
     return base;
   }
   return manufacturer + " " + base;

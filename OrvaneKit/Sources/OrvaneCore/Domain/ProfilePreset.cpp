@@ -19,7 +19,7 @@ ProfilePreset::ProfilePreset(UUID id, std::string name,
       settings(settings) {}
 
 bool operator==(const ProfilePreset& a, const ProfilePreset& b) {
-  return a.id == b.id && text::canonicallyEqual(a.name, b.name) && a.createdAt == b.createdAt &&
+  return a.id == b.id && unicode::canonicallyEqual(a.name, b.name) && a.createdAt == b.createdAt &&
          a.productID == b.productID && a.settings == b.settings;
 }
 
@@ -52,7 +52,7 @@ ProfilePreset ProfilePreset::fromFileData(std::string_view data) {
     throw OrvaneError::presetFormat("无法解析预设文件");
   }
   if (preset.name.size() > nameCharacterLimit) {
-    preset.name = text::leadingCharacters(preset.name, nameCharacterLimit, nameByteLimit);
+    preset.name = unicode::leadingCharacters(preset.name, nameCharacterLimit, nameByteLimit);
   }
   return preset;
 }

@@ -1,4 +1,5 @@
 #include "OrvaneCore/Firmware/DotNetResources.hpp"
+#include "OrvaneCore/Support/LittleEndian.hpp"
 
 #include <algorithm>
 #include <array>
@@ -35,10 +36,7 @@ class Cursor {
 
   std::int32_t int32() {
     auto bytes = take(4);
-    std::uint32_t value =
-        static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(littleEndian32(bytes));
   }
 
   std::span<const std::uint8_t> bytes(std::int64_t count) {

@@ -30,8 +30,8 @@ namespace {
 // for its keyboard.
 bool isCandidate(std::string_view name, std::string_view prefix) {
   if (!name.starts_with(prefix)) return false;
-  for (const std::string& character : text::characters(name.substr(prefix.size()))) {
-    if (!text::isNumberCharacter(character)) return false;
+  for (const std::string& character : unicode::characters(name.substr(prefix.size()))) {
+    if (!unicode::isNumberCharacter(character)) return false;
   }
   return true;
 }

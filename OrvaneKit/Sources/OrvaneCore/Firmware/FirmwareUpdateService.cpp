@@ -65,7 +65,7 @@ FirmwarePackage FirmwareUpdateService::makePackage(std::span<const std::uint8_t>
   std::string md5 = diagnostics.trace(DiagnosticOperation::firmwareMD5, origin,
                                       byteCount(bytes.size()), [&] { return md5HexString(bytes); });
   if (expectedMD5) {
-    const std::string expected = text::uppercased(*expectedMD5);
+    const std::string expected = unicode::uppercased(*expectedMD5);
     if (md5 != expected) {
       throw OrvaneError::checksumMismatch("文件 MD5 " + md5 + " ≠ 目录值 " + expected);
     }

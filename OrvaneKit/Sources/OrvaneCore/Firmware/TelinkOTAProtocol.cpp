@@ -5,6 +5,7 @@
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/Checksums.hpp"
+#include "OrvaneCore/Support/LittleEndian.hpp"
 
 namespace orvane {
 
@@ -17,11 +18,6 @@ constexpr std::uint8_t kSmallReportID = 7;
 void putLittleEndian16(std::uint8_t* out, std::uint16_t value) {
   out[0] = static_cast<std::uint8_t>(value & 0xFF);
   out[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-std::uint32_t littleEndian32(std::span<const std::uint8_t> bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
 bool startsWith(std::span<const std::uint8_t> report, std::initializer_list<std::uint8_t> head) {

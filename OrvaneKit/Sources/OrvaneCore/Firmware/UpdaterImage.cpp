@@ -9,6 +9,7 @@
 #include "OrvaneCore/Firmware/Checksums.hpp"
 #include "OrvaneCore/Firmware/DotNetResources.hpp"
 #include "OrvaneCore/Support/IntegerText.hpp"
+#include "OrvaneCore/Support/LittleEndian.hpp"
 
 namespace orvane {
 
@@ -62,11 +63,6 @@ std::uint16_t hexField(std::span<const std::uint8_t> parameters, TextField field
   auto value = parseInteger<std::uint16_t>(fieldText(parameters, field), kHexField);
   if (!value) throw OrvaneError::firmwareFormat(kUnparsableParameters);
   return *value;
-}
-
-std::uint32_t littleEndian32(std::span<const std::uint8_t> bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
 std::string sizeText(std::uint64_t length) { return "固件大小异常 " + std::to_string(length); }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kReportIDByte = 0;
 constexpr std::size_t kChecksumByte = 1;
-constexpr std::size_t kCommandByte = 3;
+constexpr std::size_t kCommandByte = VendorPacket::commandOffset;
 constexpr std::size_t kLengthByte = 4;
 constexpr std::size_t kOffsetByte = 5;
 constexpr std::size_t kMarkerByte = 7;

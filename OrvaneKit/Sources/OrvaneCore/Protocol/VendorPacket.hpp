@@ -23,6 +23,8 @@ struct VendorPacket {
 
   static constexpr std::size_t reportLength = 64;
   static constexpr std::size_t payloadOffset = 8;
+  // Where a request and its reply carry the command.
+  static constexpr std::size_t commandOffset = 3;
   static constexpr std::size_t maxPayload = reportLength - payloadOffset;  // 56
   static constexpr std::uint8_t writeMarker = 0x55;
   static constexpr int maxOffset = 0xFFFF;

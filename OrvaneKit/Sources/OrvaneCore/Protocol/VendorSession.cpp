@@ -14,7 +14,6 @@ namespace orvane {
 
 namespace {
 
-constexpr std::size_t kCommandByte = 3;
 constexpr int kStatusLength = 56;
 constexpr int kBatteryLength = 6;
 // Offsets travel as 16 bits, so a transfer must end at or below 0xFFFF.
@@ -22,7 +21,7 @@ constexpr std::int64_t kAddressSpace = std::int64_t{VendorPacket::maxOffset} + 1
 constexpr int kChangeGap = 2;
 
 std::uint8_t commandByte(std::span<const std::uint8_t> request) {
-  return request.size() > kCommandByte ? request[kCommandByte] : 0;
+  return request.size() > VendorPacket::commandOffset ? request[VendorPacket::commandOffset] : 0;
 }
 
 OrvaneError noReply(std::uint8_t command) {

@@ -27,7 +27,7 @@ std::size_t droppedLength(std::string_view text, std::size_t i) {
 }  // namespace
 
 std::string plainText(std::string_view text) {
-  const std::string repaired = text::repairedUtf8(text);
+  const std::string repaired = unicode::repairedUtf8(text);
   std::string result;
   result.reserve(repaired.size());
   for (std::size_t i = 0; i < repaired.size();) {
@@ -50,7 +50,7 @@ std::string plainExcerpt(std::string_view text, std::size_t limit) {
       plainText(cut ? text.substr(0, (limit + 1) * kBytesPerCharacter) : text);
   std::string result;
   std::size_t count = 0;
-  for (const std::string& character : text::characters(plain)) {
+  for (const std::string& character : unicode::characters(plain)) {
     if (count == limit) return result + "…";
     result += character;
     ++count;

@@ -12,7 +12,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
-namespace orvane::text {
+namespace orvane::unicode {
 
 namespace {
 
@@ -249,4 +249,4 @@ bool standardContains(std::string_view haystack, std::string_view needle) {
   return containsOnBoundaries(withoutCaseAndDiacritics(haystack), withoutCaseAndDiacritics(needle));
 }
 
-}  // namespace orvane::text
+}  // namespace orvane::unicode

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvane::text {
+namespace orvane::unicode {
 
 inline constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30;
 
@@ -111,4 +111,4 @@ bool caseInsensitiveContains(std::string_view haystack, std::string_view needle)
 // never found.
 bool standardContains(std::string_view haystack, std::string_view needle);
 
-}  // namespace orvane::text
+}  // namespace orvane::unicode

@@ -475,7 +475,8 @@ E ConfigurationFeature::presetsLoaded(State& state, const PresetsLoaded& loaded)
 
 E ConfigurationFeature::savePreset(State& state) {
   if (!state.editor) return {};
-  std::string name = text::trimmed(state.presetName, text::CharacterSet::whitespacesAndNewlines);
+  std::string name =
+      unicode::trimmed(state.presetName, unicode::CharacterSet::whitespacesAndNewlines);
   if (name.empty()) name = "预设 " + DateText::numericDateTime(dependencies_->now());
   return E::run([save = dependencies_->presetClient.save, name = std::move(name),
                  settings = state.editor->current(),

@@ -11,7 +11,7 @@ VariantEditor::VariantEditor(FirmwareVariant variant) : value_(Viewing{std::move
 VariantEditor VariantEditor::make(const FirmwareVariant& base, std::string name,
                                   FirmwareSelections selections, bool isSaving) {
   std::set<VariantField> dirty;
-  if (!text::canonicallyEqual(name, base.name)) dirty.insert(VariantField::name());
+  if (!unicode::canonicallyEqual(name, base.name)) dirty.insert(VariantField::name());
   for (const auto& [id, value] : selections) {
     const auto saved = base.selections.find(id);
     if (saved == base.selections.end() || saved->second != value) {

@@ -88,9 +88,9 @@ Rgb litColor(const Lighting& lighting, const KeyCap& key, double layoutWidth, do
 }
 
 std::optional<Legend> legend(const KeyCap& key) {
-  std::string text = text::trimmed(key.label, text::CharacterSet::whitespaces);
+  std::string text = unicode::trimmed(key.label, unicode::CharacterSet::whitespaces);
   if (text.empty()) return std::nullopt;
-  const double size = text::characterCount(text) <= 3 ? 7 : 6;
+  const double size = unicode::characterCount(text) <= 3 ? 7 : 6;
   return Legend{std::move(text), size};
 }
 

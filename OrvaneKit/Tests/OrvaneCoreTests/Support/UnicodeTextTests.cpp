@@ -31,14 +31,14 @@ TEST(UnicodeText, Utf8RepairReplacesEachMaximalSubpart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    EXPECT_EQ(text::repairedUtf8(c.input), c.repaired);
-    EXPECT_EQ(text::isValidUtf8(c.input), c.input == c.repaired);
+    EXPECT_EQ(unicode::repairedUtf8(c.input), c.repaired);
+    EXPECT_EQ(unicode::isValidUtf8(c.input), c.input == c.repaired);
   }
   // Every operation takes bad bytes without failing.
-  EXPECT_EQ(text::lowercased("A\xFF"), "a" + kReplacement);
-  EXPECT_EQ(text::trimmed(" \xFF ", text::CharacterSet::whitespaces), kReplacement);
-  EXPECT_EQ(text::characterCount("\xFF\xFE"), 2u);
-  EXPECT_FALSE(text::isNumberCharacter("\xFF"));
+  EXPECT_EQ(unicode::lowercased("A\xFF"), "a" + kReplacement);
+  EXPECT_EQ(unicode::trimmed(" \xFF ", unicode::CharacterSet::whitespaces), kReplacement);
+  EXPECT_EQ(unicode::characterCount("\xFF\xFE"), 2u);
+  EXPECT_FALSE(unicode::isNumberCharacter("\xFF"));
 }
 
 TEST(UnicodeText, CaseMappingIsTheFullDefaultMapping) {
@@ -62,8 +62,8 @@ TEST(UnicodeText, CaseMappingIsTheFullDefaultMapping) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    EXPECT_EQ(text::lowercased(c.input), c.lower);
-    EXPECT_EQ(text::uppercased(c.input), c.upper);
+    EXPECT_EQ(unicode::lowercased(c.input), c.lower);
+    EXPECT_EQ(unicode::uppercased(c.input), c.upper);
   }
 }
 
@@ -85,8 +85,8 @@ TEST(UnicodeText, CharacterSetsFollowFoundation) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<std::uint32_t>(c.scalar));
-    EXPECT_EQ(text::contains(text::CharacterSet::whitespaces, c.scalar), c.whitespaces);
-    EXPECT_EQ(text::contains(text::CharacterSet::whitespacesAndNewlines, c.scalar),
+    EXPECT_EQ(unicode::contains(unicode::CharacterSet::whitespaces, c.scalar), c.whitespaces);
+    EXPECT_EQ(unicode::contains(unicode::CharacterSet::whitespacesAndNewlines, c.scalar),
               c.whitespacesAndNewlines);
   }
 }
@@ -109,8 +109,8 @@ TEST(UnicodeText, TrimmingTouchesOnlyTheEnds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    EXPECT_EQ(text::trimmed(c.input, text::CharacterSet::whitespaces), c.whitespaces);
-    EXPECT_EQ(text::trimmed(c.input, text::CharacterSet::whitespacesAndNewlines),
+    EXPECT_EQ(unicode::trimmed(c.input, unicode::CharacterSet::whitespaces), c.whitespaces);
+    EXPECT_EQ(unicode::trimmed(c.input, unicode::CharacterSet::whitespacesAndNewlines),
               c.whitespacesAndNewlines);
   }
 }
@@ -139,14 +139,14 @@ TEST(UnicodeText, CharactersAreGraphemeClusters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    EXPECT_EQ(text::characterCount(c.input), c.count);
-    auto characters = text::characters(c.input);
+    EXPECT_EQ(unicode::characterCount(c.input), c.count);
+    auto characters = unicode::characters(c.input);
     EXPECT_EQ(characters.size(), c.count);
     std::string joined;
     for (const auto& character : characters) joined += character;
     EXPECT_EQ(joined, c.input);
   }
-  EXPECT_EQ(text::characters("a👨‍👩‍👧‍👦\r\n"),
+  EXPECT_EQ(unicode::characters("a👨‍👩‍👧‍👦\r\n"),
             (std::vector<std::string>{"a", "👨‍👩‍👧‍👦", "\r\n"}));
 }
 
@@ -189,11 +189,11 @@ TEST(UnicodeText, LeadingCharactersEndOnACharacterBoundaryWithinBothLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(text::leadingCharacters(c.input, c.characters, c.bytes), c.expected);
+    EXPECT_EQ(unicode::leadingCharacters(c.input, c.characters, c.bytes), c.expected);
   }
   // Only the beginning of a huge text is read.
   const std::string huge(64 << 20, 'n');
-  EXPECT_EQ(text::leadingCharacters(huge, 256, 8192), std::string(256, 'n'));
+  EXPECT_EQ(unicode::leadingCharacters(huge, 256, 8192), std::string(256, 'n'));
 }
 
 TEST(UnicodeText, CharacterProperties) {
@@ -213,8 +213,8 @@ TEST(UnicodeText, CharacterProperties) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.character);
-    EXPECT_EQ(text::isWhitespaceCharacter(c.character), c.whitespace);
-    EXPECT_EQ(text::isNumberCharacter(c.character), c.number);
+    EXPECT_EQ(unicode::isWhitespaceCharacter(c.character), c.whitespace);
+    EXPECT_EQ(unicode::isNumberCharacter(c.character), c.number);
   }
 }
 
@@ -231,7 +231,7 @@ TEST(UnicodeText, RemovingWhitespaceDropsWholeCharactersAnywhere) {
       {"\u200B", "\u200B"},
       {" \t\n", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(text::removingWhitespace(c.input), c.output) << c.input;
+  for (const auto& c : cases) EXPECT_EQ(unicode::removingWhitespace(c.input), c.output) << c.input;
 }
 
 TEST(UnicodeText, CanonicalEquivalence) {
@@ -253,10 +253,10 @@ TEST(UnicodeText, CanonicalEquivalence) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.a + " / " + c.b);
-    EXPECT_EQ(text::canonicallyEqual(c.a, c.b), c.equal);
-    EXPECT_EQ(text::canonicalCompare(c.a, c.b) == 0, c.equal);
+    EXPECT_EQ(unicode::canonicallyEqual(c.a, c.b), c.equal);
+    EXPECT_EQ(unicode::canonicalCompare(c.a, c.b) == 0, c.equal);
   }
-  EXPECT_EQ(text::nfc("e\u0301"), "\u00E9");
+  EXPECT_EQ(unicode::nfc("e\u0301"), "\u00E9");
 }
 
 TEST(UnicodeText, CanonicalOrderIsCodePointOrder) {
@@ -275,8 +275,8 @@ TEST(UnicodeText, CanonicalOrderIsCodePointOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lesser + " < " + c.greater);
-    EXPECT_EQ(text::canonicalCompare(c.lesser, c.greater), std::strong_ordering::less);
-    EXPECT_EQ(text::canonicalCompare(c.greater, c.lesser), std::strong_ordering::greater);
+    EXPECT_EQ(unicode::canonicalCompare(c.lesser, c.greater), std::strong_ordering::less);
+    EXPECT_EQ(unicode::canonicalCompare(c.greater, c.lesser), std::strong_ordering::greater);
   }
 }
 
@@ -293,7 +293,7 @@ TEST(UnicodeText, CaseInsensitiveComparisonAndSearch) {
       {"ﬁ", "FI", true},           {"", "", true},
   };
   for (const auto& c : equalCases) {
-    EXPECT_EQ(text::caseInsensitiveEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(unicode::caseInsensitiveEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
   }
 
   struct ContainsCase {
@@ -313,7 +313,7 @@ TEST(UnicodeText, CaseInsensitiveComparisonAndSearch) {
       {"", "", false},
   };
   for (const auto& c : containsCases) {
-    EXPECT_EQ(text::caseInsensitiveContains(c.haystack, c.needle), c.found)
+    EXPECT_EQ(unicode::caseInsensitiveContains(c.haystack, c.needle), c.found)
         << c.haystack << " / " << c.needle;
   }
 }
@@ -337,7 +337,7 @@ TEST(UnicodeText, StandardSearchIgnoresCaseAndDiacritics) {
       {"🇫🇷 flag", "\U0001F1EB", false},  // half of a flag is no character
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(text::standardContains(c.haystack, c.needle), c.found)
+    EXPECT_EQ(unicode::standardContains(c.haystack, c.needle), c.found)
         << c.haystack << " / " << c.needle;
   }
 }
