@@ -84,4 +84,14 @@ EnvironmentVariables isolatedEnvironment(const std::filesystem::path& directory,
   return environment;
 }
 
+std::string repeated(std::string_view unit, std::size_t count) {
+  std::string text;
+  for (std::size_t index = 0; index < count; ++index) text += unit;
+  return text;
+}
+
+bool contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
 }  // namespace orvane::testing

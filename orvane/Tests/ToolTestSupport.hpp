@@ -6,6 +6,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Direct/LocalControl.hpp"
@@ -52,5 +53,10 @@ Run runBinary(const std::vector<std::string>& arguments, const EnvironmentVariab
 // simulation ORVANE_DATA_DIR (so that processes share one simulated keyboard).
 EnvironmentVariables isolatedEnvironment(const std::filesystem::path& directory,
                                          const std::optional<std::string>& simulation);
+
+// `unit` written `count` times: arguments just within or just past a limit.
+std::string repeated(std::string_view unit, std::size_t count);
+
+bool contains(const std::string& text, const std::string& piece);
 
 }  // namespace orvane::testing

@@ -10,13 +10,8 @@ namespace {
 
 using testing::fakeRoutes;
 using testing::FakeService;
+using testing::repeated;
 using testing::runTool;
-
-std::string repeated(const std::string& piece, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += piece;
-  return text;
-}
 
 FakeService succeeding() {
   return FakeService([](const ControlRequest& request, const LocalControl::Send& send) {

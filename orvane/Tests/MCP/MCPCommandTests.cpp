@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Direct/ToolVersion.hpp"
+#include "MCPRequestLines.hpp"
 #include "OrvaneAdapters/System/FileProfilePresetStore.hpp"
 #include "OrvaneControl/ControlSocketServer.hpp"
 #include "OrvaneCore/Support/Json.hpp"
@@ -20,8 +21,10 @@ namespace {
 
 #ifdef ORVANE_TOOL_PATH
 
+using testing::cancellation;
 using testing::ChildProcess;
 using testing::TemporaryDirectory;
+using testing::toolCall;
 
 // `orvane mcp` as an AI client runs it: a child process spoken to over its
 // standard input and output, here in simulation with private directories.
@@ -346,16 +349,6 @@ class HungApplication {
   int held_ = 0;
   ControlSocketServer server_;
 };
-
-std::string toolCall(int id, const std::string& tool) {
-  return writeJson(
-      Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", "tools/call"}, {"params", {{"name", tool}}}});
-}
-
-std::string cancellation(int id) {
-  return writeJson(Json{
-      {"jsonrpc", "2.0"}, {"method", "notifications/cancelled"}, {"params", {{"requestId", id}}}});
-}
 
 TEST(MCPCommand, CallsCancelledOnAHungApplicationHoldNeitherTheNextCallNorTheExit) {
   using namespace std::chrono_literals;

@@ -11,13 +11,16 @@
 #include "MCP/DrainingTransport.hpp"
 #include "MCP/MCPServer.hpp"
 #include "MCP/MCPToolHandlers.hpp"
+#include "MCPRequestLines.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
 namespace {
 
+using testing::cancellation;
 using testing::ControlledDrainTimer;
 using testing::FakeTransport;
+using testing::toolCall;
 using namespace std::chrono_literals;
 
 MCPServerIdentity identity() { return {"orvane-ruzezuv", "ORVANE Ruzezuv", "1.2", "说明"}; }
@@ -279,16 +282,6 @@ TEST(MCPServer, CallsRunConcurrently) {
   inner.waitForSent(3);
   inner.endInput();
   server.waitUntilCompleted();
-}
-
-std::string toolCall(int id, const std::string& tool) {
-  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
-         R"(,"method":"tools/call","params":{"name":")" + tool + R"("}})";
-}
-
-std::string cancellation(int id) {
-  return R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" +
-         std::to_string(id) + "}}";
 }
 
 TEST(MCPServer, CancelledCallsThatRunOnDoNotQueueTheNextCall) {

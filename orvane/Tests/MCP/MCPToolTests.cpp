@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MCP/MCPTool.hpp"
+#include "ToolTestSupport.hpp"
 
 namespace orvane {
 namespace {
@@ -150,13 +151,8 @@ ControlParams params(std::function<void(ControlParams&)> fill) {
   return value;
 }
 
-std::string repeated(std::string_view unit, std::size_t count) {
-  std::string text;
-  for (std::size_t index = 0; index < count; ++index) text += unit;
-  return text;
-}
-
 using K = MCPTool::Kind;
+using testing::repeated;
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, ToolArguments,

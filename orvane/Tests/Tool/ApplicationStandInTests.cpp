@@ -23,13 +23,10 @@ namespace orvane {
 namespace {
 
 using testing::ApplicationStandIn;
+using testing::contains;
 using testing::isolatedEnvironment;
 using testing::runBinary;
 using testing::TemporaryDirectory;
-
-bool contains(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
 
 std::vector<std::string> with(std::vector<std::string> arguments,
                               const std::vector<std::string>& more) {

@@ -9,13 +9,10 @@
 namespace orvane {
 namespace {
 
+using testing::contains;
 using testing::isolatedEnvironment;
 using testing::runBinary;
 using testing::TemporaryDirectory;
-
-bool contains(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
 
 TEST(SimulatedToolTest, ReadingCommandsInTextAndJSON) {
   TemporaryDirectory directory;
