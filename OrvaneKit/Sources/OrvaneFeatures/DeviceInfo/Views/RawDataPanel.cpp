@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "OrvaneFeatures/DesignSystem/Views/ClearLayout.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ColumnLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
@@ -59,9 +60,7 @@ ThemeLabel* text(const std::string& value, TextStyle style, ViewColor color,
 
 QWidget* stack(int spacing, QVBoxLayout** layout) {
   auto* box = new QWidget;
-  *layout = new QVBoxLayout(box);
-  (*layout)->setContentsMargins(0, 0, 0, 0);
-  (*layout)->setSpacing(spacing);
+  *layout = columnLayout(box, spacing);
   return box;
 }
 
