@@ -18,7 +18,6 @@ namespace orvane {
 namespace {
 
 constexpr std::chrono::milliseconds kWriteTimeout{2000};
-constexpr std::size_t kReadChunk = 16384;
 
 timeval toTimeval(std::chrono::microseconds value) {
   if (value.count() < 0) value = std::chrono::microseconds::zero();
@@ -139,7 +138,7 @@ void ControlClient::waitReadable(const std::stop_token& stop) {
 
 ControlResponse ControlClient::readResponse(std::stop_token stop) {
   while (lines_.empty()) {
-    char chunk[kReadChunk];
+    char chunk[UnixSocket::readChunkSize];
     ssize_t count = ::recv(fd_.get(), chunk, sizeof chunk, 0);
     if (count > 0) {
       auto output = buffer_.append(std::string_view(chunk, static_cast<std::size_t>(count)));

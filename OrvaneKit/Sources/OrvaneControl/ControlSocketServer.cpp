@@ -30,7 +30,6 @@ namespace orvane {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 16384;
 constexpr std::size_t kMaxWaitingLines = 32;
 constexpr int kListenBacklog = 16;
 // Waiting bytes past which their release is followed by handing free memory
@@ -333,7 +332,7 @@ void ControlSocketServer::Loop::readFrom(const std::shared_ptr<Connection>& conn
   // level-triggered) after the other connections had their turn, so that a
   // peer that keeps its socket full, its short requests answered right here,
   // cannot keep the loop to itself.
-  char chunk[kReadChunk];
+  char chunk[UnixSocket::readChunkSize];
   ssize_t count;
   do {
     count = ::recv(connection->fd.get(), chunk, sizeof chunk, 0);

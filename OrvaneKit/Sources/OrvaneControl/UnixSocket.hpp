@@ -17,7 +17,8 @@
 namespace orvane {
 
 // The rules every control socket shares: the path limit and address, how a
-// socket is opened, how a whole message is written, and who may be the peer.
+// socket is opened, how much one receive takes, how a whole message is
+// written, and who may be the peer.
 struct UnixSocket {
   UnixSocket() = delete;
 
@@ -40,6 +41,9 @@ struct UnixSocket {
   static constexpr std::size_t maxPathLength = 103;
 
   static bool pathFits(std::string_view path) { return path.size() <= maxPathLength; }
+
+  // The most bytes one receive takes from a control socket.
+  static constexpr std::size_t readChunkSize = 16384;
 
   // The file-system address of `path` and its length. Nothing for a path that
   // does not fit, an empty one or one with a zero byte (which Linux would take

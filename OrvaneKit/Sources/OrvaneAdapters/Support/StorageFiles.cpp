@@ -6,12 +6,17 @@
 #include <memory>
 #include <string_view>
 
+#include "OrvaneCore/Automation/AutomationSetupError.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/FileErrorText.hpp"
 
 namespace orvane {
 
 void throwStorageError(int error) { throw OrvaneError::storage(fileErrorText(error)); }
+
+void throwAutomationSetupIoError(int error) {
+  throw AutomationSetupError::io(fileErrorText(error));
+}
 
 std::vector<std::string> directoryEntryNames(const std::filesystem::path& directory) {
   std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(directory.c_str()), ::closedir);

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <variant>
 
+#include "OrvaneAdapters/Support/StorageFiles.hpp"
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
-#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvanePosix/AtomicFile.hpp"
 #include "OrvanePosix/FileDescriptor.hpp"
@@ -51,8 +51,6 @@ std::string_view lastPathComponent(std::string_view path) {
   return slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1);
 }
 
-[[noreturn]] void throwIo(int error) { throw AutomationSetupError::io(fileErrorText(error)); }
-
 // Copies `source` to a new file `backup` with `source`'s mode; never replaces
 // an existing backup.
 void copyToBackup(const std::filesystem::path& source, const std::filesystem::path& backup) {
@@ -61,17 +59,17 @@ void copyToBackup(const std::filesystem::path& source, const std::filesystem::pa
   try {
     content = readRegularFile(source, ClaudeMCPClientRegistry::kFileLimit);
   } catch (const std::system_error& error) {
-    throwIo(error.code().value());
+    throwAutomationSetupIoError(error.code().value());
   }
-  if (::stat(source.c_str(), &info) != 0) throwIo(errno);
+  if (::stat(source.c_str(), &info) != 0) throwAutomationSetupIoError(errno);
   const mode_t mode = info.st_mode & 07777;
   FileDescriptor fd(
       ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd.valid()) throwIo(errno);
+  if (!fd.valid()) throwAutomationSetupIoError(errno);
   auto fail = [&](int error) {
     fd.reset();
     ::unlink(backup.c_str());
-    throwIo(error);
+    throwAutomationSetupIoError(error);
   };
   // The mode asked of open is narrowed by the umask; the backup gets exactly
   // the original's mode.
@@ -208,7 +206,7 @@ void ClaudeMCPClientRegistry::registerServer(MCPClient client, const MCPServerLa
   try {
     writeFileAtomically(target, bytes);  // a new file 0600, a replaced one keeps its mode
   } catch (const std::system_error& failure) {
-    throwIo(failure.code().value());
+    throwAutomationSetupIoError(failure.code().value());
   }
 }
 

@@ -13,10 +13,10 @@
 #include <stop_token>
 #include <system_error>
 
+#include "OrvaneAdapters/Support/StorageFiles.hpp"
 #include "OrvaneCore/Automation/AutomationSetupError.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
-#include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvanePosix/FileDescriptor.hpp"
 #include "OrvanePosix/Files.hpp"
 
@@ -30,8 +30,6 @@ namespace {
 constexpr int kDismissed = 126;
 // The error output kept of a privileged run; the rest is drained unread.
 constexpr std::size_t kErrorOutputLimit = 64 * 1024;
-
-[[noreturn]] void throwIo(int error) { throw AutomationSetupError::io(fileErrorText(error)); }
 
 std::string_view trimmedText(std::string_view text) {
   constexpr std::string_view kBlank = " \t\n\r\v\f";
@@ -68,7 +66,7 @@ bool isProtected(const struct stat& info) {
 
 // Removes the file (or link) at `path`; a missing one is fine.
 void removeItem(const std::filesystem::path& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throwIo(errno);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throwAutomationSetupIoError(errno);
 }
 
 struct SpawnActions {
@@ -80,11 +78,11 @@ struct SpawnActions {
 SymlinkCommandLineToolInstaller::PrivilegedOutcome runPrivileged(
     const std::filesystem::path& pkexec, const std::vector<std::string>& arguments) {
   int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throwIo(errno);
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throwAutomationSetupIoError(errno);
   FileDescriptor readEnd(pipeEnds[0]);
   FileDescriptor writeEnd(pipeEnds[1]);
   int wakeEnds[2];
-  if (::pipe2(wakeEnds, O_CLOEXEC | O_NONBLOCK) != 0) throwIo(errno);
+  if (::pipe2(wakeEnds, O_CLOEXEC | O_NONBLOCK) != 0) throwAutomationSetupIoError(errno);
   FileDescriptor wakeRead(wakeEnds[0]);
   FileDescriptor wakeWrite(wakeEnds[1]);
 
@@ -105,7 +103,7 @@ SymlinkCommandLineToolInstaller::PrivilegedOutcome runPrivileged(
   if (const int error =
           ::posix_spawn(&child, pkexec.c_str(), &spawn.actions, nullptr, argv.data(), environ);
       error != 0) {
-    throwIo(error);
+    throwAutomationSetupIoError(error);
   }
   writeEnd.reset();
 
@@ -286,10 +284,10 @@ void SymlinkCommandLineToolInstaller::install() {
     try {
       std::filesystem::create_directories(installDirectory_);
     } catch (const std::filesystem::filesystem_error& error) {
-      throwIo(error.code().value());
+      throwAutomationSetupIoError(error.code().value());
     }
     removeItem(link);
-    if (::symlink(bundledTool_->c_str(), link.c_str()) != 0) throwIo(errno);
+    if (::symlink(bundledTool_->c_str(), link.c_str()) != 0) throwAutomationSetupIoError(errno);
     return;
   }
   // Root would create a link that every user's search path may reach: only

@@ -10,7 +10,6 @@ using namespace orvane::testing;
 
 namespace {
 
-constexpr std::uint64_t kSecond = 1'000'000'000ull;
 constexpr std::uint64_t kT = 50 * kSecond;
 
 using Key = DiagnosticAggregates::Key;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "DiagnosticTestSupport.hpp"
 #include "ExportTestSupport.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticLogLine.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
@@ -26,8 +27,8 @@ namespace fs = std::filesystem;
 using testing::readFile;
 using testing::TemporaryDirectory;
 
-const auto kRun = *UUID::parse("6F9619FF-8B86-D011-B42D-00C04FC964FF");
-const auto kOtherRun = *UUID::parse("00000000-0000-4000-8000-000000000001");
+using testing::kOtherRun;
+using testing::kRun;
 const std::chrono::system_clock::time_point kNow{1'700'000'000s};
 
 DiagnosticRecord record(const UUID& run, std::uint64_t sequence, DiagnosticPhase phase,

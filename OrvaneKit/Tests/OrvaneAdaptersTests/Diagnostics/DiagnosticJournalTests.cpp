@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const UUID kRun = fixedUUID("6F9619FF-8B86-D011-B42D-00C04FC964FF");
-
 struct JournalFixture {
   TemporaryDirectory temporary;
   fs::path directory = temporary.path() / "Diagnostics";

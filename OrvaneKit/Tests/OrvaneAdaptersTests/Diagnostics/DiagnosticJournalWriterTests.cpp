@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const UUID kRun = fixedUUID("6F9619FF-8B86-D011-B42D-00C04FC964FF");
-const UUID kOtherRun = fixedUUID("0A000000-0000-4000-8000-000000000001");
+// The run of an earlier process, whose segments this one finds on disk.
+const UUID kEarlierRun = fixedUUID("0A000000-0000-4000-8000-000000000001");
 
 struct WriterFixture {
   TemporaryDirectory temporary;
@@ -184,8 +184,8 @@ TEST(DiagnosticJournalWriter, RepairsATornLastLineOnceAtStart) {
   };
   for (const auto& c : cases) {
     WriterFixture fixture;
-    auto path = fixture.plantSegment(oldSegmentName(1, kOtherRun, 1),
-                                     fixture.batch(1, 2, kOtherRun), c.tail);
+    auto path = fixture.plantSegment(oldSegmentName(1, kEarlierRun, 1),
+                                     fixture.batch(1, 2, kEarlierRun), c.tail);
     auto before = fs::file_size(path);
     ::chmod(path.c_str(), 0644);
     auto writer = fixture.make();
@@ -208,9 +208,9 @@ TEST(DiagnosticJournalWriter, EvictsOldestSegmentsOfEarlierRunsToTheBudget) {
   std::int64_t line = static_cast<std::int64_t>(fixture.lineLength());
   fixture.limits.totalBytes = 256 + 3 * line;
   auto oldest =
-      fixture.plantSegment(oldSegmentName(1, kOtherRun, 1), fixture.batch(1, 1, kOtherRun));
+      fixture.plantSegment(oldSegmentName(1, kEarlierRun, 1), fixture.batch(1, 1, kEarlierRun));
   auto older =
-      fixture.plantSegment(oldSegmentName(2, kOtherRun, 2), fixture.batch(2, 1, kOtherRun));
+      fixture.plantSegment(oldSegmentName(2, kEarlierRun, 2), fixture.batch(2, 1, kEarlierRun));
   setModified(oldest, fixture.wall.now() - 2h);
   setModified(older, fixture.wall.now() - 1h);
   auto writer = fixture.make();
@@ -222,7 +222,7 @@ TEST(DiagnosticJournalWriter, EvictsOldestSegmentsOfEarlierRunsToTheBudget) {
   ASSERT_TRUE(writer->coverage());
   EXPECT_EQ(writer->coverage()->evictedThrough,
             std::chrono::floor<std::chrono::seconds>(fixture.wall.now() - 2h));
-  EXPECT_EQ(writer->coverage()->lastEvictedRun, kOtherRun);
+  EXPECT_EQ(writer->coverage()->lastEvictedRun, kEarlierRun);
   EXPECT_FALSE(writer->evictedCurrentRun());
 
   // The current segment itself is never deleted, even when a line must then be dropped.
@@ -233,18 +233,18 @@ TEST(DiagnosticJournalWriter, EvictsOldestSegmentsOfEarlierRunsToTheBudget) {
   EXPECT_EQ(*writer->currentSegment(), fixture.directory / names[0]);
 
   auto coverage = parseJson(readFile(fixture.directory / "coverage.json"));
-  EXPECT_EQ(coverage["lastEvictedRun"], kOtherRun.description());
+  EXPECT_EQ(coverage["lastEvictedRun"], kEarlierRun.description());
   EXPECT_EQ(fileMode(fixture.directory / "coverage.json"), 0600u);
 }
 
 TEST(DiagnosticJournalWriter, DeletesSegmentsPastRetentionWithinBudget) {
   WriterFixture fixture;
   auto stale =
-      fixture.plantSegment(oldSegmentName(1, kOtherRun, 1), fixture.batch(1, 1, kOtherRun));
+      fixture.plantSegment(oldSegmentName(1, kEarlierRun, 1), fixture.batch(1, 1, kEarlierRun));
   auto fresh =
-      fixture.plantSegment(oldSegmentName(2, kOtherRun, 2), fixture.batch(2, 1, kOtherRun));
+      fixture.plantSegment(oldSegmentName(2, kEarlierRun, 2), fixture.batch(2, 1, kEarlierRun));
   auto alsoStale =
-      fixture.plantSegment(oldSegmentName(3, kOtherRun, 3), fixture.batch(3, 1, kOtherRun));
+      fixture.plantSegment(oldSegmentName(3, kEarlierRun, 3), fixture.batch(3, 1, kEarlierRun));
   setModified(stale, fixture.wall.now() - 7 * 24h - 1s);
   setModified(fresh, fixture.wall.now() - 6 * 24h);
   setModified(alsoStale, fixture.wall.now() - 8 * 24h);
@@ -264,7 +264,7 @@ TEST(DiagnosticJournalWriter, CoverageOfASegmentWithoutRunNamesARandomRun) {
   writer->append(fixture.batch(1, 1));
   ASSERT_TRUE(writer->coverage());
   EXPECT_NE(writer->coverage()->lastEvictedRun, kRun);
-  EXPECT_NE(writer->coverage()->lastEvictedRun, kOtherRun);
+  EXPECT_NE(writer->coverage()->lastEvictedRun, kEarlierRun);
 }
 
 TEST(DiagnosticJournalWriter, ReadsCoverageLeftByAnEarlierRun) {
@@ -329,7 +329,7 @@ TEST(DiagnosticJournalWriter, NeverFollowsPlantedLinks) {
   auto victim = fixture.temporary.path() / "victim";
   writeFile(victim, "precious");
   // A link with a segment's name is no segment: neither repaired, read nor evicted.
-  fs::create_symlink(victim, fixture.directory / oldSegmentName(1, kOtherRun, 1));
+  fs::create_symlink(victim, fixture.directory / oldSegmentName(1, kEarlierRun, 1));
   // The next segment's name is taken by a link: it is replaced, not written through.
   fs::create_symlink(victim, fixture.directory /
                                  DiagnosticJournalWriter::segmentName(fixture.wall.now(), kRun, 1));
@@ -346,10 +346,10 @@ TEST(DiagnosticJournalWriter, NeverFollowsPlantedLinks) {
 TEST(DiagnosticJournalWriter, SnapshotSelectsByRangeAndCutoff) {
   WriterFixture fixture;
   auto stale =
-      fixture.plantSegment(oldSegmentName(1, kOtherRun, 1), fixture.batch(1, 2, kOtherRun));
+      fixture.plantSegment(oldSegmentName(1, kEarlierRun, 1), fixture.batch(1, 2, kEarlierRun));
   setModified(stale, fixture.wall.now() - 901s);
   auto recent =
-      fixture.plantSegment(oldSegmentName(2, kOtherRun, 2), fixture.batch(7, 1, kOtherRun));
+      fixture.plantSegment(oldSegmentName(2, kEarlierRun, 2), fixture.batch(7, 1, kEarlierRun));
   setModified(recent, fixture.wall.now() - 60s);
   auto writer = fixture.make();
   writer->append(fixture.batch(1, 4));
@@ -364,7 +364,7 @@ TEST(DiagnosticJournalWriter, SnapshotSelectsByRangeAndCutoff) {
   auto recentRange = writer->readSnapshot(DiagnosticRange::recent, 4, 0, cancellation.get_token());
   ASSERT_EQ(recentRange.records.size(), 5u);  // the stale segment is skipped unread
   // Ordered by run text, then sequence.
-  EXPECT_EQ(recentRange.records[0].runID, kOtherRun);
+  EXPECT_EQ(recentRange.records[0].runID, kEarlierRun);
   EXPECT_EQ(recentRange.records[0].sequence, 7u);
   EXPECT_EQ(recentRange.records[4].sequence, 4u);
 
@@ -375,15 +375,15 @@ TEST(DiagnosticJournalWriter, SnapshotSelectsByRangeAndCutoff) {
 TEST(DiagnosticJournalWriter, SnapshotSkipsDamagedLinesAndDuplicates) {
   WriterFixture fixture;
   DiagnosticEncoder encoder;
-  auto first = fixture.record(1, kOtherRun);
-  auto second = fixture.record(2, kOtherRun);
+  auto first = fixture.record(1, kEarlierRun);
+  auto second = fixture.record(2, kEarlierRun);
   auto duplicate = first;
   duplicate.event.elapsedNs = 999;  // the later copy in directory order wins
   std::string schema2 = second.encodeLine(encoder);
   schema2.replace(schema2.find("\"schema_version\":1"), 18, "\"schema_version\":2");
-  fixture.plantSegment(oldSegmentName(1, kOtherRun, 1), {first});
-  fixture.plantSegment(oldSegmentName(2, kOtherRun, 2), {}, "not json\n" + schema2 + "\n\n");
-  fixture.plantSegment(oldSegmentName(3, kOtherRun, 3), {duplicate, second});
+  fixture.plantSegment(oldSegmentName(1, kEarlierRun, 1), {first});
+  fixture.plantSegment(oldSegmentName(2, kEarlierRun, 2), {}, "not json\n" + schema2 + "\n\n");
+  fixture.plantSegment(oldSegmentName(3, kEarlierRun, 3), {duplicate, second});
   auto writer = fixture.make();
   std::stop_source cancellation;
   auto snapshot = writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation.get_token());
@@ -424,7 +424,7 @@ TEST(DiagnosticJournalWriter, SnapshotLimitsKeepTheNewestLines) {
 TEST(DiagnosticJournalWriter, SnapshotSkipsOversizedSegmentsAndStopsOnCancellation) {
   WriterFixture fixture;
   fixture.limits.segmentBytes = 4096;
-  fixture.plantSegment(oldSegmentName(1, kOtherRun, 1), fixture.batch(1, 12, kOtherRun));
+  fixture.plantSegment(oldSegmentName(1, kEarlierRun, 1), fixture.batch(1, 12, kEarlierRun));
   auto writer = fixture.make();
   std::stop_source cancellation;
   auto snapshot = writer->readSnapshot(DiagnosticRange::day, 0, 0, cancellation.get_token());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DiagnosticTestSupport.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
 namespace orvane {
@@ -13,8 +14,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const auto kRun = *UUID::parse("6F9619FF-8B86-D011-B42D-00C04FC964FF");
-const auto kOtherRun = *UUID::parse("00000000-0000-4000-8000-000000000001");
+using testing::kOtherRun;
+using testing::kRun;
 const auto kTrace = *UUID::parse("11111111-2222-4333-8444-555555555555");
 const auto kSpan = *UUID::parse("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE");
 const std::chrono::system_clock::time_point kDate{1'700'000'000s};

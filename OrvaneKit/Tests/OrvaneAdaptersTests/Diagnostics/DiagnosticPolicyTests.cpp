@@ -12,7 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::uint64_t kSecond = 1'000'000'000ull;
 constexpr std::uint64_t kMinute = 60 * kSecond;
 
 struct PolicyFixture {

@@ -13,8 +13,6 @@ using namespace orvane::testing;
 
 namespace {
 
-const UUID kRun = fixedUUID("6F9619FF-8B86-D011-B42D-00C04FC964FF");
-
 DiagnosticRecord sampleRecord(DiagnosticEvent event = routineEvent()) {
   return DiagnosticRecord(kRun, 42, FakeWall::start() + std::chrono::milliseconds(750),
                           std::move(event));

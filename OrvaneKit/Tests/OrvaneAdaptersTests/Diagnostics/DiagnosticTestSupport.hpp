@@ -70,6 +70,13 @@ inline void setModified(const std::filesystem::path& path,
 
 inline UUID fixedUUID(const char* text) { return *UUID::parse(text); }
 
+// The run of the process under test, and another one that sorts before it.
+inline const UUID kRun = fixedUUID("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+inline const UUID kOtherRun = fixedUUID("00000000-0000-4000-8000-000000000001");
+
+// One second of the monotonic clock, in nanoseconds.
+inline constexpr std::uint64_t kSecond = 1'000'000'000ull;
+
 // A plain routine event; `metrics` and the operation vary per test.
 inline DiagnosticEvent routineEvent(DiagnosticOperation operation = DiagnosticOperation::hidSend,
                                     DiagnosticMetrics metrics = {}) {

@@ -4,6 +4,7 @@
 
 #include <stop_token>
 
+#include "DiagnosticTestSupport.hpp"
 #include "OrvaneAdapters/Diagnostics/DiagnosticLogLine.hpp"
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 
@@ -12,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const auto kRun = *UUID::parse("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+using testing::kRun;
 
 std::string recordLine(std::uint64_t sequence, const UUID& run = kRun) {
   DiagnosticEvent event;

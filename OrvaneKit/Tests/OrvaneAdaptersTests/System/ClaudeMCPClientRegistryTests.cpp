@@ -20,7 +20,7 @@ using testing::TemporaryDirectory;
 using testing::thrownError;
 
 // 2026-01-02T03:04:05Z
-const std::chrono::sys_seconds kNow{std::chrono::seconds(1767323045)};
+const std::chrono::sys_seconds kBackupTime{std::chrono::seconds(1767323045)};
 
 // The user's home and configuration folder inside a temporary directory,
 // under a name that a shell would split and expand.
@@ -29,7 +29,7 @@ struct Home {
       : home(temporary / testing::kAwkwardName),
         configHome(home / ".config"),
         registry(configHome / "Claude" / "claude_desktop_config.json", home / ".claude.json",
-                 [] { return kNow; }) {
+                 [] { return kBackupTime; }) {
     std::filesystem::create_directories(configHome);
     // Backup names are in local time; pin the zone for the test.
     const char* zone = std::getenv("TZ");
