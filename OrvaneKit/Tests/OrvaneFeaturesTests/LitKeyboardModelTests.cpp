@@ -7,7 +7,7 @@
 
 #include "OrvaneFeatures/DesignSystem/LitKeyboardModel.hpp"
 
-namespace orvane {
+namespace orvane::testing::litkeyboard {
 namespace {
 
 using namespace LitKeyboardModel;
@@ -176,4 +176,4 @@ TEST(LitKeyboardModel, SetsAndLightingEquality) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::testing::litkeyboard

@@ -48,6 +48,8 @@ QWidget* findByAccessibleName(QWidget* root, const QString& name) {
   return found.front();
 }
 
+bool shown(QWidget* widget) { return widget != nullptr && widget->isVisibleTo(widget->window()); }
+
 QStringList objectNames(QWidget* root) {
   QStringList names;
   for (auto* child : root->findChildren<QWidget*>()) {

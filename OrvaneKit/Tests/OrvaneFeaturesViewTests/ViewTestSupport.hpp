@@ -53,6 +53,10 @@ T* find(QWidget* root, const QString& name) {
 // (with a failure) when there is none or several.
 QWidget* findByAccessibleName(QWidget* root, const QString& name);
 
+// Whether a user could see `widget` once its window shows: it and every
+// ancestor up to the window are not hidden.
+bool shown(QWidget* widget);
+
 // Every objectName under `root`, sorted: what a screen offers a test.
 QStringList objectNames(QWidget* root);
 

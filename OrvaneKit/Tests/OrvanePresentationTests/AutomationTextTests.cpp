@@ -6,20 +6,16 @@
 #include "OrvanePresentation/AutomationText.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
 #include "OrvanePresentation/LightingText.hpp"
+#include "UnlitModel.hpp"
 
 namespace orvane {
 namespace {
 
+using testing::unlit;
+
 using namespace AutomationText;
 
 const KeyboardModel& tarok() { return KeyboardModel::tarok75(); }
-
-const KeyboardModel& unlit() {
-  for (const auto& model : KeyboardModel::all()) {
-    if (model.lighting == KeyboardModel::Lighting::none) return model;
-  }
-  throw std::logic_error("no model without lighting");
-}
 
 KeyboardSummary keyboard(std::string transport = "USB") {
   KeyboardSummary summary;

@@ -10,9 +10,12 @@
 
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
+#include "UnlitModel.hpp"
 
 namespace orvane {
 namespace {
+
+using testing::unlit;
 
 struct Case {
   std::string expected;
@@ -38,13 +41,6 @@ KeyboardSummary keyboard(std::uint32_t location) {
   summary.product = "TAROK 75";
   summary.manufacturer = "ORVANE";
   return summary;
-}
-
-const KeyboardModel& unlit() {
-  for (const auto& model : KeyboardModel::all()) {
-    if (model.lighting == KeyboardModel::Lighting::none) return model;
-  }
-  throw std::logic_error("no model without lighting");
 }
 
 TEST(UserFacingError, DeviceErrors) {

@@ -12,9 +12,6 @@
 
 namespace orvane {
 
-using Action = AppFeature::Action;
-using E = Effect<Action>;
-
 namespace {
 
 using KF = KeyboardFeature;
@@ -23,9 +20,9 @@ using KF = KeyboardFeature;
 // sending each element as `wrap(element)`. An element in hand when the
 // effect is cancelled is dropped.
 template <class T, class Wrap>
-E listen(std::function<AsyncStream<T>()> subscribe, Wrap wrap) {
-  return E::run([subscribe = std::move(subscribe), wrap = std::move(wrap)](Send<Action> send,
-                                                                           std::stop_token stop) {
+Effect<AppFeature::Action> listen(std::function<AsyncStream<T>()> subscribe, Wrap wrap) {
+  return Effect<AppFeature::Action>::run([subscribe = std::move(subscribe), wrap = std::move(wrap)](
+                                             Send<AppFeature::Action> send, std::stop_token stop) {
     AsyncStream<T> stream = subscribe();
     while (std::optional<T> element = stream.next(stop)) {
       if (stop.stop_requested()) return;
@@ -49,14 +46,20 @@ std::vector<KeyboardSummary> uniqueByID(const std::vector<KeyboardSummary>& list
   return unique;
 }
 
-E toPage(KF::Action action) { return E::send(AppFeature::Detail{std::move(action)}); }
+Effect<AppFeature::Action> toPage(KF::Action action) {
+  return Effect<AppFeature::Action>::send(AppFeature::Detail{std::move(action)});
+}
 
 // A configuration change for the shown keyboard's editor and overview, and
 // for the tray.
-E toEditor(const ConfigurationSynchronized& change) { return toPage(KF::Configuration{change}); }
-E toOverview(const ConfigurationSynchronized& change) { return toPage(KF::Info{change}); }
-E toMenuBar(const ConfigurationSynchronized& change) {
-  return E::send(AppFeature::MenuBar{change});
+Effect<AppFeature::Action> toEditor(const ConfigurationSynchronized& change) {
+  return toPage(KF::Configuration{change});
+}
+Effect<AppFeature::Action> toOverview(const ConfigurationSynchronized& change) {
+  return toPage(KF::Info{change});
+}
+Effect<AppFeature::Action> toMenuBar(const ConfigurationSynchronized& change) {
+  return Effect<AppFeature::Action>::send(AppFeature::MenuBar{change});
 }
 
 }  // namespace
@@ -85,7 +88,7 @@ AppFeature::AppFeature(std::shared_ptr<const Dependencies> dependencies)
       settings_(dependencies),
       keyboard_(dependencies) {}
 
-E AppFeature::reduce(State& state, const Action& action) {
+AppFeature::E AppFeature::reduce(State& state, const Action& action) {
   return combine(state, action, scope<&State::menuBar, MenuBar>(menuBar_),
                  scope<&State::diagnostics, Diagnostics>(diagnostics_),
                  scope<&State::settings, Settings>(settings_),
@@ -93,7 +96,7 @@ E AppFeature::reduce(State& state, const Action& action) {
                      keyboard_, [this](State& s, const Action& a) { return core(s, a); }));
 }
 
-E AppFeature::core(State& state, const Action& action) {
+AppFeature::E AppFeature::core(State& state, const Action& action) {
   return std::visit(
       Overloaded{
           [&](const Task&) { return task(state); },
@@ -113,7 +116,7 @@ E AppFeature::core(State& state, const Action& action) {
       action);
 }
 
-E AppFeature::task(State& state) const {
+AppFeature::E AppFeature::task(State& state) const {
   // The application sends Task at launch and the main window each time it
   // is shown: one subscription of each kind for the life of the store.
   if (state.hasStarted) return {};
@@ -129,7 +132,8 @@ E AppFeature::task(State& state) const {
       E::send(MenuBar{MenuBarFeature::Task{}}));
 }
 
-E AppFeature::keyboardsUpdated(State& state, const std::vector<KeyboardSummary>& list) const {
+AppFeature::E AppFeature::keyboardsUpdated(State& state,
+                                           const std::vector<KeyboardSummary>& list) const {
   state.keyboards = uniqueByID(list);
   // The tray keeps a selection of its own: it gets every list as it came.
   E menuBar = E::send(MenuBar{MenuBarFeature::KeyboardsUpdated{list}});
@@ -156,7 +160,7 @@ E AppFeature::keyboardsUpdated(State& state, const std::vector<KeyboardSummary>&
   return E::merge(std::move(menuBar), toPage(KF::KeyboardUpdated{std::move(summary)}));
 }
 
-E AppFeature::selectKeyboard(State& state, const std::optional<KeyboardID>& id) const {
+AppFeature::E AppFeature::selectKeyboard(State& state, const std::optional<KeyboardID>& id) const {
   if (state.selection() == id) return {};
   // A flash or a configuration write holds the page on its keyboard.
   if (state.detail && state.detail->isBusy()) return {};
@@ -171,15 +175,15 @@ E AppFeature::selectKeyboard(State& state, const std::optional<KeyboardID>& id) 
   return {};
 }
 
-E AppFeature::externalConfigurationChanged(State& state,
-                                           const ExternalConfigurationChange& change) const {
+AppFeature::E AppFeature::externalConfigurationChanged(
+    State& state, const ExternalConfigurationChange& change) const {
   const ConfigurationSynchronized synchronized{change.keyboardID, change.change};
   E menuBar = toMenuBar(synchronized);
   if (state.selection() != change.keyboardID) return menuBar;
   return E::merge(std::move(menuBar), toEditor(synchronized), toOverview(synchronized));
 }
 
-E AppFeature::detail(State&, const KF::Action& action) const {
+AppFeature::E AppFeature::detail(State&, const KF::Action& action) const {
   // The editor wrote a change: the tray and the overview learn of it, the
   // editor already holds it. The tray decides itself whether it shows that
   // keyboard.
@@ -192,7 +196,7 @@ E AppFeature::detail(State&, const KF::Action& action) const {
   return E::merge(toMenuBar(synchronized), toOverview(synchronized));
 }
 
-E AppFeature::menuBar(State& state, const MenuBarFeature::Action& action) const {
+AppFeature::E AppFeature::menuBar(State& state, const MenuBarFeature::Action& action) const {
   // The tray wrote a quick change: the shown page learns of it when it shows
   // that keyboard; the tray already holds it.
   const auto* delegate = std::get_if<MenuBarFeature::Delegate>(&action);

@@ -94,14 +94,15 @@ class AppFeature {
   Effect<Action> reduce(State& state, const Action& action);
 
  private:
-  Effect<Action> core(State& state, const Action& action);
-  Effect<Action> task(State& state) const;
-  Effect<Action> keyboardsUpdated(State& state, const std::vector<KeyboardSummary>& list) const;
-  Effect<Action> selectKeyboard(State& state, const std::optional<KeyboardID>& id) const;
-  Effect<Action> externalConfigurationChanged(State& state,
-                                              const ExternalConfigurationChange& change) const;
-  Effect<Action> detail(State& state, const KeyboardFeature::Action& action) const;
-  Effect<Action> menuBar(State& state, const MenuBarFeature::Action& action) const;
+  using E = Effect<Action>;
+
+  E core(State& state, const Action& action);
+  E task(State& state) const;
+  E keyboardsUpdated(State& state, const std::vector<KeyboardSummary>& list) const;
+  E selectKeyboard(State& state, const std::optional<KeyboardID>& id) const;
+  E externalConfigurationChanged(State& state, const ExternalConfigurationChange& change) const;
+  E detail(State& state, const KeyboardFeature::Action& action) const;
+  E menuBar(State& state, const MenuBarFeature::Action& action) const;
   // A new page for `keyboard`, following the application's switch.
   KeyboardFeature::State page(const KeyboardSummary& keyboard) const;
 

@@ -8,9 +8,6 @@
 
 namespace orvane {
 
-using Action = KeyboardFeature::Action;
-using E = Effect<Action>;
-
 KeyboardFeature::State::State(KeyboardSummary summary)
     : State(std::move(summary), SharedSetting()) {}
 
@@ -54,7 +51,7 @@ KeyboardFeature::KeyboardFeature(std::shared_ptr<const Dependencies> dependencie
       firmware_(dependencies),
       customFirmware_(std::move(dependencies)) {}
 
-E KeyboardFeature::reduce(State& state, const Action& action) {
+KeyboardFeature::E KeyboardFeature::reduce(State& state, const Action& action) {
   // The sections run before the page's own step, which so sees an action
   // its section has already handled.
   return combine(state, action, bindingReducer<State>(), scope<&State::info, Info>(info_),
@@ -65,7 +62,7 @@ E KeyboardFeature::reduce(State& state, const Action& action) {
                  [this](State& s, const Action& a) { return core(s, a); });
 }
 
-E KeyboardFeature::core(State& state, const Action& action) {
+KeyboardFeature::E KeyboardFeature::core(State& state, const Action& action) {
   return std::visit(
       Overloaded{
           [&](const KeyboardUpdated& updated) { return keyboardUpdated(state, updated); },
@@ -86,7 +83,7 @@ E KeyboardFeature::core(State& state, const Action& action) {
       action);
 }
 
-E KeyboardFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) {
+KeyboardFeature::E KeyboardFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) {
   // Every update goes to every section, an unchanged summary too: each keeps
   // its own copy and connection flag.
   if (updated.keyboard) state.keyboard = *updated.keyboard;

@@ -98,8 +98,10 @@ class KeyboardFeature {
   Effect<Action> reduce(State& state, const Action& action);
 
  private:
-  Effect<Action> core(State& state, const Action& action);
-  static Effect<Action> keyboardUpdated(State& state, const KeyboardUpdated& updated);
+  using E = Effect<Action>;
+
+  E core(State& state, const Action& action);
+  static E keyboardUpdated(State& state, const KeyboardUpdated& updated);
 
   DeviceInfoFeature info_;
   ConfigurationFeature configuration_;

@@ -17,10 +17,6 @@
 namespace orvane {
 namespace {
 
-using Feature = ConfigurationFeature;
-using Action = Feature::Action;
-using E = Effect<Action>;
-
 // The profile a write of it left in the configuration read back.
 ProfileConfig writtenProfile(const KeyboardConfiguration& written, int profile) {
   if (auto block = written.profile(profile)) return *block;
@@ -29,8 +25,8 @@ ProfileConfig writtenProfile(const KeyboardConfiguration& written, int profile) 
 
 std::string profileNumber(int index) { return std::to_string(static_cast<long long>(index) + 1); }
 
-Feature::Banner success(std::string message) { return {std::move(message), false}; }
-Feature::Banner failure(std::string message) { return {std::move(message), true}; }
+ConfigurationFeature::Banner success(std::string message) { return {std::move(message), false}; }
+ConfigurationFeature::Banner failure(std::string message) { return {std::move(message), true}; }
 
 const ProfilePreset* findPreset(const std::vector<ProfilePreset>& presets, const UUID& id) {
   const auto found = std::find_if(presets.begin(), presets.end(),
@@ -39,14 +35,14 @@ const ProfilePreset* findPreset(const std::vector<ProfilePreset>& presets, const
 }
 
 // The loaded preset list, or an empty one while the list is not loaded.
-std::vector<ProfilePreset> loadedPresets(const Feature::State& state) {
+std::vector<ProfilePreset> loadedPresets(const ConfigurationFeature::State& state) {
   if (const auto* presets = state.presets.value()) return *presets;
   return {};
 }
 
 // Puts a newly stored preset in front of the loaded list (of an empty one
 // while the list is not loaded), in place of one with its identifier.
-void putFirst(Feature::State& state, const ProfilePreset& preset) {
+void putFirst(ConfigurationFeature::State& state, const ProfilePreset& preset) {
   std::vector<ProfilePreset> list{preset};
   for (auto& other : loadedPresets(state)) {
     if (other.id != preset.id) list.push_back(std::move(other));
@@ -71,7 +67,8 @@ void ConfigurationFeature::Edit::apply(ProfileSettings& settings) const {
              value);
 }
 
-AlertState<Feature::AlertAction> ConfigurationFeature::deleteAlert(const ProfilePreset& preset) {
+AlertState<ConfigurationFeature::AlertAction> ConfigurationFeature::deleteAlert(
+    const ProfilePreset& preset) {
   return {
       .title = "删除预设「" + preset.name + "」？",
       .message = "只会删除这台电脑上保存的预设，不影响键盘上的配置。",
@@ -80,7 +77,7 @@ AlertState<Feature::AlertAction> ConfigurationFeature::deleteAlert(const Profile
   };
 }
 
-AlertState<Feature::AlertAction> ConfigurationFeature::discardAlert(int profile) {
+AlertState<ConfigurationFeature::AlertAction> ConfigurationFeature::discardAlert(int profile) {
   return {
       .title = "放弃未写入的修改？",
       .message = "当前配置档还有修改没有写入键盘。",
@@ -149,13 +146,13 @@ bool ConfigurationFeature::State::hasUnsavedChanges() const {
 
 // MARK: - Reducer
 
-E ConfigurationFeature::reduce(State& state, const Action& action) {
+ConfigurationFeature::E ConfigurationFeature::reduce(State& state, const Action& action) {
   return combine(state, action, bindingReducer<State>(),
                  presentingAlert<&State::alert, Alert>(
                      [this](State& held, const Action& given) { return core(held, given); }));
 }
 
-E ConfigurationFeature::core(State& state, const Action& action) {
+ConfigurationFeature::E ConfigurationFeature::core(State& state, const Action& action) {
   return std::visit(
       Overloaded{
           [](const BindingAction<State>&) -> E { return {}; },
@@ -203,7 +200,7 @@ E ConfigurationFeature::core(State& state, const Action& action) {
 
 // MARK: Loading, synchronisation and activation
 
-E ConfigurationFeature::task(State& state) {
+ConfigurationFeature::E ConfigurationFeature::task(State& state) {
   // A read still marked as running when the screen comes back was cancelled
   // with the screen's work when it left: it starts again, so that the screen
   // does not wait for a result that never comes. (A read that really runs is
@@ -224,7 +221,7 @@ E ConfigurationFeature::task(State& state) {
   return E::merge(std::move(configuration), std::move(presets));
 }
 
-E ConfigurationFeature::refresh(State& state) {
+ConfigurationFeature::E ConfigurationFeature::refresh(State& state) {
   if (!state.isConnected) return {};
   if (state.keyboard.modelRow() == nullptr) {
     state.configuration =
@@ -241,7 +238,8 @@ E ConfigurationFeature::refresh(State& state) {
       {.id = CancelID::load, .cancelInFlight = true});
 }
 
-E ConfigurationFeature::configurationLoaded(State& state, const ConfigurationLoaded& loaded) {
+ConfigurationFeature::E ConfigurationFeature::configurationLoaded(
+    State& state, const ConfigurationLoaded& loaded) {
   using Verdict = FollowedConfiguration<KeyboardConfiguration>::Verdict;
   const Verdict verdict = state.configuration.judge(loaded.revision, loaded.generation);
   if (verdict == Verdict::abandoned || !state.isConnected || verdict == Verdict::outrun) return {};
@@ -259,15 +257,16 @@ E ConfigurationFeature::configurationLoaded(State& state, const ConfigurationLoa
   return {};
 }
 
-E ConfigurationFeature::configurationSynchronized(State& state,
-                                                  const ConfigurationSynchronized& synchronized) {
+ConfigurationFeature::E ConfigurationFeature::configurationSynchronized(
+    State& state, const ConfigurationSynchronized& synchronized) {
   if (synchronized.keyboard != state.keyboard.id) return {};
   if (!state.configuration.follow(synchronized.change)) return {};
   state.synchronizeEditor();
   return E::cancel(CancelID::load);
 }
 
-E ConfigurationFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) {
+ConfigurationFeature::E ConfigurationFeature::keyboardUpdated(State& state,
+                                                              const KeyboardUpdated& updated) {
   const bool wasConnected = state.isConnected;
   state.isConnected = updated.keyboard.has_value();
   if (updated.keyboard) state.keyboard = *updated.keyboard;
@@ -287,7 +286,8 @@ E ConfigurationFeature::keyboardUpdated(State& state, const KeyboardUpdated& upd
   return E::send(Refresh{});
 }
 
-E ConfigurationFeature::selectProfile(State& state, const SelectProfile& select) {
+ConfigurationFeature::E ConfigurationFeature::selectProfile(State& state,
+                                                            const SelectProfile& select) {
   if (state.selectedProfile == select.profile) return {};
   if (state.hasEdits() || (state.editor && state.editor->isSaving())) {
     state.alert = discardAlert(select.profile);
@@ -297,7 +297,8 @@ E ConfigurationFeature::selectProfile(State& state, const SelectProfile& select)
   return {};
 }
 
-E ConfigurationFeature::activateProfile(State& state, const ActivateProfile& activate) {
+ConfigurationFeature::E ConfigurationFeature::activateProfile(State& state,
+                                                              const ActivateProfile& activate) {
   if (!state.isConnected || !state.keyboard.hasVendorInterface()) return {};
   const KeyboardModel* model = state.keyboard.modelRow();
   if (model == nullptr) return {};
@@ -310,7 +311,7 @@ E ConfigurationFeature::activateProfile(State& state, const ActivateProfile& act
   return startActivation(state, activate.profile);
 }
 
-E ConfigurationFeature::startActivation(State& state, int profile) {
+ConfigurationFeature::E ConfigurationFeature::startActivation(State& state, int profile) {
   state.activatingProfile = profile;
   const std::uint64_t generation = ++state.activationGeneration;
   return E::run(
@@ -325,13 +326,14 @@ E ConfigurationFeature::startActivation(State& state, int profile) {
       {.id = CancelID::activate});
 }
 
-E ConfigurationFeature::startQueuedActivation(State& state) {
+ConfigurationFeature::E ConfigurationFeature::startQueuedActivation(State& state) {
   if (!state.queuedActivation) return {};
   const int profile = *std::exchange(state.queuedActivation, std::nullopt);
   return startActivation(state, profile);
 }
 
-E ConfigurationFeature::activationFinished(State& state, const ActivationFinished& finished) {
+ConfigurationFeature::E ConfigurationFeature::activationFinished(
+    State& state, const ActivationFinished& finished) {
   if (finished.generation && *finished.generation != state.activationGeneration) return {};
   if (!state.isConnected) return {};
   state.activatingProfile.reset();
@@ -351,7 +353,7 @@ E ConfigurationFeature::activationFinished(State& state, const ActivationFinishe
 
 // MARK: Editing and saving
 
-E ConfigurationFeature::saveTapped(State& state) {
+ConfigurationFeature::E ConfigurationFeature::saveTapped(State& state) {
   if (!state.hasUnsavedChanges() || !state.editor) return {};
   if (state.editor->isSaving()) {
     ProfileFieldSet fields = state.editor->dirty();
@@ -364,14 +366,15 @@ E ConfigurationFeature::saveTapped(State& state) {
   return startSave(state, {});
 }
 
-E ConfigurationFeature::startSave(State& state, const ProfileFieldSet& extraFields) {
+ConfigurationFeature::E ConfigurationFeature::startSave(State& state,
+                                                        const ProfileFieldSet& extraFields) {
   if (!state.selectedProfile || !state.editor) return {};
   const auto patch = state.editor->beginSave(extraFields, std::nullopt);
   if (!patch) return {};
   return write(state, *state.selectedProfile, *patch);
 }
 
-E ConfigurationFeature::startQueuedSave(State& state) {
+ConfigurationFeature::E ConfigurationFeature::startQueuedSave(State& state) {
   if (!state.queuedSave) return {};
   const ProfilePatch queued = *std::exchange(state.queuedSave, std::nullopt);
   if (!state.selectedProfile) return {};
@@ -384,7 +387,8 @@ E ConfigurationFeature::startQueuedSave(State& state) {
   return write(state, *state.selectedProfile, queued);
 }
 
-E ConfigurationFeature::write(State& state, int profile, const ProfilePatch& patch) {
+ConfigurationFeature::E ConfigurationFeature::write(State& state, int profile,
+                                                    const ProfilePatch& patch) {
   state.savingPatch = patch;
   const std::uint64_t generation = ++state.saveGeneration;
   return E::run(
@@ -400,7 +404,8 @@ E ConfigurationFeature::write(State& state, int profile, const ProfilePatch& pat
       {.id = CancelID::save});
 }
 
-E ConfigurationFeature::saveFinished(State& state, const SaveFinished& finished) {
+ConfigurationFeature::E ConfigurationFeature::saveFinished(State& state,
+                                                           const SaveFinished& finished) {
   if (finished.generation && *finished.generation != state.saveGeneration) return {};
   if (!state.isConnected) return {};
   if (const auto* written = std::get_if<ProfileConfig>(&finished.result)) {
@@ -421,7 +426,7 @@ E ConfigurationFeature::saveFinished(State& state, const SaveFinished& finished)
   return startQueuedSave(state);
 }
 
-E ConfigurationFeature::discard(State& state) {
+ConfigurationFeature::E ConfigurationFeature::discard(State& state) {
   const bool wasSaving = state.editor && state.editor->isSaving();
   ++state.saveGeneration;
   state.savingPatch.reset();
@@ -433,7 +438,7 @@ E ConfigurationFeature::discard(State& state) {
 
 // MARK: Alerts
 
-E ConfigurationFeature::alert(State& state, const Alert& presented) {
+ConfigurationFeature::E ConfigurationFeature::alert(State& state, const Alert& presented) {
   const auto* chosen = std::get_if<AlertAction>(&presented.action);
   if (chosen == nullptr) return {};
   if (const auto* confirm = std::get_if<ConfirmDelete>(chosen)) {
@@ -453,7 +458,8 @@ E ConfigurationFeature::alert(State& state, const Alert& presented) {
 
 // MARK: Preset library
 
-E ConfigurationFeature::presetsLoaded(State& state, const PresetsLoaded& loaded) {
+ConfigurationFeature::E ConfigurationFeature::presetsLoaded(State& state,
+                                                            const PresetsLoaded& loaded) {
   if (const auto* read = std::get_if<std::vector<ProfilePreset>>(&loaded.result)) {
     std::vector<ProfilePreset> list;
     // Presets saved or imported while the list was being read were put in
@@ -473,7 +479,7 @@ E ConfigurationFeature::presetsLoaded(State& state, const PresetsLoaded& loaded)
   return {};
 }
 
-E ConfigurationFeature::savePreset(State& state) {
+ConfigurationFeature::E ConfigurationFeature::savePreset(State& state) {
   if (!state.editor) return {};
   std::string name =
       unicode::trimmed(state.presetName, unicode::CharacterSet::whitespacesAndNewlines);
@@ -485,7 +491,7 @@ E ConfigurationFeature::savePreset(State& state) {
   });
 }
 
-E ConfigurationFeature::presetSaved(State& state, const PresetSaved& saved) {
+ConfigurationFeature::E ConfigurationFeature::presetSaved(State& state, const PresetSaved& saved) {
   if (const auto* preset = std::get_if<ProfilePreset>(&saved.result)) {
     state.presetName.clear();
     putFirst(state, *preset);
@@ -496,7 +502,8 @@ E ConfigurationFeature::presetSaved(State& state, const PresetSaved& saved) {
   return {};
 }
 
-E ConfigurationFeature::loadPreset(State& state, const LoadPresetTapped& tapped) {
+ConfigurationFeature::E ConfigurationFeature::loadPreset(State& state,
+                                                         const LoadPresetTapped& tapped) {
   if (!state.canEdit()) return {};
   const auto* presets = state.presets.value();
   if (presets == nullptr) return {};
@@ -515,7 +522,8 @@ E ConfigurationFeature::loadPreset(State& state, const LoadPresetTapped& tapped)
   return {};
 }
 
-E ConfigurationFeature::deletePreset(State& state, const DeletePresetTapped& tapped) {
+ConfigurationFeature::E ConfigurationFeature::deletePreset(State& state,
+                                                           const DeletePresetTapped& tapped) {
   const auto* presets = state.presets.value();
   if (presets == nullptr) return {};
   if (const ProfilePreset* preset = findPreset(*presets, tapped.id)) {
@@ -524,7 +532,8 @@ E ConfigurationFeature::deletePreset(State& state, const DeletePresetTapped& tap
   return {};
 }
 
-E ConfigurationFeature::presetDeleted(State& state, const PresetDeleted& deleted) {
+ConfigurationFeature::E ConfigurationFeature::presetDeleted(State& state,
+                                                            const PresetDeleted& deleted) {
   if (const auto* id = std::get_if<UUID>(&deleted.result)) {
     std::vector<ProfilePreset> list = loadedPresets(state);
     std::erase_if(list, [&](const ProfilePreset& preset) { return preset.id == *id; });
@@ -535,7 +544,8 @@ E ConfigurationFeature::presetDeleted(State& state, const PresetDeleted& deleted
   return {};
 }
 
-E ConfigurationFeature::importFileSelected(State& state, const ImportFileSelected& selected) {
+ConfigurationFeature::E ConfigurationFeature::importFileSelected(
+    State& state, const ImportFileSelected& selected) {
   if (const auto* file = std::get_if<std::filesystem::path>(&selected.result)) {
     return E::run([importFile = dependencies_->presetClient.importFile, file = *file](
                       Send<Action> send, std::stop_token) {
@@ -546,7 +556,8 @@ E ConfigurationFeature::importFileSelected(State& state, const ImportFileSelecte
   return {};
 }
 
-E ConfigurationFeature::presetImported(State& state, const PresetImported& imported) {
+ConfigurationFeature::E ConfigurationFeature::presetImported(State& state,
+                                                             const PresetImported& imported) {
   if (const auto* preset = std::get_if<ProfilePreset>(&imported.result)) {
     putFirst(state, *preset);
     state.banner = success("已导入预设「" + preset->name + "」");
@@ -556,7 +567,8 @@ E ConfigurationFeature::presetImported(State& state, const PresetImported& impor
   return {};
 }
 
-E ConfigurationFeature::exportTapped(State& state, const ExportTapped& tapped) {
+ConfigurationFeature::E ConfigurationFeature::exportTapped(State& state,
+                                                           const ExportTapped& tapped) {
   state.exportingPreset.reset();
   if (const auto* presets = state.presets.value()) {
     if (const ProfilePreset* preset = findPreset(*presets, tapped.id)) {
@@ -566,7 +578,8 @@ E ConfigurationFeature::exportTapped(State& state, const ExportTapped& tapped) {
   return {};
 }
 
-E ConfigurationFeature::exportFinished(State& state, const ExportFinished& finished) {
+ConfigurationFeature::E ConfigurationFeature::exportFinished(State& state,
+                                                             const ExportFinished& finished) {
   state.exportingPreset.reset();
   if (const auto* file = std::get_if<std::filesystem::path>(&finished.result)) {
     state.banner = success("已导出到 " + file->filename().string());

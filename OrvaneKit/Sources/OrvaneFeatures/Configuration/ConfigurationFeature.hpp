@@ -260,43 +260,44 @@ class ConfigurationFeature {
   static AlertState<AlertAction> discardAlert(int profile);
 
  private:
-  Effect<Action> core(State& state, const Action& action);
+  using E = Effect<Action>;
+
+  E core(State& state, const Action& action);
 
   // Loading, synchronisation and activation
-  Effect<Action> task(State& state);
-  Effect<Action> refresh(State& state);
-  Effect<Action> configurationLoaded(State& state, const ConfigurationLoaded& loaded);
-  Effect<Action> configurationSynchronized(State& state,
-                                           const ConfigurationSynchronized& synchronized);
-  Effect<Action> keyboardUpdated(State& state, const KeyboardUpdated& updated);
-  Effect<Action> selectProfile(State& state, const SelectProfile& select);
-  Effect<Action> activateProfile(State& state, const ActivateProfile& activate);
-  Effect<Action> activationFinished(State& state, const ActivationFinished& finished);
-  Effect<Action> startActivation(State& state, int profile);
-  Effect<Action> startQueuedActivation(State& state);
+  E task(State& state);
+  E refresh(State& state);
+  E configurationLoaded(State& state, const ConfigurationLoaded& loaded);
+  E configurationSynchronized(State& state, const ConfigurationSynchronized& synchronized);
+  E keyboardUpdated(State& state, const KeyboardUpdated& updated);
+  E selectProfile(State& state, const SelectProfile& select);
+  E activateProfile(State& state, const ActivateProfile& activate);
+  E activationFinished(State& state, const ActivationFinished& finished);
+  E startActivation(State& state, int profile);
+  E startQueuedActivation(State& state);
 
   // Editing and saving
-  Effect<Action> saveTapped(State& state);
-  Effect<Action> saveFinished(State& state, const SaveFinished& finished);
-  Effect<Action> startSave(State& state, const ProfileFieldSet& extraFields);
-  Effect<Action> startQueuedSave(State& state);
-  Effect<Action> write(State& state, int profile, const ProfilePatch& patch);
+  E saveTapped(State& state);
+  E saveFinished(State& state, const SaveFinished& finished);
+  E startSave(State& state, const ProfileFieldSet& extraFields);
+  E startQueuedSave(State& state);
+  E write(State& state, int profile, const ProfilePatch& patch);
   // Drops the draft and every running or queued write; cancels the running
   // one and reads the configuration again when a save was in flight.
-  Effect<Action> discard(State& state);
-  Effect<Action> alert(State& state, const Alert& presented);
+  E discard(State& state);
+  E alert(State& state, const Alert& presented);
 
   // Preset library
-  Effect<Action> presetsLoaded(State& state, const PresetsLoaded& loaded);
-  Effect<Action> savePreset(State& state);
-  Effect<Action> presetSaved(State& state, const PresetSaved& saved);
-  Effect<Action> loadPreset(State& state, const LoadPresetTapped& tapped);
-  Effect<Action> deletePreset(State& state, const DeletePresetTapped& tapped);
-  Effect<Action> presetDeleted(State& state, const PresetDeleted& deleted);
-  Effect<Action> importFileSelected(State& state, const ImportFileSelected& selected);
-  Effect<Action> presetImported(State& state, const PresetImported& imported);
-  Effect<Action> exportTapped(State& state, const ExportTapped& tapped);
-  Effect<Action> exportFinished(State& state, const ExportFinished& finished);
+  E presetsLoaded(State& state, const PresetsLoaded& loaded);
+  E savePreset(State& state);
+  E presetSaved(State& state, const PresetSaved& saved);
+  E loadPreset(State& state, const LoadPresetTapped& tapped);
+  E deletePreset(State& state, const DeletePresetTapped& tapped);
+  E presetDeleted(State& state, const PresetDeleted& deleted);
+  E importFileSelected(State& state, const ImportFileSelected& selected);
+  E presetImported(State& state, const PresetImported& imported);
+  E exportTapped(State& state, const ExportTapped& tapped);
+  E exportFinished(State& state, const ExportFinished& finished);
 
   std::shared_ptr<const Dependencies> dependencies_;
 };

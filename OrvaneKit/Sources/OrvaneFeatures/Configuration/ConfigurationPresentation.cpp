@@ -13,8 +13,6 @@
 namespace orvane {
 namespace {
 
-using State = ConfigurationFeature::State;
-
 std::string hexByte(std::uint8_t value, const char* format) {
   char text[64];
   std::snprintf(text, sizeof text, format, static_cast<unsigned>(value));
@@ -23,13 +21,16 @@ std::string hexByte(std::uint8_t value, const char* format) {
 
 // The settings the editor shows: the draft while editing, the base while
 // viewing.
-const ProfileSettings& currentSettings(const State& state) { return state.editor->current(); }
+const ProfileSettings& currentSettings(const ConfigurationFeature::State& state) {
+  return state.editor->current();
+}
 
-ProfileFieldSet dirtyFields(const State& state) {
+ProfileFieldSet dirtyFields(const ConfigurationFeature::State& state) {
   return state.editor ? state.editor->dirty() : ProfileFieldSet{};
 }
 
-ProfileTabsPresentation::Item tabItem(const State& state, const KeyboardModel& model, int index) {
+ProfileTabsPresentation::Item tabItem(const ConfigurationFeature::State& state,
+                                      const KeyboardModel& model, int index) {
   const KeyboardConfiguration* loaded = state.configuration.value();
   const std::optional<ProfileConfig> block =
       loaded != nullptr ? loaded->profile(index) : std::nullopt;
@@ -52,8 +53,8 @@ ProfileTabsPresentation::Item tabItem(const State& state, const KeyboardModel& m
   return item;
 }
 
-PresetLibraryPresentation::Row presetRow(const State& state, const KeyboardModel* model,
-                                         const ProfilePreset& preset) {
+PresetLibraryPresentation::Row presetRow(const ConfigurationFeature::State& state,
+                                         const KeyboardModel* model, const ProfilePreset& preset) {
   const ProfileSettings& settings = preset.settings;
   std::string detail = model != nullptr ? effectName(*model, settings.effect) : std::string();
   detail += " · 亮度 " + LightingText::brightnessName(settings.brightness);
@@ -65,7 +66,7 @@ PresetLibraryPresentation::Row presetRow(const State& state, const KeyboardModel
 
 }  // namespace
 
-ProfileTabsPresentation State::profileTabsPresentation() const {
+ProfileTabsPresentation ConfigurationFeature::State::profileTabsPresentation() const {
   ProfileTabsPresentation presentation;
   presentation.isEnabled = isConnected && keyboard.hasVendorInterface();
   if (const KeyboardModel* model = keyboard.modelRow()) {
@@ -76,7 +77,7 @@ ProfileTabsPresentation State::profileTabsPresentation() const {
   return presentation;
 }
 
-std::optional<LightingPresentation> State::lightingPresentation() const {
+std::optional<LightingPresentation> ConfigurationFeature::State::lightingPresentation() const {
   const KeyboardModel* model = keyboard.modelRow();
   if (!editor || model == nullptr || !model->hasLighting()) return std::nullopt;
   const ProfileSettings& current = currentSettings(*this);
@@ -104,7 +105,7 @@ std::optional<LightingPresentation> State::lightingPresentation() const {
   return presentation;
 }
 
-std::optional<PowerPresentation> State::powerPresentation() const {
+std::optional<PowerPresentation> ConfigurationFeature::State::powerPresentation() const {
   const KeyboardModel* model = keyboard.modelRow();
   if (!editor || model == nullptr || !model->hasSleepSettings) return std::nullopt;
   const ProfileSettings& current = currentSettings(*this);
@@ -112,12 +113,13 @@ std::optional<PowerPresentation> State::powerPresentation() const {
                            canEdit()};
 }
 
-SaveBarPresentation State::saveBarPresentation() const {
+SaveBarPresentation ConfigurationFeature::State::saveBarPresentation() const {
   return {static_cast<int>(dirtyFields(*this).size()), editor && editor->isSaving(), isConnected,
           hasUnsavedChanges()};
 }
 
-std::optional<DeviceDetailsPresentation> State::deviceDetailsPresentation() const {
+std::optional<DeviceDetailsPresentation> ConfigurationFeature::State::deviceDetailsPresentation()
+    const {
   const std::optional<ProfileConfig> block = selectedProfileConfig();
   if (!block) return std::nullopt;
   const KeyboardModel* model = keyboard.modelRow();
@@ -138,7 +140,7 @@ std::optional<DeviceDetailsPresentation> State::deviceDetailsPresentation() cons
   return presentation;
 }
 
-PresetLibraryPresentation State::presetLibraryPresentation() const {
+PresetLibraryPresentation ConfigurationFeature::State::presetLibraryPresentation() const {
   PresetLibraryPresentation presentation;
   const KeyboardModel* model = keyboard.modelRow();
   if (const auto* list = presets.value()) {

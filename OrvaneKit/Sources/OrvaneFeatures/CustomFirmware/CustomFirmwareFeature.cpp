@@ -13,13 +13,6 @@
 namespace orvane {
 namespace {
 
-using Feature = CustomFirmwareFeature;
-using State = Feature::State;
-using Action = Feature::Action;
-using CancelID = Feature::CancelID;
-using Phase = Feature::Phase;
-using E = Effect<Action>;
-
 constexpr const char* kVerificationFailedPrefix = "写入已完成，但验证未通过：";
 // A write that ended while nothing was prepared cannot be verified; the
 // keyboard is read again instead.
@@ -48,24 +41,24 @@ std::optional<UUID> firstID(const std::vector<FirmwareVariant>& variants) {
 // ---------------------------------------------------------------------------
 // State
 
-bool Feature::Phase::isActive() const {
+bool CustomFirmwareFeature::Phase::isActive() const {
   return std::holds_alternative<Flashing>(value) || std::holds_alternative<Preparing>(value) ||
          std::holds_alternative<VerifyingImage>(value) ||
          std::holds_alternative<WaitingForReboot>(value);
 }
 
-Feature::State::State(KeyboardSummary summary) : keyboard(std::move(summary)) {}
+CustomFirmwareFeature::State::State(KeyboardSummary summary) : keyboard(std::move(summary)) {}
 
-const KeyboardModel* Feature::State::model() const { return keyboard.modelRow(); }
+const KeyboardModel* CustomFirmwareFeature::State::model() const { return keyboard.modelRow(); }
 
-std::vector<FirmwareDefinition> Feature::State::availableDefinitions() const {
+std::vector<FirmwareDefinition> CustomFirmwareFeature::State::availableDefinitions() const {
   const KeyboardModel* row = model();
   const DefinitionCatalog* loaded = catalog.value();
   if (row == nullptr || loaded == nullptr) return {};
   return loaded->definitionsFor(*row);
 }
 
-const FirmwareDefinition* Feature::State::currentDefinition() const {
+const FirmwareDefinition* CustomFirmwareFeature::State::currentDefinition() const {
   const KeyboardModel* row = model();
   const DefinitionCatalog* loaded = catalog.value();
   if (!definitionID || row == nullptr || loaded == nullptr) return nullptr;
@@ -77,7 +70,7 @@ const FirmwareDefinition* Feature::State::currentDefinition() const {
   return nullptr;
 }
 
-std::vector<FirmwareVariant> Feature::State::currentVariants() const {
+std::vector<FirmwareVariant> CustomFirmwareFeature::State::currentVariants() const {
   const Library* loaded = library.value();
   if (!definitionID || loaded == nullptr) return {};
   std::vector<FirmwareVariant> variants;
@@ -87,7 +80,7 @@ std::vector<FirmwareVariant> Feature::State::currentVariants() const {
   return variants;
 }
 
-std::optional<InstalledFirmware> Feature::State::installedFirmware() const {
+std::optional<InstalledFirmware> CustomFirmwareFeature::State::installedFirmware() const {
   const DeviceFirmwareStatus* status = device.value();
   const DefinitionCatalog* loaded = catalog.value();
   if (status == nullptr || loaded == nullptr) return std::nullopt;
@@ -97,28 +90,28 @@ std::optional<InstalledFirmware> Feature::State::installedFirmware() const {
                                      saved.records);
 }
 
-bool Feature::State::exposesUpdateInterface() const {
+bool CustomFirmwareFeature::State::exposesUpdateInterface() const {
   const KeyboardModel* row = model();
   return row != nullptr && row->ota && keyboard.exposes(row->ota->usagePage);
 }
 
-std::vector<std::string> Feature::State::unknownSelections() const {
+std::vector<std::string> CustomFirmwareFeature::State::unknownSelections() const {
   const FirmwareDefinition* definition = currentDefinition();
   if (definition == nullptr || !editor) return {};
   return definition->resolve(editor->draft().selections).unknown;
 }
 
-bool Feature::State::canRestoreStock() const {
+bool CustomFirmwareFeature::State::canRestoreStock() const {
   return isConnected && !isWorking() && exposesUpdateInterface() &&
          currentDefinition() != nullptr && stock.value() != nullptr;
 }
 
-bool Feature::State::canInstall() const {
+bool CustomFirmwareFeature::State::canInstall() const {
   return editor && canRestoreStock() && !editor->isDirty() && !editor->isSaving() &&
          unknownSelections().empty();
 }
 
-void Feature::State::select(const std::optional<UUID>& variantID) {
+void CustomFirmwareFeature::State::select(const std::optional<UUID>& variantID) {
   selectedVariantID = variantID;
   editor.reset();
   if (!variantID) return;
@@ -130,7 +123,7 @@ void Feature::State::select(const std::optional<UUID>& variantID) {
   }
 }
 
-void Feature::State::upsertVariant(const FirmwareVariant& variant) {
+void CustomFirmwareFeature::State::upsertVariant(const FirmwareVariant& variant) {
   Library* loaded = library.value();
   if (loaded == nullptr) return;
   Library changed = *loaded;
@@ -150,7 +143,7 @@ void Feature::State::upsertVariant(const FirmwareVariant& variant) {
 CustomFirmwareFeature::CustomFirmwareFeature(std::shared_ptr<const Dependencies> dependencies)
     : dependencies_(std::move(dependencies)) {}
 
-E CustomFirmwareFeature::reduce(State& state, const Action& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::reduce(State& state, const Action& action) {
   return combine(state, action, bindingReducer<State>(),
                  presentingAlert<&State::alert, Alert>(
                      [this](State& s, const Action& a) { return core(s, a); }));
@@ -158,7 +151,7 @@ E CustomFirmwareFeature::reduce(State& state, const Action& action) {
 
 // Effects copy the client members they call and the state values they need
 // when they are made.
-E CustomFirmwareFeature::core(State& state, const Action& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::core(State& state, const Action& action) {
   return std::visit(
       Overloaded{
           [](const BindingAction<State>&) -> E { return {}; },
@@ -226,7 +219,7 @@ E CustomFirmwareFeature::core(State& state, const Action& action) {
       action);
 }
 
-E CustomFirmwareFeature::task(State& state) {
+CustomFirmwareFeature::E CustomFirmwareFeature::task(State& state) {
   std::vector<E> effects;
   effects.push_back(E::send(ReadDevice{}));
   // A load still marked loading was cancelled when the page left (its
@@ -240,7 +233,8 @@ E CustomFirmwareFeature::task(State& state) {
   return E::merge(std::move(effects));
 }
 
-E CustomFirmwareFeature::catalogLoaded(State& state, const CatalogLoaded& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::catalogLoaded(State& state,
+                                                              const CatalogLoaded& action) {
   state.catalog = loadable(action.result);
   state.definitionsFolder = dependencies_->customFirmwareClient.definitionsFolder;
   if (state.currentDefinition() != nullptr) return {};
@@ -251,7 +245,8 @@ E CustomFirmwareFeature::catalogLoaded(State& state, const CatalogLoaded& action
   return {};
 }
 
-E CustomFirmwareFeature::libraryLoaded(State& state, const LibraryLoaded& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::libraryLoaded(State& state,
+                                                              const LibraryLoaded& action) {
   if (const Error* error = failure(action.result)) {
     state.library = Loadable<Library>::failed(error->userFacingMessage());
     return {};
@@ -276,7 +271,8 @@ E CustomFirmwareFeature::libraryLoaded(State& state, const LibraryLoaded& action
   return {};
 }
 
-E CustomFirmwareFeature::selectDefinition(State& state, const SelectDefinition& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::selectDefinition(State& state,
+                                                                 const SelectDefinition& action) {
   if (state.isWorking() || state.definitionID == action.id) return {};
   const auto available = state.availableDefinitions();
   if (std::none_of(available.begin(), available.end(),
@@ -290,7 +286,7 @@ E CustomFirmwareFeature::selectDefinition(State& state, const SelectDefinition& 
   return E::cancel(CancelID::stock);
 }
 
-E CustomFirmwareFeature::readDevice(State& state) {
+CustomFirmwareFeature::E CustomFirmwareFeature::readDevice(State& state) {
   if (!state.isConnected || state.isWorking()) return {};
   if (!state.exposesUpdateInterface()) {
     state.device = Loadable<DeviceFirmwareStatus>::failed(kWiredOnlyText);
@@ -305,7 +301,7 @@ E CustomFirmwareFeature::readDevice(State& state) {
       {.id = CancelID::device, .cancelInFlight = true});
 }
 
-E CustomFirmwareFeature::reloadLibrary(State& state) {
+CustomFirmwareFeature::E CustomFirmwareFeature::reloadLibrary(State& state) {
   if (!state.library.value()) state.library = Loadable<Library>::loading();
   return E::run(
       [variants = dependencies_->customFirmwareClient.variants,
@@ -319,7 +315,7 @@ E CustomFirmwareFeature::reloadLibrary(State& state) {
       {.id = CancelID::library, .cancelInFlight = true});
 }
 
-E CustomFirmwareFeature::fetchStock(State& state) {
+CustomFirmwareFeature::E CustomFirmwareFeature::fetchStock(State& state) {
   const FirmwareDefinition* definition = state.currentDefinition();
   if (definition == nullptr || state.isWorking() || state.stock.isLoading()) return {};
   state.stock = Loadable<FirmwarePackage>::loading();
@@ -331,7 +327,8 @@ E CustomFirmwareFeature::fetchStock(State& state) {
       {.id = CancelID::stock, .cancelInFlight = true});
 }
 
-E CustomFirmwareFeature::stockFileSelected(State& state, const StockFileSelected& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::stockFileSelected(State& state,
+                                                                  const StockFileSelected& action) {
   if (const Error* error = failure(action.result)) {
     state.stock = Loadable<FirmwarePackage>::failed(error->userFacingMessage());
     return {};
@@ -348,17 +345,19 @@ E CustomFirmwareFeature::stockFileSelected(State& state, const StockFileSelected
       {.id = CancelID::stock, .cancelInFlight = true});
 }
 
-E CustomFirmwareFeature::selectVariant(State& state, const SelectVariant& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::selectVariant(State& state,
+                                                              const SelectVariant& action) {
   if (state.isWorking() || action.id == state.selectedVariantID) return {};
   if (state.editor && state.editor->isDirty()) {
-    state.alert = Feature::discardAlert(action.id);
+    state.alert = CustomFirmwareFeature::discardAlert(action.id);
     return {};
   }
   state.select(action.id);
   return {};
 }
 
-E CustomFirmwareFeature::variantCreated(State& state, const VariantCreated& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::variantCreated(State& state,
+                                                               const VariantCreated& action) {
   if (const Error* error = failure(action.result)) {
     state.notice = error->userFacingMessage();
     return {};
@@ -369,14 +368,15 @@ E CustomFirmwareFeature::variantCreated(State& state, const VariantCreated& acti
   return {};
 }
 
-E CustomFirmwareFeature::deleteVariant(State& state) {
+CustomFirmwareFeature::E CustomFirmwareFeature::deleteVariant(State& state) {
   if (!state.selectedVariantID || state.isWorking()) return {};
   const std::string name = state.editor ? state.editor->base().name : std::string();
-  state.alert = Feature::deleteAlert(*state.selectedVariantID, name);
+  state.alert = CustomFirmwareFeature::deleteAlert(*state.selectedVariantID, name);
   return {};
 }
 
-E CustomFirmwareFeature::variantDeleted(State& state, const VariantDeleted& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::variantDeleted(State& state,
+                                                               const VariantDeleted& action) {
   if (const Error* error = failure(action.result)) {
     state.notice = error->userFacingMessage();
     return {};
@@ -391,7 +391,8 @@ E CustomFirmwareFeature::variantDeleted(State& state, const VariantDeleted& acti
   return {};
 }
 
-E CustomFirmwareFeature::optionChanged(State& state, const OptionChanged& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::optionChanged(State& state,
+                                                              const OptionChanged& action) {
   if (state.isWorking()) return {};
   const FirmwareDefinition* definition = state.currentDefinition();
   if (definition == nullptr) return {};
@@ -401,7 +402,7 @@ E CustomFirmwareFeature::optionChanged(State& state, const OptionChanged& action
   return {};
 }
 
-E CustomFirmwareFeature::removeUnknownSelections(State& state) {
+CustomFirmwareFeature::E CustomFirmwareFeature::removeUnknownSelections(State& state) {
   if (state.isWorking()) return {};
   const FirmwareDefinition* definition = state.currentDefinition();
   if (definition == nullptr || !state.editor) return {};
@@ -409,7 +410,7 @@ E CustomFirmwareFeature::removeUnknownSelections(State& state) {
   return {};
 }
 
-E CustomFirmwareFeature::save(State& state) {
+CustomFirmwareFeature::E CustomFirmwareFeature::save(State& state) {
   if (state.isWorking()) return {};
   const FirmwareDefinition* definition = state.currentDefinition();
   if (definition == nullptr || !state.editor) return {};
@@ -429,7 +430,8 @@ E CustomFirmwareFeature::save(State& state) {
       {.id = CancelID::variant});
 }
 
-E CustomFirmwareFeature::variantSaved(State& state, const VariantSaved& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::variantSaved(State& state,
+                                                             const VariantSaved& action) {
   const bool ownEditor = state.editor && state.editor->base().id == action.variantID;
   if (const Error* error = failure(action.result)) {
     // Only the save of this variant ends: another variant's editor may be
@@ -444,7 +446,7 @@ E CustomFirmwareFeature::variantSaved(State& state, const VariantSaved& action) 
   return {};
 }
 
-E CustomFirmwareFeature::alert(State& state, const Alert& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::alert(State& state, const Alert& action) {
   if (std::holds_alternative<AlertDismissed>(action.action)) {
     // The dismissal does not say which alert closed: a prepared install is
     // dropped unless it is being written.
@@ -473,7 +475,8 @@ E CustomFirmwareFeature::alert(State& state, const Alert& action) {
                     std::get<AlertAction>(action.action));
 }
 
-E CustomFirmwareFeature::installPrepared(State& state, const InstallPrepared& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::installPrepared(State& state,
+                                                                const InstallPrepared& action) {
   if (const Error* error = failure(action.result)) {
     state.phase = Phase::failed(error->userFacingMessage());
     return {};
@@ -483,11 +486,11 @@ E CustomFirmwareFeature::installPrepared(State& state, const InstallPrepared& ac
   state.install = install;
   const DeviceFirmwareStatus* status = state.device.value();
   const bool isReinstall = status != nullptr && status->crc == install.package.image.embeddedCRC;
-  state.alert = Feature::installAlert(install, state.keyboard, isReinstall);
+  state.alert = CustomFirmwareFeature::installAlert(install, state.keyboard, isReinstall);
   return {};
 }
 
-E CustomFirmwareFeature::confirmInstall(State& state) {
+CustomFirmwareFeature::E CustomFirmwareFeature::confirmInstall(State& state) {
   if (!state.install || !state.isConnected || !state.exposesUpdateInterface() ||
       state.isWorking()) {
     return {};
@@ -508,7 +511,8 @@ E CustomFirmwareFeature::confirmInstall(State& state) {
       {.id = CancelID::flash});
 }
 
-E CustomFirmwareFeature::flashFinished(State& state, const FlashFinished& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::flashFinished(State& state,
+                                                              const FlashFinished& action) {
   if (const Error* error = failure(action.result)) {
     state.phase = Phase::failed(error->userFacingMessage());
     state.install.reset();
@@ -529,7 +533,8 @@ E CustomFirmwareFeature::flashFinished(State& state, const FlashFinished& action
       {.id = CancelID::flash});
 }
 
-E CustomFirmwareFeature::verifyFinished(State& state, const VerifyFinished& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::verifyFinished(State& state,
+                                                               const VerifyFinished& action) {
   if (const Error* error = failure(action.result)) {
     state.phase = Phase::failed(kVerificationFailedPrefix + error->userFacingMessage());
     state.install.reset();
@@ -538,7 +543,7 @@ E CustomFirmwareFeature::verifyFinished(State& state, const VerifyFinished& acti
   const auto& verification = std::get<CustomFirmwareVerification>(action.result);
   state.device = Loadable<DeviceFirmwareStatus>::loaded(verification.status);
   const std::string target =
-      state.install ? Feature::targetText(state.install->variant) : std::string();
+      state.install ? CustomFirmwareFeature::targetText(state.install->variant) : std::string();
   std::optional<std::string> recordingFailure;
   if (verification.recordingError) {
     recordingFailure = kRecordingFailurePrefix + message(*verification.recordingError);
@@ -548,7 +553,8 @@ E CustomFirmwareFeature::verifyFinished(State& state, const VerifyFinished& acti
   return E::send(ReloadLibrary{});
 }
 
-E CustomFirmwareFeature::keyboardUpdated(State& state, const KeyboardUpdated& action) {
+CustomFirmwareFeature::E CustomFirmwareFeature::keyboardUpdated(State& state,
+                                                                const KeyboardUpdated& action) {
   const bool wasConnected = state.isConnected;
   state.isConnected = action.keyboard.has_value();
   if (action.keyboard) state.keyboard = *action.keyboard;
@@ -557,14 +563,14 @@ E CustomFirmwareFeature::keyboardUpdated(State& state, const KeyboardUpdated& ac
   return {};
 }
 
-E CustomFirmwareFeature::loadCatalog() const {
+CustomFirmwareFeature::E CustomFirmwareFeature::loadCatalog() const {
   return E::run([load = dependencies_->customFirmwareClient.loadDefinitions](
                     Send<Action> send,
                     std::stop_token) { send(CatalogLoaded{resultOf([&] { return load(); })}); },
                 {.id = CancelID::catalog, .cancelInFlight = true});
 }
 
-E CustomFirmwareFeature::create(State& state, bool duplicate) {
+CustomFirmwareFeature::E CustomFirmwareFeature::create(State& state, bool duplicate) {
   const FirmwareDefinition* definition = state.currentDefinition();
   if (definition == nullptr || state.isWorking()) return {};
   if (state.editor && state.editor->isSaving()) return {};
@@ -572,8 +578,9 @@ E CustomFirmwareFeature::create(State& state, bool duplicate) {
   std::optional<FirmwareVariant> source;
   if (duplicate) source = state.editor->base();
   const auto variants = state.currentVariants();
-  const std::string name = source ? Feature::duplicateVariantName(source->name, variants)
-                                  : Feature::newVariantName(variants);
+  const std::string name = source
+                               ? CustomFirmwareFeature::duplicateVariantName(source->name, variants)
+                               : CustomFirmwareFeature::newVariantName(variants);
   state.notice.reset();
   return E::run(
       [createVariant = dependencies_->customFirmwareClient.createVariant, name,
@@ -583,7 +590,8 @@ E CustomFirmwareFeature::create(State& state, bool duplicate) {
       {.id = CancelID::variant});
 }
 
-E CustomFirmwareFeature::prepare(State& state, std::optional<FirmwareVariant> variant) {
+CustomFirmwareFeature::E CustomFirmwareFeature::prepare(State& state,
+                                                        std::optional<FirmwareVariant> variant) {
   const FirmwareDefinition* definition = state.currentDefinition();
   const FirmwarePackage* stock = state.stock.value();
   if (definition == nullptr || stock == nullptr) return {};

@@ -308,37 +308,39 @@ class CustomFirmwareFeature {
                                           const std::vector<FirmwareVariant>& among);
 
  private:
-  Effect<Action> core(State& state, const Action& action);
+  using E = Effect<Action>;
+
+  E core(State& state, const Action& action);
 
   // Loading
-  Effect<Action> task(State& state);
-  Effect<Action> catalogLoaded(State& state, const CatalogLoaded& action);
-  Effect<Action> libraryLoaded(State& state, const LibraryLoaded& action);
-  Effect<Action> selectDefinition(State& state, const SelectDefinition& action);
-  Effect<Action> readDevice(State& state);
-  Effect<Action> reloadLibrary(State& state);
-  Effect<Action> fetchStock(State& state);
-  Effect<Action> stockFileSelected(State& state, const StockFileSelected& action);
-  Effect<Action> loadCatalog() const;
+  E task(State& state);
+  E catalogLoaded(State& state, const CatalogLoaded& action);
+  E libraryLoaded(State& state, const LibraryLoaded& action);
+  E selectDefinition(State& state, const SelectDefinition& action);
+  E readDevice(State& state);
+  E reloadLibrary(State& state);
+  E fetchStock(State& state);
+  E stockFileSelected(State& state, const StockFileSelected& action);
+  E loadCatalog() const;
   // Variants
-  Effect<Action> selectVariant(State& state, const SelectVariant& action);
+  E selectVariant(State& state, const SelectVariant& action);
   // A new variant, or a copy of the edited one.
-  Effect<Action> create(State& state, bool duplicate);
-  Effect<Action> variantCreated(State& state, const VariantCreated& action);
-  Effect<Action> deleteVariant(State& state);
-  Effect<Action> variantDeleted(State& state, const VariantDeleted& action);
-  Effect<Action> optionChanged(State& state, const OptionChanged& action);
-  Effect<Action> removeUnknownSelections(State& state);
-  Effect<Action> save(State& state);
-  Effect<Action> variantSaved(State& state, const VariantSaved& action);
-  Effect<Action> alert(State& state, const Alert& action);
+  E create(State& state, bool duplicate);
+  E variantCreated(State& state, const VariantCreated& action);
+  E deleteVariant(State& state);
+  E variantDeleted(State& state, const VariantDeleted& action);
+  E optionChanged(State& state, const OptionChanged& action);
+  E removeUnknownSelections(State& state);
+  E save(State& state);
+  E variantSaved(State& state, const VariantSaved& action);
+  E alert(State& state, const Alert& action);
   // Install and restore: the variant's image, or the stock image without one.
-  Effect<Action> prepare(State& state, std::optional<FirmwareVariant> variant);
-  Effect<Action> installPrepared(State& state, const InstallPrepared& action);
-  Effect<Action> confirmInstall(State& state);
-  Effect<Action> flashFinished(State& state, const FlashFinished& action);
-  Effect<Action> verifyFinished(State& state, const VerifyFinished& action);
-  Effect<Action> keyboardUpdated(State& state, const KeyboardUpdated& action);
+  E prepare(State& state, std::optional<FirmwareVariant> variant);
+  E installPrepared(State& state, const InstallPrepared& action);
+  E confirmInstall(State& state);
+  E flashFinished(State& state, const FlashFinished& action);
+  E verifyFinished(State& state, const VerifyFinished& action);
+  E keyboardUpdated(State& state, const KeyboardUpdated& action);
 
   std::shared_ptr<const Dependencies> dependencies_;
 };

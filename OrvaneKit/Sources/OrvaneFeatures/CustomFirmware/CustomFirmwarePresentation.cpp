@@ -9,8 +9,6 @@
 
 namespace orvane {
 
-using Phase = CustomFirmwareFeature::Phase;
-
 bool OptionGroupPresentation::isExperimental() const {
   return !options.empty() && std::all_of(options.begin(), options.end(),
                                          [](const auto& option) { return option.isExperimental; });
@@ -75,6 +73,9 @@ CustomFirmwareFeature::Action VariantListAction::action() const {
 }
 
 namespace CustomFirmwarePresentation {
+
+using Phase = CustomFirmwareFeature::Phase;
+
 namespace {
 
 const FirmwareVariant* libraryVariant(const State& state, const UUID& id) {

@@ -17,9 +17,6 @@ namespace orvane {
 
 namespace {
 
-using Action = DeviceInfoFeature::Action;
-using E = Effect<Action>;
-
 bool passes(const std::optional<std::uint64_t>& carried, std::uint64_t current) {
   return !carried || *carried == current;
 }
@@ -45,9 +42,11 @@ std::optional<bool> DeviceInfoFeature::State::updateAvailable() const {
   return keyboard.releaseNumber < version->code;
 }
 
-E DeviceInfoFeature::reduce(State& state, const Action& action) { return core(state, action); }
+DeviceInfoFeature::E DeviceInfoFeature::reduce(State& state, const Action& action) {
+  return core(state, action);
+}
 
-E DeviceInfoFeature::core(State& state, const Action& action) {
+DeviceInfoFeature::E DeviceInfoFeature::core(State& state, const Action& action) {
   return std::visit(
       Overloaded{
           [&](const Task&) { return task(state); },
@@ -102,7 +101,7 @@ E DeviceInfoFeature::core(State& state, const Action& action) {
       action);
 }
 
-E DeviceInfoFeature::task(State& state) {
+DeviceInfoFeature::E DeviceInfoFeature::task(State& state) {
   // A read that the overview's leaving cancelled left its field loading, with
   // nothing on the way to end it: coming back starts the reads again, so that
   // no value stays on a spinner for good.
@@ -112,7 +111,7 @@ E DeviceInfoFeature::task(State& state) {
   return E::merge(std::move(first), tickEffect());
 }
 
-E DeviceInfoFeature::refresh(State& state) {
+DeviceInfoFeature::E DeviceInfoFeature::refresh(State& state) {
   if (!state.isConnected) return {};
   const KeyboardModel* model = state.model();
   if (model == nullptr) {
@@ -134,7 +133,7 @@ E DeviceInfoFeature::refresh(State& state) {
                   releaseEffect(*model, state.keyboard, generation));
 }
 
-E DeviceInfoFeature::batteryTick(State& state) {
+DeviceInfoFeature::E DeviceInfoFeature::batteryTick(State& state) {
   const KeyboardModel* model = state.model();
   if (!state.isConnected || model == nullptr || !model->isWireless ||
       state.vendor.value() == nullptr) {
@@ -143,7 +142,7 @@ E DeviceInfoFeature::batteryTick(State& state) {
   return batteryEffect(state.keyboard);
 }
 
-E DeviceInfoFeature::vendorLoaded(State& state, const VendorLoaded& loaded) {
+DeviceInfoFeature::E DeviceInfoFeature::vendorLoaded(State& state, const VendorLoaded& loaded) {
   using Verdict = FollowedConfiguration<VendorSnapshot>::Verdict;
   const Verdict verdict = state.vendor.judge(loaded.revision, loaded.generation);
   if (verdict == Verdict::abandoned) return {};
@@ -164,7 +163,8 @@ E DeviceInfoFeature::vendorLoaded(State& state, const VendorLoaded& loaded) {
   return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::failed);
 }
 
-E DeviceInfoFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) {
+DeviceInfoFeature::E DeviceInfoFeature::keyboardUpdated(State& state,
+                                                        const KeyboardUpdated& updated) {
   const bool wasConnected = state.isConnected;
   state.isConnected = updated.keyboard.has_value();
   if (updated.keyboard) {
@@ -178,7 +178,7 @@ E DeviceInfoFeature::keyboardUpdated(State& state, const KeyboardUpdated& update
 
 // MARK: Effects
 
-E DeviceInfoFeature::tickEffect() const {
+DeviceInfoFeature::E DeviceInfoFeature::tickEffect() const {
   return E::run([clock = dependencies_->clock](Send<Action> send, std::stop_token stop) {
     while (true) {
       clock->sleep(kBatteryInterval, stop);
@@ -188,8 +188,9 @@ E DeviceInfoFeature::tickEffect() const {
   });
 }
 
-E DeviceInfoFeature::readEffect(const KeyboardSummary& keyboard, bool readFirmware,
-                                std::uint64_t revision, std::uint64_t generation) const {
+DeviceInfoFeature::E DeviceInfoFeature::readEffect(const KeyboardSummary& keyboard,
+                                                   bool readFirmware, std::uint64_t revision,
+                                                   std::uint64_t generation) const {
   return E::run(
       [client = dependencies_->keyboardClient, diagnostics = dependencies_->diagnostics, keyboard,
        readFirmware, revision, generation](Send<Action> send, std::stop_token stop) {
@@ -228,8 +229,9 @@ E DeviceInfoFeature::readEffect(const KeyboardSummary& keyboard, bool readFirmwa
       {.id = CancelID::refresh, .cancelInFlight = true});
 }
 
-E DeviceInfoFeature::releaseEffect(const KeyboardModel& model, const KeyboardSummary& keyboard,
-                                   std::uint64_t generation) const {
+DeviceInfoFeature::E DeviceInfoFeature::releaseEffect(const KeyboardModel& model,
+                                                      const KeyboardSummary& keyboard,
+                                                      std::uint64_t generation) const {
   return E::run(
       [client = dependencies_->firmwareClient, model, id = keyboard.id, generation](
           Send<Action> send, std::stop_token stop) {
@@ -241,7 +243,7 @@ E DeviceInfoFeature::releaseEffect(const KeyboardModel& model, const KeyboardSum
       {.id = CancelID::release, .cancelInFlight = true});
 }
 
-E DeviceInfoFeature::batteryEffect(const KeyboardSummary& keyboard) const {
+DeviceInfoFeature::E DeviceInfoFeature::batteryEffect(const KeyboardSummary& keyboard) const {
   return E::run(
       [client = dependencies_->keyboardClient, diagnostics = dependencies_->diagnostics, keyboard](
           Send<Action> send, std::stop_token stop) {
@@ -257,7 +259,8 @@ E DeviceInfoFeature::batteryEffect(const KeyboardSummary& keyboard) const {
       {.id = CancelID::battery, .cancelInFlight = true});
 }
 
-E DeviceInfoFeature::resultEvent(DiagnosticOperation operation, DiagnosticOutcome outcome) const {
+DeviceInfoFeature::E DeviceInfoFeature::resultEvent(DiagnosticOperation operation,
+                                                    DiagnosticOutcome outcome) const {
   return E::run([diagnostics = dependencies_->diagnostics, operation, outcome](Send<Action>,
                                                                                std::stop_token) {
     TaskContext::OriginScope origin(DiagnosticOrigin::deviceInfo);

@@ -118,20 +118,22 @@ class DeviceInfoFeature {
   Effect<Action> reduce(State& state, const Action& action);
 
  private:
-  Effect<Action> core(State& state, const Action& action);
-  Effect<Action> task(State& state);
-  Effect<Action> refresh(State& state);
-  Effect<Action> batteryTick(State& state);
-  Effect<Action> vendorLoaded(State& state, const VendorLoaded& loaded);
-  Effect<Action> keyboardUpdated(State& state, const KeyboardUpdated& updated);
+  using E = Effect<Action>;
 
-  Effect<Action> tickEffect() const;
-  Effect<Action> readEffect(const KeyboardSummary& keyboard, bool readFirmware,
-                            std::uint64_t revision, std::uint64_t generation) const;
-  Effect<Action> releaseEffect(const KeyboardModel& model, const KeyboardSummary& keyboard,
-                               std::uint64_t generation) const;
-  Effect<Action> batteryEffect(const KeyboardSummary& keyboard) const;
-  Effect<Action> resultEvent(DiagnosticOperation operation, DiagnosticOutcome outcome) const;
+  E core(State& state, const Action& action);
+  E task(State& state);
+  E refresh(State& state);
+  E batteryTick(State& state);
+  E vendorLoaded(State& state, const VendorLoaded& loaded);
+  E keyboardUpdated(State& state, const KeyboardUpdated& updated);
+
+  E tickEffect() const;
+  E readEffect(const KeyboardSummary& keyboard, bool readFirmware, std::uint64_t revision,
+               std::uint64_t generation) const;
+  E releaseEffect(const KeyboardModel& model, const KeyboardSummary& keyboard,
+                  std::uint64_t generation) const;
+  E batteryEffect(const KeyboardSummary& keyboard) const;
+  E resultEvent(DiagnosticOperation operation, DiagnosticOutcome outcome) const;
 
   std::shared_ptr<const Dependencies> dependencies_;
 };

@@ -13,8 +13,6 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
-using Action = DiagnosticsFeature::Action;
-using E = Effect<Action>;
 
 // Runs an export or a save and gives its value or the error to show. Only
 // this effect's own cancellation is no result at all (CancellationError
@@ -54,9 +52,11 @@ std::string DiagnosticsFeature::message(const DiagnosticExportError& error) {
   return "诊断文件暂不可用，请检查可用空间后重试。";
 }
 
-E DiagnosticsFeature::reduce(State& state, const Action& action) { return core(state, action); }
+DiagnosticsFeature::E DiagnosticsFeature::reduce(State& state, const Action& action) {
+  return core(state, action);
+}
 
-E DiagnosticsFeature::core(State& state, const Action& action) {
+DiagnosticsFeature::E DiagnosticsFeature::core(State& state, const Action& action) {
   return std::visit(
       Overloaded{
           [&](const Task&) { return task(); },
@@ -87,7 +87,7 @@ E DiagnosticsFeature::core(State& state, const Action& action) {
       action);
 }
 
-E DiagnosticsFeature::task() const {
+DiagnosticsFeature::E DiagnosticsFeature::task() const {
   return E::run(
       [status = dependencies_->diagnosticsClient.status, clock = dependencies_->clock](
           Send<Action> send, std::stop_token stop) {
@@ -100,7 +100,7 @@ E DiagnosticsFeature::task() const {
       {.id = CancelID::status, .cancelInFlight = true});
 }
 
-E DiagnosticsFeature::exportTapped(State& state) const {
+DiagnosticsFeature::E DiagnosticsFeature::exportTapped(State& state) const {
   if (state.isBusy()) return {};
   auto superseded = std::exchange(state.artifact, std::nullopt);
   state.error.reset();
@@ -123,7 +123,8 @@ E DiagnosticsFeature::exportTapped(State& state) const {
   return E::merge(discardEffect(superseded), std::move(work));
 }
 
-E DiagnosticsFeature::exportFinished(State& state, const ExportFinished& finished) const {
+DiagnosticsFeature::E DiagnosticsFeature::exportFinished(State& state,
+                                                         const ExportFinished& finished) const {
   const auto* bundle = std::get_if<DiagnosticExport>(&finished.result);
   if (state.requestID != finished.id || state.phase != Phase::exporting) {
     // Stale: a bundle nobody asks for any more is deleted.
@@ -139,7 +140,7 @@ E DiagnosticsFeature::exportFinished(State& state, const ExportFinished& finishe
   return readStatus();
 }
 
-E DiagnosticsFeature::saveTapped(State& state) const {
+DiagnosticsFeature::E DiagnosticsFeature::saveTapped(State& state) const {
   if (state.phase != Phase::ready || !state.artifact) return {};
   const UUID id = dependencies_->uuid();
   state.requestID = id;
@@ -153,7 +154,8 @@ E DiagnosticsFeature::saveTapped(State& state) const {
       {.id = CancelID::work, .cancelInFlight = true});
 }
 
-E DiagnosticsFeature::saveFinished(State& state, const SaveFinished& finished) const {
+DiagnosticsFeature::E DiagnosticsFeature::saveFinished(State& state,
+                                                       const SaveFinished& finished) const {
   if (state.requestID != finished.id || state.phase != Phase::saving) return {};
   if (const auto* error = std::get_if<DiagnosticExportError>(&finished.result)) {
     state.error = message(*error);
@@ -172,7 +174,7 @@ E DiagnosticsFeature::saveFinished(State& state, const SaveFinished& finished) c
   return discardEffect(saved);
 }
 
-E DiagnosticsFeature::end(State& state, bool dismissed) const {
+DiagnosticsFeature::E DiagnosticsFeature::end(State& state, bool dismissed) const {
   auto leftBehind = std::exchange(state.artifact, std::nullopt);
   state.requestID.reset();
   state.phase = Phase::cancelled;
@@ -181,13 +183,14 @@ E DiagnosticsFeature::end(State& state, bool dismissed) const {
                   dismissed ? E::cancel(CancelID::status) : E{});
 }
 
-E DiagnosticsFeature::discardEffect(const std::optional<DiagnosticExport>& bundle) const {
+DiagnosticsFeature::E DiagnosticsFeature::discardEffect(
+    const std::optional<DiagnosticExport>& bundle) const {
   if (!bundle) return {};
   return E::run([discard = dependencies_->diagnosticsClient.discard, bundle = *bundle](
                     Send<Action>, std::stop_token) { discard(bundle); });
 }
 
-E DiagnosticsFeature::readStatus() const {
+DiagnosticsFeature::E DiagnosticsFeature::readStatus() const {
   return E::run([status = dependencies_->diagnosticsClient.status](
                     Send<Action> send, std::stop_token) { send(StatusLoaded{status()}); });
 }

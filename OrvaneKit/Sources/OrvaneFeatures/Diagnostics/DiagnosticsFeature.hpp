@@ -107,20 +107,22 @@ class DiagnosticsFeature {
   static std::string message(const DiagnosticExportError& error);
 
  private:
-  Effect<Action> core(State& state, const Action& action);
-  Effect<Action> task() const;
-  Effect<Action> exportTapped(State& state) const;
-  Effect<Action> exportFinished(State& state, const ExportFinished& finished) const;
-  Effect<Action> saveTapped(State& state) const;
-  Effect<Action> saveFinished(State& state, const SaveFinished& finished) const;
+  using E = Effect<Action>;
+
+  E core(State& state, const Action& action);
+  E task() const;
+  E exportTapped(State& state) const;
+  E exportFinished(State& state, const ExportFinished& finished) const;
+  E saveTapped(State& state) const;
+  E saveFinished(State& state, const SaveFinished& finished) const;
   // The window's work ends: its bundle is deleted; Dismissed also stops the
   // status reads.
-  Effect<Action> end(State& state, bool dismissed) const;
+  E end(State& state, bool dismissed) const;
 
   // Deletes `bundle` (nothing without one); not cancellable, sends nothing.
-  Effect<Action> discardEffect(const std::optional<DiagnosticExport>& bundle) const;
+  E discardEffect(const std::optional<DiagnosticExport>& bundle) const;
   // Reads the status once and sends StatusLoaded.
-  Effect<Action> readStatus() const;
+  E readStatus() const;
 
   std::shared_ptr<const Dependencies> dependencies_;
 };

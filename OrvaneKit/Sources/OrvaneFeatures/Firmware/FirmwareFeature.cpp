@@ -15,10 +15,6 @@ namespace orvane {
 
 namespace {
 
-using Action = FirmwareFeature::Action;
-using E = Effect<Action>;
-using Phase = FirmwareFeature::Phase;
-
 const KeyboardModel* modelOf(const KeyboardSummary& keyboard) {
   return KeyboardModel::findRow(keyboard.id.vendorID, keyboard.id.productID);
 }
@@ -87,13 +83,13 @@ AlertState<FirmwareFeature::AlertAction> FirmwareFeature::confirmFlashAlert(cons
 
 // MARK: Reducer
 
-E FirmwareFeature::reduce(State& state, const Action& action) {
+FirmwareFeature::E FirmwareFeature::reduce(State& state, const Action& action) {
   return combine(state, action, bindingReducer<State>(),
                  presentingAlert<&State::alert, Alert>(
                      [this](State& s, const Action& a) { return core(s, a); }));
 }
 
-E FirmwareFeature::core(State& state, const Action& action) {
+FirmwareFeature::E FirmwareFeature::core(State& state, const Action& action) {
   const KeyboardModel* model = modelOf(state.keyboard);
   const bool unsupported = model != nullptr && state.unsupportedReason().has_value();
   return std::visit(
@@ -218,7 +214,7 @@ E FirmwareFeature::core(State& state, const Action& action) {
       action);
 }
 
-E FirmwareFeature::packageLoaded(State& state, const PackageLoaded& loaded) {
+FirmwareFeature::E FirmwareFeature::packageLoaded(State& state, const PackageLoaded& loaded) {
   if (state.isBusy()) return {};
   if (const auto* package = std::get_if<FirmwarePackage>(&loaded.result)) {
     state.package = Loadable<FirmwarePackage>::loaded(*package);
@@ -236,7 +232,7 @@ E FirmwareFeature::packageLoaded(State& state, const PackageLoaded& loaded) {
   return E::merge(std::move(forget), E::send(ReadDeviceFirmware{}));
 }
 
-E FirmwareFeature::readDeviceFirmware(State& state) {
+FirmwareFeature::E FirmwareFeature::readDeviceFirmware(State& state) {
   const FirmwarePackage* package = state.package.value();
   if (package == nullptr || !state.isConnected || state.isBusy() ||
       !state.keyboard.exposes(package->image.usagePage)) {
@@ -252,7 +248,7 @@ E FirmwareFeature::readDeviceFirmware(State& state) {
       {.id = CancelID::device, .cancelInFlight = true});
 }
 
-E FirmwareFeature::confirmFlash(State& state) {
+FirmwareFeature::E FirmwareFeature::confirmFlash(State& state) {
   const FirmwarePackage* package = state.package.value();
   if (!state.canFlash() || package == nullptr) return {};
   state.phase = Phase::flashing(0, 0, 0);
@@ -273,7 +269,7 @@ E FirmwareFeature::confirmFlash(State& state) {
       {.id = CancelID::flash});
 }
 
-E FirmwareFeature::flashFinished(State& state, const FlashFinished& finished) {
+FirmwareFeature::E FirmwareFeature::flashFinished(State& state, const FlashFinished& finished) {
   const auto* outcome = std::get_if<FlashOutcome>(&finished.result);
   if (outcome == nullptr) {
     state.phase = Phase::failed(std::get<Error>(finished.result).userFacingMessage());

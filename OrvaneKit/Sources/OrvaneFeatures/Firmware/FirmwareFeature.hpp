@@ -185,11 +185,13 @@ class FirmwareFeature {
   static AlertState<AlertAction> confirmFlashAlert(const State& state);
 
  private:
-  Effect<Action> core(State& state, const Action& action);
-  Effect<Action> packageLoaded(State& state, const PackageLoaded& loaded);
-  Effect<Action> readDeviceFirmware(State& state);
-  Effect<Action> confirmFlash(State& state);
-  Effect<Action> flashFinished(State& state, const FlashFinished& finished);
+  using E = Effect<Action>;
+
+  E core(State& state, const Action& action);
+  E packageLoaded(State& state, const PackageLoaded& loaded);
+  E readDeviceFirmware(State& state);
+  E confirmFlash(State& state);
+  E flashFinished(State& state, const FlashFinished& finished);
 
   std::shared_ptr<const Dependencies> dependencies_;
 };

@@ -18,9 +18,6 @@
 namespace orvane {
 namespace {
 
-using Action = KeyTestFeature::Action;
-using E = Effect<Action>;
-
 std::optional<KeyboardLayout> layoutOf(const KeyboardSummary& keyboard) {
   if (const KeyboardModel* model =
           KeyboardModel::findRow(keyboard.id.vendorID, keyboard.id.productID)) {
@@ -90,12 +87,12 @@ std::int64_t KeyTestFeature::State::testedKeyCount() const {
       [this](const KeyCap& key) { return key.usage && tested.contains(*key.usage); }));
 }
 
-E KeyTestFeature::reduce(State& state, const Action& action) {
+KeyTestFeature::E KeyTestFeature::reduce(State& state, const Action& action) {
   return combine(state, action, bindingReducer<State>(),
                  [this](State& s, const Action& a) { return core(s, a); });
 }
 
-E KeyTestFeature::core(State& state, const Action& action) {
+KeyTestFeature::E KeyTestFeature::core(State& state, const Action& action) {
   return std::visit(
       Overloaded{
           [&](const BindingAction<State>& binding) { return bindingChanged(state, binding); },
@@ -148,21 +145,23 @@ E KeyTestFeature::core(State& state, const Action& action) {
       action);
 }
 
-E KeyTestFeature::bindingChanged(const State& state, const BindingAction<State>& binding) const {
+KeyTestFeature::E KeyTestFeature::bindingChanged(const State& state,
+                                                 const BindingAction<State>& binding) const {
   if (binding.sets(&State::suppressAppShortcuts) && state.isCapturing) {
     return suppression(state.suppressAppShortcuts);
   }
   return {};
 }
 
-E KeyTestFeature::startCapture(State& state) const {
+KeyTestFeature::E KeyTestFeature::startCapture(State& state) const {
   if (!state.isConnected || state.access != InputMonitoringStatus::granted) return {};
   state.isCapturing = true;
   state.captureError.reset();
   return E::merge(capture(state.keyboard.id), suppression(state.suppressAppShortcuts));
 }
 
-E KeyTestFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) const {
+KeyTestFeature::E KeyTestFeature::keyboardUpdated(State& state,
+                                                  const KeyboardUpdated& updated) const {
   const bool wasConnected = state.isConnected;
   state.isConnected = updated.summary.has_value();
   if (updated.summary) state.keyboard = *updated.summary;
@@ -172,14 +171,14 @@ E KeyTestFeature::keyboardUpdated(State& state, const KeyboardUpdated& updated) 
   return {};
 }
 
-E KeyTestFeature::checkAccess() const {
+KeyTestFeature::E KeyTestFeature::checkAccess() const {
   // A plain read of the device nodes' permissions, kept off the main thread
   // like every client call.
   return E::run([status = dependencies_->keyTestClient.accessStatus](
                     Send<Action> send, std::stop_token) { send(AccessChecked{status()}); });
 }
 
-E KeyTestFeature::capture(const KeyboardID& keyboard) const {
+KeyTestFeature::E KeyTestFeature::capture(const KeyboardID& keyboard) const {
   return E::run(
       [keyEvents = dependencies_->keyTestClient.keyEvents, diagnostics = dependencies_->diagnostics,
        keyboard](Send<Action> send, std::stop_token stop) {
@@ -209,7 +208,7 @@ E KeyTestFeature::capture(const KeyboardID& keyboard) const {
       {.id = CancelID::capture, .cancelInFlight = true});
 }
 
-E KeyTestFeature::suppression(bool on) const {
+KeyTestFeature::E KeyTestFeature::suppression(bool on) const {
   if (!on) return E::cancel(CancelID::suppress);
   return E::run(
       [suppress = dependencies_->keyTestClient.suppressAppKeyEvents](Send<Action>,

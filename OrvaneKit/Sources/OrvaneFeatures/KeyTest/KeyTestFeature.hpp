@@ -156,17 +156,19 @@ class KeyTestFeature {
   Effect<Action> reduce(State& state, const Action& action);
 
  private:
-  Effect<Action> core(State& state, const Action& action);
-  Effect<Action> bindingChanged(const State& state, const BindingAction<State>& binding) const;
-  Effect<Action> startCapture(State& state) const;
-  Effect<Action> keyboardUpdated(State& state, const KeyboardUpdated& updated) const;
+  using E = Effect<Action>;
+
+  E core(State& state, const Action& action);
+  E bindingChanged(const State& state, const BindingAction<State>& binding) const;
+  E startCapture(State& state) const;
+  E keyboardUpdated(State& state, const KeyboardUpdated& updated) const;
   // The capture of `keyboard`'s key events, replacing a running one.
-  Effect<Action> capture(const KeyboardID& keyboard) const;
+  E capture(const KeyboardID& keyboard) const;
   // Starts (replacing a running one) or cancels the suppression of the
   // application's own key events.
-  Effect<Action> suppression(bool on) const;
+  E suppression(bool on) const;
   // Reads the access and sends AccessChecked.
-  Effect<Action> checkAccess() const;
+  E checkAccess() const;
 
   std::shared_ptr<const Dependencies> dependencies_;
 };

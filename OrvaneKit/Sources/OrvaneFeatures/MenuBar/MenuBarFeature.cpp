@@ -15,9 +15,6 @@ namespace orvane {
 
 namespace {
 
-using Action = MenuBarFeature::Action;
-using E = Effect<Action>;
-
 bool sameKeyboard(const KeyboardSummary* keyboard, const KeyboardID& id) {
   return keyboard != nullptr && keyboard->id == id;
 }
@@ -137,7 +134,7 @@ MenuBarFeature::Label MenuBarFeature::State::computeLabel() const {
 MenuBarFeature::MenuBarFeature(std::shared_ptr<const Dependencies> dependencies)
     : dependencies_(std::move(dependencies)) {}
 
-E MenuBarFeature::reduce(State& state, const Action& action) {
+MenuBarFeature::E MenuBarFeature::reduce(State& state, const Action& action) {
   E effect = core(state, action);
   // The tray re-renders on a label change only; assign it only when it differs.
   if (Label computed = state.computeLabel(); !(computed == state.label)) {
@@ -146,7 +143,7 @@ E MenuBarFeature::reduce(State& state, const Action& action) {
   return effect;
 }
 
-E MenuBarFeature::core(State& state, const Action& action) {
+MenuBarFeature::E MenuBarFeature::core(State& state, const Action& action) {
   return std::visit(
       Overloaded{
           [&](const KeyboardsUpdated& update) { return keyboardsUpdated(state, update); },
@@ -210,7 +207,7 @@ E MenuBarFeature::core(State& state, const Action& action) {
       action);
 }
 
-E MenuBarFeature::startPoll() const {
+MenuBarFeature::E MenuBarFeature::startPoll() const {
   return E::run(
       [clock = dependencies_->clock](Send<Action> send, std::stop_token stop) {
         while (true) {
@@ -222,7 +219,7 @@ E MenuBarFeature::startPoll() const {
       {.id = CancelID::poll, .cancelInFlight = true});
 }
 
-E MenuBarFeature::panelAppeared() const {
+MenuBarFeature::E MenuBarFeature::panelAppeared() const {
   return E::merge(E::send(Refresh{}), E::run([presets = dependencies_->presetClient.presets](
                                                  Send<Action> send, std::stop_token stop) {
                     TaskContext::OriginScope origin(DiagnosticOrigin::menuBar);
@@ -232,7 +229,7 @@ E MenuBarFeature::panelAppeared() const {
                   }));
 }
 
-E MenuBarFeature::refresh(State& state) const {
+MenuBarFeature::E MenuBarFeature::refresh(State& state) const {
   const KeyboardSummary* keyboard = state.selectedKeyboard();
   if (keyboard == nullptr || !keyboard->hasVendorInterface()) {
     state.snapshot = Loadable<VendorSnapshot>::idle();
@@ -260,7 +257,7 @@ E MenuBarFeature::refresh(State& state) const {
       {.id = CancelID::refresh, .cancelInFlight = true});
 }
 
-E MenuBarFeature::snapshotLoaded(State& state, const SnapshotLoaded& loaded) const {
+MenuBarFeature::E MenuBarFeature::snapshotLoaded(State& state, const SnapshotLoaded& loaded) const {
   const KeyboardSummary* keyboard = state.selectedKeyboard();
   const bool stale = state.snapshot.judge(loaded.revision, loaded.generation) !=
                          FollowedConfiguration<VendorSnapshot>::Verdict::current ||
@@ -281,7 +278,8 @@ E MenuBarFeature::snapshotLoaded(State& state, const SnapshotLoaded& loaded) con
   return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::success);
 }
 
-E MenuBarFeature::keyboardsUpdated(State& state, const KeyboardsUpdated& update) const {
+MenuBarFeature::E MenuBarFeature::keyboardsUpdated(State& state,
+                                                   const KeyboardsUpdated& update) const {
   std::optional<KeyboardSummary> previous;
   if (const KeyboardSummary* selected = state.selectedKeyboard()) previous = *selected;
   std::vector<KeyboardSummary> before = std::move(state.keyboards);
@@ -314,7 +312,7 @@ E MenuBarFeature::keyboardsUpdated(State& state, const KeyboardsUpdated& update)
   return {};
 }
 
-E MenuBarFeature::selectKeyboard(State& state, const KeyboardID& id) const {
+MenuBarFeature::E MenuBarFeature::selectKeyboard(State& state, const KeyboardID& id) const {
   if (findKeyboard(state.keyboards, id) == nullptr) return {};
   if (sameKeyboard(state.selectedKeyboard(), id)) return {};
   state.selectedID = id;
@@ -322,8 +320,8 @@ E MenuBarFeature::selectKeyboard(State& state, const KeyboardID& id) const {
   return E::send(Refresh{});
 }
 
-E MenuBarFeature::configurationSynchronized(State& state,
-                                            const ConfigurationSynchronized& synchronized) const {
+MenuBarFeature::E MenuBarFeature::configurationSynchronized(
+    State& state, const ConfigurationSynchronized& synchronized) const {
   const KeyboardSummary* keyboard = state.selectedKeyboard();
   if (!sameKeyboard(keyboard, synchronized.keyboard) || !keyboard->hasVendorInterface()) return {};
   if (!state.snapshot.follow(synchronized.change)) return {};
@@ -334,7 +332,7 @@ E MenuBarFeature::configurationSynchronized(State& state,
 // MARK: Quick changes
 
 template <class MakePatch>
-E MenuBarFeature::changeLighting(State& state, MakePatch makePatch) const {
+MenuBarFeature::E MenuBarFeature::changeLighting(State& state, MakePatch makePatch) const {
   const KeyboardSummary* keyboard = state.selectedKeyboard();
   if (keyboard == nullptr || !keyboard->hasVendorInterface() ||
       state.currentSnapshot() == nullptr) {
@@ -353,7 +351,7 @@ E MenuBarFeature::changeLighting(State& state, MakePatch makePatch) const {
   return enqueue(state, ConfigurationIntent::withProfilePatch(displayed->activeProfile, patch));
 }
 
-E MenuBarFeature::applyPreset(State& state, const UUID& id) const {
+MenuBarFeature::E MenuBarFeature::applyPreset(State& state, const UUID& id) const {
   const auto preset = std::find_if(state.presets.begin(), state.presets.end(),
                                    [&](const ProfilePreset& p) { return p.id == id; });
   if (preset == state.presets.end()) return {};
@@ -369,7 +367,7 @@ E MenuBarFeature::applyPreset(State& state, const UUID& id) const {
   return changeLighting(state, [&](const ProfileSettings&) { return patch; });
 }
 
-E MenuBarFeature::activateProfile(State& state, int index) const {
+MenuBarFeature::E MenuBarFeature::activateProfile(State& state, int index) const {
   const KeyboardModel* model = state.selectedModel();
   if (!state.canConfigure() || model == nullptr) return {};
   if (index < 0 || index >= model->profileCount) return {};
@@ -380,7 +378,7 @@ E MenuBarFeature::activateProfile(State& state, int index) const {
   return enqueue(state, ConfigurationIntent::withActiveProfile(index));
 }
 
-E MenuBarFeature::enqueue(State& state, ConfigurationIntent intent) const {
+MenuBarFeature::E MenuBarFeature::enqueue(State& state, ConfigurationIntent intent) const {
   const KeyboardSummary* keyboard = state.selectedKeyboard();
   if (keyboard == nullptr || !state.canConfigure()) return {};
   const UUID id = dependencies_->uuid();
@@ -400,7 +398,8 @@ E MenuBarFeature::enqueue(State& state, ConfigurationIntent intent) const {
       }));
 }
 
-E MenuBarFeature::intentFinished(State& state, const IntentFinished& finished) const {
+MenuBarFeature::E MenuBarFeature::intentFinished(State& state,
+                                                 const IntentFinished& finished) const {
   const auto found = std::find_if(
       state.requests.begin(), state.requests.end(),
       [&](const Request& r) { return r.id == finished.id && r.keyboardID == finished.keyboardID; });
@@ -448,7 +447,8 @@ void MenuBarFeature::resetSnapshot(State& state) {
   state.lastUpdated.reset();
 }
 
-E MenuBarFeature::resultEvent(DiagnosticOperation operation, DiagnosticOutcome outcome) const {
+MenuBarFeature::E MenuBarFeature::resultEvent(DiagnosticOperation operation,
+                                              DiagnosticOutcome outcome) const {
   return E::run([diagnostics = dependencies_->diagnostics, operation, outcome](Send<Action>,
                                                                                std::stop_token) {
     TaskContext::OriginScope origin(DiagnosticOrigin::menuBar);

@@ -213,28 +213,29 @@ class MenuBarFeature {
   Effect<Action> reduce(State& state, const Action& action);
 
  private:
-  Effect<Action> core(State& state, const Action& action);
+  using E = Effect<Action>;
 
-  Effect<Action> startPoll() const;
-  Effect<Action> panelAppeared() const;
-  Effect<Action> refresh(State& state) const;
-  Effect<Action> snapshotLoaded(State& state, const SnapshotLoaded& loaded) const;
-  Effect<Action> keyboardsUpdated(State& state, const KeyboardsUpdated& update) const;
-  Effect<Action> selectKeyboard(State& state, const KeyboardID& id) const;
-  Effect<Action> configurationSynchronized(State& state,
-                                           const ConfigurationSynchronized& change) const;
+  E core(State& state, const Action& action);
+
+  E startPoll() const;
+  E panelAppeared() const;
+  E refresh(State& state) const;
+  E snapshotLoaded(State& state, const SnapshotLoaded& loaded) const;
+  E keyboardsUpdated(State& state, const KeyboardsUpdated& update) const;
+  E selectKeyboard(State& state, const KeyboardID& id) const;
+  E configurationSynchronized(State& state, const ConfigurationSynchronized& change) const;
 
   // A lighting change of the active profile, built from the shown settings.
   template <class MakePatch>
-  Effect<Action> changeLighting(State& state, MakePatch makePatch) const;
-  Effect<Action> applyPreset(State& state, const UUID& id) const;
-  Effect<Action> activateProfile(State& state, int index) const;
-  Effect<Action> enqueue(State& state, ConfigurationIntent intent) const;
-  Effect<Action> intentFinished(State& state, const IntentFinished& finished) const;
+  E changeLighting(State& state, MakePatch makePatch) const;
+  E applyPreset(State& state, const UUID& id) const;
+  E activateProfile(State& state, int index) const;
+  E enqueue(State& state, ConfigurationIntent intent) const;
+  E intentFinished(State& state, const IntentFinished& finished) const;
 
   static void resetSnapshot(State& state);
   // Records one diagnostics event under the menu-bar origin.
-  Effect<Action> resultEvent(DiagnosticOperation operation, DiagnosticOutcome outcome) const;
+  E resultEvent(DiagnosticOperation operation, DiagnosticOutcome outcome) const;
 
   std::shared_ptr<const Dependencies> dependencies_;
 };

@@ -17,9 +17,6 @@ namespace orvane {
 
 namespace {
 
-using Action = SettingsFeature::Action;
-using E = Effect<Action>;
-
 SharedSetting detached(const UserSettingKey& key) {
   return SharedSetting::detached(std::string(key.key), key.defaultValue);
 }
@@ -74,12 +71,12 @@ SettingsFeature::State::State(const UserSettings& settings)
 SettingsFeature::SettingsFeature(std::shared_ptr<const Dependencies> dependencies)
     : dependencies_(std::move(dependencies)) {}
 
-E SettingsFeature::reduce(State& state, const Action& action) {
+SettingsFeature::E SettingsFeature::reduce(State& state, const Action& action) {
   return combine(state, action, bindingReducer<State>(),
                  [this](State& s, const Action& a) { return core(s, a); });
 }
 
-E SettingsFeature::core(State& state, const Action& action) {
+SettingsFeature::E SettingsFeature::core(State& state, const Action& action) {
   const auto& updates = dependencies_->appUpdateClient;
   const auto& automation = dependencies_->automationEntriesClient;
   return std::visit(
@@ -185,7 +182,7 @@ E SettingsFeature::core(State& state, const Action& action) {
       action);
 }
 
-E SettingsFeature::task() const {
+SettingsFeature::E SettingsFeature::task() const {
   const auto& automation = dependencies_->automationEntriesClient;
   auto load = E::run([snapshot = dependencies_->appUpdateClient.snapshot,
                       isEnabled = dependencies_->loginItemClient.isEnabled](Send<Action> send,
@@ -207,7 +204,7 @@ E SettingsFeature::task() const {
   return E::merge(std::move(load), reloadAutomation(), std::move(follow));
 }
 
-E SettingsFeature::reload(std::function<void()> first) const {
+SettingsFeature::E SettingsFeature::reload(std::function<void()> first) const {
   return E::run([first = std::move(first), snapshot = dependencies_->appUpdateClient.snapshot,
                  isEnabled = dependencies_->loginItemClient.isEnabled](Send<Action> send,
                                                                        std::stop_token stop) {
@@ -219,7 +216,7 @@ E SettingsFeature::reload(std::function<void()> first) const {
   });
 }
 
-E SettingsFeature::launchAtLoginChanged(State& state, bool on) const {
+SettingsFeature::E SettingsFeature::launchAtLoginChanged(State& state, bool on) const {
   // The switch moves at once; a refusal moves it back.
   state.launchAtLogin = on;
   state.loginItemError.reset();
@@ -243,7 +240,7 @@ E SettingsFeature::launchAtLoginChanged(State& state, bool on) const {
   });
 }
 
-E SettingsFeature::reloadAutomation() const {
+SettingsFeature::E SettingsFeature::reloadAutomation() const {
   return E::run([snapshot = dependencies_->automationEntriesClient.snapshot](Send<Action> send,
                                                                              std::stop_token stop) {
     auto loaded = snapshot();
@@ -252,8 +249,8 @@ E SettingsFeature::reloadAutomation() const {
   });
 }
 
-E SettingsFeature::setup(State& state, std::function<void()> operation,
-                         std::string successText) const {
+SettingsFeature::E SettingsFeature::setup(State& state, std::function<void()> operation,
+                                          std::string successText) const {
   state.isPerformingAutomationSetup = true;
   state.automationNotice.reset();
   return E::run([operation = std::move(operation), successText = std::move(successText)](

@@ -154,16 +154,17 @@ class SettingsFeature {
   Effect<Action> reduce(State& state, const Action& action);
 
  private:
-  Effect<Action> core(State& state, const Action& action);
+  using E = Effect<Action>;
 
-  Effect<Action> task() const;
+  E core(State& state, const Action& action);
+
+  E task() const;
   // Reads the update snapshot, then the login item, and sends SnapshotLoaded.
-  Effect<Action> reload(std::function<void()> first) const;
-  Effect<Action> launchAtLoginChanged(State& state, bool on) const;
-  Effect<Action> reloadAutomation() const;
+  E reload(std::function<void()> first) const;
+  E launchAtLoginChanged(State& state, bool on) const;
+  E reloadAutomation() const;
   // One setup step: runs `operation` and reports its notice.
-  Effect<Action> setup(State& state, std::function<void()> operation,
-                       std::string successText) const;
+  E setup(State& state, std::function<void()> operation, std::string successText) const;
 
   std::shared_ptr<const Dependencies> dependencies_;
 };

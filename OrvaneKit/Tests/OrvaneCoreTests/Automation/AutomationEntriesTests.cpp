@@ -11,7 +11,8 @@
 #include "OrvaneSimulation/InMemoryAutomationPreferences.hpp"
 #include "OrvaneTestSupport/Eventually.hpp"
 
-using namespace orvane;
+namespace orvane::automation_entries_tests {
+
 using namespace orvane::testing;
 using namespace std::chrono_literals;
 
@@ -291,3 +292,5 @@ TEST(AutomationEntriesInert, ToolOfTheDirectRoute) {
   }
   EXPECT_NO_THROW(entries.uninstallCommandLineTool());
 }
+
+}  // namespace orvane::automation_entries_tests

@@ -5,7 +5,7 @@
 #include "OrvaneCore/Automation/ExternalConfigurationChange.hpp"
 #include "OrvaneCore/Automation/SettingsRequest.hpp"
 
-using namespace orvane;
+namespace orvane::automation_request_tests {
 
 namespace {
 
@@ -109,3 +109,5 @@ TEST(ExternalConfigurationChange, EqualityNeedsTheSameKeyboardAndChange) {
   EXPECT_NE(change,
             (ExternalConfigurationChange{summary(2).id, ConfigurationChange::profile(block)}));
 }
+
+}  // namespace orvane::automation_request_tests

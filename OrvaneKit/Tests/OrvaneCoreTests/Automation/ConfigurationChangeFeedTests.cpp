@@ -6,7 +6,7 @@
 
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 
-using namespace orvane;
+namespace orvane::configuration_change_feed_tests {
 
 namespace {
 
@@ -91,3 +91,5 @@ TEST(ConfigurationChangeFeed, ConcurrentPublishersReachEverySubscriber) {
   for (auto& thread : publishers) thread.join();
   for (auto& stream : streams) EXPECT_EQ(drain(stream).size(), 8u);
 }
+
+}  // namespace orvane::configuration_change_feed_tests

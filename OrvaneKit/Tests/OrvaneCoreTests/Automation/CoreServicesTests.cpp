@@ -13,7 +13,8 @@
 #include "OrvaneTestSupport/Eventually.hpp"
 #include "OrvaneTestSupport/InMemoryPresetStore.hpp"
 
-using namespace orvane;
+namespace orvane::core_services_tests {
+
 using namespace orvane::testing;
 using namespace std::chrono_literals;
 
@@ -183,3 +184,5 @@ TEST_F(CoreServicesTest, ARefusingCatalogFailsOnlyTheFirmwareService) {
   EXPECT_EQ(services.inspector().battery(keyboard).percent, 87);
   EXPECT_THROW(services.firmware().latestRelease(KeyboardModel::tarok75(), {}), OrvaneError);
 }
+
+}  // namespace orvane::core_services_tests

@@ -16,7 +16,8 @@
 #include "OrvaneCore/Protocol/VendorSession.hpp"
 #include "OrvaneTestSupport/Eventually.hpp"
 
-using namespace orvane;
+namespace orvane::keyboard_automation_tests {
+
 using namespace orvane::testing;
 using namespace std::chrono_literals;
 
@@ -797,3 +798,5 @@ TEST(KeyboardAutomationClock, ContinuousClockSleepsAndStops) {
   stop.request_stop();
   EXPECT_THROW(clock(1h, stop.get_token()), CancellationError);
 }
+
+}  // namespace orvane::keyboard_automation_tests

@@ -8,7 +8,8 @@
 #include "OrvaneTestSupport/InMemoryPresetStore.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
 
-using namespace orvane;
+namespace orvane::preset_library_tests {
+
 using orvane::testing::InMemoryPresetStore;
 using orvane::testing::thrownError;
 
@@ -111,3 +112,5 @@ TEST_F(PresetLibraryTest, RemoveDeletesByIdentifier) {
   library.remove(removed.id);
   EXPECT_EQ(library.list(), std::vector<ProfilePreset>{kept});
 }
+
+}  // namespace orvane::preset_library_tests

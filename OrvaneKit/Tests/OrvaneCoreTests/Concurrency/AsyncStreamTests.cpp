@@ -15,7 +15,7 @@
 
 #include "OrvaneCore/Concurrency/AsyncChannel.hpp"
 
-namespace orvane {
+namespace orvane::async_stream_tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -36,7 +36,7 @@ struct BufferingCase {
   friend void PrintTo(const BufferingCase& value, std::ostream* out) { *out << value.name; }
 };
 
-class AsyncStreamBuffering : public testing::TestWithParam<BufferingCase> {};
+class AsyncStreamBuffering : public ::testing::TestWithParam<BufferingCase> {};
 
 TEST_P(AsyncStreamBuffering, KeepsWhatThePolicySays) {
   const auto& param = GetParam();
@@ -55,26 +55,26 @@ constexpr auto kDropped = YieldResult::dropped;
 
 INSTANTIATE_TEST_SUITE_P(
     Policies, AsyncStreamBuffering,
-    testing::Values(BufferingCase{"unbounded",
-                                  BufferingPolicy::unbounded(),
-                                  {kEnqueued, kEnqueued, kEnqueued, kEnqueued, kEnqueued},
-                                  {1, 2, 3, 4, 5}},
-                    BufferingCase{"newest1",
-                                  BufferingPolicy::bufferingNewest(1),
-                                  {kEnqueued, kDropped, kDropped, kDropped, kDropped},
-                                  {5}},
-                    BufferingCase{"newest3",
-                                  BufferingPolicy::bufferingNewest(3),
-                                  {kEnqueued, kEnqueued, kEnqueued, kDropped, kDropped},
-                                  {3, 4, 5}},
-                    BufferingCase{"newest8NotFull",
-                                  BufferingPolicy::bufferingNewest(8),
-                                  {kEnqueued, kEnqueued, kEnqueued},
-                                  {1, 2, 3}},
-                    BufferingCase{"newest0",
-                                  BufferingPolicy::bufferingNewest(0),
-                                  {kDropped, kDropped, kDropped},
-                                  {}}),
+    ::testing::Values(BufferingCase{"unbounded",
+                                    BufferingPolicy::unbounded(),
+                                    {kEnqueued, kEnqueued, kEnqueued, kEnqueued, kEnqueued},
+                                    {1, 2, 3, 4, 5}},
+                      BufferingCase{"newest1",
+                                    BufferingPolicy::bufferingNewest(1),
+                                    {kEnqueued, kDropped, kDropped, kDropped, kDropped},
+                                    {5}},
+                      BufferingCase{"newest3",
+                                    BufferingPolicy::bufferingNewest(3),
+                                    {kEnqueued, kEnqueued, kEnqueued, kDropped, kDropped},
+                                    {3, 4, 5}},
+                      BufferingCase{"newest8NotFull",
+                                    BufferingPolicy::bufferingNewest(8),
+                                    {kEnqueued, kEnqueued, kEnqueued},
+                                    {1, 2, 3}},
+                      BufferingCase{"newest0",
+                                    BufferingPolicy::bufferingNewest(0),
+                                    {kDropped, kDropped, kDropped},
+                                    {}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(AsyncStream, NewestZeroHandsAValueToAWaitingConsumer) {
@@ -129,7 +129,7 @@ struct EndingCase {
   friend void PrintTo(const EndingCase& value, std::ostream* out) { *out << value.name; }
 };
 
-class AsyncStreamEnding : public testing::TestWithParam<EndingCase> {};
+class AsyncStreamEnding : public ::testing::TestWithParam<EndingCase> {};
 
 TEST_P(AsyncStreamEnding, RunsTheHookExactlyOnceOutsideTheLock) {
   auto [stream, continuation] = AsyncStream<int>::make();
@@ -169,28 +169,28 @@ TEST_P(AsyncStreamEnding, RunsTheHookExactlyOnceOutsideTheLock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, AsyncStreamEnding,
-    testing::Values(EndingCase{"producerFinishes",
-                               [](auto&, auto& producer) { producer->finish(); },
-                               StreamTermination::finished},
-                    EndingCase{"producerFinishesWithError",
-                               [](auto&, auto& producer) {
-                                 producer->finish(std::make_exception_ptr(std::runtime_error("x")));
-                               },
-                               StreamTermination::finished},
-                    EndingCase{"consumerDestroyed", [](auto& consumer, auto&) { consumer.reset(); },
-                               StreamTermination::cancelled},
-                    EndingCase{"consumerCancels", [](auto& consumer, auto&) { consumer->cancel(); },
-                               StreamTermination::cancelled},
-                    EndingCase{"consumerStoppedBeforeNext",
-                               [](auto& consumer, auto&) {
-                                 std::stop_source stop;
-                                 stop.request_stop();
-                                 EXPECT_THROW(consumer->next(stop.get_token()), CancellationError);
-                               },
-                               StreamTermination::cancelled},
-                    EndingCase{"consumerMovedOver",
-                               [](auto& consumer, auto&) { *consumer = AsyncStream<int>{}; },
-                               StreamTermination::cancelled}),
+    ::testing::Values(
+        EndingCase{"producerFinishes", [](auto&, auto& producer) { producer->finish(); },
+                   StreamTermination::finished},
+        EndingCase{"producerFinishesWithError",
+                   [](auto&, auto& producer) {
+                     producer->finish(std::make_exception_ptr(std::runtime_error("x")));
+                   },
+                   StreamTermination::finished},
+        EndingCase{"consumerDestroyed", [](auto& consumer, auto&) { consumer.reset(); },
+                   StreamTermination::cancelled},
+        EndingCase{"consumerCancels", [](auto& consumer, auto&) { consumer->cancel(); },
+                   StreamTermination::cancelled},
+        EndingCase{"consumerStoppedBeforeNext",
+                   [](auto& consumer, auto&) {
+                     std::stop_source stop;
+                     stop.request_stop();
+                     EXPECT_THROW(consumer->next(stop.get_token()), CancellationError);
+                   },
+                   StreamTermination::cancelled},
+        EndingCase{"consumerMovedOver",
+                   [](auto& consumer, auto&) { *consumer = AsyncStream<int>{}; },
+                   StreamTermination::cancelled}),
     [](const auto& info) { return info.param.name; });
 
 TEST(AsyncStream, LastProducerGoneFinishesTheStream) {
@@ -319,4 +319,4 @@ TEST(AsyncChannel, ClosingIsFinishing) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::async_stream_tests

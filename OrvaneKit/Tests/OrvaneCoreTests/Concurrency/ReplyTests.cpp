@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace orvane {
+namespace orvane::reply_tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -55,7 +55,7 @@ struct SequenceCase {
   friend void PrintTo(const SequenceCase& value, std::ostream* out) { *out << value.name; }
 };
 
-class ReplyFirstOutcome : public testing::TestWithParam<SequenceCase> {};
+class ReplyFirstOutcome : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(ReplyFirstOutcome, WinsAndLaterOnesAreIgnored) {
   const auto& attempts = GetParam().attempts;
@@ -77,7 +77,7 @@ TEST_P(ReplyFirstOutcome, WinsAndLaterOnesAreIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, ReplyFirstOutcome,
-    testing::Values(
+    ::testing::Values(
         SequenceCase{"successFirst",
                      {{Outcome::value, 1}, {Outcome::failure, 0}, {Outcome::value, 2}}},
         SequenceCase{"failureFirst",
@@ -189,4 +189,4 @@ TEST(Reply, MoveOnlyValueGoesToTheWaiter) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::reply_tests

@@ -14,7 +14,7 @@
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneTestSupport/Eventually.hpp"
 
-namespace orvane {
+namespace orvane::serial_queue_tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -204,4 +204,4 @@ TEST(SerialQueue, ItemsRunUnderThePostersTaskContextAndOnlyForTheirRun) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::serial_queue_tests

@@ -10,7 +10,7 @@
 #include "OrvaneCore/Concurrency/Deadline.hpp"
 #include "OrvaneCore/Concurrency/Sleep.hpp"
 
-namespace orvane {
+namespace orvane::sleep_and_clock_tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -80,7 +80,7 @@ struct DeadlineCase {
   friend void PrintTo(const DeadlineCase& value, std::ostream* out) { *out << value.name; }
 };
 
-class DeadlineCases : public testing::TestWithParam<DeadlineCase> {};
+class DeadlineCases : public ::testing::TestWithParam<DeadlineCase> {};
 
 TEST_P(DeadlineCases, AnswersExpiryAndRemainingTime) {
   const auto& param = GetParam();
@@ -99,7 +99,7 @@ TEST_P(DeadlineCases, AnswersExpiryAndRemainingTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Deadlines, DeadlineCases,
-    testing::Values(
+    ::testing::Values(
         DeadlineCase{"zero", Deadline::after(0ms), true, false},
         DeadlineCase{"negative", Deadline::after(-3s), true, false},
         DeadlineCase{"past", Deadline::at(Deadline::Clock::time_point{}), true, false},
@@ -118,4 +118,4 @@ TEST(Deadline, EarliestPicksTheSoonerOne) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::sleep_and_clock_tests

@@ -15,7 +15,7 @@
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneTestSupport/Eventually.hpp"
 
-namespace orvane {
+namespace orvane::worker_pool_tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -208,4 +208,4 @@ TEST(WorkerPool, CancellationEndsATaskQuietlyAndIdleThreadsEnd) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::worker_pool_tests

@@ -22,7 +22,8 @@
 #include "Support/FakeOTATarget.hpp"
 #include "Support/RecordingDiagnostics.hpp"
 
-using namespace orvane;
+namespace orvane::custom_firmware_service_tests {
+
 using namespace orvane::testing;
 using namespace std::chrono_literals;
 
@@ -587,3 +588,5 @@ TEST_F(CustomFirmwareServiceTest, AVariantChangedSinceItsInstallKeepsItsStoredSt
   EXPECT_FALSE(store->stored().at(other.id).builtCRC);
   EXPECT_EQ(store->stored().at(other.id).selections, other.selections);
 }
+
+}  // namespace orvane::custom_firmware_service_tests

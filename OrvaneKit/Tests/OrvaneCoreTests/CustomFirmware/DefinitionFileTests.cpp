@@ -12,7 +12,8 @@
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
 
-using namespace orvane;
+namespace orvane::definition_file_tests {
+
 using orvane::testing::documentBytes;
 
 namespace {
@@ -548,3 +549,5 @@ TEST(DefinitionParsing, SlotStockValueComesFromTheLastMatchingItem) {
             (std::vector<OptionValue>{OptionValue{"stock", "", true, {}}}));
   EXPECT_FALSE(definition.options[0].isToggle);
 }
+
+}  // namespace orvane::definition_file_tests

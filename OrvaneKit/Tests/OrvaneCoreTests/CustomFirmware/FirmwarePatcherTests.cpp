@@ -14,7 +14,8 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
 
-using namespace orvane;
+namespace orvane::firmware_patcher_tests {
+
 using namespace orvane::testing;
 
 namespace {
@@ -314,3 +315,5 @@ TEST(FirmwarePatcher, ImageFromFirmware) {
   EXPECT_EQ(four.reportID, from.reportID);
   EXPECT_EQ(four.usagePage, from.usagePage);
 }
+
+}  // namespace orvane::firmware_patcher_tests

@@ -6,7 +6,7 @@
 #include "OrvaneCore/CustomFirmware/FirmwareDefinition.hpp"
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 
-using namespace orvane;
+namespace orvane::firmware_selections_tests {
 
 namespace {
 
@@ -146,3 +146,5 @@ TEST(FirmwareSelections, LookupsAndCounts) {
   renamed.options[1].values[1].name = "Dimmer";
   EXPECT_NE(renamed, def);
 }
+
+}  // namespace orvane::firmware_selections_tests

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-using namespace orvane;
+namespace orvane::installed_firmware_tests {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -92,3 +93,5 @@ TEST(InstalledFirmware, Identify) {
         << c.name;
   }
 }
+
+}  // namespace orvane::installed_firmware_tests

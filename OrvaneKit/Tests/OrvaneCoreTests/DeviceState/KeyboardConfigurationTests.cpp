@@ -11,7 +11,7 @@
 #include "OrvaneCore/DeviceState/VendorSnapshot.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 
-using namespace orvane;
+namespace orvane::keyboard_configuration_tests {
 
 namespace {
 
@@ -121,3 +121,5 @@ TEST(SmallDeviceValues, Equality) {
   EXPECT_EQ(toString(InputMonitoringStatus::denied), "denied");
   EXPECT_EQ(toString(InputMonitoringStatus::undetermined), "undetermined");
 }
+
+}  // namespace orvane::keyboard_configuration_tests

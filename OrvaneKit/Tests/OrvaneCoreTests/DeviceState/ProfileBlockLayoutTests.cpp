@@ -6,7 +6,7 @@
 
 #include "OrvaneCore/DeviceState/ProfileConfig.hpp"
 
-using namespace orvane;
+namespace orvane::profile_block_layout_tests {
 
 namespace {
 
@@ -263,3 +263,5 @@ TEST(ProfileBlockLayout, ChangedRangesAgainstShorterBlocks) {
   EXPECT_EQ(ranges[0], (ByteRange{0, 56}));
   EXPECT_EQ(ranges[0].count(), 56);
 }
+
+}  // namespace orvane::profile_block_layout_tests

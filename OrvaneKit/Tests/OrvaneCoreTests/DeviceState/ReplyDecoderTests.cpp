@@ -11,7 +11,7 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
 
-using namespace orvane;
+namespace orvane::reply_decoder_tests {
 
 namespace {
 
@@ -134,3 +134,5 @@ TEST(ProfileConfig, Decodes) {
   EXPECT_EQ(malformedText([] { ProfileConfig::decode(0, Bytes{}); }),
             "profile block too short (0)");
 }
+
+}  // namespace orvane::reply_decoder_tests

@@ -6,7 +6,7 @@
 #include "OrvaneCore/Domain/ConfigurationChange.hpp"
 #include "OrvaneCore/Domain/ConfigurationIntent.hpp"
 
-using namespace orvane;
+namespace orvane::configuration_intent_tests {
 
 namespace {
 
@@ -207,3 +207,5 @@ TEST(ConfigurationChange, ApplyingAndEquality) {
   EXPECT_NE(ConfigurationChange::configuration(held),
             ConfigurationChange::configuration(held.replacing(block(0, 1, 5))));
 }
+
+}  // namespace orvane::configuration_intent_tests

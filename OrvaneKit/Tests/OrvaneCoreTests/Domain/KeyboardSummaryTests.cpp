@@ -3,7 +3,7 @@
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
 
-using namespace orvane;
+namespace orvane::keyboard_summary_tests {
 
 namespace {
 
@@ -88,3 +88,5 @@ TEST(KeyboardSummary, EqualityCoversEveryField) {
   c.interfaces[0].collections[0].inputReports = {{4, 63}};
   EXPECT_NE(b, c);
 }
+
+}  // namespace orvane::keyboard_summary_tests

@@ -7,7 +7,8 @@
 #include "OrvaneCore/Support/IsoDate.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
-using namespace orvane;
+namespace orvane::profile_preset_tests {
+
 using namespace std::chrono;
 
 namespace {
@@ -177,3 +178,5 @@ TEST(ProfilePreset, CompatibilityAndPatch) {
                              ProfileField::sleepSeconds, ProfileField::deepSleepMinutes}));
   EXPECT_EQ(patch.values, preset.settings);
 }
+
+}  // namespace orvane::profile_preset_tests

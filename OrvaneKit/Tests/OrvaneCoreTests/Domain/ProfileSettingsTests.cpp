@@ -9,7 +9,7 @@
 #include "OrvaneCore/Domain/ProfileSettings.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 
-using namespace orvane;
+namespace orvane::profile_settings_tests {
 
 namespace {
 
@@ -242,3 +242,5 @@ TEST(ProfilePatch, Merging) {
   EXPECT_EQ(effect5.merging(std::optional<ProfilePatch>()), effect5);
   EXPECT_EQ(effect5.merging(std::optional<ProfilePatch>(bright2)), merged);
 }
+
+}  // namespace orvane::profile_settings_tests

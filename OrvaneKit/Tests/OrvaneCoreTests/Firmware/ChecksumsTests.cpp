@@ -1,4 +1,5 @@
 #include "OrvaneCore/Firmware/Checksums.hpp"
+#include "Support/AsciiBytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +7,7 @@
 #include <vector>
 
 using namespace orvane;
-
-namespace {
-
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-}  // namespace
+using orvane::testing::asciiBytes;
 
 TEST(Checksums, KnownVectors) {
   struct Case {
@@ -21,11 +17,11 @@ TEST(Checksums, KnownVectors) {
     std::int64_t sum;
   };
   const std::vector<Case> cases = {
-      {bytes("123456789"), 0x340BC6D9, 0x4B37, 477},
+      {asciiBytes("123456789"), 0x340BC6D9, 0x4B37, 477},
       {{}, 0xFFFFFFFF, 0xFFFF, 0},
-      {bytes("abc"), 0xCADBBE3D, 0x5749, 294},
+      {asciiBytes("abc"), 0xCADBBE3D, 0x5749, 294},
       // The standard CRC-32 of this text is 0x414FA339; JAMCRC is its inverse.
-      {bytes("The quick brown fox jumps over the lazy dog"), ~0x414FA339u, 0xA89C, 4057},
+      {asciiBytes("The quick brown fox jumps over the lazy dog"), ~0x414FA339u, 0xA89C, 4057},
       {std::vector<std::uint8_t>(1000, 0xFF), 0x1FACCDCF, 0x62AB, 255000},
   };
   for (const auto& c : cases) {
@@ -36,6 +32,6 @@ TEST(Checksums, KnownVectors) {
 }
 
 TEST(Checksums, Crc32OverARange) {
-  auto text = bytes("xx123456789yy");
+  auto text = asciiBytes("xx123456789yy");
   EXPECT_EQ(Checksums::crc32(std::span(text).subspan(2, 9)), 0x340BC6D9u);
 }

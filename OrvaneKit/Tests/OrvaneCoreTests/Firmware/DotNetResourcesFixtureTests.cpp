@@ -11,7 +11,7 @@
 #include "OrvaneCore/Firmware/UpdaterImage.hpp"
 #include "OrvaneTestSupport/FileContents.hpp"
 
-using namespace orvane;
+namespace orvane::dot_net_resources_fixture_tests {
 
 namespace {
 
@@ -85,3 +85,5 @@ TEST(DotNetResourcesFixture, ExtractsTheImageFromAnUpdaterAroundIt) {
   EXPECT_EQ(image.firmware, telinkImage());
   EXPECT_NO_THROW(image.validateTelink());
 }
+
+}  // namespace orvane::dot_net_resources_fixture_tests

@@ -6,7 +6,8 @@
 
 #include "ResourcesStreamBuilder.hpp"
 
-using namespace orvane;
+namespace orvane::dot_net_resources_tests {
+
 using namespace orvane::testing;
 
 namespace {
@@ -260,3 +261,5 @@ TEST(DotNetResources, SurvivesEveryCorruptedByte) {
     }
   }
 }
+
+}  // namespace orvane::dot_net_resources_tests

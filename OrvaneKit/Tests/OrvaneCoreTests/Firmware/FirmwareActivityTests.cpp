@@ -13,7 +13,7 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 
-using namespace orvane;
+namespace orvane::firmware_activity_tests {
 
 namespace {
 
@@ -242,3 +242,5 @@ TEST_F(FirmwareActivityTest, TellsItsListenerWhenAWriteBeginsAndWhenItHasEnded) 
   activity.withFirmwareUpdate(kKeyboard, [] {}, {});
   EXPECT_TRUE(told.empty());
 }
+
+}  // namespace orvane::firmware_activity_tests

@@ -5,14 +5,10 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/MD5HexString.hpp"
 #include "OrvaneCore/Firmware/UnavailableFirmwareCatalog.hpp"
+#include "Support/AsciiBytes.hpp"
 
 using namespace orvane;
-
-namespace {
-
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-}  // namespace
+using orvane::testing::asciiBytes;
 
 TEST(MD5HexString, IsThirtyTwoUpperCaseDigits) {
   struct Case {
@@ -21,7 +17,7 @@ TEST(MD5HexString, IsThirtyTwoUpperCaseDigits) {
   };
   const std::vector<Case> cases = {
       {{}, "D41D8CD98F00B204E9800998ECF8427E"},
-      {bytes("abc"), "900150983CD24FB0D6963F7D28E17F72"},
+      {asciiBytes("abc"), "900150983CD24FB0D6963F7D28E17F72"},
       {{0x00, 0xFF}, "D07D34EFAC6328007AD67C7E0A985E00"},
   };
   for (const auto& c : cases) {

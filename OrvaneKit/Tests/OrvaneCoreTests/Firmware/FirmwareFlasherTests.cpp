@@ -16,7 +16,8 @@
 #include "Support/FakeOTATarget.hpp"
 #include "Support/RecordingDiagnostics.hpp"
 
-using namespace orvane;
+namespace orvane::firmware_flasher_tests {
+
 using namespace std::chrono_literals;
 using orvane::testing::RecordingDiagnostics;
 
@@ -414,3 +415,5 @@ TEST(FirmwareFlasher, VersionReadGivesUpWhenTheDeadlineHasPassed) {
   FirmwareFlasher patient(channel, 5, kTimeouts, Diagnostics::disabled());
   EXPECT_THROW(patient.readVersion(stop.get_token()), CancellationError);
 }
+
+}  // namespace orvane::firmware_flasher_tests

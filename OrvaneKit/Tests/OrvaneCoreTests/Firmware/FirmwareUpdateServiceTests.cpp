@@ -19,7 +19,8 @@
 #include "OrvaneCore/Protocol/ExclusiveChannelProvider.hpp"
 #include "UpdaterFile.hpp"
 
-using namespace orvane;
+namespace orvane::firmware_update_service_tests {
+
 using namespace std::chrono_literals;
 using orvane::testing::Disconnect;
 using orvane::testing::FakeCatalog;
@@ -791,3 +792,5 @@ TEST(FirmwareUpdate, FlashInsideTheActivityThenVerifyAfterTheReboot) {
     EXPECT_TRUE(target->closed);
   }
 }
+
+}  // namespace orvane::firmware_update_service_tests

@@ -7,7 +7,7 @@
 #include "OrvaneCore/Firmware/FlashOutcome.hpp"
 #include "OrvaneCore/Firmware/FlashProgress.hpp"
 
-using namespace orvane;
+namespace orvane::firmware_values_tests {
 
 namespace {
 
@@ -136,3 +136,5 @@ TEST(FlashOutcome, HashesAndNamesByCase) {
   EXPECT_EQ(set.size(), 3u);
   EXPECT_EQ(toString(FlashOutcome::deviceRebooted), "deviceRebooted");
 }
+
+}  // namespace orvane::firmware_values_tests

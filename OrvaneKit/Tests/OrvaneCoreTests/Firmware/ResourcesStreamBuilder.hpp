@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "Support/AsciiBytes.hpp"
+
 namespace orvane::testing {
 
 using Bytes = std::vector<std::uint8_t>;
-
-inline Bytes asciiBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 inline Bytes utf16LE(std::u16string_view text) {
   Bytes out;

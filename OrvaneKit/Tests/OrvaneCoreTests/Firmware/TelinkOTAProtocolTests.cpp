@@ -7,7 +7,8 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/Checksums.hpp"
 
-using namespace orvane;
+namespace orvane::telink_ota_protocol_tests {
+
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -262,3 +263,5 @@ TEST(TelinkOTAProtocol, ResultReplies) {
   };
   for (const auto& c : cases) EXPECT_EQ(protocol.parseResult(c.report), c.status);
 }
+
+}  // namespace orvane::telink_ota_protocol_tests

@@ -10,7 +10,8 @@
 #include "Support/FakeOTATarget.hpp"
 #include "UpdaterFile.hpp"
 
-using namespace orvane;
+namespace orvane::updater_image_tests {
+
 using namespace orvane::testing;
 
 namespace {
@@ -274,3 +275,5 @@ TEST(UpdaterImage, EveryTruncatedUpdaterFailsCleanly) {
   }
   EXPECT_NO_THROW(UpdaterImage::fromUpdater(updater));
 }
+
+}  // namespace orvane::updater_image_tests

@@ -6,7 +6,8 @@
 #include "HIDTestDescriptors.hpp"
 #include "OrvaneCore/HID/HIDInputDecoder.hpp"
 
-using namespace orvane;
+namespace orvane::hid_input_decoder_tests {
+
 using namespace orvane::testing;
 
 namespace {
@@ -356,3 +357,5 @@ TEST(HIDInputDecoder, TruncationAtEveryLength) {
     }
   }
 }
+
+}  // namespace orvane::hid_input_decoder_tests

@@ -8,7 +8,8 @@
 #include "OrvaneCore/HID/HIDItemReader.hpp"
 #include "OrvaneCore/HID/HIDReportLayout.hpp"
 
-using namespace orvane;
+namespace orvane::hid_report_layout_tests {
+
 using namespace orvane::testing;
 
 namespace {
@@ -252,3 +253,5 @@ TEST(HIDReportLayout, SummaryRoundsBitsUpToBytes) {
         << int(c.reportID) << "/" << c.bits;
   }
 }
+
+}  // namespace orvane::hid_report_layout_tests

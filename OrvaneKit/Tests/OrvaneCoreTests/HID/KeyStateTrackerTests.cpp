@@ -4,7 +4,8 @@
 #include "OrvaneCore/HID/HIDInputDecoder.hpp"
 #include "OrvaneCore/HID/KeyStateTracker.hpp"
 
-using namespace orvane;
+namespace orvane::key_state_tracker_tests {
+
 using namespace orvane::testing;
 
 namespace {
@@ -93,3 +94,5 @@ TEST(KeyStateTracker, FollowsDecodedBootReports) {
   EXPECT_EQ(feed({0x02, 0, 0x04}, 40), Events{});  // short report ignored
   EXPECT_EQ(feed({0, 0, 0, 0, 0, 0, 0, 0}, 50), (Events{up(kLeftShift, 50)}));
 }
+
+}  // namespace orvane::key_state_tracker_tests

@@ -134,7 +134,7 @@ bool overlap(const KeyCap& a, const KeyCap& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-class BuiltInLayout : public testing::TestWithParam<LayoutCase> {};
+class BuiltInLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 }  // namespace
 
@@ -242,7 +242,7 @@ TEST_P(BuiltInLayout, SharedKeySetsShareOneList) {
   EXPECT_EQ(&c.get(), &c.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, BuiltInLayout, testing::ValuesIn(kLayouts),
+INSTANTIATE_TEST_SUITE_P(Layouts, BuiltInLayout, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.constant); });
 
 TEST(BuiltInLayouts, FortyTwoConstantsOfTwentyFiveKeySets) {

@@ -15,7 +15,8 @@
 #include "OrvaneCore/Protocol/ChannelGate.hpp"
 #include "OrvaneTestSupport/Eventually.hpp"
 
-using namespace orvane;
+namespace orvane::channel_gate_tests {
+
 using orvane::testing::eventually;
 
 namespace {
@@ -230,3 +231,5 @@ TEST(ChannelGate, AKeyIsNeverHeldTwiceUnderContention) {
   EXPECT_FALSE(gate.isHeld(0));
   EXPECT_EQ(gate.waiterCount(0), 0u);
 }
+
+}  // namespace orvane::channel_gate_tests

@@ -23,7 +23,8 @@
 #include "OrvaneTestSupport/Eventually.hpp"
 #include "Support/RecordingDiagnostics.hpp"
 
-using namespace orvane;
+namespace orvane::exclusive_channel_provider_tests {
+
 using namespace std::chrono_literals;
 using orvane::testing::eventually;
 using orvane::testing::RecordingDiagnostics;
@@ -458,3 +459,5 @@ TEST(ExclusiveChannelProviderKey, EqualityAndHashingCoverAllFourNumbers) {
     EXPECT_NE(std::hash<Key>{}(key), std::hash<Key>{}(other));
   }
 }
+
+}  // namespace orvane::exclusive_channel_provider_tests

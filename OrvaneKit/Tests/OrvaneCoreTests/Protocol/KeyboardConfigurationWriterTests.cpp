@@ -22,7 +22,8 @@
 #include "OrvaneTestSupport/Eventually.hpp"
 #include "Support/FakeKeyboardChannel.hpp"
 
-using namespace orvane;
+namespace orvane::keyboard_configuration_writer_tests {
+
 using orvane::testing::eventually;
 
 namespace {
@@ -471,3 +472,5 @@ TEST(KeyboardConfigurationWriter, WritesThroughTheConfiguratorOverAnExclusiveCha
     EXPECT_TRUE(error.is<OrvaneError::UnsupportedSetting>());
   }
 }
+
+}  // namespace orvane::keyboard_configuration_writer_tests

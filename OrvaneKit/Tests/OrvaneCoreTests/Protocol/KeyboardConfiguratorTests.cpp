@@ -9,24 +9,18 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Protocol/VendorPacket.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
+#include "VendorRequests.hpp"
 
-using namespace orvane;
+namespace orvane::keyboard_configurator_tests {
+
 using orvane::testing::FakeKeyboardChannel;
 using orvane::testing::FakeKeyboardChannelProvider;
 using orvane::testing::RecordingDiagnostics;
 using orvane::testing::thrownError;
+using namespace orvane::testing::vendor;
 using Bytes = std::vector<std::uint8_t>;
-using Commands = std::vector<std::uint8_t>;
 
 namespace {
-
-constexpr std::uint8_t kBegin = 0x01;
-constexpr std::uint8_t kEnd = 0x02;
-constexpr std::uint8_t kRead = 0x05;
-constexpr std::uint8_t kWrite = 0x06;
-
-// Reading a three-profile configuration: the active byte and two requests per block.
-const Commands kReadConfiguration(7, kRead);
 
 const KeyboardID kTarok{0x046A, 0x01E2, 0x01100000};        // wireless RGB with sleep
 const KeyboardID kSingleColor{0x046A, 0x00B4, 0x01200000};  // wired, single colour
@@ -37,12 +31,6 @@ KeyboardSummary summary(KeyboardID id) {
   keyboard.id = id;
   keyboard.product = "Keyboard";
   return keyboard;
-}
-
-Commands concat(std::initializer_list<Commands> parts) {
-  Commands out;
-  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
 }
 
 struct Write {
@@ -473,3 +461,5 @@ TEST_F(KeyboardConfiguratorTest, WriteProfile) {
             OrvaneError::writeNotApplied("读回的配置与写入不一致"));
   EXPECT_EQ(tarok->closeCount(), 1);
 }
+
+}  // namespace orvane::keyboard_configurator_tests

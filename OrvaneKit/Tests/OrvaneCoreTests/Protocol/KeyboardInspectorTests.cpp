@@ -15,24 +15,19 @@
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
+#include "VendorRequests.hpp"
 
-using namespace orvane;
+namespace orvane::keyboard_inspector_tests {
+
 using orvane::testing::FakeKeyboardChannel;
 using orvane::testing::FakeKeyboardChannelProvider;
 using orvane::testing::FakeOTAChannelProvider;
 using orvane::testing::FakeOTATarget;
 using orvane::testing::RecordingDiagnostics;
+using namespace orvane::testing::vendor;
 using Bytes = std::vector<std::uint8_t>;
-using Commands = std::vector<std::uint8_t>;
 
 namespace {
-
-constexpr std::uint8_t kRead = 0x05;
-constexpr std::uint8_t kBattery = 0x1A;
-constexpr std::uint8_t kStatus = 0x1D;
-
-// Reading a three-profile configuration: the active byte and two requests per block.
-const Commands kReadConfiguration(7, kRead);
 
 const KeyboardID kTarok75{0x046A, 0x01E2, 0x01100000};  // wireless, Telink OTA
 const KeyboardID kTarok98{0x046A, 0x01E6, 0x01200000};  // wireless, no OTA interface
@@ -50,12 +45,6 @@ const KeyboardModel& modelOf(KeyboardID id) {
   const KeyboardModel* model = KeyboardModel::findRow(id.vendorID, id.productID);
   if (!model) throw std::logic_error("test keyboard not in the catalog");
   return *model;
-}
-
-Commands concat(std::initializer_list<Commands> parts) {
-  Commands out;
-  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
 }
 
 // Runs `call` and gives what it threw: an OrvaneError, a cancellation, or
@@ -392,3 +381,5 @@ TEST_F(KeyboardInspectorTest, DisabledDiagnosticsRunTheBodyWithoutSpans) {
   EXPECT_EQ(inspector.configuration(summary(kTarok75)).profiles.size(), 3u);
   EXPECT_TRUE(recorder.events().empty());
 }
+
+}  // namespace orvane::keyboard_inspector_tests

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-using namespace orvane;
+namespace orvane::keyboard_sightings_tests {
 
 namespace {
 
@@ -58,3 +58,5 @@ TEST(KeyboardSightings, RecordsFromManyThreads) {
     }
   }
 }
+
+}  // namespace orvane::keyboard_sightings_tests

@@ -8,7 +8,8 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Protocol/VendorCommand.hpp"
 
-using namespace orvane;
+namespace orvane::vendor_packet_tests {
+
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -239,3 +240,5 @@ TEST(VendorPacket, PayloadTakesTheRequestedLength) {
   const Bytes begin = VendorPacket::command(VendorCommand::beginConfig, 4);
   EXPECT_EQ(VendorPacket::payload(replyTo(begin, 0, {}, 8), begin), Bytes{});
 }
+
+}  // namespace orvane::vendor_packet_tests

@@ -11,20 +11,18 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Protocol/VendorPacket.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
+#include "VendorRequests.hpp"
 
-using namespace orvane;
+namespace orvane::vendor_session_tests {
+
 using namespace std::chrono_literals;
 using orvane::testing::FakeKeyboardChannel;
 using orvane::testing::RecordingDiagnostics;
 using orvane::testing::thrownError;
+using namespace orvane::testing::vendor;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-constexpr std::uint8_t kBegin = 0x01;
-constexpr std::uint8_t kEnd = 0x02;
-constexpr std::uint8_t kRead = 0x05;
-constexpr std::uint8_t kWrite = 0x06;
 
 struct Chunk {
   int length;
@@ -501,3 +499,5 @@ TEST_F(VendorSessionTest, UpdateReadsBackInsideAReadBackSpan) {
                                                      DiagnosticOperation::configurationEnd,
                                                      DiagnosticOperation::configurationReadBack}));
 }
+
+}  // namespace orvane::vendor_session_tests

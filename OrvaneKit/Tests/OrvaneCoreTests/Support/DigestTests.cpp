@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "OrvaneCore/Support/Digest.hpp"
+#include "Support/AsciiBytes.hpp"
 
 using namespace orvane;
+using orvane::testing::asciiBytes;
 
 namespace {
-
-std::vector<std::uint8_t> bytes(std::string_view text) {
-  return std::vector<std::uint8_t>(text.begin(), text.end());
-}
 
 struct Vector {
   DigestAlgorithm algorithm;
@@ -38,18 +36,18 @@ const std::vector<Vector> kVectors = {
 TEST(Digest, KnownVectorsOneShot) {
   for (const auto& v : kVectors) {
     SCOPED_TRACE(v.message);
-    auto digest = Digest::compute(v.algorithm, bytes(v.message));
+    auto digest = Digest::compute(v.algorithm, asciiBytes(v.message));
     EXPECT_EQ(digest.size(), Digest::size(v.algorithm));
     EXPECT_EQ(hexString(digest), v.hex);
     if (v.algorithm == DigestAlgorithm::md5) {
-      EXPECT_EQ(Digest::md5Hex(bytes(v.message)), v.hex);
-      EXPECT_EQ(Digest::md5(bytes(v.message)), digest);
+      EXPECT_EQ(Digest::md5Hex(asciiBytes(v.message)), v.hex);
+      EXPECT_EQ(Digest::md5(asciiBytes(v.message)), digest);
     } else {
-      EXPECT_EQ(Digest::sha256Hex(bytes(v.message)), v.hex);
-      EXPECT_EQ(Digest::sha256(bytes(v.message)), digest);
+      EXPECT_EQ(Digest::sha256Hex(asciiBytes(v.message)), v.hex);
+      EXPECT_EQ(Digest::sha256(asciiBytes(v.message)), digest);
     }
   }
-  EXPECT_EQ(Digest::md5Hex(bytes("abc"), HexCase::upper), "900150983CD24FB0D6963F7D28E17F72");
+  EXPECT_EQ(Digest::md5Hex(asciiBytes("abc"), HexCase::upper), "900150983CD24FB0D6963F7D28E17F72");
 }
 
 TEST(Digest, IncrementalMatchesOneShotAndStartsOverAfterFinish) {

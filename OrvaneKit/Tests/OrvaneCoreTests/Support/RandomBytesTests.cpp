@@ -10,7 +10,7 @@
 
 #include "OrvaneCore/Support/RandomBytes.hpp"
 
-using namespace orvane;
+namespace orvane::random_bytes_tests {
 
 namespace {
 
@@ -69,3 +69,5 @@ TEST(RandomBytes, AForkedChildDoesNotReuseItsParentsBuffer) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_NE(draw(), fromChild);
 }
+
+}  // namespace orvane::random_bytes_tests

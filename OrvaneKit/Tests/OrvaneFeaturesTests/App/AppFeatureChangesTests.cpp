@@ -7,10 +7,8 @@
 #include "App/AppFeatureFixture.hpp"
 #include "OrvaneCore/Concurrency/AsyncStream.hpp"
 
-namespace orvane {
+namespace orvane::testing::app {
 namespace {
-
-using namespace testing::app;
 
 // MARK: Configuration changes
 
@@ -164,4 +162,4 @@ TEST_F(AppFeatureTest, AListenerWhoseStreamEndsStopsAndTheRootKeepsItsState) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::testing::app

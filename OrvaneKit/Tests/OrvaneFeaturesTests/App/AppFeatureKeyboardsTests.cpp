@@ -8,11 +8,10 @@
 #include "MenuBar/MenuBarFixtures.hpp"
 #include "OrvaneCore/Concurrency/Reply.hpp"
 
-namespace orvane {
+namespace orvane::testing::app {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace testing::app;
 
 // MARK: Keyboard lists
 
@@ -242,4 +241,4 @@ TEST_F(AppFeatureTest, ReplacingThePageEndsItsEffectsSoThatTheOldPageSendsNothin
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::testing::app

@@ -8,10 +8,9 @@
 
 #include "App/AppTestSupport.hpp"
 
-namespace orvane {
+namespace orvane::testing::app {
 namespace {
 
-using namespace testing::app;
 using Card = DeviceCardPresentation;
 using Section = KeyboardSection;
 
@@ -166,4 +165,4 @@ TEST(OnboardingPresentationTest, StepsAreNumberedAndTheNoteCountsTheCatalogButOn
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::testing::app

@@ -13,9 +13,6 @@
 namespace orvane::testing::config {
 namespace {
 
-using Configuration = Loadable<KeyboardConfiguration>;
-using Presets = Loadable<std::vector<ProfilePreset>>;
-
 class ConfigurationLoadingTest : public ConfigurationTest {
  protected:
   // Every read answers `answer`; every activation answers the configuration

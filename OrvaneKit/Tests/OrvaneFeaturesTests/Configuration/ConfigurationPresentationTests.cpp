@@ -12,8 +12,6 @@
 namespace orvane::testing::config {
 namespace {
 
-using Configuration = Loadable<KeyboardConfiguration>;
-using Presets = Loadable<std::vector<ProfilePreset>>;
 using Item = ProfileTabsPresentation::Item;
 
 std::vector<std::string> summaries(const ProfileTabsPresentation& tabs) {

@@ -11,12 +11,6 @@
 namespace orvane::testing::config {
 namespace {
 
-using Configuration = Loadable<KeyboardConfiguration>;
-using Fields = ProfileFieldSet;
-constexpr auto kEffect = ProfileField::effect;
-constexpr auto kBrightness = ProfileField::brightness;
-constexpr auto kSpeed = ProfileField::speed;
-
 class ConfigurationSavingTest : public ConfigurationTest {
  protected:
   // Writes land on the stored blocks of configuration(), as a keyboard

@@ -18,11 +18,13 @@
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Domain/ProfileField.hpp"
 #include "OrvaneCore/Domain/ProfilePreset.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneFeatures/Configuration/ConfigurationFeature.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/EffectExecutor.hpp"
+#include "OrvaneFeatures/Support/Loadable.hpp"
 #include "Support/FailOnIssues.hpp"
 
 namespace orvane {
@@ -34,6 +36,15 @@ namespace testing::config {
 
 using CF = ConfigurationFeature;
 using State = CF::State;
+using Configuration = Loadable<KeyboardConfiguration>;
+using Presets = Loadable<std::vector<ProfilePreset>>;
+
+// The editor's fields, as the tests name them.
+using Fields = ProfileFieldSet;
+inline constexpr auto kEffect = ProfileField::effect;
+inline constexpr auto kBrightness = ProfileField::brightness;
+inline constexpr auto kSpeed = ProfileField::speed;
+inline constexpr auto kColor = ProfileField::color;
 
 // Runs effect bodies one at a time in the order they start, so that the
 // results of effects started together arrive in a fixed order.

@@ -19,7 +19,6 @@
 namespace orvane::testing::config {
 namespace {
 
-using Presets = Loadable<std::vector<ProfilePreset>>;
 using List = std::vector<ProfilePreset>;
 
 const std::chrono::sys_seconds kNow{std::chrono::seconds{1767323045}};  // 2026-01-02T03:04:05Z

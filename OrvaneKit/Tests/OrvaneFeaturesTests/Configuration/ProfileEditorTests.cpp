@@ -12,11 +12,6 @@ namespace orvane::testing::config {
 namespace {
 
 using Change = std::function<void(ProfileSettings&)>;
-using Fields = ProfileFieldSet;
-constexpr auto kEffect = ProfileField::effect;
-constexpr auto kBrightness = ProfileField::brightness;
-constexpr auto kSpeed = ProfileField::speed;
-constexpr auto kColor = ProfileField::color;
 
 ProfileSettings with(ProfileSettings values, const Change& change) {
   change(values);

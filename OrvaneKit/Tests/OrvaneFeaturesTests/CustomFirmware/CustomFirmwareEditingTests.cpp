@@ -4,10 +4,8 @@
 
 #include "CustomFirmware/CustomFirmwareTestSupport.hpp"
 
-namespace orvane::testing {
+namespace orvane::testing::customfirmware {
 namespace {
-
-using namespace testing::customfirmware;
 
 class CustomFirmwareEditing : public CustomFirmwareTest {
  protected:
@@ -336,4 +334,4 @@ TEST_F(CustomFirmwareEditing, ResultsAndConfirmationsAreHandledDuringAWrite) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::testing::customfirmware

@@ -6,10 +6,8 @@
 #include "CustomFirmware/CustomFirmwareTestSupport.hpp"
 #include "OrvaneCore/Concurrency/Deadline.hpp"
 
-namespace orvane::testing {
+namespace orvane::testing::customfirmware {
 namespace {
-
-using namespace testing::customfirmware;
 
 class CustomFirmwareInstallFlow : public CustomFirmwareTest {
  protected:
@@ -364,4 +362,4 @@ TEST_F(CustomFirmwareInstallFlow, AKeyboardThatComesBackIsReadAgainOutsideAWrite
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::testing::customfirmware

@@ -4,10 +4,8 @@
 
 #include "CustomFirmware/CustomFirmwareTestSupport.hpp"
 
-namespace orvane::testing {
+namespace orvane::testing::customfirmware {
 namespace {
-
-using namespace testing::customfirmware;
 
 class CustomFirmwareLoading : public CustomFirmwareTest {};
 
@@ -361,4 +359,4 @@ TEST_F(CustomFirmwareLoading, StockRequestsNeedADefinitionAndNoWrite) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::testing::customfirmware

@@ -3,13 +3,10 @@
 #include "CustomFirmware/CustomFirmwareTestSupport.hpp"
 #include "OrvaneFeatures/CustomFirmware/CustomFirmwarePresentation.hpp"
 
-namespace orvane {
+namespace orvane::testing::customfirmware {
 namespace {
 
-using namespace testing::customfirmware;
 namespace P = CustomFirmwarePresentation;
-using State = Lab::State;
-using Phase = Lab::Phase;
 using Tone = InstalledPresentation::Tone;
 
 std::string fixedDate(std::chrono::sys_seconds) { return "2026年1月1日 08:08"; }
@@ -325,4 +322,4 @@ TEST(CustomFirmwarePresentation, VariantListActionsBecomeLabActions) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::testing::customfirmware

@@ -2,12 +2,8 @@
 
 #include "CustomFirmware/CustomFirmwareTestSupport.hpp"
 
-namespace orvane {
+namespace orvane::testing::customfirmware {
 namespace {
-
-using namespace testing::customfirmware;
-using State = Lab::State;
-using Phase = Lab::Phase;
 
 std::vector<std::string> ids(const std::vector<FirmwareDefinition>& definitions) {
   std::vector<std::string> list;
@@ -136,4 +132,4 @@ TEST(CustomFirmwareState, StockPackagesCompareByIdentifier) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::testing::customfirmware

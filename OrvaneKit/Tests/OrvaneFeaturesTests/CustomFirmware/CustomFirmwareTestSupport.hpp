@@ -114,6 +114,9 @@ inline void to_json(Json& json, const CustomFirmwareFeature::State& state) {
 
 namespace testing::customfirmware {
 
+using State = Lab::State;
+using Phase = Lab::Phase;
+
 // Holds a client call until the test opens it, so that the results of
 // concurrent effects arrive in an order the test decides. Gives up after ten
 // seconds, so that a failing test ends instead of hanging.
@@ -141,10 +144,6 @@ class Gate {
 
 class CustomFirmwareTest : public ::testing::Test {
  protected:
-  using Lab = CustomFirmwareFeature;
-  using State = Lab::State;
-  using Phase = Lab::Phase;
-
   Lab lab() const { return Lab(dependencies); }
 
   FailOnIssues failOnIssues;

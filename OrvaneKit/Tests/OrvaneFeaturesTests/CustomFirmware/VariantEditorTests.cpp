@@ -3,11 +3,8 @@
 #include "CustomFirmware/CustomFirmwareSamples.hpp"
 #include "OrvaneFeatures/CustomFirmware/VariantEditor.hpp"
 
-namespace orvane {
+namespace orvane::testing::customfirmware {
 namespace {
-
-using testing::customfirmware::definition;
-using testing::customfirmware::variant;
 
 const FirmwareDefinition& tarok() {
   static const FirmwareDefinition value = definition();
@@ -179,4 +176,4 @@ TEST(VariantEditor, FieldsHashWithTheirKind) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::testing::customfirmware

@@ -37,7 +37,7 @@ void to_json(Json& json, const DeviceInfoFeature::State& state) {
   }
 }
 
-namespace testing {
+namespace testing::deviceinfo {
 namespace {
 
 using namespace std::chrono_literals;
@@ -597,5 +597,5 @@ TEST(DeviceInfoFeatureState, UpdateAvailableComparesTheReleaseWithTheKeyboard) {
 }
 
 }  // namespace
-}  // namespace testing
+}  // namespace testing::deviceinfo
 }  // namespace orvane

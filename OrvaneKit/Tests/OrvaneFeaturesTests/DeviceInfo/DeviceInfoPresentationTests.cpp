@@ -6,7 +6,7 @@
 #include "OrvaneFeatures/DeviceInfo/DeviceInfoPresentation.hpp"
 #include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
 
-namespace orvane::testing {
+namespace orvane::testing::deviceinfopresentation {
 namespace {
 
 namespace P = DeviceInfoPresentation;
@@ -354,4 +354,4 @@ TEST(DeviceInfoRawData, InterfacesAndDumps) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::testing::deviceinfopresentation

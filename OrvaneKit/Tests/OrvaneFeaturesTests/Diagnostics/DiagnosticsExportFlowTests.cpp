@@ -23,7 +23,7 @@
 
 extern char** environ;
 
-namespace orvane::testing {
+namespace orvane::testing::diagnostics {
 namespace {
 
 using namespace std::chrono_literals;
@@ -135,4 +135,4 @@ TEST(DiagnosticsExportFlow, ASavedArchiveOfTheRealRuntimePassesUnzip) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::testing::diagnostics

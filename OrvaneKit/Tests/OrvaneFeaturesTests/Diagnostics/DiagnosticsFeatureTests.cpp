@@ -20,7 +20,7 @@
 #include "OrvaneFeatures/Support/UUIDGenerator.hpp"
 #include "Support/FailOnIssues.hpp"
 
-namespace orvane::testing {
+namespace orvane::testing::diagnostics {
 namespace {
 
 using namespace std::chrono_literals;
@@ -460,4 +460,4 @@ TEST_F(DiagnosticsFeatureTest, ACancelledExportSendsNothingAndLeavesNoBundleBehi
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::testing::diagnostics

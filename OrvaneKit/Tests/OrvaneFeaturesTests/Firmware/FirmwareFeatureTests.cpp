@@ -49,7 +49,7 @@ void to_json(Json& json, const FirmwareFeature::State& state) {
               {"alert", state.alert ? state.alert->title : "none"}};
 }
 
-namespace testing {
+namespace testing::firmware {
 namespace {
 
 using namespace std::chrono_literals;
@@ -578,5 +578,5 @@ TEST(FirmwareFeatureState, TheConfirmationNamesKeyboardPackageAndImageSize) {
 }
 
 }  // namespace
-}  // namespace testing
+}  // namespace testing::firmware
 }  // namespace orvane

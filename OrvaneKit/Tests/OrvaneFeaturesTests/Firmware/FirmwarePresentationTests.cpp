@@ -6,7 +6,7 @@
 #include "OrvaneFeatures/Firmware/FirmwarePresentation.hpp"
 #include "OrvaneFeaturesTests/Firmware/FirmwareTestData.hpp"
 
-namespace orvane::testing {
+namespace orvane::testing::firmwarepresentation {
 namespace {
 
 namespace P = FirmwarePresentation;
@@ -172,4 +172,4 @@ TEST(FirmwareFlashCard, PhaseTexts) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::testing::firmwarepresentation

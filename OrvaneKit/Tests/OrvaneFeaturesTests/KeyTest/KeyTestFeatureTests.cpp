@@ -19,7 +19,7 @@
 #include "OrvanePresentation/UserFacingError.hpp"
 #include "Support/FailOnIssues.hpp"
 
-namespace orvane::testing {
+namespace orvane::testing::keytest {
 namespace {
 
 using KTF = KeyTestFeature;
@@ -562,4 +562,4 @@ TEST_F(KeyTestDiagnosticsTest, OnlyStampedEventsWhileRecordingAreReported) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::testing::keytest

@@ -8,7 +8,7 @@
 #include "OrvaneFeatures/Dependencies/KeyboardClient.hpp"
 #include "OrvaneFeatures/KeyTest/KeyboardCanvasModel.hpp"
 
-namespace orvane {
+namespace orvane::testing::keytestpresentation {
 namespace {
 
 using KTF = KeyTestFeature;
@@ -144,4 +144,4 @@ TEST(KeyboardCanvasModel, EachStateHasItsColours) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::testing::keytestpresentation

@@ -7,10 +7,8 @@
 
 #include "MenuBar/MenuBarTestSupport.hpp"
 
-namespace orvane {
+namespace orvane::menubartest {
 namespace {
-
-using namespace menubartest;
 
 TEST(MenuBarLabel, FollowsTheSelectedKeyboardAndItsBattery) {
   struct Case {
@@ -147,4 +145,4 @@ TEST(MenuBarPresentation, LightingSummaryAndControlsFollowTheModel) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::menubartest

@@ -10,10 +10,8 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 
-namespace orvane {
+namespace orvane::menubartest {
 namespace {
-
-using namespace menubartest;
 
 class QuickChangeTest : public MenuBarFeatureTest {
  protected:
@@ -335,4 +333,4 @@ TEST_F(QuickChangeTest, SwitchingTheProfileQueuesAProfileSwitch) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::menubartest

@@ -13,11 +13,10 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
 
-namespace orvane {
+namespace orvane::menubartest {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace menubartest;
 
 TEST_F(MenuBarFeatureTest, TheTaskTicksEverySixtySecondsAndASecondTaskRestartsTheTimer) {
   TestStore<F> store(S{}, feature(), options());
@@ -270,4 +269,4 @@ TEST_F(MenuBarFeatureTest, AnOutsideChangeReplacesTheShownConfigurationAtOnce) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::menubartest

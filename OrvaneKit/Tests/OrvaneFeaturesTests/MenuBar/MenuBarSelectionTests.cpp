@@ -8,10 +8,8 @@
 #include "MenuBar/MenuBarTestSupport.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 
-namespace orvane {
+namespace orvane::menubartest {
 namespace {
-
-using namespace menubartest;
 
 TEST_F(MenuBarFeatureTest, TheFirstKeyboardListResetsAndReadsWithoutChoosingASelection) {
   const VendorSnapshot read = snapshot(configuration(), battery(85));
@@ -161,4 +159,4 @@ TEST_F(MenuBarFeatureTest, TheInputMonitoringButtonOpensTheGuidance) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::menubartest

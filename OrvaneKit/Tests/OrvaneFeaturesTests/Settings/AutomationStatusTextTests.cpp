@@ -7,7 +7,7 @@
 #include "OrvaneFeatures/Settings/UpdatesPresentation.hpp"
 #include "OrvaneFeatures/Support/DateText.hpp"
 
-namespace orvane {
+namespace orvane::testing::automationstatus {
 namespace {
 
 namespace Text = AutomationStatusText;
@@ -240,4 +240,4 @@ TEST(UpdatesPresentation, TheFootnoteNamesTheSourceAndOnlyAnHttpsChangelog) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::testing::automationstatus

@@ -20,7 +20,7 @@
 #include "Settings/SettingsFeatureTestStore.hpp"
 #include "Support/FailOnIssues.hpp"
 
-namespace orvane {
+namespace orvane::testing::settingsfeature {
 namespace {
 
 using F = SettingsFeature;
@@ -519,4 +519,4 @@ TEST(AutomationPresentation, TogglesAndTheInstallTitle) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::testing::settingsfeature

@@ -7,10 +7,9 @@
 
 #include "MenuBar/MenuBarFixtures.hpp"
 
-namespace orvane {
+namespace orvane::menubartest {
 namespace {
 
-using namespace menubartest;
 using Configuration = FollowedConfiguration<KeyboardConfiguration>;
 using Snapshot = FollowedConfiguration<VendorSnapshot>;
 using Verdict = Configuration::Verdict;
@@ -126,4 +125,4 @@ TEST(FollowedConfiguration, AFailedReadKeepsAShownValueAndAssigningKeepsTheCount
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::menubartest

@@ -34,8 +34,6 @@ using namespace viewtest;
 using Edit = ConfigurationFeature::Edit;
 using Edits = std::vector<Edit>;
 
-bool shown(QWidget* widget) { return widget != nullptr && widget->isVisibleTo(widget->window()); }
-
 LightingPresentation lighting() {
   LightingPresentation presentation;
   for (const auto& effect : LightingEffect::rgbEffects()) {

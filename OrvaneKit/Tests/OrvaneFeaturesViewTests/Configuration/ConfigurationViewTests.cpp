@@ -32,7 +32,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "ViewTestSupport.hpp"
 
-namespace orvane {
+namespace orvane::configurationviewtest {
 namespace {
 
 using namespace viewtest;
@@ -58,8 +58,6 @@ KeyboardSummary keyboardOf(std::uint16_t productID) {
   keyboard.id.productID = productID;
   return keyboard;
 }
-
-bool shown(QWidget* widget) { return widget != nullptr && widget->isVisibleTo(widget->window()); }
 
 class ConfigurationViewTest : public ::testing::Test {
  protected:
@@ -305,4 +303,4 @@ TEST_F(ConfigurationViewTest, TheExportPanelWritesThePresetFileUnderItsProposedN
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::configurationviewtest

@@ -44,7 +44,7 @@
 #include "OrvaneFeaturesTests/CustomFirmware/CustomFirmwareSamples.hpp"
 #include "ViewTestSupport.hpp"
 
-namespace orvane {
+namespace orvane::customfirmwareviewtest {
 namespace {
 
 using namespace testing::customfirmware;
@@ -705,4 +705,4 @@ TEST(CustomFirmwareScreenshots, Placeholders) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::customfirmwareviewtest

@@ -27,7 +27,7 @@
 #include "ScreenHarness.hpp"
 #include "ViewTestSupport.hpp"
 
-namespace orvane {
+namespace orvane::deviceinfoviewtest {
 namespace {
 
 using namespace viewtest;
@@ -226,4 +226,4 @@ TEST_F(DeviceInfoViewTest, Screenshots) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::deviceinfoviewtest

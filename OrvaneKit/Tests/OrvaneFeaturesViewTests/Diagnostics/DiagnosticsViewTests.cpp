@@ -24,7 +24,7 @@
 #include "Support/RecordingFeature.hpp"
 #include "ViewTestSupport.hpp"
 
-namespace orvane {
+namespace orvane::diagnosticsviewtest {
 namespace {
 
 using namespace viewtest;
@@ -333,4 +333,4 @@ TEST_F(DiagnosticsViewTest, Screenshots) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::diagnosticsviewtest

@@ -28,7 +28,7 @@
 #include "ScreenHarness.hpp"
 #include "ViewTestSupport.hpp"
 
-namespace orvane {
+namespace orvane::firmwareviewtest {
 namespace {
 
 using namespace viewtest;
@@ -256,4 +256,4 @@ TEST_F(FirmwareViewTest, Screenshots) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::firmwareviewtest

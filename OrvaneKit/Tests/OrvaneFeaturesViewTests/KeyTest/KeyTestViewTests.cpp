@@ -26,7 +26,7 @@
 #include "Support/RecordingFeature.hpp"
 #include "ViewTestSupport.hpp"
 
-namespace orvane {
+namespace orvane::keytestviewtest {
 namespace {
 
 using namespace viewtest;
@@ -301,4 +301,4 @@ TEST_F(KeyTestViewTest, Screenshots) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::keytestviewtest

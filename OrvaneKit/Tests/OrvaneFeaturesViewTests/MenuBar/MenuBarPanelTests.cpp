@@ -38,7 +38,7 @@
 #include "OrvanePresentation/UserFacingError.hpp"
 #include "ViewTestSupport.hpp"
 
-namespace orvane {
+namespace orvane::menubarpaneltest {
 namespace {
 
 using namespace viewtest;
@@ -498,4 +498,4 @@ TEST(MenuBarLabelScreenshot, TrayImages) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::menubarpaneltest

@@ -30,7 +30,7 @@
 #include "OrvaneFeaturesTests/Support/FailOnIssues.hpp"
 #include "ViewTestSupport.hpp"
 
-namespace orvane {
+namespace orvane::settingsviewtest {
 namespace {
 
 using namespace viewtest;
@@ -452,4 +452,4 @@ TEST_F(RiskSheetTest, EscapeCancelsAndClosingTheWindowOnlyDismisses) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::settingsviewtest

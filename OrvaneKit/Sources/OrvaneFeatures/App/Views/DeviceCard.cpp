@@ -22,7 +22,7 @@ namespace {
 
 using Status = DeviceCardPresentation::Status;
 
-constexpr double kRadius = 12;
+constexpr double kDeviceCardRadius = 12;
 
 }  // namespace
 
@@ -39,8 +39,8 @@ class DeviceCard::Face : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The shadow falls one point below the shape.
-    CardBackground::paintCard(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5), kRadius, this,
-                              0.05);
+    CardBackground::paintCard(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5),
+                              kDeviceCardRadius, this, 0.05);
   }
 };
 
@@ -147,7 +147,8 @@ void DeviceCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(focusRingPen());
-  painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -2), kRadius, kRadius);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -2), kDeviceCardRadius,
+                          kDeviceCardRadius);
 }
 
 void DeviceCard::render() {

@@ -17,7 +17,7 @@ namespace orvane {
 
 namespace {
 
-namespace P = OnboardingPresentation;
+namespace OP = OnboardingPresentation;
 
 constexpr int kMinimumHeight = 560;
 constexpr int kStepsWidth = 720;
@@ -29,7 +29,7 @@ ThemeLabel* centred(const QString& text, TextStyle style, ViewColor color) {
   return label;
 }
 
-QWidget* stepCard(std::size_t index, const P::Step& step) {
+QWidget* stepCard(std::size_t index, const OP::Step& step) {
   auto* card = new CardBackground(14, 18);
   card->setObjectName(QStringLiteral("onboarding.step%1").arg(index + 1));
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -38,7 +38,7 @@ QWidget* stepCard(std::size_t index, const P::Step& step) {
   column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   column->addWidget(
       new IconTile(step.symbol, ViewColor(Theme::accent), ViewColor(Theme::accentSoft), 34));
-  auto* title = new ThemeLabel(qText(P::stepTitle(index, step)), TextStyle::headline);
+  auto* title = new ThemeLabel(qText(OP::stepTitle(index, step)), TextStyle::headline);
   title->setWordWrap(true);
   column->addWidget(title);
   // Shown as it stands, at its full height.
@@ -46,16 +46,16 @@ QWidget* stepCard(std::size_t index, const P::Step& step) {
   detail->setWordWrap(true);
   column->addWidget(detail);
   column->addStretch(1);
-  card->setAccessibleName(qText(P::stepTitle(index, step)));
+  card->setAccessibleName(qText(OP::stepTitle(index, step)));
   card->setAccessibleDescription(qText(step.detail));
   return card;
 }
 
 }  // namespace
 
-OnboardingView::OnboardingView(std::vector<P::Step> steps, QWidget* parent) : QScrollArea(parent) {
+OnboardingView::OnboardingView(std::vector<OP::Step> steps, QWidget* parent) : QScrollArea(parent) {
   setObjectName(QStringLiteral("onboarding"));
-  setAccessibleName(QString::fromUtf8(P::kTitle));
+  setAccessibleName(QString::fromUtf8(OP::kTitle));
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -80,12 +80,12 @@ OnboardingView::OnboardingView(std::vector<P::Step> steps, QWidget* parent) : QS
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(6);
-  auto* title = centred(QString::fromUtf8(P::kTitle), TextStyle::title, ViewColor::primary());
+  auto* title = centred(QString::fromUtf8(OP::kTitle), TextStyle::title, ViewColor::primary());
   title->setTextStyle(TextStyle::title, QFont::Bold);
   title->setObjectName(QStringLiteral("onboarding.title"));
   texts->addWidget(title);
   texts->addWidget(
-      centred(QString::fromUtf8(P::kSubtitle), TextStyle::body, ViewColor::secondary()));
+      centred(QString::fromUtf8(OP::kSubtitle), TextStyle::body, ViewColor::secondary()));
   column->addLayout(texts);
 
   // At most 720 wide, centred.
@@ -100,7 +100,7 @@ OnboardingView::OnboardingView(std::vector<P::Step> steps, QWidget* parent) : QS
   }
   column->addWidget(stepRow);
 
-  auto* note = centred(qText(P::note(KeyboardModel::all().size())), TextStyle::caption,
+  auto* note = centred(qText(OP::note(KeyboardModel::all().size())), TextStyle::caption,
                        ViewColor::secondary());
   note->setObjectName(QStringLiteral("onboarding.note"));
   column->addWidget(note);

@@ -15,8 +15,8 @@ namespace orvane {
 
 namespace {
 
-constexpr int kHeight = 30;
-constexpr double kRadius = 6;
+constexpr int kRowHeight = 30;
+constexpr double kRowRadius = 6;
 
 }  // namespace
 
@@ -72,15 +72,15 @@ void SidebarRow::setBadge(const std::optional<std::string>& text) {
   }
 }
 
-QSize SidebarRow::sizeHint() const { return {layout()->sizeHint().width(), kHeight}; }
+QSize SidebarRow::sizeHint() const { return {layout()->sizeHint().width(), kRowHeight}; }
 
-QSize SidebarRow::minimumSizeHint() const { return {layout()->minimumSize().width(), kHeight}; }
+QSize SidebarRow::minimumSizeHint() const { return {layout()->minimumSize().width(), kRowHeight}; }
 
 void SidebarRow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRowRadius, kRowRadius);
   if (selected_ && isEnabled()) {
     painter.fillPath(shape, qColor(ViewColor(Theme::brand), this));
   } else if (isEnabled() && (underMouse() || isDown())) {

@@ -1,6 +1,5 @@
 #include "OrvaneFeatures/Configuration/Views/PresetLibraryView.hpp"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +13,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Card.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/OneLineLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
@@ -37,26 +37,6 @@ class SunkenList : public QWidget {
     painter.setBrush(qColor(Theme::subtleFill, appearance(this)));
     painter.drawRoundedRect(QRectF(rect()), 10, 10);
   }
-};
-
-// A text cut to one line with an ellipsis at whatever width it gets.
-class OneLineLabel : public ThemeLabel {
- public:
-  OneLineLabel(const QString& text, TextStyle style, ViewColor color)
-      : ThemeLabel(QString(), style, color), full_(text) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setAccessibleName(full_);
-    setToolTip(plainToolTip(full_.toStdString()));
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    ThemeLabel::resizeEvent(event);
-    QLabel::setText(QFontMetrics(font()).elidedText(full_, Qt::ElideRight, width()));
-  }
-
- private:
-  QString full_;
 };
 
 }  // namespace
@@ -160,7 +140,11 @@ void PresetLibraryView::rebuildList(const std::vector<PresetLibraryPresentation:
     auto* title = new ThemeLabel(name, TextStyle::body, ViewColor::primary());
     title->setTextStyle(TextStyle::body, QFont::Medium);
     title->setObjectName(QStringLiteral("preset.title"));
-    auto* detail = new OneLineLabel(qText(row.detail), TextStyle::caption, ViewColor::secondary());
+    // Cut to whatever width the row leaves it, the whole text in its tooltip.
+    auto* detail = new OneLineLabel(QString(), TextStyle::caption, ViewColor::secondary());
+    detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    detail->setFullText(qText(row.detail));
+    detail->setToolTip(plainToolTip(row.detail));
     detail->setObjectName(QStringLiteral("preset.detail.") + name);
     texts->addWidget(title);
     texts->addWidget(detail);

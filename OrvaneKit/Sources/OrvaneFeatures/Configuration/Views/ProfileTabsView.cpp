@@ -17,7 +17,7 @@
 namespace orvane {
 namespace {
 
-constexpr double kRadius = 12;
+constexpr double kProfileCardRadius = 12;
 
 QString suffixed(const char* stem, int id) { return QLatin1String(stem) + QString::number(id); }
 
@@ -185,15 +185,15 @@ void ProfileCard::paintEvent(QPaintEvent*) {
   const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -2);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0, 0, 0, 10));
-  painter.drawRoundedRect(card.translated(0, 1), kRadius, kRadius);
+  painter.drawRoundedRect(card.translated(0, 1), kProfileCardRadius, kProfileCardRadius);
   painter.setBrush(qColor(Theme::surface, look));
-  painter.drawRoundedRect(card, kRadius, kRadius);
+  painter.drawRoundedRect(card, kProfileCardRadius, kProfileCardRadius);
   const double width = item_.isSelected ? 2 : 0.5;
   painter.setPen(QPen(qColor(item_.isSelected ? Theme::brand : Theme::border, look), width));
   painter.setBrush(Qt::NoBrush);
   const double inset = width / 2;
-  painter.drawRoundedRect(card.adjusted(inset, inset, -inset, -inset), kRadius - inset,
-                          kRadius - inset);
+  painter.drawRoundedRect(card.adjusted(inset, inset, -inset, -inset), kProfileCardRadius - inset,
+                          kProfileCardRadius - inset);
 }
 
 }  // namespace orvane

@@ -32,7 +32,7 @@
 
 namespace orvane {
 
-namespace P = CustomFirmwarePresentation;
+namespace CFP = CustomFirmwarePresentation;
 using Lab = CustomFirmwareFeature;
 
 namespace {
@@ -208,12 +208,12 @@ void CustomFirmwareView::send(Lab::Action action) {
 
 void CustomFirmwareView::render() {
   const Lab::State& state = store_->state();
-  switch (P::pageContent(state)) {
+  switch (CFP::pageContent(state)) {
     case CustomFirmwarePageContent::unsupportedModel:
       pages_->setCurrentWidget(unsupported_);
       break;
     case CustomFirmwarePageContent::noDefinitions:
-      noDefinitions_->setDescription(P::noDefinitionsText(state));
+      noDefinitions_->setDescription(CFP::noDefinitionsText(state));
       pages_->setCurrentWidget(noDefinitions_);
       break;
     case CustomFirmwarePageContent::lab:
@@ -226,15 +226,15 @@ void CustomFirmwareView::render() {
 }
 
 void CustomFirmwareView::renderLab(const Lab::State& state) {
-  const bool busy = P::isBusy(state);
-  installed_->setPresentation(P::installed(state));
+  const bool busy = CFP::isBusy(state);
+  installed_->setPresentation(CFP::installed(state));
   readDevice_->setEnabled(!busy && !state.device.isLoading() && state.isConnected);
 
   renderStock(state);
 
   const FirmwareDefinition* definition = state.currentDefinition();
-  variantList_->setContent(P::variantRows(state), state.selectedVariantID, P::canEdit(state),
-                           P::canModifySelection(state));
+  variantList_->setContent(CFP::variantRows(state), state.selectedVariantID, CFP::canEdit(state),
+                           CFP::canModifySelection(state));
   const bool editing = definition != nullptr && state.editor.has_value();
   editor_->setVisible(editing);
   noVariant_->setVisible(!editing);
@@ -259,7 +259,7 @@ void CustomFirmwareView::revealInstallCard(const Lab::Phase& phase) {
 }
 
 void CustomFirmwareView::renderStock(const Lab::State& state) {
-  const bool busy = P::isBusy(state);
+  const bool busy = CFP::isBusy(state);
   const FirmwareDefinition* definition = state.currentDefinition();
   const auto available = state.availableDefinitions();
   {
@@ -285,7 +285,7 @@ void CustomFirmwareView::renderStock(const Lab::State& state) {
   pickerRow_->setVisible(available.size() >= 2);
 
   definitionLine_->setVisible(definition != nullptr);
-  if (definition != nullptr) definitionLine_->setText(P::definitionLine(*definition));
+  if (definition != nullptr) definitionLine_->setText(CFP::definitionLine(*definition));
 
   stockStatus_->setStock(state.stock);
   stockButtons_->setEnabled(definition != nullptr && !state.stock.isLoading() && !busy);

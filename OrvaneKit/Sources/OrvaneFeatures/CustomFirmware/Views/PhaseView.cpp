@@ -9,6 +9,7 @@
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvaneFeatures/CustomFirmware/CustomFirmwarePresentation.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ColumnLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
@@ -16,7 +17,7 @@
 namespace orvane {
 namespace {
 
-using Phase = CustomFirmwareFeature::Phase;
+using LabPhase = CustomFirmwareFeature::Phase;
 
 // A thin determinate bar: `percent` of 100 in the brand colour on the
 // neutral track.
@@ -52,13 +53,6 @@ class ProgressBar final : public QWidget {
   int percent_ = 0;
 };
 
-QVBoxLayout* column(QWidget* owner, int spacing) {
-  auto* layout = new QVBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
 }  // namespace
 
 PhaseView::PhaseView(QWidget* parent)
@@ -83,7 +77,7 @@ PhaseView::PhaseView(QWidget* parent)
   waitingRow->addWidget(new ActivityIndicator(16), 0, Qt::AlignVCenter);
   waitingRow->addWidget(waitingText_, 1, Qt::AlignVCenter);
 
-  auto* flashingColumn = column(flashing_, 4);
+  auto* flashingColumn = columnLayout(flashing_, 4);
   flashingColumn->addWidget(bar_);
   flashingColumn->addWidget(transfer_);
 
@@ -92,7 +86,7 @@ PhaseView::PhaseView(QWidget* parent)
   finishedDetail_->setWordWrap(true);
   finishedDetail_->setSelectable(true);
   recordingFailure_->textLabel()->setWordWrap(true);
-  auto* finishedColumn = column(finished_, 4);
+  auto* finishedColumn = columnLayout(finished_, 4);
   finishedColumn->addWidget(finishedTitle_);
   finishedColumn->addWidget(finishedDetail_);
   finishedColumn->addWidget(recordingFailure_);
@@ -100,7 +94,7 @@ PhaseView::PhaseView(QWidget* parent)
   failed_->textLabel()->setWordWrap(true);
   failed_->textLabel()->setSelectable(true);
 
-  auto* layout = column(this, 0);
+  auto* layout = columnLayout(this, 0);
   layout->addWidget(waiting_);
   layout->addWidget(flashing_);
   layout->addWidget(finished_);
@@ -108,14 +102,14 @@ PhaseView::PhaseView(QWidget* parent)
   apply();
 }
 
-void PhaseView::setPhase(const Phase& phase) {
+void PhaseView::setPhase(const LabPhase& phase) {
   if (phase == phase_) return;
   phase_ = phase;
   apply();
 }
 
 void PhaseView::apply() {
-  const Phase& phase = phase_;
+  const LabPhase& phase = phase_;
   namespace P = CustomFirmwarePresentation;
   const auto waiting = [&](const char* text) {
     waitingText_->setText(std::string_view(text));
@@ -123,20 +117,20 @@ void PhaseView::apply() {
     setAccessibleName(waitingText_->text());
   };
   std::visit(Overloaded{
-                 [&](const Phase::Idle&) {
+                 [&](const LabPhase::Idle&) {
                    showOnly(nullptr);
                    setAccessibleName(QString());
                  },
-                 [&](const Phase::Preparing&) { waiting("正在生成并校验固件镜像…"); },
-                 [&](const Phase::VerifyingImage&) { waiting("传输完成，键盘正在校验新固件…"); },
-                 [&](const Phase::WaitingForReboot&) { waiting("等待键盘重启并读回固件 CRC…"); },
-                 [&](const Phase::Flashing& flashing) {
+                 [&](const LabPhase::Preparing&) { waiting("正在生成并校验固件镜像…"); },
+                 [&](const LabPhase::VerifyingImage&) { waiting("传输完成，键盘正在校验新固件…"); },
+                 [&](const LabPhase::WaitingForReboot&) { waiting("等待键盘重启并读回固件 CRC…"); },
+                 [&](const LabPhase::Flashing& flashing) {
                    static_cast<ProgressBar*>(bar_)->setPercent(flashing.percent);
                    transfer_->setText(P::transferText(flashing));
                    showOnly(flashing_);
                    setAccessibleName(transfer_->text());
                  },
-                 [&](const Phase::Finished& finished) {
+                 [&](const LabPhase::Finished& finished) {
                    finishedTitle_->setText(P::finishedTitle(finished));
                    finishedDetail_->setText(P::finishedDetail(finished));
                    recordingFailure_->setText(finished.recordingFailure.value_or(""));
@@ -149,7 +143,7 @@ void PhaseView::apply() {
                    }
                    setAccessibleName(name);
                  },
-                 [&](const Phase::Failed& failed) {
+                 [&](const LabPhase::Failed& failed) {
                    failed_->setText(failed.message);
                    showOnly(failed_);
                    setAccessibleName(failed_->textLabel()->text());

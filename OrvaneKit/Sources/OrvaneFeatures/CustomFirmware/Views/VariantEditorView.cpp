@@ -17,7 +17,7 @@
 
 namespace orvane {
 
-namespace P = CustomFirmwarePresentation;
+namespace CFP = CustomFirmwarePresentation;
 using Lab = CustomFirmwareFeature;
 
 VariantEditorView::VariantEditorView(SendAction send, QWidget* parent)
@@ -94,9 +94,9 @@ VariantEditorView::VariantEditorView(SendAction send, QWidget* parent)
 void VariantEditorView::render(const Lab::State& state) {
   if (!state.editor || state.currentDefinition() == nullptr) return;
   const auto& editor = *state.editor;
-  const bool busy = P::isBusy(state);
-  const bool saving = P::isSaving(state);
-  const bool unsaved = P::isUnsaved(state);
+  const bool busy = CFP::isBusy(state);
+  const bool saving = CFP::isSaving(state);
+  const bool unsaved = CFP::isUnsaved(state);
 
   {
     const QSignalBlocker blocker(name_);
@@ -113,12 +113,12 @@ void VariantEditorView::render(const Lab::State& state) {
   notice_->setText(state.notice.value_or(""));
   notice_->setVisible(state.notice.has_value());
   const auto unknown = state.unknownSelections();
-  unknownText_->setText(P::unknownSelectionsText(unknown));
+  unknownText_->setText(CFP::unknownSelectionsText(unknown));
   unknown_->setVisible(!unknown.empty());
 
   renderGroups(state, busy || saving);
 
-  summary_->setText(P::editorSummary(state));
+  summary_->setText(CFP::editorSummary(state));
   discard_->setVisible(unsaved);
   discard_->setEnabled(!saving && !busy);
   save_->setTitle(saving ? "" : "保存方案");

@@ -15,7 +15,7 @@
 namespace orvane {
 namespace {
 
-constexpr double kPadding = 8;
+constexpr double kVariantPadding = 8;
 constexpr double kLineSpacing = 2;
 constexpr double kDot = 6;
 constexpr const char* kInstalledText = "已写入";
@@ -46,7 +46,7 @@ class VariantRow final : public KeyboardFocus<QAbstractButton> {
   }
 
   QSize sizeHint() const override {
-    const double height = kPadding * 2 + QFontMetricsF(nameFont()).height() + kLineSpacing +
+    const double height = kVariantPadding * 2 + QFontMetricsF(nameFont()).height() + kLineSpacing +
                           QFontMetricsF(orvane::font(TextStyle::caption)).height();
     return {200, static_cast<int>(std::ceil(height))};
   }
@@ -80,13 +80,13 @@ class VariantRow final : public KeyboardFocus<QAbstractButton> {
     // The badge at the trailing edge, aligned with the name's line.
     const QFont nameFontValue = nameFont();
     const QFontMetricsF nameMetrics(nameFontValue);
-    double right = width() - kPadding;
+    double right = width() - kVariantPadding;
     if (row_.isInstalled) {
       const QFont badgeFont = orvane::font(TextStyle::caption2, QFont::Bold);
       const QFontMetricsF badgeMetrics(badgeFont);
       const QString text = QString::fromUtf8(kInstalledText);
       const QSizeF size(badgeMetrics.horizontalAdvance(text) + 12, badgeMetrics.height() + 4);
-      const QRectF capsule(right - size.width(), kPadding, size.width(), size.height());
+      const QRectF capsule(right - size.width(), kVariantPadding, size.width(), size.height());
       painter.setPen(Qt::NoPen);
       painter.setBrush(qColor(Theme::success, look, 0.2));
       painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
@@ -96,7 +96,7 @@ class VariantRow final : public KeyboardFocus<QAbstractButton> {
       right = capsule.left() - 8;
     }
 
-    const double left = kPadding;
+    const double left = kVariantPadding;
     double nameWidth = right - left;
     if (row_.hasUnsavedChanges) nameWidth -= kDot + 4;
     const QString name =
@@ -104,23 +104,23 @@ class VariantRow final : public KeyboardFocus<QAbstractButton> {
     const double nameHeight = nameMetrics.height();
     painter.setFont(nameFontValue);
     painter.setPen(qColor(ViewColor::primary(), this));
-    painter.drawText(QRectF(left, kPadding, nameWidth, nameHeight),
+    painter.drawText(QRectF(left, kVariantPadding, nameWidth, nameHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, name);
     if (row_.hasUnsavedChanges) {
       const double x = left + nameMetrics.horizontalAdvance(name) + 4;
       painter.setPen(Qt::NoPen);
       painter.setBrush(qColor(Theme::warning, look));
-      painter.drawEllipse(QRectF(x, kPadding + (nameHeight - kDot) / 2, kDot, kDot));
+      painter.drawEllipse(QRectF(x, kVariantPadding + (nameHeight - kDot) / 2, kDot, kDot));
     }
     const QFont summaryFont = orvane::font(TextStyle::caption);
     const QFontMetricsF summaryMetrics(summaryFont);
-    const double summaryWidth = width() - 2 * kPadding;
+    const double summaryWidth = width() - 2 * kVariantPadding;
     painter.setFont(summaryFont);
     painter.setPen(qColor(ViewColor::secondary(), this));
-    painter.drawText(
-        QRectF(left, kPadding + nameHeight + kLineSpacing, summaryWidth, summaryMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter,
-        summaryMetrics.elidedText(qText(row_.summary), Qt::ElideRight, summaryWidth));
+    painter.drawText(QRectF(left, kVariantPadding + nameHeight + kLineSpacing, summaryWidth,
+                            summaryMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     summaryMetrics.elidedText(qText(row_.summary), Qt::ElideRight, summaryWidth));
   }
 
  private:

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kHorizontalPadding = 7;
 constexpr double kVerticalPadding = 2;
-constexpr double kSpacing = 4;
+constexpr double kBadgeSymbolSpacing = 4;
 
 QFont badgeFont() { return orvane::font(TextStyle::caption2, QFont::DemiBold); }
 
@@ -59,7 +59,7 @@ void Badge::changed() {
 QSize Badge::sizeHint() const {
   const QFontMetricsF metrics(badgeFont());
   double width = metrics.horizontalAdvance(text_) + 2 * kHorizontalPadding;
-  if (systemImage_) width += symbolSize() + kSpacing;
+  if (systemImage_) width += symbolSize() + kBadgeSymbolSpacing;
   const double height = metrics.height() + 2 * kVerticalPadding;
   return {qCeil(width), qCeil(height)};
 }
@@ -81,7 +81,7 @@ void Badge::paintEvent(QPaintEvent*) {
     const double side = symbolSize();
     SymbolIcon::paint(painter, QRectF(x, (capsule.height() - side) / 2, side, side), *systemImage_,
                       foreground);
-    x += side + kSpacing;
+    x += side + kBadgeSymbolSpacing;
   }
   painter.setFont(textFont);
   painter.setPen(foreground);

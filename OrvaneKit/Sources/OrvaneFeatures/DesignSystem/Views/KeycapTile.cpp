@@ -10,14 +10,14 @@ namespace orvane {
 
 namespace {
 
-constexpr double kSide = 36;
-constexpr double kRadius = 9;
+constexpr double kTileSide = 36;
+constexpr double kTileRadius = 9;
 constexpr double kGlyph = 22;
 
 }  // namespace
 
 KeycapTile::KeycapTile(QWidget* parent) : QWidget(parent) {
-  setFixedSize(static_cast<int>(kSide), static_cast<int>(kSide));
+  setFixedSize(static_cast<int>(kTileSide), static_cast<int>(kTileSide));
 }
 
 void KeycapTile::setEmpty(bool empty) {
@@ -30,13 +30,13 @@ void KeycapTile::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath tile;
-  tile.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+  tile.addRoundedRect(QRectF(rect()), kTileRadius, kTileRadius);
   if (empty_) {
     painter.fillPath(tile, qColor(ViewColor(Theme::neutralFill), this));
   } else {
     painter.fillPath(tile, brandGradient(QRectF(rect())));
   }
-  const double inset = (kSide - kGlyph) / 2;
+  const double inset = (kTileSide - kGlyph) / 2;
   KeycapGlyph::draw(painter, QPointF(inset, inset), kGlyph, !empty_,
                     empty_ ? qColor(ViewColor::secondary(), this) : QColor(Qt::white));
 }

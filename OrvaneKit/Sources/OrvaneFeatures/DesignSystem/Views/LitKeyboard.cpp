@@ -15,7 +15,7 @@ constexpr std::uint32_t kPlate = 0x121110;
 constexpr std::uint32_t kKeyBody = 0x1E1C1B;
 constexpr std::uint32_t kKeyFace = 0x3A3634;
 constexpr std::uint32_t kUnlitLegend = 0x7B7571;
-constexpr double kGap = 3;       // between neighbouring keycaps
+constexpr double kKeyGap = 3;    // between neighbouring keycaps
 constexpr double kGlowBlur = 5;  // in layout points
 
 QColor fromRgb(const LitKeyboardModel::Rgb& rgb) {
@@ -120,7 +120,8 @@ QImage LitKeyboard::glow(const LitKeyboardModel::Fit& fit, double ratio) {
       if (LitKeyboardModel::isKnobKey(key)) continue;
       painter.setBrush(
           fromRgb(LitKeyboardModel::litColor(lighting_, key, layout_.width(), layout_.height())));
-      painter.drawRoundedRect(QRectF(key.x, key.y, key.width - kGap, key.height - kGap), 5, 5);
+      painter.drawRoundedRect(QRectF(key.x, key.y, key.width - kKeyGap, key.height - kKeyGap), 5,
+                              5);
     }
   }
   gaussianBlur(image, kGlowBlur * fit.scale * ratio);
@@ -171,7 +172,7 @@ void LitKeyboard::paintEvent(QPaintEvent*) {
   legendFont.setHintingPreference(QFont::PreferNoHinting);
   for (const auto& key : layout_.keys()) {
     if (LitKeyboardModel::isKnobKey(key)) continue;
-    const QRectF body(key.x, key.y, key.width - kGap, key.height - kGap);
+    const QRectF body(key.x, key.y, key.width - kKeyGap, key.height - kKeyGap);
     painter.setPen(Qt::NoPen);
     painter.setBrush(qColor(kKeyBody));
     painter.drawRoundedRect(body, 5, 5);

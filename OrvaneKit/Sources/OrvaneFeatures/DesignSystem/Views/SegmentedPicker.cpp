@@ -14,9 +14,9 @@ namespace orvane {
 
 namespace {
 
-constexpr int kHeight = 24;
-constexpr double kInset = 2;
-constexpr double kRadius = 6;
+constexpr int kPickerHeight = 24;
+constexpr double kSegmentInset = 2;
+constexpr double kPickerRadius = 6;
 constexpr int kSegmentPadding = 14;
 
 QFont segmentFont() { return orvane::font(TextStyle::callout); }
@@ -29,25 +29,26 @@ class Segment : public ChoiceButton {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
+    const QRectF area =
+        QRectF(rect()).adjusted(kSegmentInset, kSegmentInset, -kSegmentInset, -kSegmentInset);
     const Appearance look = appearance(this);
     if (isChecked()) {
       // The raised segment: a soft shadow under a light pill.
       painter.setPen(Qt::NoPen);
       painter.setBrush(QColor(0, 0, 0, look == Appearance::dark ? 70 : 26));
-      painter.drawRoundedRect(area.translated(0, 0.5).adjusted(-0.5, 0, 0.5, 0.5), kRadius - 1,
-                              kRadius - 1);
+      painter.drawRoundedRect(area.translated(0, 0.5).adjusted(-0.5, 0, 0.5, 0.5),
+                              kPickerRadius - 1, kPickerRadius - 1);
       painter.setBrush(look == Appearance::dark ? qColor(0x5A5653) : qColor(0xFFFFFF));
-      painter.drawRoundedRect(area, kRadius - 1.5, kRadius - 1.5);
+      painter.drawRoundedRect(area, kPickerRadius - 1.5, kPickerRadius - 1.5);
     } else if (isDown()) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(QColor(0, 0, 0, 16));
-      painter.drawRoundedRect(area, kRadius - 1.5, kRadius - 1.5);
+      painter.drawRoundedRect(area, kPickerRadius - 1.5, kPickerRadius - 1.5);
     }
     if (showsFocusRing()) {
       painter.setPen(focusRingPen(1.5));
       painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(area, kRadius - 1.5, kRadius - 1.5);
+      painter.drawRoundedRect(area, kPickerRadius - 1.5, kPickerRadius - 1.5);
     }
     QFont textFont = segmentFont();
     if (isChecked()) textFont.setWeight(QFont::Medium);
@@ -114,7 +115,7 @@ QSize SegmentedPicker::sizeHint() const {
   double widest = 0;
   for (const auto* segment : segments_)
     widest = qMax(widest, metrics.horizontalAdvance(segment->text()));
-  return {qRound(widest + kSegmentPadding * 2) * qMax(1, count()), kHeight};
+  return {qRound(widest + kSegmentPadding * 2) * qMax(1, count()), kPickerHeight};
 }
 
 QSize SegmentedPicker::minimumSizeHint() const {
@@ -122,7 +123,7 @@ QSize SegmentedPicker::minimumSizeHint() const {
   double widest = 0;
   for (const auto* segment : segments_)
     widest = qMax(widest, metrics.horizontalAdvance(segment->text()));
-  return {qRound(widest + 10) * qMax(1, count()), kHeight};
+  return {qRound(widest + 10) * qMax(1, count()), kPickerHeight};
 }
 
 void SegmentedPicker::resizeEvent(QResizeEvent* event) {
@@ -146,7 +147,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
   const QRectF track(rect());
   painter.setPen(Qt::NoPen);
   painter.setBrush(qColor(Theme::neutralFill, this));
-  painter.drawRoundedRect(track, kRadius, kRadius);
+  painter.drawRoundedRect(track, kPickerRadius, kPickerRadius);
   // Separators between two segments that are both unchosen.
   painter.setBrush(qColor(ViewColor(LabelColor::primary, 0.14), this));
   for (int index = 1; index < count(); ++index) {

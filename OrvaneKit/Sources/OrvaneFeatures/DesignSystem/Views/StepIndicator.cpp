@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kMarker = 20;
 constexpr double kMarkerSpacing = 6;
-constexpr double kSpacing = 8;
+constexpr double kStepSpacing = 8;
 constexpr double kMinimumConnector = 16;
 constexpr double kConnectorHeight = 1.5;
 
@@ -60,7 +60,7 @@ QSize StepIndicator::sizeHint() const {
   for (std::size_t index = 0; index < count; ++index) {
     width += kMarker + kMarkerSpacing + titleWidth(index);
   }
-  if (count > 1) width += static_cast<double>(count - 1) * (kMinimumConnector + 2 * kSpacing);
+  if (count > 1) width += static_cast<double>(count - 1) * (kMinimumConnector + 2 * kStepSpacing);
   const double height = qMax(kMarker, QFontMetricsF(titleFont(true)).height());
   return {qCeil(width), qCeil(height)};
 }
@@ -83,13 +83,13 @@ void StepIndicator::paintEvent(QPaintEvent*) {
   double x = 0;
   for (std::size_t index = 0; index < count; ++index) {
     if (index > 0) {
-      x += kSpacing;
+      x += kStepSpacing;
       painter.setPen(Qt::NoPen);
       painter.setBrush(
           qColor(model_.isConnectorReached(index) ? Theme::success : Theme::border, this));
       painter.drawRoundedRect(QRectF(x, middle - kConnectorHeight / 2, connector, kConnectorHeight),
                               kConnectorHeight / 2, kConnectorHeight / 2);
-      x += connector + kSpacing;
+      x += connector + kStepSpacing;
     }
     const auto step = model_.step(index);
     const QRectF marker(x, middle - kMarker / 2, kMarker, kMarker);

@@ -32,8 +32,8 @@ namespace orvane {
 
 namespace {
 
-namespace P = DeviceInfoPresentation;
-using F = DeviceInfoFeature;
+namespace DIP = DeviceInfoPresentation;
+using DIF = DeviceInfoFeature;
 
 constexpr double kCardRadius = 14;
 constexpr int kPreviewHeight = 220;
@@ -78,7 +78,7 @@ QWidget* hbox(int spacing, std::initializer_list<QWidget*> children, bool stretc
   return box;
 }
 
-ThemeLabel* valueText(const P::DetailValue& value) {
+ThemeLabel* valueText(const DIP::DetailValue& value) {
   auto* label = new ThemeLabel(QString(), TextStyle::body,
                                value.secondary ? ViewColor::secondary() : ViewColor::primary());
   label->setText(value.text);
@@ -94,7 +94,7 @@ ThemeLabel* valueText(const P::DetailValue& value) {
 }
 
 // What a row shows once its value is there.
-QWidget* valueWidget(const P::DetailValue& value) {
+QWidget* valueWidget(const DIP::DetailValue& value) {
   if (!value.swatches.empty()) {
     auto* box = new QWidget;
     auto* layout = new QHBoxLayout(box);
@@ -114,20 +114,20 @@ QWidget* valueWidget(const P::DetailValue& value) {
   return valueText(value);
 }
 
-DetailRow* detailRow(const P::DetailRow& row) {
+DetailRow* detailRow(const DIP::DetailRow& row) {
   QWidget* value = nullptr;
-  if (row.load == P::DetailRow::Load::none) {
+  if (row.load == DIP::DetailRow::Load::none) {
     value = valueWidget(row.value);
   } else {
     auto* loadable = new LoadableView(valueWidget(row.value));
     switch (row.load) {
-      case P::DetailRow::Load::idle:
+      case DIP::DetailRow::Load::idle:
         loadable->showIdle();
         break;
-      case P::DetailRow::Load::loading:
+      case DIP::DetailRow::Load::loading:
         loadable->showLoading();
         break;
-      case P::DetailRow::Load::failed:
+      case DIP::DetailRow::Load::failed:
         loadable->showFailure(row.failure);
         break;
       default:
@@ -137,7 +137,7 @@ DetailRow* detailRow(const P::DetailRow& row) {
   }
   // Without a summary, a text value is read as the text itself.
   std::optional<std::string> summary = row.summary;
-  if (!summary && row.id && row.load == P::DetailRow::Load::none && row.value.swatches.empty()) {
+  if (!summary && row.id && row.load == DIP::DetailRow::Load::none && row.value.swatches.empty()) {
     summary = row.value.text;
   }
   return new DetailRow(row.title, value, row.id, summary);
@@ -162,11 +162,11 @@ DeviceInfoView::DeviceInfoView(std::shared_ptr<Store> store, QWidget* parent)
   refresh_->setSymbol("arrow.clockwise");
   refresh_->setObjectName(QStringLiteral("info.refresh"));
   refresh_->setToolTip(plainToolTip("重新读取设备信息"));
-  connect(refresh_, &QPushButton::clicked, this, [this] { send(F::Refresh{}); });
+  connect(refresh_, &QPushButton::clicked, this, [this] { send(DIF::Refresh{}); });
   auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
   shortcut->setContext(Qt::WidgetWithChildrenShortcut);
   connect(shortcut, &QShortcut::activated, this, [this] {
-    if (refresh_->isEnabled()) send(F::Refresh{});
+    if (refresh_->isEnabled()) send(DIF::Refresh{});
   });
   auto* bar = hbox(8, {}, true);
   bar->layout()->addWidget(refresh_);
@@ -181,8 +181,8 @@ DeviceInfoView::DeviceInfoView(std::shared_ptr<Store> store, QWidget* parent)
   refreshError_->setObjectName(QStringLiteral("info.refreshError"));
   page->addSection(refreshError_);
 
-  tiles_ =
-      new DeviceStatusTiles([this] { send(F::Delegate{F::Show{KeyboardSection::configuration}}); });
+  tiles_ = new DeviceStatusTiles(
+      [this] { send(DIF::Delegate{DIF::Show{KeyboardSection::configuration}}); });
   page->addSection(tiles_);
   page->addSection(buildUpdateCard());
 
@@ -205,13 +205,13 @@ DeviceInfoView::DeviceInfoView(std::shared_ptr<Store> store, QWidget* parent)
   page->addSection(raw_);
 
   observation_ = store_->observe([this] { render(); });
-  task_ = new ScreenTask(this, [this] { return store_->send(F::Task{}); });
+  task_ = new ScreenTask(this, [this] { return store_->send(DIF::Task{}); });
   render();
 }
 
 DeviceInfoView::~DeviceInfoView() = default;
 
-void DeviceInfoView::send(F::Action action) {
+void DeviceInfoView::send(DIF::Action action) {
   if (store_->isPresent()) store_->send(std::move(action));
 }
 
@@ -274,7 +274,7 @@ QWidget* DeviceInfoView::buildUpdateCard() {
   goFirmware_->setSymbol("chevron.right", true);
   goFirmware_->setObjectName(QStringLiteral("info.goFirmware"));
   connect(goFirmware_, &QPushButton::clicked, this,
-          [this] { send(F::Delegate{F::Show{KeyboardSection::firmware}}); });
+          [this] { send(DIF::Delegate{DIF::Show{KeyboardSection::firmware}}); });
   row->addWidget(goFirmware_, 0, Qt::AlignVCenter);
   updateCard_->contentLayout()->addLayout(row);
   return updateCard_;
@@ -282,7 +282,7 @@ QWidget* DeviceInfoView::buildUpdateCard() {
 
 void DeviceInfoView::render() {
   if (!store_->isPresent()) return;
-  const F::State& state = store_->state();
+  const DIF::State& state = store_->state();
   refresh_->setEnabled(state.isConnected && !state.vendor.isLoading());
   renderHeader(state);
 
@@ -292,7 +292,7 @@ void DeviceInfoView::render() {
   tiles_->setVisible(state.model() != nullptr);
   tiles_->render(state);
 
-  const auto card = P::updateCard(state);
+  const auto card = DIP::updateCard(state);
   updateCard_->setVisible(card.has_value());
   if (card) {
     updateHeadline_->setText(card->headline);
@@ -304,8 +304,8 @@ void DeviceInfoView::render() {
   raw_->render(state);
 }
 
-void DeviceInfoView::renderHeader(const F::State& state) {
-  const P::Header header = P::header(state, timeOfDay(state.lastUpdated));
+void DeviceInfoView::renderHeader(const DIF::State& state) {
+  const DIP::Header header = DIP::header(state, timeOfDay(state.lastUpdated));
   preview_->setVisible(header.showsPreview);
   if (const KeyboardModel* model = state.model();
       model != nullptr && layoutProduct_ != state.keyboard.id.productID) {
@@ -322,9 +322,9 @@ void DeviceInfoView::renderHeader(const F::State& state) {
   mode_->setText(header.modeText);
 }
 
-void DeviceInfoView::renderGroups(const F::State& state) {
-  std::map<std::string, P::DetailGroup> shown;
-  for (auto& group : P::detailGroups(state)) shown.emplace(group.title, std::move(group));
+void DeviceInfoView::renderGroups(const DIF::State& state) {
+  std::map<std::string, DIP::DetailGroup> shown;
+  for (auto& group : DIP::detailGroups(state)) shown.emplace(group.title, std::move(group));
   for (const auto& [title, place] : groupPlaces_) {
     const auto found = shown.find(title);
     groupSections_[title]->setVisible(found != shown.end());

@@ -21,7 +21,7 @@ namespace orvane {
 
 namespace {
 
-namespace P = DeviceInfoPresentation;
+namespace DIP = DeviceInfoPresentation;
 
 QWidget* row(std::initializer_list<QWidget*> children, int spacing) {
   auto* box = new QWidget;
@@ -54,13 +54,13 @@ StatTile* batteryTile(const Loadable<VendorSnapshot>& vendor) {
     const int percent = snapshot->battery->percent;
     auto* ring = new RingGauge(
         percent / 100.0,
-        P::isBatteryLow(percent) ? ViewColor(Theme::danger) : ViewColor(Theme::success), 4);
+        DIP::isBatteryLow(percent) ? ViewColor(Theme::danger) : ViewColor(Theme::success), 4);
     ring->setObjectName(QStringLiteral("info.battery.ring"));
     ring->setFixedSize(40, 40);
     auto* number = new ValueLabel(std::to_string(percent), " %");
     number->setValueStyle(TextStyle::title, QFont::Bold);
     loaded = row({ring, number}, 12);
-    if (const auto text = P::batteryFooter(*snapshot)) {
+    if (const auto text = DIP::batteryFooter(*snapshot)) {
       auto* label =
           new SymbolLabel(text->text, *text->symbol, TextStyle::caption,
                           text->isSuccess ? ViewColor(Theme::success) : ViewColor::secondary());
@@ -69,8 +69,9 @@ StatTile* batteryTile(const Loadable<VendorSnapshot>& vendor) {
   } else if (snapshot != nullptr) {
     loaded = new ThemeLabel(QStringLiteral("—"), TextStyle::title2, ViewColor::secondary());
   }
-  return new StatTile("电量", P::batterySymbol(vendor),
-                      vendorValue(vendor, loaded, "info.battery", P::batteryLabel(vendor)), footer);
+  return new StatTile("电量", DIP::batterySymbol(vendor),
+                      vendorValue(vendor, loaded, "info.battery", DIP::batteryLabel(vendor)),
+                      footer);
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ void DeviceStatusTiles::rebuild(const KeyboardModel& model,
   // Active profile, with the way to the profile editor in every state.
   QWidget* profile = nullptr;
   if (snapshot != nullptr) {
-    const auto [value, suffix] = P::profileValue(*snapshot, model);
+    const auto [value, suffix] = DIP::profileValue(*snapshot, model);
     profile = new ValueLabel(value, suffix);
   }
   auto* link = new ThemeButton("在「灯光与配置档」中切换", ThemeButton::Style::link);
@@ -122,17 +123,17 @@ void DeviceStatusTiles::rebuild(const KeyboardModel& model,
   });
   tiles.push_back(new StatTile(
       "配置档", "square.stack.3d.down.right",
-      vendorValue(vendor, profile, "info.activeProfile", P::profileLabel(vendor, model)),
+      vendorValue(vendor, profile, "info.activeProfile", DIP::profileLabel(vendor, model)),
       row({link}, 0)));
 
   if (model.hasLighting()) {
-    QWidget* effect = snapshot ? StatTile::valueLabel(P::effectName(*snapshot, model)) : nullptr;
+    QWidget* effect = snapshot ? StatTile::valueLabel(DIP::effectName(*snapshot, model)) : nullptr;
     QWidget* footer = nullptr;
     if (snapshot != nullptr) {
       const ProfileConfig block =
           snapshot->configuration.profile(snapshot->configuration.activeProfile)
               .value_or(ProfileConfig{});
-      auto* text = StatTile::footerLabel(P::lightingFooter(*snapshot, model));
+      auto* text = StatTile::footerLabel(DIP::lightingFooter(*snapshot, model));
       text->setWordWrap(false);
       if (model.hasRGB()) {
         // The profile's colour, or the circle of hues for random colours.
@@ -146,7 +147,7 @@ void DeviceStatusTiles::rebuild(const KeyboardModel& model,
     }
     tiles.push_back(new StatTile(
         "灯效", "lightbulb.led",
-        vendorValue(vendor, effect, "info.effect", P::effectLabel(vendor, model)), footer));
+        vendorValue(vendor, effect, "info.effect", DIP::effectLabel(vendor, model)), footer));
   } else {
     auto* value = StatTile::valueLabel("无背光");
     value->setObjectName(QStringLiteral("info.effect"));

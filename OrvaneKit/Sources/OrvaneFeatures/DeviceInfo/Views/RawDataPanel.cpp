@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "OrvaneFeatures/DesignSystem/Views/ClearLayout.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ColumnLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
@@ -16,10 +17,10 @@ namespace orvane {
 
 namespace {
 
-namespace P = DeviceInfoPresentation;
+namespace DIP = DeviceInfoPresentation;
 
-constexpr double kRadius = 12;
-constexpr int kPadding = 14;
+constexpr double kRawDataRadius = 12;
+constexpr int kRawDataPadding = 14;
 
 // The toggle line: a button that draws nothing itself, its label and chevron
 // being children, so that they follow the palette like every other text.
@@ -59,16 +60,14 @@ ThemeLabel* text(const std::string& value, TextStyle style, ViewColor color,
 
 QWidget* stack(int spacing, QVBoxLayout** layout) {
   auto* box = new QWidget;
-  *layout = new QVBoxLayout(box);
-  (*layout)->setContentsMargins(0, 0, 0, 0);
-  (*layout)->setSpacing(spacing);
+  *layout = columnLayout(box, spacing);
   return box;
 }
 
 }  // namespace
 
 RawDataPanel::RawDataPanel(QWidget* parent)
-    : CardBackground(kRadius, kPadding, parent),
+    : CardBackground(kRawDataRadius, kRawDataPadding, parent),
       toggle_(new ToggleLine),
       chevron_(new SymbolView("chevron.right", 12, ViewColor::secondary())),
       content_(stack(10, &contentLayout_)) {
@@ -119,7 +118,7 @@ void RawDataPanel::rebuild() {
   built_ = true;
   clearLayout(*contentLayout_);
   for (const auto& interface : interfaces_) {
-    const P::InterfaceBlock block = P::interfaceBlock(interface);
+    const DIP::InterfaceBlock block = DIP::interfaceBlock(interface);
     QVBoxLayout* lines = nullptr;
     QWidget* box = stack(3, &lines);
     lines->addWidget(
@@ -135,7 +134,7 @@ void RawDataPanel::rebuild() {
   QVBoxLayout* dumps = nullptr;
   QWidget* box = stack(8, &dumps);
   box->setObjectName(QStringLiteral("info.raw.content"));
-  for (const auto& block : P::dumpBlocks(*snapshot_)) {
+  for (const auto& block : DIP::dumpBlocks(*snapshot_)) {
     dumps->addWidget(
         text(block.label, TextStyle::caption, ViewColor::primary(), false, QFont::Bold));
     dumps->addWidget(text(block.dump, TextStyle::caption, ViewColor::primary(), true));

@@ -18,8 +18,8 @@ namespace orvane {
 
 namespace {
 
-namespace P = FirmwarePresentation;
-using Phase = FirmwareFeature::Phase;
+namespace FP = FirmwarePresentation;
+using FlashPhase = FirmwareFeature::Phase;
 
 ThemeLabel* label(const std::string& text, TextStyle style,
                   ViewColor color = ViewColor::primary()) {
@@ -69,10 +69,10 @@ FirmwareFlashCard::FirmwareFlashCard(std::function<void()> onFlash, QWidget* par
 }
 
 void FirmwareFlashCard::render(const FirmwareFeature::State& state) {
-  setSubtitle(P::flashSubtitle(state));
-  flash_->setTitle(P::flashButtonTitle(state));
+  setSubtitle(FP::flashSubtitle(state));
+  flash_->setTitle(FP::flashButtonTitle(state));
   flash_->setEnabled(state.canFlash());
-  std::pair<Phase, bool> now{state.phase, state.canFlash()};
+  std::pair<FlashPhase, bool> now{state.phase, state.canFlash()};
   if (shown_ == now) return;
   shown_ = std::move(now);
   rebuildPhase(state);
@@ -87,12 +87,12 @@ void FirmwareFlashCard::rebuildPhase(const FirmwareFeature::State& state) {
     if (!text.empty())
       spoken += (spoken.isEmpty() ? QString() : QStringLiteral("，")) + qText(text);
   };
-  const Phase& phase = state.phase;
-  if (phase.is<Phase::Idle>()) {
-    const std::string text = P::idleText(state);
+  const FlashPhase& phase = state.phase;
+  if (phase.is<FlashPhase::Idle>()) {
+    const std::string text = FP::idleText(state);
     add(label(text, TextStyle::callout, ViewColor::secondary()), text);
-  } else if (const auto* flashing = phase.as<Phase::Flashing>()) {
-    const std::string headline = P::flashingHeadline(*flashing);
+  } else if (const auto* flashing = phase.as<FlashPhase::Flashing>()) {
+    const std::string headline = FP::flashingHeadline(*flashing);
     auto* number = new ThemeLabel(QString(), TextStyle::title);
     number->setFont(systemFont(34, QFont::Bold));
     number->setText(headline);
@@ -107,15 +107,15 @@ void FirmwareFlashCard::rebuildPhase(const FirmwareFeature::State& state) {
     bar->setPalette(tint);
     bar->setObjectName(QStringLiteral("firmware.progress"));
     add(bar, "");
-    const std::string caption = P::flashingCaption(*flashing);
+    const std::string caption = FP::flashingCaption(*flashing);
     add(label(caption, TextStyle::caption, ViewColor::secondary()), caption);
-  } else if (phase.is<Phase::VerifyingImage>()) {
+  } else if (phase.is<FlashPhase::VerifyingImage>()) {
     add(busyLine("传输完成，设备正在校验新固件…"), "传输完成，设备正在校验新固件…");
-  } else if (phase.is<Phase::WaitingForReboot>()) {
+  } else if (phase.is<FlashPhase::WaitingForReboot>()) {
     add(busyLine("等待键盘重启并重新连接…"), "等待键盘重启并重新连接…");
-  } else if (const auto* finished = phase.as<Phase::Finished>()) {
+  } else if (const auto* finished = phase.as<FlashPhase::Finished>()) {
     phaseLayout_->setSpacing(4);
-    const P::FinishedLines lines = P::finishedLines(*finished);
+    const FP::FinishedLines lines = FP::finishedLines(*finished);
     auto* headline =
         new SymbolLabel(lines.headline, lines.symbol, TextStyle::headline,
                         lines.isSuccess ? ViewColor(Theme::success) : ViewColor(Theme::warning));
@@ -123,7 +123,7 @@ void FirmwareFlashCard::rebuildPhase(const FirmwareFeature::State& state) {
     add(label(lines.detail, TextStyle::caption, ViewColor::secondary()), lines.detail);
     if (lines.advice)
       add(label(*lines.advice, TextStyle::caption, ViewColor::secondary()), *lines.advice);
-  } else if (const auto* failed = phase.as<Phase::Failed>()) {
+  } else if (const auto* failed = phase.as<FlashPhase::Failed>()) {
     auto* failure = new SymbolLabel(failed->message, "xmark.octagon.fill", TextStyle::body,
                                     ViewColor(Theme::danger));
     failure->textLabel()->setWordWrap(true);

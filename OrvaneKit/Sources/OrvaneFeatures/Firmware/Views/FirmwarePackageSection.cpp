@@ -19,7 +19,7 @@ namespace orvane {
 
 namespace {
 
-namespace P = FirmwarePresentation;
+namespace FP = FirmwarePresentation;
 
 ThemeLabel* monospaced(const std::string& text, TextStyle style) {
   auto* label = new ThemeLabel(QString(), style);
@@ -46,26 +46,26 @@ QWidget* packageRows(const FirmwareFeature::State& state, const FirmwarePackage&
   auto* rows = new GroupedRows;
   rows->addRow(new DetailRow("升级包", package.displayName(), "firmware.package.file"));
   // Only a downloaded package's MD5 was compared, with the catalog's.
-  Badge* match = P::showsMD5Match(package)
+  Badge* match = FP::showsMD5Match(package)
                      ? new Badge("MD5 一致", Badge::Tone::success, "checkmark.seal.fill")
                      : nullptr;
   auto* md5 = spread(monospaced(package.fileMD5, TextStyle::caption), match);
   md5->setAccessibleName(QString::fromStdString(package.fileMD5));
   rows->addRow(new DetailRow("文件 MD5", md5, "firmware.package.md5", package.fileMD5));
-  rows->addRow(new DetailRow("目标设备", P::targetText(package.image), "firmware.package.target"));
-  rows->addRow(new DetailRow("固件镜像", P::imageText(package.image), "firmware.package.image"));
+  rows->addRow(new DetailRow("目标设备", FP::targetText(package.image), "firmware.package.target"));
+  rows->addRow(new DetailRow("固件镜像", FP::imageText(package.image), "firmware.package.image"));
 
   QWidget* crc = nullptr;
   if (const DeviceFirmwareStatus* device = state.deviceFirmware.value()) {
     const bool same = state.deviceMatchesPackage() == std::optional<bool>(true);
-    crc = spread(monospaced(P::crcText(device->crc), TextStyle::body),
+    crc = spread(monospaced(FP::crcText(device->crc), TextStyle::body),
                  new Badge(same ? "与升级包相同" : "与升级包不同",
                            same ? Badge::Tone::success : Badge::Tone::info));
   }
   auto* device = new LoadableView(crc != nullptr ? crc : new QWidget);
   device->show<DeviceFirmwareStatus>(state.deviceFirmware, nullptr);
   rows->addRow(new DetailRow("键盘当前 CRC", device, "firmware.package.deviceCRC",
-                             P::deviceCRCSummary(state)));
+                             FP::deviceCRCSummary(state)));
   return rows;
 }
 
@@ -112,7 +112,7 @@ void FirmwarePackageSection::rebuild(const FirmwareFeature::State& state) {
   } else {
     layout_->addWidget(packageRows(state, *state.package.value()));
     if (state.isModifiedSameVersion()) {
-      layout_->addWidget(new Note(Note::Tone::info, P::kModifiedNote));
+      layout_->addWidget(new Note(Note::Tone::info, FP::kModifiedNote));
     }
     for (const auto& problem : state.incompatibilities()) {
       auto* note =

@@ -14,6 +14,7 @@
 
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/CardBackground.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ColumnLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/IconTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
@@ -31,8 +32,8 @@ namespace orvane {
 
 namespace {
 
-namespace P = FirmwarePresentation;
-using F = FirmwareFeature;
+namespace FP = FirmwarePresentation;
+using FF = FirmwareFeature;
 
 // The official updaters, then any file: whether a file is a usable package
 // is the package loader's to say.
@@ -42,16 +43,9 @@ const QStringList& packageFilters() {
   return filters;
 }
 
-QVBoxLayout* column(QWidget* owner, int spacing) {
-  auto* layout = new QVBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
 // An address the desktop may open: https with a host, nothing else.
 std::optional<QUrl> openableUrl(const std::string& address) {
-  if (!P::openableAddress(address)) return std::nullopt;
+  if (!FP::openableAddress(address)) return std::nullopt;
   const QUrl url(qText(address), QUrl::StrictMode);
   if (!url.isValid() || url.scheme() != QStringLiteral("https") || url.host().isEmpty()) {
     return std::nullopt;
@@ -63,13 +57,13 @@ std::optional<QUrl> openableUrl(const std::string& address) {
 
 FirmwareView::FirmwareView(std::shared_ptr<Store> store, QWidget* parent)
     : QWidget(parent), store_(std::move(store)) {
-  auto* layout = column(this, 0);
+  auto* layout = columnLayout(this, 0);
 
   toolbarImport_ = new ThemeButton("选择本地升级包…", ThemeButton::Style::bordered);
   toolbarImport_->setSymbol("folder");
   toolbarImport_->setToolTip(plainToolTip("选择从 ORVANE 官网下载的升级包（.exe）"));
   toolbarImport_->setObjectName(QStringLiteral("firmware.toolbar.import"));
-  connect(toolbarImport_, &QPushButton::clicked, this, [this] { send(F::ImportTapped{}); });
+  connect(toolbarImport_, &QPushButton::clicked, this, [this] { send(FF::ImportTapped{}); });
   auto* bar = new QWidget;
   auto* barLayout = new QHBoxLayout(bar);
   barLayout->setContentsMargins(28, 10, 28, 0);
@@ -83,20 +77,20 @@ FirmwareView::FirmwareView(std::shared_ptr<Store> store, QWidget* parent)
   page->addSection(buildUnsupportedCard());
 
   sections_ = new QWidget;
-  auto* sectionLayout = column(sections_, 16);
+  auto* sectionLayout = columnLayout(sections_, 16);
   auto* stepsCard = new CardBackground(14, 14);
-  steps_ = new StepIndicator({P::kStepTitles.begin(), P::kStepTitles.end()}, 0);
+  steps_ = new StepIndicator({FP::kStepTitles.begin(), FP::kStepTitles.end()}, 0);
   steps_->setObjectName(QStringLiteral("firmware.steps"));
   stepsCard->addContent(steps_);
   sectionLayout->addWidget(stepsCard);
   package_ = new FirmwarePackageSection;
   sectionLayout->addWidget(package_);
-  flash_ = new FirmwareFlashCard([this] { send(F::FlashTapped{}); });
+  flash_ = new FirmwareFlashCard([this] { send(FF::FlashTapped{}); });
   sectionLayout->addWidget(flash_);
   page->addSection(sections_);
 
   observation_ = store_->observe([this] { render(); });
-  task_ = new ScreenTask(this, [this] { return store_->send(F::Task{}); });
+  task_ = new ScreenTask(this, [this] { return store_->send(FF::Task{}); });
   render();
 }
 
@@ -107,7 +101,7 @@ FirmwareView::~FirmwareView() {
 
 QFileDialog* FirmwareView::filePanel() const { return filePanel_; }
 
-void FirmwareView::send(F::Action action) {
+void FirmwareView::send(FF::Action action) {
   if (store_->isPresent()) store_->send(std::move(action));
 }
 
@@ -162,11 +156,11 @@ QWidget* FirmwareView::buildHeader() {
   download_ = new ThemeButton("下载并校验云端升级包", ThemeButton::Style::prominent);
   download_->setSymbol("icloud.and.arrow.down");
   download_->setObjectName(QStringLiteral("firmware.download"));
-  connect(download_, &QPushButton::clicked, this, [this] { send(F::DownloadTapped{}); });
+  connect(download_, &QPushButton::clicked, this, [this] { send(FF::DownloadTapped{}); });
   import_ = new ThemeButton("选择本地升级包…", ThemeButton::Style::bordered);
   import_->setSymbol("folder");
   import_->setObjectName(QStringLiteral("firmware.import"));
-  connect(import_, &QPushButton::clicked, this, [this] { send(F::ImportTapped{}); });
+  connect(import_, &QPushButton::clicked, this, [this] { send(FF::ImportTapped{}); });
   buttons->addWidget(download_);
   buttons->addWidget(import_);
   buttons->addStretch(1);
@@ -218,23 +212,23 @@ void FirmwareView::openOfficialLink() {
 
 void FirmwareView::render() {
   if (!store_->isPresent()) return;
-  const F::State& state = store_->state();
+  const FF::State& state = store_->state();
   const bool unsupported = state.unsupportedReason().has_value();
-  toolbarImport_->setEnabled(P::canImportFromToolbar(state));
+  toolbarImport_->setEnabled(FP::canImportFromToolbar(state));
   renderHeader(state);
   renderUnsupported(state);
   sections_->setVisible(!unsupported);
   if (!unsupported) {
-    steps_->setCurrent(P::currentStep(state));
+    steps_->setCurrent(FP::currentStep(state));
     package_->render(state);
     flash_->render(state);
   }
   renderFilePanel(state);
-  alert_.present(this, state.alert, [this](auto outcome) { send(F::Alert{std::move(outcome)}); });
+  alert_.present(this, state.alert, [this](auto outcome) { send(FF::Alert{std::move(outcome)}); });
 }
 
-void FirmwareView::renderHeader(const F::State& state) {
-  current_->setText(P::currentVersion(state));
+void FirmwareView::renderHeader(const FF::State& state) {
+  current_->setText(FP::currentVersion(state));
   latest_->show<std::optional<FirmwareRelease>>(
       state.latest, [&](const std::optional<FirmwareRelease>& loaded) {
         if (loaded) {
@@ -247,29 +241,29 @@ void FirmwareView::renderHeader(const F::State& state) {
           latestValue_->setText(std::string_view("目录中没有该型号的固件"));
         }
       });
-  latest_->setAccessibleName(qText(P::latestLabel(state)));
-  const auto caption = P::releaseCaption(state);
+  latest_->setAccessibleName(qText(FP::latestLabel(state)));
+  const auto caption = FP::releaseCaption(state);
   caption_->setVisible(caption.has_value());
   if (caption) caption_->setText(*caption);
-  const auto badge = P::releaseBadge(state);
+  const auto badge = FP::releaseBadge(state);
   badge_->setVisible(badge.has_value());
   if (badge) {
     badge_->setText(badge->first);
     badge_->setTone(badge->second);
   }
   buttonRow_->setVisible(!state.unsupportedReason().has_value());
-  download_->setEnabled(P::canDownload(state));
-  import_->setEnabled(P::canImport(state));
+  download_->setEnabled(FP::canDownload(state));
+  import_->setEnabled(FP::canImport(state));
 }
 
-void FirmwareView::renderUnsupported(const F::State& state) {
+void FirmwareView::renderUnsupported(const FF::State& state) {
   const auto reason = state.unsupportedReason();
   unsupported_->setVisible(reason.has_value());
   if (!reason) return;
-  family_->setText(P::familyLine(state).value_or(""));
+  family_->setText(FP::familyLine(state).value_or(""));
   reason_->setText(*reason);
-  const auto title = P::officialLinkTitle(state);
-  const FirmwareRelease* release = P::shownRelease(state);
+  const auto title = FP::officialLinkTitle(state);
+  const FirmwareRelease* release = FP::shownRelease(state);
   officialAddress_ = release ? std::optional(release->downloadURL()) : std::nullopt;
   const bool opens = officialAddress_ && openableUrl(*officialAddress_).has_value();
   officialLink_->setVisible(title && opens);
@@ -286,7 +280,7 @@ void FirmwareView::renderUnsupported(const F::State& state) {
   }
 }
 
-void FirmwareView::renderFilePanel(const F::State& state) {
+void FirmwareView::renderFilePanel(const FF::State& state) {
   if (state.isImporting && !filePanel_) {
     auto* panel = new QFileDialog(this, QStringLiteral("选择本地升级包"), QDir::homePath());
     panel->setAttribute(Qt::WA_DeleteOnClose);
@@ -299,9 +293,9 @@ void FirmwareView::renderFilePanel(const F::State& state) {
       filePanel_ = nullptr;
       const QStringList chosen = panel->selectedFiles();
       if (result == QDialog::Accepted && !chosen.isEmpty()) {
-        send(F::LocalFileSelected{std::filesystem::path(chosen.front().toStdString())});
+        send(FF::LocalFileSelected{std::filesystem::path(chosen.front().toStdString())});
       }
-      send(BindingAction<F::State>::set(&F::State::isImporting, false));
+      send(BindingAction<FF::State>::set(&FF::State::isImporting, false));
     });
     filePanel_ = panel;
     panel->open();

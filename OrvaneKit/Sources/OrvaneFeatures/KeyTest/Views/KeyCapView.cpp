@@ -17,7 +17,7 @@
 namespace orvane {
 namespace {
 
-constexpr double kInset = 2;  // between the cap's edge and its label
+constexpr double kLabelInset = 2;  // between the cap's edge and its label
 constexpr int kFadeMs = 80;
 
 QColor mix(const QColor& from, const QColor& to, double progress) {
@@ -70,7 +70,7 @@ double KeyCapView::fittedLabelSize() const {
   const QString text = qText(KeyboardCanvasModel::capText(key_, state_));
   QFont font = labelFont();
   const double full = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
-  const QSizeF room = frame_.size() - QSizeF(2 * kInset, 2 * kInset);
+  const QSizeF room = frame_.size() - QSizeF(2 * kLabelInset, 2 * kLabelInset);
   if (text.isEmpty() || room.width() <= 0 || room.height() <= 0) return full;
   double size = full;
   const double smallest = full * KeyboardCanvasModel::kMinimumLabelScale;
@@ -124,7 +124,8 @@ void KeyCapView::paintEvent(QPaintEvent*) {
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(fittedLabelSize()))));
   painter.setFont(font);
   painter.setPen(colors.text);
-  painter.drawText(body.adjusted(kInset, kInset, -kInset, -kInset), Qt::AlignCenter, text);
+  painter.drawText(body.adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset),
+                   Qt::AlignCenter, text);
 }
 
 void KeyCapView::changeEvent(QEvent* event) {

@@ -9,7 +9,7 @@ namespace orvane {
 
 namespace {
 
-constexpr int kSide = 38;
+constexpr int kRingSide = 38;
 constexpr int kBadge = 13;  // the bolt (8) with 2.5 of padding around it
 constexpr int kBadgeOffset = 3;
 
@@ -20,14 +20,15 @@ BatteryRing::BatteryRing(QWidget* parent)
       gauge_(new RingGauge(0, ViewColor(Theme::success), 4, std::string("—"), this)),
       bolt_(new SuccessBadge(std::string("bolt.fill"), 2.5, this)),
       tint_(Theme::success) {
-  gauge_->setGeometry(0, 0, kSide, kSide);
-  bolt_->setGeometry(kSide - kBadge + kBadgeOffset, kSide - kBadge + kBadgeOffset, kBadge, kBadge);
+  gauge_->setGeometry(0, 0, kRingSide, kRingSide);
+  bolt_->setGeometry(kRingSide - kBadge + kBadgeOffset, kRingSide - kBadge + kBadgeOffset, kBadge,
+                     kBadge);
   bolt_->hide();
   setFixedSize(sizeHint());
   setAccessibleName(accessibleText(std::nullopt, false));
 }
 
-QSize BatteryRing::sizeHint() const { return {kSide + kBadgeOffset, kSide + kBadgeOffset}; }
+QSize BatteryRing::sizeHint() const { return {kRingSide + kBadgeOffset, kRingSide + kBadgeOffset}; }
 
 bool BatteryRing::showsBolt() const { return !bolt_->isHidden(); }
 

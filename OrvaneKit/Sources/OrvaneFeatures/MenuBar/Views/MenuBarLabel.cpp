@@ -17,7 +17,7 @@ namespace {
 // The keycap's share of the height, and the text's.
 constexpr double kGlyphShare = 0.86;
 constexpr double kTextShare = 0.62;
-constexpr double kGap = 3;
+constexpr double kTextGap = 3;
 
 QFont textFont(int height) {
   QFont font = systemFont(height * kTextShare, QFont::DemiBold);
@@ -83,7 +83,7 @@ QImage MenuBarLabel::image(const MenuBarFeature::Label& label, bool showsBattery
   const QFont font = textFont(height);
   const QFontMetricsF metrics(font);
   const double textWidth = withText ? metrics.horizontalAdvance(QStringLiteral("100%")) : 0;
-  const double width = height + (withText ? kGap + textWidth : 0);
+  const double width = height + (withText ? kTextGap + textWidth : 0);
 
   QImage image(QSizeF(width * devicePixelRatio, height * devicePixelRatio).toSize(),
                QImage::Format_ARGB32_Premultiplied);
@@ -106,7 +106,7 @@ QImage MenuBarLabel::image(const MenuBarFeature::Label& label, bool showsBattery
   if (withText) {
     painter.setFont(font);
     painter.setPen(color);
-    const QRectF area(height + kGap, 0, textWidth, height);
+    const QRectF area(height + kTextGap, 0, textWidth, height);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, qText(*label.batteryText));
   }
   return image;

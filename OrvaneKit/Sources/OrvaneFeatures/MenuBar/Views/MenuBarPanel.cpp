@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "OrvaneFeatures/DesignSystem/Views/ColumnLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
@@ -30,10 +31,10 @@ namespace orvane {
 
 namespace {
 
-using F = MenuBarFeature;
+using MBF = MenuBarFeature;
 
-constexpr int kPadding = 14;
-constexpr int kSpacing = 12;
+constexpr int kPanelPadding = 14;
+constexpr int kPanelSpacing = 12;
 
 // An indeterminate progress bar across the width: a short brand-coloured
 // stretch that slides along a neutral track while shown.
@@ -73,17 +74,10 @@ class LoadingBar : public QWidget {
   int phase_ = kSteps / 3;
 };
 
-QVBoxLayout* column(QWidget* widget, int spacing, QMargins margins = {}) {
-  auto* layout = new QVBoxLayout(widget);
-  layout->setContentsMargins(margins);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
 QWidget* emptyState(QWidget* parent) {
   auto* empty = new QWidget(parent);
   empty->setObjectName(QStringLiteral("menubar.empty"));
-  auto* layout = column(empty, 8, QMargins(0, 22, 0, 22));
+  auto* layout = columnLayout(empty, 8, QMargins(0, 22, 0, 22));
   auto* symbol = new SymbolView("keyboard.badge.ellipsis", 30, ViewColor::tertiary(), empty);
   auto* title = new ThemeLabel(QStringLiteral("未检测到 ORVANE 键盘"), TextStyle::headline,
                                ViewColor::primary(), empty);
@@ -105,13 +99,14 @@ MenuBarPanel::MenuBarPanel(Store store, Callbacks callbacks, QWidget* parent)
   setFixedWidth(kWidth);
   setWindowTitle(QStringLiteral("ORVANE Ruzezuv"));
 
-  const auto send = [this](F::Action action) {
+  const auto send = [this](MBF::Action action) {
     if (store_->isPresent()) store_->send(std::move(action));
   };
 
-  auto* outer = column(this, kSpacing, QMargins(0, kPadding, 0, kPadding));
+  auto* outer = columnLayout(this, kPanelSpacing, QMargins(0, kPanelPadding, 0, kPanelPadding));
   auto* content = new QWidget(this);
-  auto* contentLayout = column(content, kSpacing, QMargins(kPadding, 0, kPadding, 0));
+  auto* contentLayout =
+      columnLayout(content, kPanelSpacing, QMargins(kPanelPadding, 0, kPanelPadding, 0));
 
   picker_ = new QComboBox(content);
   picker_->setObjectName(QStringLiteral("menubar.devicePicker"));
@@ -119,7 +114,7 @@ MenuBarPanel::MenuBarPanel(Store store, Callbacks callbacks, QWidget* parent)
   picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   connect(picker_, &QComboBox::activated, this, [this, send](int index) {
     if (index >= 0 && index < static_cast<int>(pickerIDs_.size())) {
-      send(F::SelectKeyboard{pickerIDs_[static_cast<std::size_t>(index)]});
+      send(MBF::SelectKeyboard{pickerIDs_[static_cast<std::size_t>(index)]});
     }
     // The picker shows the state's selection, whatever the reducer did.
     render();
@@ -127,19 +122,20 @@ MenuBarPanel::MenuBarPanel(Store store, Callbacks callbacks, QWidget* parent)
   contentLayout->addWidget(picker_);
 
   keyboardSection_ = new QWidget(content);
-  auto* section = column(keyboardSection_, kSpacing);
+  auto* section = columnLayout(keyboardSection_, kPanelSpacing);
   header_ = new StatusHeader(keyboardSection_);
   lighting_ = new QuickLightingControls(
       {
-          .onProfile = [send](int index) { send(F::ActivateProfile{index}); },
-          .onEffect = [send](std::uint8_t code) { send(F::SetEffect{code}); },
-          .onBrightness = [send](std::int64_t level) { send(F::SetBrightness{level}); },
-          .onSpeed = [send](std::int64_t speed) { send(F::SetSpeed{speed}); },
-          .onColor = [send](LEDColor color) { send(F::SetColor{color}); },
-          .onRandom = [send] { send(F::SetRandomColor{}); },
+          .onProfile = [send](int index) { send(MBF::ActivateProfile{index}); },
+          .onEffect = [send](std::uint8_t code) { send(MBF::SetEffect{code}); },
+          .onBrightness = [send](std::int64_t level) { send(MBF::SetBrightness{level}); },
+          .onSpeed = [send](std::int64_t speed) { send(MBF::SetSpeed{speed}); },
+          .onColor = [send](LEDColor color) { send(MBF::SetColor{color}); },
+          .onRandom = [send] { send(MBF::SetRandomColor{}); },
       },
       keyboardSection_);
-  presets_ = new PresetMenu([send](const UUID& id) { send(F::ApplyPreset{id}); }, keyboardSection_);
+  presets_ =
+      new PresetMenu([send](const UUID& id) { send(MBF::ApplyPreset{id}); }, keyboardSection_);
   unsupported_ = new ThemeLabel(QStringLiteral("该型号尚未适配，只能查看 USB 信息。"),
                                 TextStyle::callout, ViewColor::secondary(), keyboardSection_);
   unsupported_->setObjectName(QStringLiteral("menubar.unsupported"));
@@ -159,7 +155,7 @@ MenuBarPanel::MenuBarPanel(Store store, Callbacks callbacks, QWidget* parent)
   unavailable_ = new SymbolLabel("配置接口已断开，重新连接 USB 后可操作", "cable.connector.slash",
                                  TextStyle::caption, ViewColor::secondary(), keyboardSection_);
   unavailable_->setObjectName(QStringLiteral("menubar.unavailable"));
-  error_ = new ErrorNotice([send] { send(F::OpenInputMonitoringTapped{}); }, keyboardSection_);
+  error_ = new ErrorNotice([send] { send(MBF::OpenInputMonitoringTapped{}); }, keyboardSection_);
 
   for (QWidget* item :
        std::initializer_list<QWidget*>{header_, lighting_, presets_, unsupported_, loading_,
@@ -173,10 +169,10 @@ MenuBarPanel::MenuBarPanel(Store store, Callbacks callbacks, QWidget* parent)
   contentLayout->addWidget(empty_);
 
   auto* footerRow = new QWidget(this);
-  auto* footerLayout = column(footerRow, 0, QMargins(kPadding, 0, kPadding, 0));
+  auto* footerLayout = columnLayout(footerRow, 0, QMargins(kPanelPadding, 0, kPanelPadding, 0));
   footer_ = new PanelFooter(
       {
-          .onRefresh = [send] { send(F::Refresh{}); },
+          .onRefresh = [send] { send(MBF::Refresh{}); },
           .onOpenMainWindow = callbacks_.onOpenMainWindow,
           .onQuit = callbacks_.onQuit,
           .onOpenDiagnostics = callbacks_.onOpenDiagnostics,
@@ -192,7 +188,7 @@ MenuBarPanel::MenuBarPanel(Store store, Callbacks callbacks, QWidget* parent)
   // Each showing reads the keyboard again and loads the presets; hiding
   // the panel cancels what that started.
   new ScreenTask(this, [this] {
-    return store_->isPresent() ? store_->send(F::PanelAppeared{}) : TaskHandle{};
+    return store_->isPresent() ? store_->send(MBF::PanelAppeared{}) : TaskHandle{};
   });
   observation_ = store_->observe([this] { render(); });
   render();
@@ -200,7 +196,7 @@ MenuBarPanel::MenuBarPanel(Store store, Callbacks callbacks, QWidget* parent)
 
 void MenuBarPanel::render() {
   if (!store_->isPresent()) return;
-  const F::State& state = store_->state();
+  const MBF::State& state = store_->state();
 
   {
     const QSignalBlocker blocker(picker_);

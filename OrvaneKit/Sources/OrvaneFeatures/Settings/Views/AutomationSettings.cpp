@@ -22,7 +22,7 @@ namespace orvane {
 
 namespace {
 
-using F = SettingsFeature;
+using SF = SettingsFeature;
 
 ThemeLabel* statusText(const char* id, TextStyle style = TextStyle::caption) {
   auto* label = new ThemeLabel(QString(), style, ViewColor::secondary());
@@ -154,22 +154,22 @@ AutomationSettings::AutomationSettings(SettingsStore store, QWidget* parent)
   notice_->textLabel()->setWordWrap(true);
   notice.rows->addRow(SettingsForm::row(notice_));
 
-  const auto send = [this](F::Action action) {
+  const auto send = [this](SF::Action action) {
     if (store_->isPresent()) store_->send(std::move(action));
     render();
   };
   connect(commandLine_, &SettingsToggleRow::requested, this, [send](bool on) {
-    send(F::AutomationEntryToggled{AutomationEntry::commandLine, on});
+    send(SF::AutomationEntryToggled{AutomationEntry::commandLine, on});
   });
   connect(mcp_, &SettingsToggleRow::requested, this, [send](bool on) {
-    send(F::AutomationEntryToggled{AutomationEntry::mcp, on});
+    send(SF::AutomationEntryToggled{AutomationEntry::mcp, on});
   });
   connect(install_, &QAbstractButton::clicked, this,
-          [send] { send(F::InstallCommandLineToolTapped{}); });
+          [send] { send(SF::InstallCommandLineToolTapped{}); });
   connect(uninstall_, &QAbstractButton::clicked, this,
-          [send] { send(F::UninstallCommandLineToolTapped{}); });
+          [send] { send(SF::UninstallCommandLineToolTapped{}); });
   connect(register_, &QAbstractButton::clicked, this,
-          [send] { send(F::RegisterMCPTapped{MCPClient::claudeDesktop}); });
+          [send] { send(SF::RegisterMCPTapped{MCPClient::claudeDesktop}); });
   connect(copyCommand_, &QAbstractButton::clicked, this, [this] {
     if (shown_ && shown_->entries) copy(shown_->entries->claudeCodeCommand, "注册命令");
   });
@@ -188,7 +188,7 @@ void AutomationSettings::copy(const std::optional<std::string>& text, const char
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
   clipboard->setText(qText(*text));
-  if (store_->isPresent()) store_->send(F::AutomationCopied{label});
+  if (store_->isPresent()) store_->send(SF::AutomationCopied{label});
 }
 
 void AutomationSettings::render() {

@@ -18,7 +18,7 @@ namespace orvane {
 
 namespace {
 
-using F = SettingsFeature;
+using SF = SettingsFeature;
 
 constexpr const char* kRisks[] = {
     "写入修改过的固件可能导致部分按键、灯光或 Fn 组合键行为异常。",
@@ -139,18 +139,18 @@ CustomFirmwareRiskSheet::CustomFirmwareRiskSheet(SettingsStore store, QWidget* p
   column->addLayout(buttons);
 
   connect(acknowledge_, &QCheckBox::clicked, this, [this](bool checked) {
-    send(BindingAction<F::State>::set(&F::State::riskAcknowledged, checked));
+    send(BindingAction<SF::State>::set(&SF::State::riskAcknowledged, checked));
   });
   connect(cancel_, &QAbstractButton::clicked, this,
-          [this] { send(F::CancelCustomFirmwareTapped{}); });
+          [this] { send(SF::CancelCustomFirmwareTapped{}); });
   connect(confirm_, &QAbstractButton::clicked, this,
-          [this] { send(F::ConfirmCustomFirmwareTapped{}); });
+          [this] { send(SF::ConfirmCustomFirmwareTapped{}); });
 
   observation_ = store_->observe([this] { render(); });
   render();
 }
 
-void CustomFirmwareRiskSheet::send(F::Action action) {
+void CustomFirmwareRiskSheet::send(SF::Action action) {
   if (store_->isPresent()) store_->send(std::move(action));
   render();
 }
@@ -169,11 +169,11 @@ void CustomFirmwareRiskSheet::showEvent(QShowEvent* event) {
   resize(width(), heightForWidth(width()) > 0 ? heightForWidth(width()) : sizeHint().height());
 }
 
-void CustomFirmwareRiskSheet::reject() { send(F::CancelCustomFirmwareTapped{}); }
+void CustomFirmwareRiskSheet::reject() { send(SF::CancelCustomFirmwareTapped{}); }
 
 void CustomFirmwareRiskSheet::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    send(F::CancelCustomFirmwareTapped{});
+    send(SF::CancelCustomFirmwareTapped{});
     event->accept();
     return;
   }
@@ -183,7 +183,7 @@ void CustomFirmwareRiskSheet::keyPressEvent(QKeyEvent* event) {
 void CustomFirmwareRiskSheet::closeEvent(QCloseEvent* event) {
   // Closing the window only dismisses: the acknowledgement is kept.
   if (store_->isPresent() && store_->state().isConfirmingCustomFirmware) {
-    store_->send(BindingAction<F::State>::set(&F::State::isConfirmingCustomFirmware, false));
+    store_->send(BindingAction<SF::State>::set(&SF::State::isConfirmingCustomFirmware, false));
   }
   event->accept();
 }

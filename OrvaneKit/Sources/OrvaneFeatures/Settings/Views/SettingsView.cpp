@@ -24,31 +24,31 @@ namespace orvane {
 
 namespace {
 
-using F = SettingsFeature;
+using SF = SettingsFeature;
 
-const char* symbolOf(F::Tab tab) {
+const char* symbolOf(SF::Tab tab) {
   switch (tab) {
-    case F::Tab::general:
+    case SF::Tab::general:
       return "gearshape";
-    case F::Tab::updates:
+    case SF::Tab::updates:
       return "arrow.down.circle";
-    case F::Tab::automation:
+    case SF::Tab::automation:
       return "terminal";
-    case F::Tab::labs:
+    case SF::Tab::labs:
       return "flask";
   }
   return "gearshape";
 }
 
-const char* idOf(F::Tab tab) {
+const char* idOf(SF::Tab tab) {
   switch (tab) {
-    case F::Tab::general:
+    case SF::Tab::general:
       return "settings.general";
-    case F::Tab::updates:
+    case SF::Tab::updates:
       return "settings.updates";
-    case F::Tab::automation:
+    case SF::Tab::automation:
       return "settings.automation";
-    case F::Tab::labs:
+    case SF::Tab::labs:
       return "settings.labs";
   }
   return "settings.general";
@@ -68,24 +68,24 @@ SettingsView::SettingsView(SettingsStore store, QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(tabs_, 0, Qt::AlignHCenter);
 
-  for (const F::Tab tab : F::kAllTabs) {
+  for (const SF::Tab tab : SF::kAllTabs) {
     QWidget* page = nullptr;
     switch (tab) {
-      case F::Tab::general:
+      case SF::Tab::general:
         page = new GeneralSettings(store_);
         break;
-      case F::Tab::updates:
+      case SF::Tab::updates:
         page = new UpdateSettings(store_);
         break;
-      case F::Tab::automation:
+      case SF::Tab::automation:
         page = new AutomationSettings(store_);
         break;
-      case F::Tab::labs:
+      case SF::Tab::labs:
         page = new LabsSettings(store_);
         break;
     }
     page->setObjectName(QString::fromUtf8(idOf(tab)));
-    tabs_->addTab(qText(F::rawValue(tab)));
+    tabs_->addTab(qText(SF::rawValue(tab)));
     // Hidden pages take no room: the window fits the selected one.
     layout->addWidget(page);
     page->hide();
@@ -95,9 +95,9 @@ SettingsView::SettingsView(SettingsStore store, QWidget* parent)
   sheet_ = new CustomFirmwareRiskSheet(store_, this);
 
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-    if (index >= 0 && index < static_cast<int>(F::kAllTabs.size()) && store_->isPresent()) {
-      store_->send(BindingAction<F::State>::set(&F::State::tab,
-                                                F::kAllTabs[static_cast<std::size_t>(index)]));
+    if (index >= 0 && index < static_cast<int>(SF::kAllTabs.size()) && store_->isPresent()) {
+      store_->send(BindingAction<SF::State>::set(&SF::State::tab,
+                                                 SF::kAllTabs[static_cast<std::size_t>(index)]));
     }
     render();
   });
@@ -105,14 +105,14 @@ SettingsView::SettingsView(SettingsStore store, QWidget* parent)
   // Every opening of the window loads anew and follows the automation
   // activity; closing it (not minimising) ends that.
   new ScreenTask(this,
-                 [this] { return store_->isPresent() ? store_->send(F::Task{}) : TaskHandle{}; });
+                 [this] { return store_->isPresent() ? store_->send(SF::Task{}) : TaskHandle{}; });
   observation_ = store_->observe([this] { render(); });
   render();
 }
 
 void SettingsView::render() {
   if (!store_->isPresent()) return;
-  const F::State& state = store_->state();
+  const SF::State& state = store_->state();
   {
     const QSignalBlocker blocker(tabs_);
     const int index = static_cast<int>(state.tab);
@@ -121,7 +121,7 @@ void SettingsView::render() {
   }
   // Titled by the selected tab, as settings windows are; the desktop adds
   // the application's name.
-  setWindowTitle(qText(F::rawValue(state.tab)));
+  setWindowTitle(qText(SF::rawValue(state.tab)));
   // The sheet follows the state; it is only ever opened with open().
   if (state.isConfirmingCustomFirmware && isVisible() && !sheet_->isVisible()) {
     sheet_->open();
@@ -130,7 +130,7 @@ void SettingsView::render() {
   }
 }
 
-QWidget* SettingsView::page(F::Tab tab) const { return pages_[static_cast<std::size_t>(tab)]; }
+QWidget* SettingsView::page(SF::Tab tab) const { return pages_[static_cast<std::size_t>(tab)]; }
 
 void SettingsView::showSelectedPage() {
   const int selected = tabs_->currentIndex();
@@ -194,9 +194,9 @@ void SettingsView::changeEvent(QEvent* event) {
 
 void SettingsView::applyIcons() {
   const QColor color = qColor(ViewColor::secondary(), this);
-  for (std::size_t index = 0; index < F::kAllTabs.size(); ++index) {
+  for (std::size_t index = 0; index < SF::kAllTabs.size(); ++index) {
     tabs_->setTabIcon(static_cast<int>(index),
-                      SymbolIcon::icon(symbolOf(F::kAllTabs[index]), color));
+                      SymbolIcon::icon(symbolOf(SF::kAllTabs[index]), color));
   }
 }
 
