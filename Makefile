@@ -15,9 +15,13 @@
 #                     e.g. make run SCENARIO=wireless; the README lists them).
 # make install:       build the two programs, then install them under PREFIX
 #                     (default /usr/local; DESTDIR is honoured): cmake --install.
+# make compile-commands: a compile database with one entry per source file
+#                     (build-index/compile_commands.json) for editors and
+#                     clang-tidy; build/'s lists the unity build's batches.
 BUILD_DIR ?= build
 SANITIZE_DIR := build-sanitize
 TSAN_DIR := build-tsan
+INDEX_DIR := build-index
 FUZZ_DIR := $(SANITIZE_DIR)/fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -27,7 +31,7 @@ PREFIX ?= /usr/local
 SCENARIO ?= customfw
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: all setup mcp-sdk configure build programs install test test-normal test-sanitize sanitize-configure test-tsan tsan-configure fuzz-build fuzz fuzz-smoke run format format-check clean
+.PHONY: all setup mcp-sdk configure build programs install test test-normal test-sanitize sanitize-configure test-tsan tsan-configure fuzz-build fuzz fuzz-smoke run format format-check compile-commands clean
 
 all: build
 
@@ -100,5 +104,9 @@ format: setup
 format-check: setup
 	@$(SOURCES) | xargs -0 clang-format --dry-run --Werror
 
+# Configured only, never built: the database is written at configure time.
+compile-commands: setup
+	cmake -S . -B $(INDEX_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_UNITY_BUILD=OFF
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(INDEX_DIR)
