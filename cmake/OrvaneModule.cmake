@@ -39,6 +39,15 @@ function(orvane_unit_alone)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# orvane_unity_batch(TARGET SIZE): at most SIZE sources to a unit of TARGET,
+# where each is heavy enough that the default batch would make one unit the
+# slowest of the build. A whole-target build (batch size 0) stays whole.
+function(orvane_unity_batch target size)
+  if(ORVANE_UNITY_BATCH_SIZE GREATER size)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${size})
+  endif()
+endfunction()
+
 # orvane_module(NAME PUBLIC_DEPS a b ... PRIVATE_DEPS c d ...)
 function(orvane_module name)
   cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})

@@ -5,7 +5,6 @@
 // The library's headers before Qt's.
 #include "OrvaneFeatures/App/AppFeature.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
-#include "OrvaneFeatures/Support/Store.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "App/RecordedAppStore.hpp"
 #include "EffectQuiescence.hpp"
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
@@ -44,7 +44,6 @@
 #include "OrvaneFeaturesTests/MenuBar/MenuBarFixtures.hpp"
 #include "OrvaneFeaturesTests/Support/FailOnIssues.hpp"
 #include "OrvanePresentation/DomainLabels.hpp"
-#include "Support/RecordingFeature.hpp"
 #include "ViewTestSupport.hpp"
 
 namespace orvane {
@@ -111,7 +110,7 @@ class AppViewTest : public ::testing::Test {
     Recorded feature{AF(std::make_shared<const Dependencies>(dependencies))};
     actions = feature.actions;
     store =
-        std::make_unique<Store<Recorded>>(std::move(state), std::move(feature), effects.options());
+        std::make_unique<RecordedAppStore>(std::move(state), std::move(feature), effects.options());
     window = std::make_unique<QWidget>();
     window->resize(WindowSize::main);
     auto* layout = new QVBoxLayout(window.get());
@@ -185,7 +184,7 @@ class AppViewTest : public ::testing::Test {
   std::shared_ptr<std::vector<AF::Action>> actions;
   // Lets the screens' reads deliver and deleted pages go.
   EffectQuiescence effects;
-  std::unique_ptr<Store<Recorded>> store;
+  std::unique_ptr<RecordedAppStore> store;
   std::unique_ptr<QWidget> window;
   AppView* view = nullptr;
   std::string calls;
