@@ -23,6 +23,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/WidgetRow.hpp"
 #include "OrvaneFeatures/DeviceInfo/Views/ColorSwatchLabel.hpp"
 #include "OrvaneFeatures/DeviceInfo/Views/DeviceStatusTiles.hpp"
 #include "OrvaneFeatures/DeviceInfo/Views/RawDataPanel.hpp"
@@ -68,16 +69,6 @@ QWidget* sectionTitle(std::string_view text) {
   return label;
 }
 
-QWidget* hbox(int spacing, std::initializer_list<QWidget*> children, bool stretch = true) {
-  auto* box = new QWidget;
-  auto* layout = new QHBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  for (QWidget* child : children) layout->addWidget(child, 0, Qt::AlignVCenter);
-  if (stretch) layout->addStretch(1);
-  return box;
-}
-
 ThemeLabel* valueText(const DIP::DetailValue& value) {
   auto* label = new ThemeLabel(QString(), TextStyle::body,
                                value.secondary ? ViewColor::secondary() : ViewColor::primary());
@@ -109,7 +100,7 @@ QWidget* valueWidget(const DIP::DetailValue& value) {
     // The text keeps its line: the badge stands right after it.
     auto* label = valueText(value);
     label->setWordWrap(false);
-    return hbox(8, {label, badge});
+    return widgetRow(8, {label, badge});
   }
   return valueText(value);
 }
@@ -168,7 +159,7 @@ DeviceInfoView::DeviceInfoView(std::shared_ptr<Store> store, QWidget* parent)
   connect(shortcut, &QShortcut::activated, this, [this] {
     if (refresh_->isEnabled()) send(DIF::Refresh{});
   });
-  auto* bar = hbox(8, {}, true);
+  auto* bar = widgetRow(8, {});
   bar->layout()->addWidget(refresh_);
   bar->layout()->setContentsMargins(28, 10, 28, 0);
   layout->addWidget(bar);

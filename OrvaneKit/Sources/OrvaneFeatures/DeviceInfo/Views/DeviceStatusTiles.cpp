@@ -1,7 +1,6 @@
 #include "OrvaneFeatures/DeviceInfo/Views/DeviceStatusTiles.hpp"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 
 #include "OrvaneFeatures/DesignSystem/Views/ClearLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Dot.hpp"
@@ -14,6 +13,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ValueLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/WidgetRow.hpp"
 #include "OrvaneFeatures/DeviceInfo/DeviceInfoPresentation.hpp"
 #include "OrvanePresentation/AutomationText.hpp"
 
@@ -22,16 +22,6 @@ namespace orvane {
 namespace {
 
 namespace DIP = DeviceInfoPresentation;
-
-QWidget* row(std::initializer_list<QWidget*> children, int spacing) {
-  auto* box = new QWidget;
-  auto* layout = new QHBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  for (QWidget* child : children) layout->addWidget(child, 0, Qt::AlignVCenter);
-  layout->addStretch(1);
-  return box;
-}
 
 // A value that follows the vendor read: one accessible element with the
 // tile's identifier and spoken label.
@@ -59,7 +49,7 @@ StatTile* batteryTile(const Loadable<VendorSnapshot>& vendor) {
     ring->setFixedSize(40, 40);
     auto* number = new ValueLabel(std::to_string(percent), " %");
     number->setValueStyle(TextStyle::title, QFont::Bold);
-    loaded = row({ring, number}, 12);
+    loaded = widgetRow(12, {ring, number});
     if (const auto text = DIP::batteryFooter(*snapshot)) {
       auto* label =
           new SymbolLabel(text->text, *text->symbol, TextStyle::caption,
@@ -124,7 +114,7 @@ void DeviceStatusTiles::rebuild(const KeyboardModel& model,
   tiles.push_back(new StatTile(
       "配置档", "square.stack.3d.down.right",
       vendorValue(vendor, profile, "info.activeProfile", DIP::profileLabel(vendor, model)),
-      row({link}, 0)));
+      widgetRow(0, {link})));
 
   if (model.hasLighting()) {
     QWidget* effect = snapshot ? StatTile::valueLabel(DIP::effectName(*snapshot, model)) : nullptr;
@@ -140,7 +130,7 @@ void DeviceStatusTiles::rebuild(const KeyboardModel& model,
         auto* dot = new Dot(ViewColor(Theme::border), 10);
         dot->setLightingColor(block.randomColor() ? std::nullopt
                                                   : std::optional<LEDColor>(block.color()));
-        footer = row({dot, text}, 5);
+        footer = widgetRow(5, {dot, text});
       } else {
         footer = text;
       }
