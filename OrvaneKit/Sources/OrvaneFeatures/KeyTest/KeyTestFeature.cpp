@@ -96,7 +96,10 @@ KeyTestFeature::E KeyTestFeature::core(State& state, const Action& action) {
   return std::visit(
       Overloaded{
           [&](const BindingAction<State>& binding) { return bindingChanged(state, binding); },
-          [&](const Task&) { return checkAccess(); },
+          [&](const Task&) {
+            state.isOnScreen = true;
+            return checkAccess();
+          },
           [&](const AccessChecked& checked) -> E {
             state.access = checked.status;
             if (checked.status == InputMonitoringStatus::granted) return E::send(StartCapture{});
@@ -128,6 +131,7 @@ KeyTestFeature::E KeyTestFeature::core(State& state, const Action& action) {
           },
           [&](const KeyboardUpdated& updated) { return keyboardUpdated(state, updated); },
           [&](const ViewDisappeared&) -> E {
+            state.isOnScreen = false;
             state.isCapturing = false;
             state.pressed.clear();
             return E::merge(E::cancel(CancelID::capture), E::cancel(CancelID::suppress));
@@ -154,7 +158,9 @@ KeyTestFeature::E KeyTestFeature::bindingChanged(const State& state,
 }
 
 KeyTestFeature::E KeyTestFeature::startCapture(State& state) const {
-  if (!state.isConnected || state.access != InputMonitoringStatus::granted) return {};
+  if (!state.isOnScreen || !state.isConnected || state.access != InputMonitoringStatus::granted) {
+    return {};
+  }
   state.isCapturing = true;
   state.captureError.reset();
   return E::merge(capture(state.keyboard.id), suppression(state.suppressAppShortcuts));

@@ -65,6 +65,11 @@ class KeyTestFeature {
     std::optional<KeyboardLayout> layout;
     // The last known access to the keyboards' input.
     InputMonitoringStatus access = InputMonitoringStatus::undetermined;
+    // The section is on screen: from the view's Task to its ViewDisappeared.
+    // Capture and suppression run only meanwhile, whatever starts them (a
+    // reconnection, a late answer about the access): a capture left running
+    // behind another section would swallow the keys typed there.
+    bool isOnScreen = false;
     bool isCapturing = false;
     // The message of the last capture that failed; cleared when a capture
     // starts or ends without failure.
@@ -135,7 +140,8 @@ class KeyTestFeature {
   struct OpenSettingsTapped {
     friend bool operator==(OpenSettingsTapped, OpenSettingsTapped) = default;
   };
-  // Starts the capture, or restarts a running one.
+  // Starts the capture, or restarts a running one, while the section is on
+  // screen.
   struct StartCapture {
     friend bool operator==(StartCapture, StartCapture) = default;
   };

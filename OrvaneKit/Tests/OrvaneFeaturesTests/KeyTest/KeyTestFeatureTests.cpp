@@ -53,10 +53,15 @@ class KeyTestFeatureTest : public ::testing::Test {
 
   KTF feature() const { return KTF(dependencies); }
 
+  // The view's Task: the section is on screen, its access is read.
+  static void appear(TestStore<KTF>& store) {
+    store.send(KTF::Task{}, [](S& state) { state.isOnScreen = true; });
+  }
+
   // From the view's Task to a running capture and suppression.
   void startCapture(TestStore<KTF>& store) {
     keys->access = InputMonitoringStatus::granted;
-    store.send(KTF::Task{});
+    appear(store);
     store.receive<KTF::AccessChecked>(
         [](S& state) { state.access = InputMonitoringStatus::granted; });
     store.receive<KTF::StartCapture>([](S& state) { state.isCapturing = true; });
@@ -66,6 +71,7 @@ class KeyTestFeatureTest : public ::testing::Test {
   // and the suppression have ended.
   void leave(TestStore<KTF>& store, int captures = 1) {
     store.send(KTF::ViewDisappeared{}, [](S& state) {
+      state.isOnScreen = false;
       state.isCapturing = false;
       state.pressed.clear();
     });
@@ -353,21 +359,71 @@ TEST_F(KeyTestFeatureTest, ASummaryWhileConnectedOrWithoutAccessStartsNothing) {
   EXPECT_EQ(keys->tally.count("open"), 0);
 }
 
-TEST_F(KeyTestFeatureTest, StartCaptureNeedsTheKeyboardAndTheAccess) {
+TEST_F(KeyTestFeatureTest, StartCaptureNeedsTheSectionOnScreenTheKeyboardAndTheAccess) {
   struct Case {
+    bool onScreen;
     bool connected;
     InputMonitoringStatus access;
   };
-  for (const Case& given :
-       {Case{false, InputMonitoringStatus::granted}, Case{true, InputMonitoringStatus::denied},
-        Case{true, InputMonitoringStatus::undetermined}}) {
+  for (const Case& given : {Case{false, true, InputMonitoringStatus::granted},
+                            Case{true, false, InputMonitoringStatus::granted},
+                            Case{true, true, InputMonitoringStatus::denied},
+                            Case{true, true, InputMonitoringStatus::undetermined}}) {
     S state(tarok75());
+    state.isOnScreen = given.onScreen;
     state.isConnected = given.connected;
     state.access = given.access;
     TestStore store(state, feature());
     store.send(KTF::StartCapture{});
     store.finish();
   }
+  EXPECT_EQ(keys->tally.count("open"), 0);
+  EXPECT_EQ(keys->tally.count("suppress"), 0);
+}
+
+// Another section is on screen: a keyboard that comes back (an unplugged
+// one, or one restarted by a firmware install) is not captured, and the
+// application's keys are not suppressed, until the key tester is shown again.
+TEST_F(KeyTestFeatureTest, AReconnectionWhileAnotherSectionIsShownStartsNothing) {
+  TestStore store(S(tarok75()), feature());
+  startCapture(store);
+  ASSERT_TRUE(keys->tally.waitFor("open"));
+  ASSERT_TRUE(keys->tally.waitFor("suppress"));
+  leave(store);
+  ASSERT_TRUE(keys->tally.waitFor("unsuppress"));
+
+  store.send(KTF::KeyboardUpdated{std::nullopt}, [](S& state) { state.isConnected = false; });
+  store.send(KTF::KeyboardUpdated{tarok75()}, [](S& state) { state.isConnected = true; });
+  store.receive<KTF::StartCapture>();
+  store.finish();
+  EXPECT_EQ(keys->tally.count("open"), 1);
+  EXPECT_EQ(keys->tally.count("suppress"), 1);
+
+  // Shown again, it captures as before.
+  TestStore back(store.state(), feature());
+  startCapture(back);
+  ASSERT_TRUE(keys->tally.waitFor("open", 2));
+  ASSERT_TRUE(keys->tally.waitFor("suppress", 2));
+  leave(back, 2);
+  back.finish();
+}
+
+// An answer about the access that arrives once the section has gone (the
+// user asked, then went elsewhere) is noted but starts no capture.
+TEST_F(KeyTestFeatureTest, AnAccessAnswerAfterLeavingStartsNothing) {
+  keys->access = InputMonitoringStatus::denied;
+  TestStore store(S(tarok75()), feature());
+  appear(store);
+  store.receive<KTF::AccessChecked>([](S& state) { state.access = InputMonitoringStatus::denied; });
+  keys->requestAnswer = true;
+  keys->access = InputMonitoringStatus::granted;
+  store.send(KTF::RequestAccessTapped{});
+  store.send(KTF::ViewDisappeared{}, [](S& state) { state.isOnScreen = false; });
+  store.receive<KTF::AccessResponse>();
+  store.receive<KTF::AccessChecked>(
+      [](S& state) { state.access = InputMonitoringStatus::granted; });
+  store.receive<KTF::StartCapture>();
+  store.finish();
   EXPECT_EQ(keys->tally.count("open"), 0);
   EXPECT_EQ(keys->tally.count("suppress"), 0);
 }
@@ -410,7 +466,7 @@ TEST_F(KeyTestFeatureTest, AStreamThatEndsStopsTheCaptureAndTheSuppression) {
   failed.captureError = "先前的错误";
   TestStore store(failed, feature());
   keys->access = InputMonitoringStatus::granted;
-  store.send(KTF::Task{});
+  appear(store);
   store.receive<KTF::AccessChecked>(
       [](S& state) { state.access = InputMonitoringStatus::granted; });
   store.receive<KTF::StartCapture>([](S& state) {
@@ -436,7 +492,7 @@ TEST_F(KeyTestFeatureTest, AStreamThatEndsStopsTheCaptureAndTheSuppression) {
 TEST_F(KeyTestFeatureTest, DeniedAccessOffersTheRequestWhoseAnswerIsCheckedAgain) {
   keys->access = InputMonitoringStatus::denied;
   TestStore store(S(tarok75()), feature());
-  store.send(KTF::Task{});
+  appear(store);
   store.receive<KTF::AccessChecked>([](S& state) { state.access = InputMonitoringStatus::denied; });
 
   store.send(KTF::OpenSettingsTapped{});
