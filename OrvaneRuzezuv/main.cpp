@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
   // The application's style, font and palette, in the desktop's light or
   // dark appearance and following it; before any window exists.
   const DesktopAppearance look(platformPalette, bus);
+  if (bus.isConnected() && !look.isFollowing()) {
+    std::fprintf(stderr, "OrvaneRuzezuv: the desktop's light and dark changes are not followed\n");
+  }
   if (launch.action) {
     if (const auto status = forwardAction(*launch.action, bus)) return *status;
   }

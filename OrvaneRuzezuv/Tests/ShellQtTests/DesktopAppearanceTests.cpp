@@ -101,6 +101,7 @@ TEST_F(DesktopAppearanceTest, WithoutAPortalTheLookFollowsThePlatformPalette) {
 TEST_F(DesktopAppearanceTest, ThePortalsColorSchemeIsReadAndFollowed) {
   startPortal(1);
   DesktopAppearance desktop(platform(Appearance::light), bus);
+  EXPECT_TRUE(desktop.isFollowing());
   QSignalSpy changed(&desktop, &DesktopAppearance::appearanceChanged);
   ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.appearance() == Appearance::dark; }, 5000));
   expectTheLookOf(Appearance::dark);
@@ -115,11 +116,24 @@ TEST_F(DesktopAppearanceTest, ThePortalsColorSchemeIsReadAndFollowed) {
   expectTheLookOf(Appearance::light);
 }
 
+// The desktop's portal may start after the program (activated by another
+// program, or restarted): its announcements reach the program all the same.
+TEST_F(DesktopAppearanceTest, APortalThatStartsLaterIsFollowed) {
+  DesktopAppearance desktop(platform(Appearance::light), bus);
+  EXPECT_TRUE(desktop.isFollowing());
+  // Light, as the platform: only the announcement below can make it dark.
+  startPortal(2);
+  portal->setColorScheme(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.appearance() == Appearance::dark; }, 5000));
+  expectTheLookOf(Appearance::dark);
+}
+
 TEST_F(DesktopAppearanceTest, ABusThatIsNotConnectedLeavesThePalette) {
   const QDBusConnection none = QDBusConnection::connectToBus(
       QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("appearance-nowhere"));
   ASSERT_FALSE(none.isConnected());
   const DesktopAppearance desktop(platform(Appearance::dark), none);
+  EXPECT_FALSE(desktop.isFollowing());
   expectTheLookOf(Appearance::dark);
   QDBusConnection::disconnectFromBus(QStringLiteral("appearance-nowhere"));
 }

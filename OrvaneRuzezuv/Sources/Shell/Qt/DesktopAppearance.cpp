@@ -47,8 +47,14 @@ DesktopAppearance::DesktopAppearance(const QPalette& platform, const QDBusConnec
   installApplicationLook(appearance_);
   if (!bus.isConnected()) return;
   QDBusConnection connection = bus;
-  connection.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                     SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+  // QtDBus finds the slot's parameter types by their names, and knows
+  // QDBusVariant's only once it is registered; until some message has
+  // carried a variant, the connection is refused (and no match rule sent).
+  qRegisterMetaType<QDBusVariant>();
+  // By the portal's well-known name: QtDBus follows its owner, so that a
+  // portal started later (or restarted) is heard too.
+  following_ = connection.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"),
+                                  this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
   QDBusMessage read =
       QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
   read << kGroup << kKey;

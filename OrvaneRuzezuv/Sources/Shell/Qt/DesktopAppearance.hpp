@@ -41,6 +41,9 @@ class DesktopAppearance : public QObject {
                     QObject* parent = nullptr);
 
   Appearance appearance() const { return appearance_; }
+  // Whether the portal's changes reach the program: false without a bus, or
+  // when the bus refused the subscription.
+  bool isFollowing() const { return following_; }
 
  Q_SIGNALS:
   void appearanceChanged(Appearance appearance);
@@ -53,6 +56,7 @@ class DesktopAppearance : public QObject {
 
   QPalette platform_;
   Appearance appearance_;
+  bool following_ = false;
 };
 
 }  // namespace orvane
