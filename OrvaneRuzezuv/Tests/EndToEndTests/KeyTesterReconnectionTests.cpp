@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "EndToEndFixture.hpp"
+#include "PointerOnScreen.hpp"
 
 namespace orvane::e2e {
 namespace {
@@ -13,17 +13,8 @@ namespace {
 // screen. The keyboard that comes back while another section is shown (the
 // simulation's unplug and plug-in, as a firmware install restarts it) must
 // not bring the quiet back.
-class KeyTesterOffScreen : public OnScreen {
+class KeyTesterOffScreen : public PointerOnScreen {
  protected:
-  // A left click at (x, y) of `window`'s content.
-  void clickIn(const std::string& window, int x, int y) const {
-    const Geometry area = geometry(window);
-    ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(area.x + x), std::to_string(area.y + y),
-                   "click", "1"})
-                  .status,
-              0);
-  }
-
   // The sidebar's card of the keyboard, which shows whether it is connected.
   Geometry keyboardCard(const std::string& window) const {
     const Geometry area = geometry(window);
@@ -37,8 +28,7 @@ TEST_F(KeyTesterOffScreen, AKeyboardThatComesBackLeavesTheKeysToTheShownSection)
   ASSERT_NO_FATAL_FAILURE(openTheOverview(application, main));
 
   // The key tester, reached with the keyboard; while it shows, the keys go to
-  // it and the sidebar is left with the mouse (the window at its opening
-  // size: the rows lie where the overview's screenshot shows them).
+  // it and the sidebar is left with the mouse.
   keys({"Tab", "Tab", "space"});
   ASSERT_TRUE(titleBecomes(*main, "按键测试 — ")) << title(*main);
   clickIn(*main, 80, 177);
