@@ -6,15 +6,18 @@
 
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/WheelFocusFilter.hpp"
 
 namespace orvane {
 
 void installApplicationLook(Appearance appearance) {
-  // The style and the font once; later calls only switch the palette.
+  // The style, the font and the wheel's rule once; later calls only switch
+  // the palette.
   constexpr const char* kStyled = "orvane.applicationLook";
   if (!qApp->property(kStyled).toBool()) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     installApplicationFont();
+    qApp->installEventFilter(new WheelFocusFilter(qApp));
     qApp->setProperty(kStyled, true);
   }
   QApplication::setPalette(themePalette(appearance));

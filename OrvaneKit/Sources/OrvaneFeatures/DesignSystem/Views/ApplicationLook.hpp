@@ -14,7 +14,9 @@ namespace orvane {
 // - the application font with its CJK glyphs (installApplicationFont);
 // - the theme's palette in `appearance` (themePalette): the window on
 //   Theme::background, selections, slider grooves, check marks and list
-//   highlights in the brand colour, in the light or the dark appearance.
+//   highlights in the brand colour, in the light or the dark appearance;
+// - the wheel changing only a focused control's value, scrolling the page
+//   over any other (WheelFocusFilter).
 // Needs a QApplication. Calling it again switches the appearance; widgets
 // repaint on the palette change that follows.
 void installApplicationLook(Appearance appearance);

@@ -1,0 +1,130 @@
+// The mouse wheel over a page's controls: it changes only the control the
+// user has focused, and is left to the page over any other.
+
+// The library's headers before Qt's: Qt defines "emit" as a macro.
+#include "Configuration/RecordingStore.hpp"
+#include "OrvaneFeatures/Configuration/Views/ConfigurationView.hpp"
+#include "OrvaneFeatures/Dependencies/ConfigurationClient.hpp"
+#include "OrvaneFeatures/Dependencies/KeyboardClient.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <functional>
+#include <memory>
+
+#include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
+#include "ViewTestSupport.hpp"
+
+namespace orvane::wheelviewtest {
+namespace {
+
+using namespace viewtest;
+using CF = ConfigurationFeature;
+
+// One notch of the wheel turned down over `widget`, as the application
+// hands it to the widget under the pointer: whether the widget took it (a
+// wheel nobody took goes on to the widget's parent, up to the page).
+bool turnWheelOver(QWidget* widget) {
+  const QPointF centre = QRectF(widget->rect()).center();
+  QWheelEvent wheel(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &wheel);
+  return wheel.isAccepted();
+}
+
+// The lighting page of the preview keyboard with its configuration read, in
+// a window too low to show it whole, active so that a control can hold the
+// focus.
+class WheelOverTheLightingPage : public ::testing::Test {
+ protected:
+  WheelOverTheLightingPage() {
+    const auto& read = ConfigurationClient::previewConfiguration();
+    CF::State state(KeyboardClient::previewKeyboard());
+    state.configuration = Loadable<KeyboardConfiguration>::loaded(read);
+    state.selectedProfile = read.activeProfile;
+    state.editor = ProfileEditor::viewing(read.activeProfileConfig().settings());
+    store = std::make_shared<ConfigurationStore>(std::move(state));
+    window.resize(960, 500);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ConfigurationView(store));
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    store->sent.clear();  // the start-up task
+  }
+
+  QWidget window;
+  std::shared_ptr<ConfigurationStore> store;
+};
+
+TEST_F(WheelOverTheLightingPage, AnUnfocusedControlLeavesTheWheelAndAFocusedOneTakesIt) {
+  for (const char* name : {"config.speed", "config.deepSleep.slider"}) {
+    SCOPED_TRACE(name);
+    auto* slider = find<QAbstractSlider>(&window, name);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_FALSE(slider->hasFocus());
+    const int value = slider->value();
+    EXPECT_FALSE(turnWheelOver(slider));
+    EXPECT_EQ(slider->value(), value);
+    EXPECT_TRUE(store->sent.empty()) << store->sentNames().front();
+
+    // Focused (by a click or the keyboard), it is the user's to turn. (The
+    // store keeps its state, so the slider shows the old value again.)
+    slider->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(slider->hasFocus());
+    turnWheelOver(slider);
+    EXPECT_EQ(store->sentOf<CF::Edit>().size(), 1u);
+    store->sent.clear();
+    slider->clearFocus();
+  }
+}
+
+// Combo and spin boxes, which Qt lets the wheel focus, take the focus only
+// from a click or the keyboard, and then the wheel.
+TEST(WheelOverControls, ComboAndSpinBoxesTakeTheWheelOnlyOnceFocused) {
+  ScrollPage page;
+  auto* combo = new QComboBox;
+  combo->addItems({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
+  combo->setCurrentIndex(1);
+  auto* spin = new QSpinBox;
+  spin->setRange(0, 10);
+  spin->setValue(5);
+  page.addSection(combo);
+  page.addSection(spin);
+  page.resize(400, 300);
+  page.show();
+  page.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+
+  const struct {
+    QWidget* control;
+    std::function<int()> value;
+  } controls[] = {{combo, [&] { return combo->currentIndex(); }},
+                  {spin, [&] { return spin->value(); }}};
+  for (const auto& item : controls) {
+    SCOPED_TRACE(item.control->metaObject()->className());
+    EXPECT_EQ(item.control->focusPolicy(), Qt::StrongFocus);
+    // The window gave its first control the focus: the page has it now.
+    page.setFocus(Qt::MouseFocusReason);
+    const int value = item.value();
+    EXPECT_FALSE(turnWheelOver(item.control));
+    EXPECT_EQ(item.value(), value);
+    EXPECT_FALSE(item.control->hasFocus());
+
+    item.control->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(turnWheelOver(item.control));
+    EXPECT_NE(item.value(), value);
+  }
+}
+
+}  // namespace
+}  // namespace orvane::wheelviewtest
