@@ -8,13 +8,17 @@
 #include <QWidget>
 
 namespace orvane {
+namespace {
 
-bool WheelFocusFilter::changesValueOnWheel(const QWidget& widget) {
-  // A scroll bar's value is the scrolling itself.
+// Whether the wheel changes `widget`'s value; a scroll bar's value is the
+// scrolling itself.
+bool changesValueOnWheel(const QWidget& widget) {
   if (qobject_cast<const QScrollBar*>(&widget)) return false;
   return qobject_cast<const QAbstractSlider*>(&widget) ||
          qobject_cast<const QAbstractSpinBox*>(&widget) || qobject_cast<const QComboBox*>(&widget);
 }
+
+}  // namespace
 
 bool WheelFocusFilter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::Polish && event->type() != QEvent::Wheel) return false;

@@ -3,7 +3,6 @@
 #include <QObject>
 
 class QEvent;
-class QWidget;
 
 namespace orvane {
 
@@ -24,9 +23,6 @@ class WheelFocusFilter : public QObject {
 
  public:
   using QObject::QObject;
-
-  // Whether the wheel changes `widget`'s value.
-  static bool changesValueOnWheel(const QWidget& widget);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
