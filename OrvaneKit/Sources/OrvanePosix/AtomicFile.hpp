@@ -25,8 +25,8 @@ struct AtomicWriteOptions {
   std::function<void()> beforeReplace = nullptr;
 };
 
-// How long a temporary file of a writer of the same file stays untouched
-// before a later writer takes it for abandoned: far longer than a live writer
+// On a file system that refuses locks, how long a temporary file stays
+// untouched before it is taken for abandoned: far longer than a live writer
 // leaves it alone between writing and renaming it.
 inline constexpr std::chrono::seconds kAbandonedTemporaryAge{60};
 
@@ -37,15 +37,26 @@ inline constexpr std::chrono::seconds kAbandonedTemporaryAge{60};
 // must exist. A symbolic link at `file` is replaced by the new file, never
 // written through.
 //
-// A writer killed between writing its temporary file and the rename leaves
-// that file behind; each write first removes the regular files of this
-// naming (".<name>." and six letters or digits) that have not changed for
-// kAbandonedTemporaryAge.
+// The writer holds an exclusive flock on its temporary file from its
+// creation until after the rename, so that a process that dies in between
+// (killed, or the machine off) leaves a temporary file that no one holds:
+// each write first removes such leftovers of the same file
+// (removeAbandonedTemporaries).
 //
 // Throws std::system_error with the errno of the failed call.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          const AtomicWriteOptions& options = {});
 void writeFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                          const AtomicWriteOptions& options = {});
+
+// Removes the temporary files that writers of `directory`'s files left behind
+// when they died before their rename: the regular files named "." + target +
+// "." + six letters or digits, whose target `isTarget` accepts, and that no
+// live writer holds (on a file system without locks: that have not changed
+// for kAbandonedTemporaryAge). A writer at work in another process keeps its
+// file. Best effort: what cannot be examined or removed stays; a missing
+// directory has nothing to remove.
+void removeAbandonedTemporaries(const std::filesystem::path& directory,
+                                const std::function<bool(std::string_view target)>& isTarget);
 
 }  // namespace orvane

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
+#include "OrvaneSimulation/SimulatedCustomFirmware.hpp"
 
 namespace orvane {
 
@@ -24,7 +25,9 @@ struct SimulatedKeyboardScenario {
     none,         // nothing
   };
 
-  static constexpr std::uint32_t defaultFirmwareCRC = 0xCFE1A03E;
+  // The firmware is the simulation's stock image of version 0117, so that
+  // the custom-firmware lab knows it wherever it can read it.
+  static constexpr std::uint32_t defaultFirmwareCRC = SimulatedCustomFirmware::stockCRC;
 
   Device device = Device::tarok75;
   KeyboardModel model = KeyboardModel::tarok75();

@@ -16,8 +16,9 @@ namespace orvane {
 // The stores through which the application and the tool share their
 // keyboards and their automation state, at the shared locations: the device
 // locks, the cross-process signals, the presets, the automation switches in
-// the preferences domain and the activity file. Building them touches
-// nothing on disk; each file is made when it is first written.
+// the preferences domain and the activity file. Building them makes nothing
+// on disk, each file is made when it is first written; the preset store
+// removes what saves of dead processes left in its directory.
 //
 // A simulation without a configured data directory has a data directory of
 // its process's own, which no other process ever finds: its locks, signals

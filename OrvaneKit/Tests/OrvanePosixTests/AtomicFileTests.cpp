@@ -1,21 +1,23 @@
 #include "OrvanePosix/AtomicFile.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "OrvaneAdaptersTests/System/SystemTestSupport.hpp"
 #include "OrvaneTestSupport/FileContents.hpp"
 #include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace orvane {
 namespace {
 
-using namespace std::chrono_literals;
 using testing::TemporaryDirectory;
 
 std::vector<std::string> namesIn(const std::filesystem::path& directory) {
@@ -25,11 +27,6 @@ std::vector<std::string> namesIn(const std::filesystem::path& directory) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// Makes `path` look untouched for `age`.
-void age(const std::filesystem::path& path, std::filesystem::file_time_type::duration age) {
-  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
 }
 
 TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsMode) {
@@ -86,27 +83,32 @@ TEST(AtomicFile, AWriteRemovesTheAbandonedTemporaryFilesOfItsOwnNaming) {
   const auto file = temporary / "settings.json";
   struct Entry {
     std::string name;
-    bool old;
-    enum Kind { file, directory, link } kind = file;
+    enum Kind { file, held, directory, link } kind = file;
     bool removed = false;
   };
   const std::vector<Entry> entries = {
-      {".settings.json.a1B2c3", true, Entry::file, true},  // a writer killed before its rename
-      {".settings.json.Z9y8X7", true, Entry::file, true},
-      {".settings.json.fresh1", false},  // a writer still at work
-      {".settings.json.a1B2c", true},    // not mkstemp's six characters
-      {".settings.json.a1B2c34", true},
-      {".settings.json.a1-2c3", true},
-      {".other.json.a1B2c3", true},                       // another file's writer
-      {"settings.json.a1B2c3", true},                     // no leading dot
-      {".settings.json.dir001", true, Entry::directory},  // only regular files go
-      {".settings.json.lnk001", true, Entry::link},
+      {".settings.json.a1B2c3", Entry::file, true},  // a writer killed before its rename
+      {".settings.json.Z9y8X7", Entry::file, true},
+      {".settings.json.live01", Entry::held},  // a writer still at work
+      {".settings.json.a1B2c"},                // not mkstemp's six characters
+      {".settings.json.a1B2c34"},
+      {".settings.json.a1-2c3"},
+      {".other.json.a1B2c3"},                       // another file's writer
+      {"settings.json.a1B2c3"},                     // no leading dot
+      {".settings.json.dir001", Entry::directory},  // only regular files go
+      {".settings.json.lnk001", Entry::link},
   };
+  // A writer at work holds its file.
+  std::deque<testing::FileLockHolder> writers;
   for (const auto& entry : entries) {
     const auto path = temporary / entry.name;
     switch (entry.kind) {
       case Entry::file:
         testing::writeFile(path, "partial");
+        break;
+      case Entry::held:
+        testing::writeFile(path, "partial");
+        writers.emplace_back(path);
         break;
       case Entry::directory:
         std::filesystem::create_directory(path);
@@ -115,9 +117,7 @@ TEST(AtomicFile, AWriteRemovesTheAbandonedTemporaryFilesOfItsOwnNaming) {
         std::filesystem::create_symlink(temporary / "settings.json", path);
         break;
     }
-    if (entry.old && entry.kind != Entry::link) age(path, 2min);
   }
-  age(temporary / ".settings.json.fresh1", kAbandonedTemporaryAge - 10s);
 
   writeFileAtomically(file, std::string_view("content"));
   EXPECT_EQ(testing::readFile(file), "content");
@@ -126,6 +126,41 @@ TEST(AtomicFile, AWriteRemovesTheAbandonedTemporaryFilesOfItsOwnNaming) {
               !entry.removed)
         << entry.name;
   }
+}
+
+// What a writer killed between its write and its rename leaves, no process
+// holds: a sweep removes it at once, and leaves alone the temporary file of a
+// writer at work in another process, which then completes its write.
+TEST(AtomicFile, ASweepRemovesWhatDeadWritersLeftAndKeepsWhatLiveWritersHold) {
+  TemporaryDirectory temporary;
+  const std::filesystem::path directory = temporary.path();
+  testing::PeerProcess killed([&](testing::PeerProcess&) {
+    writeFileAtomically(directory / "cut.orvaneprofile", std::string_view("whole"),
+                        {.beforeReplace = [] { ::raise(SIGKILL); }});
+    return 0;
+  });
+  ASSERT_EQ(killed.wait(), 128 + SIGKILL);
+  testing::PeerProcess working([&](testing::PeerProcess& self) {
+    writeFileAtomically(directory / "saved.orvaneprofile", std::string_view("whole"),
+                        {.beforeReplace = [&] {
+                          self.send('w');
+                          self.receive();
+                        }});
+    return 0;
+  });
+  ASSERT_EQ(working.receive(), 'w');
+  ASSERT_EQ(namesIn(directory).size(), 2u);
+
+  removeAbandonedTemporaries(
+      directory, [](std::string_view target) { return target.ends_with(".orvaneprofile"); });
+  const auto left = namesIn(directory);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].starts_with(".saved.orvaneprofile.")) << left[0];
+
+  working.send('g');
+  ASSERT_EQ(working.wait(), 0);
+  EXPECT_EQ(namesIn(directory), std::vector<std::string>{"saved.orvaneprofile"});
+  EXPECT_EQ(testing::readFile(directory / "saved.orvaneprofile"), "whole");
 }
 
 }  // namespace

@@ -38,7 +38,6 @@
 #include "OrvaneFeatures/KeyTest/Views/KeyCapView.hpp"
 #include "OrvaneFeatures/KeyTest/Views/KeyTestView.hpp"
 #include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
-#include "OrvaneSimulation/SimulatedCustomFirmware.hpp"
 #include "OrvaneTestSupport/ChildProcess.hpp"
 #include "Shell/Qt/SimulatedKeyInput.hpp"
 #include "Shell/Qt/TrayIcon.hpp"
@@ -399,11 +398,15 @@ TEST_F(SectionFlow, CustomFirmwareIsSavedInstalledVerifiedAndTheStockImageRestor
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_EQ(percents.back(), 100);
   };
+  // The stock image of the chosen definition, the newest the lab offers.
+  const FirmwareDefinition* definition = page().customFirmware.currentDefinition();
+  ASSERT_NE(definition, nullptr);
+  const std::uint32_t stockCRC = definition->firmware.crc;
   installAndVerify(QStringLiteral("custom.install"), QStringLiteral("写入方案「固定 F 区」？"));
   const auto* installed = std::get_if<Phase::Finished>(&page().customFirmware.phase.value);
   ASSERT_NE(installed, nullptr);
   const std::uint32_t patched = hub().firmwareCRC();
-  EXPECT_NE(patched, SimulatedCustomFirmware::stockCRC);
+  EXPECT_NE(patched, stockCRC);
   EXPECT_EQ(installed->status.crc, patched);
   auto* phaseView = find(screen, QStringLiteral("custom.phase"));
   ASSERT_NE(phaseView, nullptr);
@@ -413,10 +416,10 @@ TEST_F(SectionFlow, CustomFirmwareIsSavedInstalledVerifiedAndTheStockImageRestor
   viewtest::writeScreenshots(window, QStringLiteral("flow-custom-firmware"));
 
   installAndVerify(QStringLiteral("custom.restore"), QStringLiteral("恢复原厂固件？"));
-  EXPECT_EQ(hub().firmwareCRC(), SimulatedCustomFirmware::stockCRC);
+  EXPECT_EQ(hub().firmwareCRC(), stockCRC);
   const auto* restored = std::get_if<Phase::Finished>(&page().customFirmware.phase.value);
   ASSERT_NE(restored, nullptr);
-  EXPECT_EQ(restored->status.crc, SimulatedCustomFirmware::stockCRC);
+  EXPECT_EQ(restored->status.crc, stockCRC);
   EXPECT_NE(phaseView->accessibleName(), installedText);
   viewtest::writeScreenshots(window, QStringLiteral("flow-custom-firmware-restored"));
 }

@@ -27,7 +27,11 @@ FileFirmwareFlashLog::FileFirmwareFlashLog(std::filesystem::path file, std::int6
                                            Diagnostics diagnostics)
     : file_(std::move(file)),
       limit_(std::max<std::int64_t>(limit, 0)),
-      diagnostics_(std::move(diagnostics)) {}
+      diagnostics_(std::move(diagnostics)) {
+  removeAbandonedTemporaries(
+      file_.parent_path(),
+      [name = file_.filename().string()](std::string_view target) { return target == name; });
+}
 
 std::vector<FirmwareFlashRecord> FileFirmwareFlashLog::readHistory() const {
   std::string content;

@@ -14,7 +14,9 @@ namespace orvane {
 // custom-firmware directory): an array of records, newest first, at most
 // `limit` of them. Calls on one log run one at a time, so an append's
 // read-modify-write is never interleaved with another call of the same log;
-// nothing guards the file against other logs or processes.
+// nothing guards the file against other logs or processes. Building the log
+// removes the temporary file that an append of a dead process left beside the
+// file, which only the next append would otherwise remove.
 class FileFirmwareFlashLog final : public FirmwareFlashLog {
  public:
   static constexpr std::int64_t kDefaultLimit = 200;

@@ -16,7 +16,11 @@ namespace orvane {
 
 FileFirmwareVariantStore::FileFirmwareVariantStore(std::filesystem::path directory,
                                                    Diagnostics diagnostics)
-    : directory_(std::move(directory)), diagnostics_(std::move(diagnostics)) {}
+    : directory_(std::move(directory)), diagnostics_(std::move(diagnostics)) {
+  removeAbandonedTemporaries(directory_, [](std::string_view target) {
+    return customfirmware::hasExtension(std::string(target), FirmwareVariant::fileExtension);
+  });
+}
 
 std::filesystem::path FileFirmwareVariantStore::variantFile(const UUID& id) const {
   return directory_ / (id.description() + "." + std::string(FirmwareVariant::fileExtension));

@@ -10,7 +10,8 @@ namespace orvane {
 
 // One file per variant, "<UUID>.orvanefirmware", in one folder (the
 // custom-firmware directory's "Variants"). Each call works afresh from the
-// folder; files are replaced whole and atomically.
+// folder; files are replaced whole and atomically. Building the store removes
+// the temporary files that saves of dead processes left there.
 class FileFirmwareVariantStore final : public FirmwareVariantStore {
  public:
   FileFirmwareVariantStore(std::filesystem::path directory, Diagnostics diagnostics);

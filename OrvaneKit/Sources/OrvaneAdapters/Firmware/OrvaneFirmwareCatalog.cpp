@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,12 @@
 namespace orvane {
 
 namespace {
+
+// An MD5 digest as text: 32 hexadecimal digits.
+bool isDigest(std::string_view text) {
+  return text.size() == 32 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return hexDigitValue(c).has_value(); });
+}
 
 void initialiseCurl() {
   static std::once_flag once;
@@ -107,6 +114,9 @@ OrvaneFirmwareCatalog::OrvaneFirmwareCatalog(Session session, std::filesystem::p
     if (!isHostCharacter(c)) throw std::invalid_argument("the catalog host is not a host name");
   }
   catalogURL_ = "https://" + host + kCatalogPath + "?" + kCatalogQuery;
+  // Packages are cached under their MD5 (a release without one is never
+  // cached: its download fails the check).
+  removeAbandonedTemporaries(cacheDirectory_, isDigest);
   initialiseCurl();
 }
 
@@ -209,9 +219,7 @@ std::optional<std::string> OrvaneFirmwareCatalog::usableDownloadURL(std::string_
 
 std::string OrvaneFirmwareCatalog::cacheFileName(const FirmwareRelease& release) {
   const auto& md5 = release.md5();
-  bool digest = md5.size() == 32;
-  for (char c : md5) digest = digest && hexDigitValue(c).has_value();
-  if (digest) return md5;
+  if (isDigest(md5)) return md5;
 
   std::string_view path = release.downloadURL();
   path = path.substr(0, path.find_first_of("?#"));

@@ -49,7 +49,8 @@ class OrvaneFirmwareCatalog final : public FirmwareCatalogPort, public FirmwareD
   static constexpr const char* kDownloadMismatchText = "下载文件 MD5 与目录不一致";
 
   // Throws std::invalid_argument when the host is empty or is not a plain
-  // host name or address with an optional port.
+  // host name or address with an optional port. Removes the temporary files
+  // that cache writes of dead processes left in the cache.
   OrvaneFirmwareCatalog(Session session, std::filesystem::path cacheDirectory,
                         Diagnostics diagnostics);
 

@@ -17,7 +17,11 @@ namespace orvane {
 
 FileProfilePresetStore::FileProfilePresetStore(std::filesystem::path directory,
                                                Diagnostics diagnostics)
-    : directory_(std::move(directory)), diagnostics_(std::move(diagnostics)) {}
+    : directory_(std::move(directory)), diagnostics_(std::move(diagnostics)) {
+  removeAbandonedTemporaries(directory_, [](std::string_view target) {
+    return target.ends_with("." + std::string(ProfilePreset::fileExtension));
+  });
+}
 
 std::filesystem::path FileProfilePresetStore::presetFile(const UUID& id) const {
   return directory_ / (id.description() + "." + std::string(ProfilePreset::fileExtension));

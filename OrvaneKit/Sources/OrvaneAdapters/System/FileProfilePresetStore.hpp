@@ -10,7 +10,9 @@ namespace orvane {
 // Presets kept as files, one per preset, "<UUID>.orvaneprofile" in the presets
 // directory, shared by the application and the tool. The directory is the
 // whole state: no index, no cache. Files are replaced atomically, so a
-// concurrent list sees the old or the new preset, never half of one. Every
+// concurrent list sees the old or the new preset, never half of one; a save
+// cut short by the death of its process leaves a temporary file that no later
+// save may replace, so the store removes such leftovers when it is built. Every
 // operation runs in a presetIO span with the task's origin (background when
 // it has none).
 class FileProfilePresetStore final : public ProfilePresetStore {
@@ -18,7 +20,8 @@ class FileProfilePresetStore final : public ProfilePresetStore {
   // The largest preset file that is read; larger files are left out.
   static constexpr std::size_t kFileLimit = 4 << 20;
 
-  // Touches nothing on disk.
+  // Creates nothing on disk; removes the temporary files in the directory
+  // that saves of dead processes left (removeAbandonedTemporaries).
   FileProfilePresetStore(std::filesystem::path directory, Diagnostics diagnostics);
 
   // Every readable preset file (regular, the exact extension, a valid

@@ -239,8 +239,10 @@ MenuBarFeature::E MenuBarFeature::refresh(State& state) const {
   // Queued changes are overlaid on what is shown; a read now would only show
   // values that the writes are about to replace.
   if (state.pendingRequestCount() != 0 && state.currentSnapshot() != nullptr) return {};
-  // The values of this keyboard stay on screen while it is read again.
-  const auto started = state.snapshot.startRead();
+  // The values of this keyboard stay on screen while it is read again; the
+  // changes kept for a read that failed wait for one that succeeds.
+  const auto started =
+      state.snapshot.startRead(FollowedConfiguration<VendorSnapshot>::KeptAfterFailure::kept);
   return E::run(
       [read = dependencies_->keyboardClient.vendorSnapshot,
        diagnostics = dependencies_->diagnostics, keyboard = *keyboard, revision = started.revision,

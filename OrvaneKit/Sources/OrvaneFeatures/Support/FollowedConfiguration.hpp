@@ -39,7 +39,9 @@ struct ConfigurationSynchronized {
 //   it, a profile block in place of the kept block of its profile; a whole
 //   configuration that is the whole value (the editor's) is shown at once
 //   instead. With nothing read, a change has nothing to apply to. Every
-//   change counts the revision.
+//   change counts the revision. A read that fails leaves the kept changes for
+//   the next read, which drops them (editor, overview) or folds them in too
+//   (tray panel).
 // - A result is dropped when another read started since, or the keyboard went
 //   (its generation differs), and when a change was applied to the shown
 //   value since its read started (its revision differs and a value is
@@ -82,10 +84,15 @@ struct FollowedConfiguration : Loadable<T> {
     outrun,
   };
 
-  Read startRead() {
+  // What becomes of the changes kept for a read that failed when the next
+  // read starts: the editor and the overview start afresh, the tray panel
+  // folds them into whichever read succeeds.
+  enum class KeptAfterFailure { dropped, kept };
+
+  Read startRead(KeptAfterFailure afterFailure = KeptAfterFailure::dropped) {
     if (this->value() == nullptr) {
       // A read already loading keeps the changes kept for it.
-      if (!this->isLoading()) pending.clear();
+      if (!this->isLoading() && afterFailure == KeptAfterFailure::dropped) pending.clear();
       *this = Loadable<T>::loading();
     }
     return {revision, ++generation};

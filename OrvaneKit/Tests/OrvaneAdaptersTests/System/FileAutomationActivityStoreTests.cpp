@@ -197,19 +197,11 @@ TEST(FileAutomationActivityStoreAcrossProcesses, CrashBetweenWriteAndRenameLeave
   EXPECT_EQ(after.commandLine.count, 1);
   EXPECT_EQ(after.mcp.count, 1);
 
-  // Its temporary file stays until it has been left alone for a while; then
-  // the next record removes it.
-  std::vector<std::filesystem::path> leftovers;
+  // No live process holds its temporary file: that record removed it.
   for (const auto& entry : std::filesystem::directory_iterator(temporary.path())) {
-    if (entry.path().filename().string().starts_with(".automation-activity.json.")) {
-      leftovers.push_back(entry.path());
-    }
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".automation-activity.json."))
+        << entry.path();
   }
-  ASSERT_EQ(leftovers.size(), 1u);
-  std::filesystem::last_write_time(leftovers[0],
-                                   std::filesystem::last_write_time(leftovers[0]) - 2min);
-  store.record(call(AutomationEntry::mcp));
-  EXPECT_FALSE(std::filesystem::exists(leftovers[0]));
 }
 
 }  // namespace

@@ -245,6 +245,51 @@ TEST_F(MenuBarFeatureTest, ChangesThatArriveWhileTheFirstReadLoadsAreFoldedIntoI
   replaced.finish();
 }
 
+// A read that fails leaves the changes kept for it: the next read that
+// succeeds shows them.
+TEST_F(MenuBarFeatureTest, ChangesKeptForAFailedReadAreFoldedIntoTheNextOne) {
+  const ProfileConfig block = profile(1, settings(0, 4));
+  const VendorSnapshot read = snapshot(configuration(), battery(60));
+  bool fails = true;
+  dependencies.keyboardClient.vendorSnapshot = [&](const KeyboardSummary&) -> VendorSnapshot {
+    if (fails) throw OrvaneError::disconnected();
+    return read;
+  };
+  const std::string failure = message(OrvaneError::disconnected());
+  S state;
+  state.keyboards = {kWireless};
+  TestStore<F> store(labelled(state), feature(), options());
+  store.send(F::Refresh{}, [](S& s) {
+    s.snapshot = Loadable<VendorSnapshot>::loading();
+    s.snapshot.generation = 1;
+  });
+  store.send(F::ConfigurationSynchronized{kWireless.id, ConfigurationChange::profile(block)},
+             [&](S& s) {
+               s.snapshot.revision = 1;
+               s.snapshot.pending = {ConfigurationChange::profile(block)};
+             });
+  store.receive<F::SnapshotLoaded>([&](S& s) {
+    s.errorMessage = failure;
+    s.snapshot = Loadable<VendorSnapshot>::failed(failure);
+  });
+
+  fails = false;
+  store.send(F::Refresh{}, [](S& s) {
+    s.snapshot = Loadable<VendorSnapshot>::loading();
+    s.snapshot.generation = 2;
+  });
+  store.receive<F::SnapshotLoaded>([&](S& s) {
+    s.snapshot.pending.clear();
+    s.snapshot = Loadable<VendorSnapshot>::loaded(
+        snapshot(read.configuration.replacing(block), battery(60)));
+    s.snapshotID = kWireless.id;
+    s.errorMessage.reset();
+    s.lastUpdated = kNow;
+    s.label = {true, "60%", "60%"};
+  });
+  store.finish();
+}
+
 TEST_F(MenuBarFeatureTest, AnOutsideChangeReplacesTheShownConfigurationAtOnce) {
   const ProfileConfig block = profile(0, settings(10, 4));
   S state = shown({kWireless}, snapshot(configuration(), battery(85)));
