@@ -65,6 +65,9 @@ class KeyTestFeature {
     std::optional<KeyboardLayout> layout;
     // The last known access to the keyboards' input.
     InputMonitoringStatus access = InputMonitoringStatus::undetermined;
+    // The user asked for access and it was read again: while it is still
+    // missing, the prompt says so (the button gives no other answer).
+    bool accessRequested = false;
     bool isCapturing = false;
     // The message of the last capture that failed; cleared when a capture
     // starts or ends without failure.
