@@ -17,9 +17,8 @@ struct ApplicationHooks {
   // application's windows until the calling task's stop token is requested,
   // then returns. Without it the call waits for the stop alone.
   std::function<void()> suppressAppKeyEvents{};
-  // KeyTestClient::openAccessSettings outside simulation: shows the guidance
-  // that grants access to the keyboards (the udev rule). Never called in
-  // simulation.
+  // KeyTestClient::openAccessSettings: shows the guidance that grants access
+  // to the keyboards (the udev rule), also in simulation.
   std::function<void()> openAccessSettings{};
   // Called after every save, delete and import through the preset client,
   // whether it succeeded or failed, outside simulation: the presets that the

@@ -178,8 +178,9 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
       .registerMCP = [stack](MCPClient client) { stack->entries()->registerMCP(client); },
   };
 
-  std::function<void()> openAccessSettings =
-      simulating ? nullptr : std::move(hooks.openAccessSettings);
+  // The guidance only shows text, so a simulation shows it too: its denied
+  // keyboard leads the user to the same window as a real one.
+  std::function<void()> openAccessSettings = std::move(hooks.openAccessSettings);
   dependencies.keyTestClient = KeyTestClient{
       .accessStatus = [stack] { return stack->access()->accessStatus(); },
       .requestAccess = [stack] { return stack->access()->requestAccess(currentStop()); },

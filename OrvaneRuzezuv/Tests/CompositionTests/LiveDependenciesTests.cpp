@@ -294,9 +294,10 @@ TEST_F(LiveDependenciesTest, TheKeyTesterHearsTheSimulatedKeyboard) {
 
   dependencies.keyTestClient.suppressAppKeyEvents();
   EXPECT_EQ(suppressions, 1);
-  // A simulation shows no access guidance.
+  // A simulated keyboard without access leads to the same guidance as a
+  // real one.
   dependencies.keyTestClient.openAccessSettings();
-  EXPECT_EQ(accessSettingsShown, 0);
+  EXPECT_EQ(accessSettingsShown, 1);
 }
 
 }  // namespace

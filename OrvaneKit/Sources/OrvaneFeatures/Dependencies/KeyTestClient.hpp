@@ -27,7 +27,7 @@ struct KeyTestClient {
   // Checks again (blocking); true when access is granted.
   std::function<bool()> requestAccess = unimplementedReturning("KeyTestClient", "requestAccess");
   // Shows the guidance that grants access (the in-app dialog with the udev
-  // rule); nothing in simulation.
+  // rule).
   std::function<void()> openAccessSettings =
       unimplementedReturning("KeyTestClient", "openAccessSettings");
   // A new stream of the keyboard's keys going down and up, in order,

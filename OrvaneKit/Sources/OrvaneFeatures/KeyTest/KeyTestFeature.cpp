@@ -113,7 +113,10 @@ KeyTestFeature::E KeyTestFeature::core(State& state, const Action& action) {
             });
           },
           // Whatever the answer says, the access is read again: it is the truth.
-          [&](const AccessResponse&) { return checkAccess(); },
+          [&](const AccessResponse&) {
+            state.accessRequested = true;
+            return checkAccess();
+          },
           [&](const OpenSettingsTapped&) {
             return E::run([open = dependencies_->keyTestClient.openAccessSettings](
                               Send<Action>, std::stop_token) { open(); });

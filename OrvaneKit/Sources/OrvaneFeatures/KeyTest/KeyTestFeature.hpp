@@ -70,6 +70,9 @@ class KeyTestFeature {
     // reconnection, a late answer about the access): a capture left running
     // behind another section would swallow the keys typed there.
     bool isOnScreen = false;
+    // The user asked for access and it was read again: while it is still
+    // missing, the prompt says so (the button gives no other answer).
+    bool accessRequested = false;
     bool isCapturing = false;
     // The message of the last capture that failed; cleared when a capture
     // starts or ends without failure.

@@ -15,6 +15,10 @@ std::string KeyTestPresentation::deltaText(double milliseconds) {
 KeyTestPresentation KeyTestPresentation::of(const KeyTestFeature::State& state) {
   KeyTestPresentation presentation;
   presentation.showsAccessPrompt = state.access != InputMonitoringStatus::granted;
+  if (presentation.showsAccessPrompt && state.accessRequested) {
+    presentation.accessRequestResult =
+        "已重新检查，仍没有访问权限：请按“查看 udev 规则”中的命令安装规则，重新插拔键盘后再试。";
+  }
   presentation.captureError = state.captureError;
   presentation.isCapturing = state.isCapturing;
   presentation.hasLayout = state.layout.has_value();

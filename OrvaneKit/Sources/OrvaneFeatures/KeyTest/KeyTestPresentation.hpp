@@ -24,6 +24,9 @@ struct KeyTestPresentation {
 
   // The access prompt stands while access is not granted.
   bool showsAccessPrompt = false;
+  // In the prompt, once a request found access still missing: what happened
+  // and what grants it.
+  std::optional<std::string> accessRequestResult;
   std::optional<std::string> captureError;
   bool isCapturing = false;
   // "12 / 87" with a layout (its keys with a usage), else the tested usages.

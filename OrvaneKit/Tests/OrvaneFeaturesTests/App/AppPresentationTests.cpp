@@ -37,6 +37,10 @@ TEST(DeviceCardPresentationTest, NamesTheShownKeyboardItsLinkAndFirmwareOrWaits)
   };
   AF::State gone = showing({usb});
   gone.detail->isConnected = false;
+  AF::State refused = showing({usb});
+  refused.detail->info.accessDenied = true;
+  AF::State goneRefused = refused;
+  goneRefused.detail->isConnected = false;
   const std::vector<Case> cases{
       {"nothing shown, keyboards listed", showing({usb, catalogKeyboard(0x01200000)}, false),
        Card::Status::noKeyboard, "sidebar.empty", "等待 USB 连接"},
@@ -48,6 +52,10 @@ TEST(DeviceCardPresentationTest, NamesTheShownKeyboardItsLinkAndFirmwareOrWaits)
        "连接方式未知 · 固件 0.A.0.F"},
       {"gone", gone, Card::Status::disconnected, "sidebar.disconnectedKeyboard",
        "已断开 · 显示上次读取的信息"},
+      {"access refused", refused, Card::Status::accessDenied, "sidebar.keyboard",
+       "USB · 无访问权限"},
+      {"gone, access refused", goneRefused, Card::Status::disconnected,
+       "sidebar.disconnectedKeyboard", "已断开 · 显示上次读取的信息"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -28,6 +28,7 @@ void to_json(Json& json, const DeviceInfoFeature::State& state) {
            {"latestRelease", loadPhase(state.latestRelease)},
            {"lastUpdated", state.lastUpdated ? state.lastUpdated->time_since_epoch().count() : -1},
            {"refreshError", state.refreshError.value_or("none")},
+           {"accessDenied", state.accessDenied},
            {"revision", state.vendor.revision},
            {"generation", state.vendor.generation},
            {"pending", state.vendor.pending.size()}};
@@ -393,6 +394,50 @@ TEST_F(DeviceInfoFeatureTest, RefreshWithASnapshotShownKeepsItAndAWiredModelRead
   test.receive<F::ReleaseLoaded>(
       [](State& s) { s.latestRelease = Loadable<Release>::loaded(std::nullopt); });
   test.finish();
+}
+
+TEST_F(DeviceInfoFeatureTest, AReadRefusedForLackOfAccessIsMarkedUntilAReadGetsThrough) {
+  struct Case {
+    const char* name;
+    std::optional<OrvaneError> failure;
+    bool before;
+    bool after;
+  };
+  const Case cases[] = {
+      {"refused", OrvaneError::accessDenied(), false, true},
+      // The keyboard opened, so access is there, whatever failed then.
+      {"timed out", OrvaneError::timeout("键盘"), true, false},
+      {"read", std::nullopt, true, false},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    // A wired model: no firmware read beside the vendor read.
+    dependencies.keyboardClient.vendorSnapshot = [&](const KeyboardSummary&) {
+      if (item.failure) throw *item.failure;
+      return snapshot(80);
+    };
+    Reply<void> catalog;
+    dependencies.firmwareClient.latestRelease = [catalog](const KeyboardModel&) mutable {
+      catalog.wait(TaskContext::current().stopToken);
+      return Release(release());
+    };
+    State state = loaded(wiredKeyboard());
+    state.accessDenied = item.before;
+    auto test = store(state);
+    test.send(F::Refresh{}, [](State& s) { s.vendor.generation = 1; });
+    test.receive<F::VendorLoaded>([&](State& s) {
+      if (item.failure) {
+        s.refreshError = Error(*item.failure).userFacingMessage();
+      } else {
+        s.vendor = Loadable<VendorSnapshot>::loaded(snapshot(80));
+        s.lastUpdated = date;
+      }
+      s.accessDenied = item.after;
+    });
+    catalog.succeed();
+    test.receive<F::ReleaseLoaded>();
+    test.finish();
+  }
 }
 
 TEST_F(DeviceInfoFeatureTest, AFailedReadAfterASuccessfulOneKeepsTheSnapshot) {

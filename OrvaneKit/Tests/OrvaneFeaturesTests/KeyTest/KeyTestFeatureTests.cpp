@@ -496,12 +496,18 @@ TEST_F(KeyTestFeatureTest, DeniedAccessOffersTheRequestWhoseAnswerIsCheckedAgain
   store.receive<KTF::AccessChecked>([](S& state) { state.access = InputMonitoringStatus::denied; });
 
   store.send(KTF::OpenSettingsTapped{});
-  // The request says no, but the fresh check finds the access granted.
+  // Still missing: the state keeps that it was asked, for the prompt to
+  // answer.
   keys->requestAnswer = false;
-  keys->access = InputMonitoringStatus::granted;
   store.send(KTF::RequestAccessTapped{});
   store.receive<KTF::AccessResponse>(
-      [](const KTF::AccessResponse& response) { return !response.granted; });
+      [](const KTF::AccessResponse& response) { return !response.granted; },
+      [](S& state) { state.accessRequested = true; });
+  store.receive<KTF::AccessChecked>();
+  // The request says no, but the fresh check finds the access granted.
+  keys->access = InputMonitoringStatus::granted;
+  store.send(KTF::RequestAccessTapped{});
+  store.receive<KTF::AccessResponse>();
   store.receive<KTF::AccessChecked>(
       [](S& state) { state.access = InputMonitoringStatus::granted; });
   store.receive<KTF::StartCapture>([](S& state) { state.isCapturing = true; });
@@ -509,7 +515,7 @@ TEST_F(KeyTestFeatureTest, DeniedAccessOffersTheRequestWhoseAnswerIsCheckedAgain
   leave(store);
   store.finish();
   EXPECT_EQ(keys->tally.count("settings"), 1);
-  EXPECT_EQ(keys->tally.count("request"), 1);
+  EXPECT_EQ(keys->tally.count("request"), 2);
 }
 
 // The two per-event diagnostics events of a stamped key event.

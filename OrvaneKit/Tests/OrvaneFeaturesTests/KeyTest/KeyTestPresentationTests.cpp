@@ -56,6 +56,19 @@ TEST(KeyTestPresentation, ThePromptStandsUntilAccessIsGranted) {
   EXPECT_FALSE(KeyTestPresentation::of(state).showsAccessPrompt);
 }
 
+TEST(KeyTestPresentation, ARequestThatFoundNoAccessSaysSoUntilAccessIsGranted) {
+  KTF::State state = tarok75();
+  state.access = InputMonitoringStatus::denied;
+  EXPECT_EQ(KeyTestPresentation::of(state).accessRequestResult, std::nullopt);
+  state.accessRequested = true;
+  const auto result = KeyTestPresentation::of(state).accessRequestResult;
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->starts_with("已重新检查，仍没有访问权限")) << *result;
+  EXPECT_NE(result->find("查看 udev 规则"), std::string::npos) << *result;
+  state.access = InputMonitoringStatus::granted;
+  EXPECT_EQ(KeyTestPresentation::of(state).accessRequestResult, std::nullopt);
+}
+
 TEST(KeyTestPresentation, TheLogShowsItsEntriesWithTheirGaps) {
   KTF::State state = tarok75();
   EXPECT_EQ(KeyTestPresentation::of(state).emptyLog, "—");

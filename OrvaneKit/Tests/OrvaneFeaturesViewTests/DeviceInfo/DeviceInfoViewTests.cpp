@@ -2,6 +2,8 @@
 // Qt's keyword of that name would break.
 #include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
 
+#include "OrvaneCore/Domain/OrvaneError.hpp"
+
 #include "OrvaneFeatures/DeviceInfo/Views/DeviceInfoView.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollArea>
 
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
@@ -146,6 +149,44 @@ TEST_F(DeviceInfoViewTest, TheUpdateCardAppearsOnlyForANewerRelease) {
                 KeyboardSection::firmware);
     }
   }
+}
+
+// Every text the page shows now.
+QStringList shownTexts(QWidget* page) {
+  QStringList texts;
+  for (auto* label : page->findChildren<QLabel*>()) {
+    if (label->isVisibleTo(page) && !label->text().isEmpty()) texts << label->text();
+  }
+  return texts;
+}
+
+TEST_F(DeviceInfoViewTest, AKeyboardThatCannotBeOpenedIsExplainedOnceAndOffersNoUpdate) {
+  dependencies.keyboardClient.vendorSnapshot = [](const KeyboardSummary&) -> VendorSnapshot {
+    throw OrvaneError::accessDenied();
+  };
+  dependencies.keyboardClient.firmwareStatus = [](const KeyboardSummary&) -> DeviceFirmwareStatus {
+    throw OrvaneError::accessDenied();
+  };
+  // A newer release is known: it is not offered while nothing could write it.
+  auto* page = show(State(wirelessKeyboard()));
+  ASSERT_EQ(screen.state().updateAvailable(), std::optional<bool>(true));
+  fit();
+
+  const QString reason =
+      QString::fromStdString(Error(OrvaneError::accessDenied()).userFacingMessage());
+  const QStringList texts = shownTexts(page);
+  EXPECT_EQ(texts.filter(reason).size(), 1) << texts.join(QStringLiteral("\n")).toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("刷新失败：") + reason));
+  for (const char* value : {"info.battery", "info.activeProfile", "info.effect"}) {
+    EXPECT_EQ(find<LoadableView>(page, value)->accessibleName(), QStringLiteral("读取失败"))
+        << value;
+  }
+  EXPECT_GE(texts.count(QStringLiteral("读取失败")), 4);
+  EXPECT_FALSE(find<QWidget>(page, "info.updateCard")->isVisibleTo(page));
+  auto* badge = find<Badge>(page, "info.connectionBadge");
+  EXPECT_EQ(badge->text(), QStringLiteral("无访问权限"));
+  EXPECT_EQ(badge->tone(), BadgeTone::warning);
+  writeScreenshots(screen.view.get(), QStringLiteral("device-info-denied"));
 }
 
 TEST_F(DeviceInfoViewTest, TheBatteryRingTurnsRedAtNineteenPercent) {

@@ -112,6 +112,22 @@ TEST_F(KeyTestViewTest, ThePromptStandsUntilAccessIsGrantedAndItsButtonsAsk) {
   EXPECT_TRUE(keys->tally.waitFor("request"));
 }
 
+TEST_F(KeyTestViewTest, ARequestThatFindsAccessStillMissingSaysSo) {
+  keys->access = InputMonitoringStatus::denied;
+  keys->requestAnswer = false;
+  S denied = tarok75();
+  denied.access = InputMonitoringStatus::denied;
+  auto* shown = page(denied);
+  auto* result = find<QLabel>(shown, "keytest.access.result");
+  ASSERT_NE(result, nullptr);
+  EXPECT_TRUE(result->isHidden());
+  click(find<QAbstractButton>(shown, "keytest.requestAccess"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !result->isHidden(); }, 5000));
+  EXPECT_TRUE(result->text().startsWith(QStringLiteral("已重新检查，仍没有访问权限")))
+      << result->text().toStdString();
+  EXPECT_FALSE(find(shown, "keytest.access")->isHidden());
+}
+
 TEST_F(KeyTestViewTest, CountersStateAndErrorFollowTheState) {
   S state = tarok75();
   state.access = InputMonitoringStatus::granted;

@@ -444,22 +444,22 @@ TEST_F(LabelTest, ShowsTheBatteryWhileTheSettingAsksAndAlwaysSpeaksIt) {
   EXPECT_TRUE(label->showsBatteryText());
 }
 
-TEST_F(LabelTest, TheImageKeepsItsWidthAndTellsConnectedFromNot) {
-  const QColor ink(Qt::black);
+TEST_F(LabelTest, TheImageIsSquareAndTellsConnectedFromNot) {
   const F::Label disconnected{false, std::nullopt, "未连接"};
   const F::Label wired{true, std::nullopt, "有线"};
   const F::Label low{true, "7%", "7%"};
   const F::Label full{true, "100%", "100%"};
-  const QImage none = MenuBarLabel::image(disconnected, true, 22, ink);
-  const QImage plain = MenuBarLabel::image(wired, true, 22, ink);
+  const QImage none = MenuBarLabel::image(disconnected, true, 22);
+  const QImage plain = MenuBarLabel::image(wired, true, 22);
   EXPECT_EQ(none.size(), QSize(22, 22));
   EXPECT_EQ(plain.size(), QSize(22, 22));
   EXPECT_NE(none, plain);
-  const QImage seven = MenuBarLabel::image(low, true, 22, ink);
-  EXPECT_GT(seven.width(), 22);
-  EXPECT_EQ(seven.width(), MenuBarLabel::image(full, true, 22, ink).width());
-  EXPECT_EQ(MenuBarLabel::image(full, false, 22, ink).size(), QSize(22, 22));
-  EXPECT_EQ(MenuBarLabel::image(full, true, 22, ink, 2.0).height(), 44);
+  // The level lives inside the square, whatever it is.
+  const QImage seven = MenuBarLabel::image(low, true, 22);
+  EXPECT_EQ(seven.size(), QSize(22, 22));
+  EXPECT_NE(seven, MenuBarLabel::image(full, true, 22));
+  EXPECT_EQ(MenuBarLabel::image(full, false, 22), plain);
+  EXPECT_EQ(MenuBarLabel::image(full, true, 22, 2.0).size(), QSize(44, 44));
 
   build(S{});
   EXPECT_EQ(label->accessibleValue(), QStringLiteral("未连接"));
@@ -476,7 +476,6 @@ class TrayStrip : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), qColor(Theme::surface, appearance(this)));
-    const QColor ink = palette().color(QPalette::WindowText);
     const F::Label labels[] = {{false, std::nullopt, "未连接"},
                                {true, std::nullopt, "有线"},
                                {true, "7%", "7%"},
@@ -484,7 +483,7 @@ class TrayStrip : public QWidget {
                                {true, "100%", "100%"}};
     double x = 8;
     for (const auto& label : labels) {
-      const QImage image = MenuBarLabel::image(label, true, 22, ink, devicePixelRatioF());
+      const QImage image = MenuBarLabel::image(label, true, 22, devicePixelRatioF());
       painter.drawImage(QPointF(x, 9), image);
       x += image.width() / image.devicePixelRatio() + 16;
     }

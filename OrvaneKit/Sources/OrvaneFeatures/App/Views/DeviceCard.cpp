@@ -169,6 +169,7 @@ void DeviceCard::render() {
     case Status::connected:
       dot_->setColor(ViewColor(Theme::success));
       break;
+    case Status::accessDenied:
     case Status::disconnected:
       dot_->setColor(ViewColor(Theme::warning));
       break;

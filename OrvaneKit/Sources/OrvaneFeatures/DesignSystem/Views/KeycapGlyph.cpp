@@ -1,5 +1,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/KeycapGlyph.hpp"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -49,7 +51,7 @@ void KeycapGlyph::setColor(std::optional<ViewColor> color) {
 }
 
 void KeycapGlyph::draw(QPainter& painter, QPointF origin, double side, bool filled,
-                       const QColor& color) {
+                       const QColor& color, double minimumLine) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(origin);
@@ -63,7 +65,7 @@ void KeycapGlyph::draw(QPainter& painter, QPointF origin, double side, bool fill
     painter.drawPath(outline.subtracted(outer));
     painter.drawPath(inner);
   } else {
-    QPen pen(color, 1.3);
+    QPen pen(color, std::max(1.3, minimumLine * 18.0 / side));
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);

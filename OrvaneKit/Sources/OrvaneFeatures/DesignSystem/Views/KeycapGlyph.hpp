@@ -25,9 +25,10 @@ class KeycapGlyph : public QWidget {
   void setColor(std::optional<ViewColor> color);
 
   // Draws the glyph with its top-left corner at `origin`, `side` long, for
-  // other drawings (the tray icon).
-  static void draw(QPainter& painter, QPointF origin, double side, bool filled,
-                   const QColor& color);
+  // other drawings (the tray icon). An outline is at least `minimumLine`
+  // pixels wide, so that it holds at a small size.
+  static void draw(QPainter& painter, QPointF origin, double side, bool filled, const QColor& color,
+                   double minimumLine = 0);
 
   QSize sizeHint() const override { return {18, 18}; }
 

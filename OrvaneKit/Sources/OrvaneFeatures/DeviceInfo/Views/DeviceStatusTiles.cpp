@@ -78,10 +78,11 @@ DeviceStatusTiles::DeviceStatusTiles(std::function<void()> onShowConfiguration, 
 void DeviceStatusTiles::render(const DeviceInfoFeature::State& state) {
   const KeyboardModel* model = state.model();
   if (model == nullptr) return;
-  if (model == model_ && vendor_ && *vendor_ == state.vendor) return;
+  Loadable<VendorSnapshot> vendor = DeviceInfoPresentation::explained(state.vendor, state);
+  if (model == model_ && vendor_ == vendor) return;
   model_ = model;
-  vendor_ = state.vendor;
-  rebuild(*model, state.vendor);
+  vendor_ = std::move(vendor);
+  rebuild(*model, *vendor_);
 }
 
 void DeviceStatusTiles::rebuild(const KeyboardModel& model,

@@ -309,8 +309,14 @@ KeyTestView::KeyTestView(std::shared_ptr<Store> store, QWidget* parent)
     auto* detail = new ThemeLabel(qText(kPromptDetail), TextStyle::callout, ViewColor::secondary());
     detail->setObjectName(QStringLiteral("keytest.access.detail"));
     detail->setWordWrap(true);
+    // What the last request found.
+    accessResult_ = new ThemeLabel(QString(), TextStyle::callout, ViewColor(Theme::warning));
+    accessResult_->setObjectName(QStringLiteral("keytest.access.result"));
+    accessResult_->setWordWrap(true);
+    accessResult_->hide();
     texts->addWidget(title);
     texts->addWidget(detail);
+    texts->addWidget(accessResult_);
     row->addLayout(texts, 1);
     auto* request = new ThemeButton("请求权限", ThemeButton::Style::bordered);
     request->setObjectName(QStringLiteral("keytest.requestAccess"));
@@ -455,6 +461,10 @@ void KeyTestView::render() {
   const KeyTestPresentation* before = shown_ ? &*shown_ : nullptr;
 
   prompt_->setVisible(presentation.showsAccessPrompt);
+  if (!before || before->accessRequestResult != presentation.accessRequestResult) {
+    accessResult_->setText(presentation.accessRequestResult.value_or(std::string()));
+    accessResult_->setVisible(presentation.accessRequestResult.has_value());
+  }
   if (!before || before->captureError != presentation.captureError) {
     error_->setText(presentation.captureError.value_or(std::string()));
     error_->setAccessibleName(qText(presentation.captureError.value_or(std::string())));

@@ -60,6 +60,7 @@ class KeyTestView : public QWidget {
   ThemeButton* suppress_;
   ThemeButton* reset_;
   QWidget* prompt_;
+  ThemeLabel* accessResult_;
   Note* error_;
   SymbolLabel* captureState_;
   ThemeLabel* tested_;

@@ -1,9 +1,13 @@
 #include "OrvaneFeatures/MenuBar/Views/MenuBarLabel.hpp"
 
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+
 #include <QFontMetricsF>
-#include <QGuiApplication>
+#include <QLinearGradient>
 #include <QPainter>
-#include <QPalette>
 #include <QPixmap>
 
 #include "OrvaneFeatures/DesignSystem/Views/KeycapGlyph.hpp"
@@ -14,16 +18,45 @@ namespace orvane {
 
 namespace {
 
-// The keycap's share of the height, and the text's.
-constexpr double kGlyphShare = 0.86;
-constexpr double kTextShare = 0.62;
-constexpr double kTextGap = 3;
+// From this side up the level is written as a number; below it, a bar
+// (digits of a 32-pixel icon would be a few points high on a dense screen).
+constexpr int kDigitsFrom = 40;
 
-QFont textFont(int height) {
-  QFont font = systemFont(height * kTextShare, QFont::DemiBold);
-  // Digits of one width, where the font has them.
-  font.setStyleHint(QFont::SansSerif);
-  return font;
+// The badge of a connected keyboard: brand reds that stand at least 3:1
+// against a near-white panel and a dark grey one alike.
+constexpr QRgb kBrandTop = 0xF43F62;
+constexpr QRgb kBrandBottom = 0xE42A50;
+// Without a keyboard: a grey of the same lightness (the outlined keycap tells
+// it apart where colours do not).
+constexpr QRgb kIdleTop = 0x8C8680;
+constexpr QRgb kIdleBottom = 0x7C7670;
+// The level bar of a battery at 19 % and below.
+constexpr QRgb kLowLevel = 0xFFD166;
+
+// The keycap's extent on the glyph's 18-unit grid, top and bottom.
+constexpr double kGlyphTop = 1.85;
+constexpr double kGlyphBottom = 15.4;
+
+// No battery level to draw.
+constexpr int kNoLevel = -1;
+
+// "85%" -> 85; kNoLevel for a text that does not start with a level.
+int levelOf(const std::optional<std::string>& text) {
+  int level = 0;
+  if (!text) return kNoLevel;
+  const char* end = text->data() + text->size();
+  const auto [rest, error] = std::from_chars(text->data(), end, level);
+  if (error != std::errc() || rest == text->data()) return kNoLevel;
+  return std::clamp(level, 0, 100);
+}
+
+// The keycap in white, as large as `side` allows, centred in `area`.
+void drawKeycap(QPainter& painter, const QRectF& area, double side, bool filled) {
+  const double extent = kGlyphBottom - kGlyphTop;
+  side = std::min({side, area.width(), area.height() * 18.0 / extent});
+  const QPointF origin(area.center().x() - side / 2,
+                       area.center().y() - (kGlyphTop + extent / 2) * side / 18.0);
+  KeycapGlyph::draw(painter, origin, side, filled, Qt::white, 1.4);
 }
 
 }  // namespace
@@ -52,11 +85,9 @@ void MenuBarLabel::update() {
 }
 
 QIcon MenuBarLabel::icon() const {
-  const QColor color =
-      foreground_.isValid() ? foreground_ : QGuiApplication::palette().color(QPalette::WindowText);
   QIcon icon;
-  for (const int height : {16, 22, 24, 32, 48}) {
-    icon.addPixmap(QPixmap::fromImage(image(label_, showsBattery_, height, color)));
+  for (const int side : {16, 22, 24, 32, 48}) {
+    icon.addPixmap(QPixmap::fromImage(image(label_, showsBattery_, side)));
   }
   return icon;
 }
@@ -71,47 +102,63 @@ bool MenuBarLabel::showsBatteryText() const {
   return showsBattery_ && label_.batteryText.has_value();
 }
 
-void MenuBarLabel::setForeground(const QColor& color) {
-  if (color == foreground_) return;
-  foreground_ = color;
-  Q_EMIT changed();
-}
+QImage MenuBarLabel::image(const MenuBarFeature::Label& label, bool showsBattery, int side,
+                           double devicePixelRatio) {
+  const int level = showsBattery ? levelOf(label.batteryText) : kNoLevel;
 
-QImage MenuBarLabel::image(const MenuBarFeature::Label& label, bool showsBattery, int height,
-                           const QColor& color, double devicePixelRatio) {
-  const bool withText = showsBattery && label.batteryText.has_value();
-  const QFont font = textFont(height);
-  const QFontMetricsF metrics(font);
-  const double textWidth = withText ? metrics.horizontalAdvance(QStringLiteral("100%")) : 0;
-  const double width = height + (withText ? kTextGap + textWidth : 0);
-
-  QImage image(QSizeF(width * devicePixelRatio, height * devicePixelRatio).toSize(),
+  QImage image(QSizeF(side * devicePixelRatio, side * devicePixelRatio).toSize(),
                QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(devicePixelRatio);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setPen(Qt::NoPen);
 
-  const double side = height * kGlyphShare;
-  const QPointF origin((height - side) / 2, (height - side) / 2);
-  if (label.isConnected) {
-    KeycapGlyph::draw(painter, origin, side, true, color);
-  } else {
-    // Outlined and faded: nothing to configure.
-    QColor faded = color;
-    faded.setAlphaF(0.7f);
-    KeycapGlyph::draw(painter, origin, side, false, faded);
-  }
-  if (withText) {
+  // The rim, then the badge inside it.
+  const double margin = side * 0.02;
+  const double rim = std::max(0.75, side / 22.0);
+  const double radius = side * 0.24;
+  const QRectF outer(margin, margin, side - 2 * margin, side - 2 * margin);
+  painter.setBrush(QColor(255, 255, 255, 200));
+  painter.drawRoundedRect(outer, radius, radius);
+  const QRectF badge = outer.adjusted(rim, rim, -rim, -rim);
+  QLinearGradient fill(badge.topLeft(), badge.bottomLeft());
+  fill.setColorAt(0, QColor::fromRgb(label.isConnected ? kBrandTop : kIdleTop));
+  fill.setColorAt(1, QColor::fromRgb(label.isConnected ? kBrandBottom : kIdleBottom));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(badge, radius - rim, radius - rim);
+
+  const double pad = side * 0.1;
+  QRectF glyphArea = badge.adjusted(pad, pad, -pad, -pad);
+  if (level != kNoLevel && side >= kDigitsFrom) {
+    // The number under the keycap, "100" still within the badge.
+    const QFont font = systemFont(side * 0.3, QFont::Bold);
+    const QString digits = QString::number(level);
+    const QRectF inked = QFontMetricsF(font).tightBoundingRect(digits);
+    const double baseline = badge.bottom() - pad * 1.2;
     painter.setFont(font);
-    painter.setPen(color);
-    const QRectF area(height + kTextGap, 0, textWidth, height);
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, qText(*label.batteryText));
+    painter.setPen(Qt::white);
+    painter.drawText(QPointF(badge.center().x() - inked.left() - inked.width() / 2, baseline),
+                     digits);
+    painter.setPen(Qt::NoPen);
+    glyphArea.setBottom(baseline + inked.top() - pad * 0.6);
+  } else if (level != kNoLevel) {
+    // A bar as wide as the badge allows, filled to the level.
+    const double thickness = std::max(2.0, side * 0.13);
+    const QRectF track(badge.left() + pad * 1.2, badge.bottom() - pad - thickness,
+                       badge.width() - pad * 2.4, thickness);
+    painter.setBrush(QColor(0, 0, 0, 110));
+    painter.drawRoundedRect(track, thickness / 2, thickness / 2);
+    QRectF filled = track;
+    filled.setWidth(std::max(level > 0 ? thickness : 0.0, track.width() * level / 100.0));
+    painter.setBrush(level <= 19 ? QColor::fromRgb(kLowLevel) : QColor(Qt::white));
+    painter.drawRoundedRect(filled, thickness / 2, thickness / 2);
+    glyphArea.setBottom(track.top() - pad * 0.5);
   }
+  drawKeycap(painter, glyphArea, side * 0.7, label.isConnected);
   return image;
 }
-
 }  // namespace orvane
 
 #include "moc_MenuBarLabel.cpp"

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include <QColor>
 #include <QIcon>
 #include <QImage>
 #include <QObject>
@@ -15,11 +14,19 @@
 
 namespace orvane {
 
-// What the tray icon shows: the keycap (filled while a keyboard is
-// connected, outlined without one) followed by the battery text while the
-// user's "showBatteryInMenuBar" setting is on, drawn into the icon's image;
-// the tooltip carries the application's name and the spoken value. It reads
-// only the state's label and that setting, and sends nothing.
+// What the tray icon shows: the keycap on a badge of its own (white and
+// filled on the brand colour while a keyboard is connected, outlined on grey
+// without one) and, while the user's "showBatteryInMenuBar" setting is on,
+// the battery level drawn into the same square; the tooltip carries the
+// application's name and the spoken value. It reads only the state's label
+// and that setting, and sends nothing.
+//
+// A tray gives an icon a square of 16 to 48 pixels on a panel of any colour,
+// and the desktop's panel colour is not the application's palette: the
+// badge brings its own colours, light enough to stand out of a dark panel
+// and dark enough for a light one, with a light rim for panels of its own
+// lightness. The level is a bar along the badge's foot where digits would be
+// too small, and the number itself in the 48-pixel icon.
 //
 // The shell builds one for the tray (QSystemTrayIcon), sets the icon and
 // tooltip from it and again on every changed(). Main thread only.
@@ -33,7 +40,7 @@ class MenuBarLabel : public QObject {
 
   explicit MenuBarLabel(Store store, QObject* parent = nullptr);
 
-  // The icon at the tray's usual heights (16 to 48), in the foreground colour.
+  // The icon at the tray's usual sizes (16, 22, 24, 32 and 48 pixels).
   QIcon icon() const;
   // "ORVANE Ruzezuv · 85%", plain text.
   QString toolTip() const;
@@ -42,15 +49,9 @@ class MenuBarLabel : public QObject {
   // Whether the battery text is drawn now.
   bool showsBatteryText() const;
 
-  // The colour the keycap and text are drawn in; by default the
-  // application palette's window text.
-  void setForeground(const QColor& color);
-
-  // The drawing itself: `height` device-independent pixels high, as wide as
-  // the keycap alone or the keycap, a gap and room for "100%" (so that the
-  // width never changes with the level).
-  static QImage image(const MenuBarFeature::Label& label, bool showsBattery, int height,
-                      const QColor& color, double devicePixelRatio = 1.0);
+  // The drawing itself: a square `side` device-independent pixels wide.
+  static QImage image(const MenuBarFeature::Label& label, bool showsBattery, int side,
+                      double devicePixelRatio = 1.0);
 
  Q_SIGNALS:
   // The icon, tooltip or value changed.
@@ -64,7 +65,6 @@ class MenuBarLabel : public QObject {
   SharedSetting::Observation settingObservation_;
   MenuBarFeature::Label label_;
   bool showsBattery_ = true;
-  QColor foreground_;
 };
 
 }  // namespace orvane
