@@ -419,7 +419,7 @@ TEST_F(KeyTestFeatureTest, AnAccessAnswerAfterLeavingStartsNothing) {
   keys->access = InputMonitoringStatus::granted;
   store.send(KTF::RequestAccessTapped{});
   store.send(KTF::ViewDisappeared{}, [](S& state) { state.isOnScreen = false; });
-  store.receive<KTF::AccessResponse>();
+  store.receive<KTF::AccessResponse>([](S& state) { state.accessRequested = true; });
   store.receive<KTF::AccessChecked>(
       [](S& state) { state.access = InputMonitoringStatus::granted; });
   store.receive<KTF::StartCapture>();
