@@ -567,6 +567,7 @@ TEST_F(SectionFlow, AWriteConfirmedOnceAQuitHasBegunWritesNothing) {
     QString alert;
     QString button;
     std::function<std::optional<std::string>()> failure;
+    QString screenshot;
   };
   const Case cases[] = {
       {"update",
@@ -581,7 +582,8 @@ TEST_F(SectionFlow, AWriteConfirmedOnceAQuitHasBegunWritesNothing) {
        [&]() -> std::optional<std::string> {
          const auto* failed = page().firmware.phase.as<FirmwareFeature::Phase::Failed>();
          return failed ? std::optional(failed->message) : std::nullopt;
-       }},
+       },
+       QStringLiteral("flow-firmware-refused-while-quitting")},
       {"custom install",
        [&] {
          CustomFirmwareView* screen = nullptr;
@@ -598,7 +600,8 @@ TEST_F(SectionFlow, AWriteConfirmedOnceAQuitHasBegunWritesNothing) {
          const auto* failed =
              std::get_if<CustomFirmwareFeature::Phase::Failed>(&page().customFirmware.phase.value);
          return failed ? std::optional(failed->message) : std::nullopt;
-       }},
+       },
+       QStringLiteral("flow-custom-firmware-refused-while-quitting")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -614,6 +617,7 @@ TEST_F(SectionFlow, AWriteConfirmedOnceAQuitHasBegunWritesNothing) {
     ASSERT_NE(start, nullptr);
     click(start);
     EXPECT_EQ(c.failure(), kRefused);
+    viewtest::writeScreenshots(window, c.screenshot);
     processUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_FALSE(hub().otaState().started) << "no report was written";
     EXPECT_EQ(hub().firmwareCRC(), before);
