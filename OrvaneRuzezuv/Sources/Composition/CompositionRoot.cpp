@@ -217,6 +217,7 @@ CompositionRoot CompositionRoot::live(const EnvironmentVariables& environment, O
       .version = root.version_.controlVersion(),
       .socketPath = locations.socketPath(),
   });
+  root.firmwareWrites_ = std::make_shared<FirmwareWriteGate>();
   if (root.stack_->hub())
     root.simulation_ = std::make_shared<SimulationControls>(root.stack_->hub());
 

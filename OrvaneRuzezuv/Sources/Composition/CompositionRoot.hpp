@@ -19,6 +19,7 @@
 #include "OrvaneControl/ControlSocketServer.hpp"
 #include "OrvaneControl/SharedLocations.hpp"
 #include "OrvaneCore/CustomFirmware/CustomFirmwareService.hpp"
+#include "OrvaneCore/Firmware/FirmwareWriteGate.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/PreferencesStore.hpp"
 #include "OrvaneSimulation/SimulatedCustomFirmware.hpp"
@@ -119,6 +120,10 @@ class CompositionRoot {
   const std::shared_ptr<FirmwareActivity>& firmwareActivity() const {
     return stack_->firmwareActivity();
   }
+  // Whether a firmware write may still start: the live firmware clients ask
+  // it as the user confirms a write, the termination refuses further writes
+  // and waits for the admitted ones.
+  const std::shared_ptr<FirmwareWriteGate>& firmwareWrites() const { return firmwareWrites_; }
   const KeyboardAutomation& automation() const { return stack_->automation(); }
   const std::shared_ptr<AutomationEntries>& entries() const { return stack_->entries(); }
   // None when the shared locations give no socket (a simulation without a
@@ -187,6 +192,7 @@ class CompositionRoot {
   std::shared_ptr<FirmwareCatalogPort> catalog_;
   std::shared_ptr<KeyboardStack> stack_;
   std::shared_ptr<const CustomFirmwareService> customFirmware_;
+  std::shared_ptr<FirmwareWriteGate> firmwareWrites_;
   std::shared_ptr<SimulationControls> simulation_;
   std::shared_ptr<PreferencesStore> preferences_;
   // Last, so that the last copy ends the relay before the services it uses.

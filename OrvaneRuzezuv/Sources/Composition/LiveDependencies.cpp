@@ -17,10 +17,11 @@
 
 // The live values of the features' dependency clients. Each member forwards
 // to one of the root's services and adds only what is written here: the
-// reads of the files the user picks, the firmware-activity guard around
-// flashes, the fixed waits of the verifications and what differs in
-// simulation. Members run on the calling (worker) thread and observe its task
-// context's stop token.
+// reads of the files the user picks, the admission of firmware writes and
+// the firmware-activity guard around flashes, the fixed waits of the
+// verifications and what differs in simulation. Members run on the calling
+// (worker) thread and observe its task context's stop token; the admission
+// runs on the main thread and never waits.
 
 namespace orvane {
 namespace {
@@ -200,8 +201,11 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
           },
   };
 
-  // A flash holds the keyboard's firmware-update lease and busy mark from
-  // before the first byte until the write has ended, however it ends.
+  // A write is admitted by the root's gate as the user confirms it (none once
+  // a quit has begun), and its flash holds the keyboard's firmware-update
+  // lease and busy mark from before the first byte until the write has
+  // ended, however it ends.
+  const std::shared_ptr<FirmwareWriteGate> writes = firmwareWrites_;
   dependencies.firmwareClient = FirmwareClient{
       .latestRelease =
           [stack](const KeyboardModel& model) {
@@ -220,6 +224,7 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
           [stack](const KeyboardID& keyboard, const FirmwarePackage& package) {
             return stack->services().firmware().deviceFirmware(keyboard, package, currentStop());
           },
+      .beginWrite = [writes] { return writes->admit(); },
       .flash =
           [stack](const KeyboardSummary& keyboard, const FirmwarePackage& package,
                   const FirmwareClient::Progress& progress) {
@@ -272,6 +277,7 @@ void CompositionRoot::installLiveDependencies(Dependencies& dependencies,
           [stack](const KeyboardSummary& keyboard) {
             return stack->services().inspector().firmwareStatus(keyboard);
           },
+      .beginWrite = [writes] { return writes->admit(); },
       .flash =
           [stack, lab](const CustomFirmwareInstall& install, const KeyboardSummary& keyboard,
                        const CustomFirmwareClient::Progress& progress) {

@@ -39,6 +39,9 @@ void Termination::request(Cause cause) {
   if (!cause_) cause_ = cause;
   if (phase_ != Phase::running) return;
   const Hooks& hooks = shared_->hooks;
+  // Refused first: a write is then either admitted already, and waited for
+  // below, or never starts.
+  if (hooks.refuseFirmwareWrites) hooks.refuseFirmwareWrites();
   if (hooks.isFirmwareWriting && hooks.isFirmwareWriting()) {
     phase_ = Phase::deferred;
     if (hooks.deferralChanged) hooks.deferralChanged(true);
@@ -89,6 +92,7 @@ void Termination::completeNow() {
   phase_ = Phase::finished;
   armWatchdog();
   const Hooks& hooks = shared_->hooks;
+  if (hooks.refuseFirmwareWrites) hooks.refuseFirmwareWrites();
   if (hooks.stopServices) hooks.stopServices();
   if (hooks.flushDiagnostics) hooks.flushDiagnostics();
 }

@@ -18,11 +18,13 @@ namespace orvane {
 // on a worker and then finishes (the event loop ends); later requests change
 // nothing, so a double quit stops once, flushes once and finishes once.
 //
-// While a firmware write runs, the request waits: quitting would cut the
-// flash and could leave the keyboard without working firmware. The shell is
-// told (deferralChanged) so that it can say why, and tells this object when
-// the firmware activity may have changed; once no write runs, the waiting
-// request goes on as above.
+// The first request refuses every firmware write that has not been admitted
+// yet (refuseFirmwareWrites), so that none starts once the program is on its
+// way out. Then, while an admitted write has not ended, the request waits:
+// quitting would cut the flash and could leave the keyboard without working
+// firmware. The shell is told (deferralChanged) so that it can say why, and
+// tells this object when the firmware activity may have changed; once no
+// write runs, the waiting request goes on as above.
 //
 // From the moment the services are stopped, a deadline runs: when the
 // process has not ended by then (a flush, an effect or a thread that does
@@ -42,9 +44,13 @@ class Termination {
     // A worker thread, at most once, after stopServices: writes out what the
     // diagnostics hold; bounded by its own wait. None: finish at once.
     std::function<void()> flushDiagnostics;
-    // Main thread: whether an official or custom firmware write runs now,
-    // a custom install counting until its record is kept or its failure
-    // shown. None: never.
+    // Main thread, at the first request (or completeNow), before
+    // isFirmwareWriting is asked: no firmware write may be admitted from now
+    // on. None: nothing to refuse.
+    std::function<void()> refuseFirmwareWrites;
+    // Main thread: whether an official or custom firmware write admitted
+    // before the refusal has not ended, a custom install counting until its
+    // record is kept or its failure shown. None: never.
     std::function<bool()> isFirmwareWriting;
     // Main thread: the request now waits for a firmware write (true), or no
     // longer does (false).
@@ -75,8 +81,8 @@ class Termination {
   // Re-checks the firmware activity of a waiting request.
   void firmwareActivityChanged();
   // For an event loop that ended without a request (the session ended it):
-  // stops and flushes now, on this thread, under the deadline, unless that
-  // already happened. Does not call `finish`.
+  // refuses firmware writes, stops and flushes now, on this thread, under
+  // the deadline, unless that already happened. Does not call `finish`.
   void completeNow();
 
   Phase phase() const { return phase_; }

@@ -20,6 +20,7 @@
 #include "AppTestSupport.hpp"
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneCore/Concurrency/Reply.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 #include "OrvaneFeatures/MenuBar/Views/MenuBarPanel.hpp"
 #include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
 #include "Shell/Qt/ApplicationBus.hpp"
@@ -135,9 +136,12 @@ TEST_F(AppShell, QuitWaitsForAFirmwareWriteAndSaysWhy) {
   HeldFirmwareWrite write(*shell.root().firmwareActivity());
   shell.quit();
   EXPECT_EQ(shell.termination().phase(), Termination::Phase::deferred);
-  auto* notice = qobject_cast<QMessageBox*>(topLevel("quitDeferred"));
+  auto* notice = qobject_cast<AlertDialog*>(topLevel("quitDeferred"));
   ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->text(), QStringLiteral("固件写入完成后，ORVANE Ruzezuv 会自动退出。"));
+  EXPECT_EQ(notice->title(), QStringLiteral("固件写入完成后，ORVANE Ruzezuv 会自动退出。"));
+  EXPECT_EQ(
+      notice->message(),
+      QStringLiteral("现在退出会中断写入，键盘可能无法启动。写入期间请不要让电脑睡眠或关机。"));
   EXPECT_TRUE(shell.root().controlServer()->isRunning());
   viewtest::writeScreenshots(notice, QStringLiteral("app-quit-deferred"));
 

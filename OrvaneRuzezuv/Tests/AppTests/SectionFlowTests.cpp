@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include "AppTestSupport.hpp"
+#include "OrvaneAdapters/System/FileDeviceLock.hpp"
 #include "OrvaneCore/DeviceState/ProfileConfig.hpp"
 #include "OrvaneCore/Diagnostics/DiagnosticMode.hpp"
 #include "OrvaneFeatures/Configuration/Views/ConfigurationView.hpp"
@@ -39,6 +40,7 @@
 #include "OrvaneFeatures/KeyTest/Views/KeyTestView.hpp"
 #include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
 #include "OrvaneTestSupport/ChildProcess.hpp"
+#include "OrvaneTestSupport/ForeignFileLock.hpp"
 #include "Shell/Qt/SimulatedKeyInput.hpp"
 #include "Shell/Qt/TrayIcon.hpp"
 #include "ViewTestSupport.hpp"
@@ -58,6 +60,14 @@ namespace fs = std::filesystem;
 
 // The firmware writes wait for the simulated keyboard's restart.
 constexpr std::chrono::seconds kFlashLimit{60};
+
+// What a quit that waits says: for a write, or only for a custom install's
+// verification and record after it.
+const QString kWaitingForWrite = QStringLiteral("固件写入完成后，ORVANE Ruzezuv 会自动退出。");
+const QString kWaitingForInstallCheck =
+    QStringLiteral("自定义固件验证完成后，ORVANE Ruzezuv 会自动退出。");
+// What a write confirmed once a quit has begun shows instead.
+const std::string kRefused = "ORVANE Ruzezuv 正在退出，固件没有写入，键盘保持原样。";
 
 // The one shown widget named `name` under `root`, or null: for waiting on a
 // screen without failing while it is still being built.
@@ -209,6 +219,31 @@ class SectionFlow : public AppFixture {
     }));
     click(fetch);
     ASSERT_TRUE(processUntil([&] { return page().customFirmware.stock.value() != nullptr; }));
+  }
+
+  // The flash button of the firmware section, enabled once the newest
+  // release is downloaded.
+  QAbstractButton* downloadTheUpdate(FirmwareView*& screen) {
+    screen = openSection<FirmwareView>(QStringLiteral("固件升级"));
+    if (screen == nullptr) return nullptr;
+    QAbstractButton* button = nullptr;
+    EXPECT_TRUE(processUntil([&] {
+      return enabled(button = shown<QAbstractButton>(screen, QStringLiteral("firmware.download")));
+    }));
+    if (button == nullptr) return nullptr;
+    click(button);
+    EXPECT_TRUE(processUntil([&] {
+      return enabled(button = shown<QAbstractButton>(screen, QStringLiteral("firmware.flash")));
+    }));
+    return button;
+  }
+
+  // Where another process locks the keyboard of the page.
+  fs::path lockFileOfTheKeyboard() const {
+    const auto lock =
+        std::dynamic_pointer_cast<FileDeviceLock>(app->root().firmwareActivity()->lock());
+    EXPECT_NE(lock, nullptr);
+    return lock ? lock->lockFile(page().keyboard.id) : fs::path();
   }
 
   QMainWindow* window = nullptr;
@@ -461,6 +496,16 @@ TEST_F(SectionFlow, QuittingDuringACustomInstallKeepsItsRecord) {
       quitting = true;
       c.quit(*app);
     });
+    // What the waiting quit says, by what the install does meanwhile.
+    bool toldOfTheCheck = false;
+    auto noteNotice = app->store().observe([&] {
+      const AlertDialog* notice = shownBox(QStringLiteral("quitDeferred"));
+      if (notice == nullptr || !app->store().state().detail) return;
+      const bool checking =
+          std::holds_alternative<Phase::WaitingForReboot>(page().customFirmware.phase.value);
+      EXPECT_EQ(notice->title(), checking ? kWaitingForInstallCheck : kWaitingForWrite);
+      toldOfTheCheck = toldOfTheCheck || checking;
+    });
     click(restore);
     confirm(QStringLiteral("custom.alert"), QStringLiteral("开始写入"),
             QStringLiteral("恢复原厂固件？"));
@@ -469,10 +514,117 @@ TEST_F(SectionFlow, QuittingDuringACustomInstallKeepsItsRecord) {
     EXPECT_EQ(app->termination().phase(), Termination::Phase::deferred);
     ASSERT_TRUE(processUntil([&] { return finishes == 1; }, kFlashLimit));
     quitOnFlash.end();
+    noteNotice.end();
+    EXPECT_TRUE(toldOfTheCheck);
+    EXPECT_EQ(shownBox(QStringLiteral("quitDeferred")), nullptr);
     EXPECT_EQ(recordsAtTheEnd, recordsBefore + 1);
     EXPECT_EQ(installOverAtTheEnd, true);
     EXPECT_TRUE(std::holds_alternative<Phase::Finished>(page().customFirmware.phase.value));
     onFinish = nullptr;
+    app.reset();
+  }
+  EXPECT_EQ(expirations, 0);
+}
+
+// An update whose keyboard another process holds waits for it, showing
+// 0 %; a quit meanwhile waits for the update, which is then written whole.
+TEST_F(SectionFlow, AQuitWaitsForAnUpdateThatWaitsForTheKeyboard) {
+  using Phase = FirmwareFeature::Phase;
+  open("1");
+  FirmwareView* screen = nullptr;
+  QAbstractButton* flash = downloadTheUpdate(screen);
+  ASSERT_NE(flash, nullptr);
+  const FirmwarePackage package = *page().firmware.package.value();
+  const std::uint32_t before = hub().firmwareCRC();
+  testing::ForeignFileLock held(lockFileOfTheKeyboard());
+  click(flash);
+  confirm(QStringLiteral("firmware.alert"), QStringLiteral("开始升级"),
+          QStringLiteral("确定升级固件？"));
+  EXPECT_EQ(page().firmware.phase, Phase::flashing(0, 0, 0));
+
+  app->quit();
+  EXPECT_EQ(app->termination().phase(), Termination::Phase::deferred);
+  const AlertDialog* notice = shownBox(QStringLiteral("quitDeferred"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->title(), kWaitingForWrite);
+  EXPECT_TRUE(app->root().controlServer()->isRunning());
+  EXPECT_FALSE(hub().otaState().started) << "nothing is written while the keyboard is held";
+  EXPECT_EQ(hub().firmwareCRC(), before);
+
+  held.release();
+  ASSERT_TRUE(processUntil([&] { return finishes == 1; }, kFlashLimit));
+  EXPECT_TRUE(processUntil([&] { return hub().firmwareCRC() == package.image.embeddedCRC; }))
+      << "the keyboard restarted with the whole image";
+  EXPECT_FALSE(hub().otaState().started);
+  EXPECT_EQ(expirations, 0);
+}
+
+// The session ends while the user confirms: a write confirmed once the quit
+// has begun is refused with a text that says so, and nothing of it is
+// written, neither an update nor a custom install.
+TEST_F(SectionFlow, AWriteConfirmedOnceAQuitHasBegunWritesNothing) {
+  struct Case {
+    const char* name;
+    // Opens the write's confirmation.
+    std::function<void()> ask;
+    QString alert;
+    QString button;
+    std::function<std::optional<std::string>()> failure;
+    QString screenshot;
+  };
+  const Case cases[] = {
+      {"update",
+       [&] {
+         open("1");
+         FirmwareView* screen = nullptr;
+         QAbstractButton* flash = downloadTheUpdate(screen);
+         ASSERT_NE(flash, nullptr);
+         click(flash);
+       },
+       QStringLiteral("firmware.alert"), QStringLiteral("开始升级"),
+       [&]() -> std::optional<std::string> {
+         const auto* failed = page().firmware.phase.as<FirmwareFeature::Phase::Failed>();
+         return failed ? std::optional(failed->message) : std::nullopt;
+       },
+       QStringLiteral("flow-firmware-refused-while-quitting")},
+      {"custom install",
+       [&] {
+         CustomFirmwareView* screen = nullptr;
+         ASSERT_NO_FATAL_FAILURE(openLabWithStock(screen));
+         QAbstractButton* restore = nullptr;
+         ASSERT_TRUE(processUntil([&] {
+           return enabled(restore =
+                              shown<QAbstractButton>(screen, QStringLiteral("custom.restore")));
+         }));
+         click(restore);
+       },
+       QStringLiteral("custom.alert"), QStringLiteral("开始写入"),
+       [&]() -> std::optional<std::string> {
+         const auto* failed =
+             std::get_if<CustomFirmwareFeature::Phase::Failed>(&page().customFirmware.phase.value);
+         return failed ? std::optional(failed->message) : std::nullopt;
+       },
+       QStringLiteral("flow-custom-firmware-refused-while-quitting")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    finishes = 0;
+    ASSERT_NO_FATAL_FAILURE(c.ask());
+    ASSERT_TRUE(processUntil([&] { return shownBox(c.alert) != nullptr; }));
+    const std::uint32_t before = hub().firmwareCRC();
+    const std::size_t records = app->root().customFirmware().flashRecords().size();
+
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(processUntil([&] { return finishes == 1; }));
+    QAbstractButton* start = buttonTitled(shownBox(c.alert), c.button);
+    ASSERT_NE(start, nullptr);
+    click(start);
+    EXPECT_EQ(c.failure(), kRefused);
+    viewtest::writeScreenshots(window, c.screenshot);
+    processUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(hub().otaState().started) << "no report was written";
+    EXPECT_EQ(hub().firmwareCRC(), before);
+    EXPECT_EQ(app->root().customFirmware().flashRecords().size(), records);
     app.reset();
   }
   EXPECT_EQ(expirations, 0);

@@ -180,6 +180,25 @@ TEST_F(LiveDependenciesTest, AFlashThatNeverGetsItsLeaseLeavesTheKeyboardAlone) 
   EXPECT_EQ(root.simulation()->hub()->releaseNumber(), 0x0117);
 }
 
+// Both firmware clients admit their writes through the root's one gate,
+// which the termination refuses.
+TEST_F(LiveDependenciesTest, BothFirmwareClientsAskTheRootsGateBeforeAWrite) {
+  FirmwareWriteGate& writes = *root.firmwareWrites();
+  std::optional<FirmwareWritePermit> official = dependencies.firmwareClient.beginWrite();
+  std::optional<FirmwareWritePermit> custom = dependencies.customFirmwareClient.beginWrite();
+  ASSERT_TRUE(official.has_value());
+  ASSERT_TRUE(custom.has_value());
+  official.reset();
+  EXPECT_TRUE(writes.hasAdmittedWrites());
+  custom.reset();
+  EXPECT_FALSE(writes.hasAdmittedWrites());
+
+  writes.refuse();
+  EXPECT_FALSE(dependencies.firmwareClient.beginWrite().has_value());
+  EXPECT_FALSE(dependencies.customFirmwareClient.beginWrite().has_value());
+  EXPECT_FALSE(writes.hasAdmittedWrites());
+}
+
 TEST_F(LiveDependenciesTest, TheCustomFirmwareLabWorksOverItsOwnFolder) {
   const DefinitionCatalog catalog = dependencies.customFirmwareClient.loadDefinitions();
   // One per stock image the simulation puts on a keyboard.

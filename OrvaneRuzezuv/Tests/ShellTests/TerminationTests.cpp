@@ -31,7 +31,12 @@ class TerminationTest : public ::testing::Test {
     Termination::Hooks hooks{
         .stopServices = [this] { events.push_back("stop"); },
         .flushDiagnostics = nullptr,
-        .isFirmwareWriting = [this] { return firmwareWriting; },
+        .refuseFirmwareWrites = [this] { ++refusals; },
+        .isFirmwareWriting =
+            [this] {
+              askedBeforeRefusal = askedBeforeRefusal || refusals == 0;
+              return firmwareWriting;
+            },
         .deferralChanged =
             [this](bool waiting) { events.push_back(waiting ? "deferred" : "resumed"); },
         .finish = [this] { events.push_back("finish"); },
@@ -70,6 +75,8 @@ class TerminationTest : public ::testing::Test {
   std::atomic<int> armed{0};
   std::atomic<int> expirations{0};
   bool firmwareWriting = false;
+  int refusals = 0;
+  bool askedBeforeRefusal = false;
 };
 
 using Events = std::vector<std::string>;
@@ -148,6 +155,27 @@ TEST_F(TerminationTest, WaitsForAFirmwareWriteToEnd) {
   EXPECT_EQ(flushes, 1);
 }
 
+// A write is admitted before the refusal (and waited for) or not at all: the
+// refusal comes first, once, whether the request waits or not.
+TEST_F(TerminationTest, RefusesFurtherFirmwareWritesBeforeItAsksWhetherOneRuns) {
+  for (const bool writing : {true, false}) {
+    SCOPED_TRACE(writing ? "a write runs" : "no write runs");
+    refusals = 0;
+    firmwareWriting = writing;
+    Termination termination = make();
+    EXPECT_EQ(refusals, 0);
+    termination.request(Cause::quit);
+    termination.request(Cause::signal);
+    termination.firmwareActivityChanged();
+    EXPECT_EQ(refusals, 1);
+    EXPECT_FALSE(askedBeforeRefusal);
+    firmwareWriting = false;
+    termination.firmwareActivityChanged();
+    completeFlush(termination);
+    EXPECT_EQ(refusals, 1);
+  }
+}
+
 TEST_F(TerminationTest, AFirmwareWriteAfterTheStopChangesNothing) {
   Termination termination = make();
   termination.request(Cause::quit);
@@ -164,6 +192,7 @@ TEST_F(TerminationTest, CompletesSynchronouslyWhenTheLoopEndedWithoutARequest) {
   EXPECT_EQ(termination.phase(), Phase::finished);
   EXPECT_EQ(events, Events{"stop"});
   EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(refusals, 1);
   termination.completeNow();
   termination.request(Cause::quit);
   EXPECT_EQ(flushes, 1);

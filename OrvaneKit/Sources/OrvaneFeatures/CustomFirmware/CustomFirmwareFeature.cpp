@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
+#include "OrvaneCore/Firmware/FirmwareWritePermit.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/FlashPhase.hpp"
@@ -495,10 +496,20 @@ CustomFirmwareFeature::E CustomFirmwareFeature::confirmInstall(State& state) {
       state.isWorking()) {
     return {};
   }
+  // Decided with the confirmation: a quit either waits for this install
+  // from now on (after the write, for as long as the phase is active), or
+  // has begun already and nothing of it may run.
+  std::optional<FirmwareWritePermit> permit = dependencies_->customFirmwareClient.beginWrite();
+  if (!permit) {
+    state.phase = Phase::failed(FirmwareWritePermit::kRefusedText);
+    state.install.reset();
+    return {};
+  }
   state.phase = Phase::flashing(0, 0, 0);
+  // The permit goes with the body's captures, once the write has ended.
   return E::run(
       [flash = dependencies_->customFirmwareClient.flash, install = *state.install,
-       keyboard = state.keyboard](Send<Action> send, std::stop_token) {
+       keyboard = state.keyboard, permit = std::move(*permit)](Send<Action> send, std::stop_token) {
         // Each report is handed to the store's queue and the write goes on at
         // once; the reports and the end keep the order in which they were
         // sent.

@@ -32,8 +32,8 @@ namespace orvane {
 // be called from any thread.
 //
 // Built without arguments every member is unimplemented (the test value,
-// which is also the preview value); the composition root fills all twelve,
-// in this order, and names the definitions folder.
+// which is also the preview value); the composition root fills all
+// thirteen, in this order, and names the definitions folder.
 struct CustomFirmwareClient {
   using Progress = FirmwareClient::Progress;
 
@@ -88,6 +88,11 @@ struct CustomFirmwareClient {
   // The keyboard's firmware version and CRC.
   std::function<DeviceFirmwareStatus(const KeyboardSummary& keyboard)> deviceFirmware =
       unimplementedFailing("CustomFirmwareClient", "deviceFirmware");
+  // As FirmwareClient::beginWrite: the permit of the install the user
+  // confirms, which the write holds until it has ended; none once a quit has
+  // begun, and then nothing may be written.
+  std::function<std::optional<FirmwareWritePermit>()> beginWrite =
+      unimplementedReturning("CustomFirmwareClient", "beginWrite");
   // Writes the install's package, holding the keyboard's lock and busy mark
   // for the whole write; records nothing.
   std::function<FlashOutcome(const CustomFirmwareInstall& install, const KeyboardSummary& keyboard,
@@ -110,7 +115,7 @@ struct CustomFirmwareClient {
   std::optional<std::filesystem::path> definitionsFolder;
 
   // Every member reports "Unimplemented: 'CustomFirmwareClient.<member>'" and
-  // throws UnimplementedError naming it.
+  // throws UnimplementedError naming it; beginWrite admits nothing.
   static CustomFirmwareClient testValue() { return {}; }
   // The same as the test value.
   static CustomFirmwareClient previewValue() { return {}; }

@@ -12,6 +12,7 @@
 #include "OrvaneCore/Domain/KeyboardSummary.hpp"
 #include "OrvaneCore/Firmware/FirmwarePackage.hpp"
 #include "OrvaneCore/Firmware/FirmwareRelease.hpp"
+#include "OrvaneCore/Firmware/FirmwareWritePermit.hpp"
 #include "OrvaneCore/Firmware/FlashOutcome.hpp"
 #include "OrvaneCore/Firmware/FlashProgress.hpp"
 #include "OrvaneFeatures/Support/Unimplemented.hpp"
@@ -26,7 +27,7 @@ namespace orvane {
 // any thread.
 //
 // Built without arguments every member is unimplemented (the test value,
-// which is also the preview value); the composition root fills all six, in
+// which is also the preview value); the composition root fills all seven, in
 // this order.
 struct FirmwareClient {
   // Called for every step of a write, on the writing thread, before the
@@ -58,6 +59,12 @@ struct FirmwareClient {
   // interface.
   std::function<DeviceFirmwareStatus(const KeyboardID& keyboard, const FirmwarePackage& package)>
       deviceFirmware = unimplementedFailing("FirmwareClient", "deviceFirmware");
+  // Called on the main thread as the user confirms a write, before anything
+  // of it runs: the write's permit, which the write holds until it has ended
+  // (a quit waits for it meanwhile); none once a quit has begun, and then the
+  // write must not start. Never blocks.
+  std::function<std::optional<FirmwareWritePermit>()> beginWrite =
+      unimplementedReturning("FirmwareClient", "beginWrite");
   // Writes the package's image (OrvaneError::incompatibleFirmware before
   // anything is written when it does not fit), holding the keyboard's lock
   // and busy mark for the whole write; records nothing.
@@ -72,7 +79,8 @@ struct FirmwareClient {
       verifyAfterFlash = unimplementedFailing("FirmwareClient", "verifyAfterFlash");
 
   // Every member reports "Unimplemented: 'FirmwareClient.<member>'" and throws
-  // UnimplementedError naming it.
+  // UnimplementedError naming it; beginWrite, which cannot fail, admits
+  // nothing.
   static FirmwareClient testValue() { return {}; }
   // The same as the test value: a preview has no firmware to offer.
   static FirmwareClient previewValue() { return {}; }

@@ -4,6 +4,7 @@
 
 #include "OrvaneCore/Domain/FirmwareVersion.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Firmware/FirmwareWritePermit.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/FlashPhase.hpp"
@@ -251,10 +252,18 @@ FirmwareFeature::E FirmwareFeature::readDeviceFirmware(State& state) {
 FirmwareFeature::E FirmwareFeature::confirmFlash(State& state) {
   const FirmwarePackage* package = state.package.value();
   if (!state.canFlash() || package == nullptr) return {};
+  // Decided with the confirmation: a quit either waits for this write from
+  // now on, or has begun already and nothing of the write may run.
+  std::optional<FirmwareWritePermit> permit = dependencies_->firmwareClient.beginWrite();
+  if (!permit) {
+    state.phase = Phase::failed(FirmwareWritePermit::kRefusedText);
+    return {};
+  }
   state.phase = Phase::flashing(0, 0, 0);
+  // The permit goes with the body's captures, once the write has ended.
   return E::run(
-      [client = dependencies_->firmwareClient, keyboard = state.keyboard, package = *package](
-          Send<Action> send, std::stop_token stop) {
+      [client = dependencies_->firmwareClient, keyboard = state.keyboard, package = *package,
+       permit = std::move(*permit)](Send<Action> send, std::stop_token stop) {
         // Called on this worker, the writing thread: it waits until the store
         // has reduced the report, and gives up as soon as the flash is
         // cancelled (the report is then dropped and never reduced).

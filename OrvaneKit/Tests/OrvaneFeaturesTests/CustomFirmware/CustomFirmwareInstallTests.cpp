@@ -5,13 +5,28 @@
 
 #include "CustomFirmware/CustomFirmwareTestSupport.hpp"
 #include "OrvaneCore/Concurrency/Deadline.hpp"
+#include "OrvaneCore/Firmware/FirmwareWriteGate.hpp"
 
 namespace orvane::testing::customfirmware {
 namespace {
 
 class CustomFirmwareInstallFlow : public CustomFirmwareTest {
  protected:
+  CustomFirmwareInstallFlow() {
+    client.beginWrite = [this] { return writes.admit(); };
+  }
+
   static FirmwareVariant daily() { return library().variants[0]; }
+  // The stock image prepared for a restore, its confirmation shown.
+  static State confirmingRestore() {
+    State state = loadedState();
+    state.install = stockInstall();
+    state.alert = Lab::installAlert(stockInstall(), state.keyboard, false);
+    return state;
+  }
+
+  // What a quit refuses and waits for.
+  FirmwareWriteGate writes;
 };
 
 TEST_F(CustomFirmwareInstallFlow, AVariantIsPreparedConfirmedWrittenAndVerified) {
@@ -26,8 +41,10 @@ TEST_F(CustomFirmwareInstallFlow, AVariantIsPreparedConfirmedWrittenAndVerified)
   // The write reports its progress and goes on without waiting for the store:
   // it has returned before the test lets the store take anything.
   std::atomic<bool> written = false;
+  std::atomic<bool> countedWhileWriting = false;
   client.flash = [&](const orvane::CustomFirmwareInstall& given, const KeyboardSummary& keyboard,
                      const CustomFirmwareClient::Progress& progress) {
+    countedWhileWriting = writes.hasAdmittedWrites();
     EXPECT_EQ(given, install);
     EXPECT_EQ(keyboard, wiredKeyboard());
     progress(orvane::FlashProgress::started(120));
@@ -62,6 +79,7 @@ TEST_F(CustomFirmwareInstallFlow, AVariantIsPreparedConfirmedWrittenAndVerified)
     s.phase = Phase::flashing(0, 0, 0);
   });
   EXPECT_TRUE(store.state().isWorking());
+  EXPECT_TRUE(writes.hasAdmittedWrites()) << "counted for a quit from the confirmation";
   const Deadline deadline = Deadline::after(std::chrono::seconds(10));
   while (!written && !deadline.expired()) std::this_thread::yield();
   EXPECT_TRUE(written) << "the write waited for its progress to be handled";
@@ -82,6 +100,22 @@ TEST_F(CustomFirmwareInstallFlow, AVariantIsPreparedConfirmedWrittenAndVerified)
   store.finish();
   EXPECT_EQ(*store.state().installedFirmware(),
             (InstalledFirmware{InstalledFirmware::Variant{uuid(1), "tarok75-0117"}}));
+  EXPECT_TRUE(countedWhileWriting);
+  EXPECT_FALSE(writes.hasAdmittedWrites());
+}
+
+// Once a quit has begun, a confirmation writes nothing and says why.
+TEST_F(CustomFirmwareInstallFlow, AConfirmationOnceAQuitHasBegunWritesNothing) {
+  writes.refuse();
+  TestStore<Lab> store(confirmingRestore(), lab());
+  // flash stays unimplemented: a call would fail the test.
+  store.send(Lab::Alert{Lab::AlertAction{Lab::ConfirmInstall{}}}, [](State& s) {
+    s.alert.reset();
+    s.phase = Phase::failed("ORVANE Ruzezuv 正在退出，固件没有写入，键盘保持原样。");
+    s.install.reset();
+  });
+  EXPECT_FALSE(store.state().isWorking());
+  store.finish();
 }
 
 TEST_F(CustomFirmwareInstallFlow, RestoringTheStockImageNeedsNoVariantAndKnowsAReinstall) {
@@ -212,10 +246,7 @@ TEST_F(CustomFirmwareInstallFlow, AFailedWriteClearsTheInstallAndReadsTheKeyboar
     throw OrvaneError::otaFailed(3);
   };
   client.deviceFirmware = [](const KeyboardSummary&) { return DeviceFirmwareStatus{0x0117, 5}; };
-  State initial = loadedState();
-  initial.install = stockInstall();
-  initial.alert = Lab::installAlert(stockInstall(), initial.keyboard, false);
-  TestStore<Lab> store(initial, lab());
+  TestStore<Lab> store(confirmingRestore(), lab());
   store.send(Lab::Alert{Lab::AlertAction{Lab::ConfirmInstall{}}}, [](State& s) {
     s.alert.reset();
     s.phase = Phase::flashing(0, 0, 0);

@@ -12,6 +12,7 @@
 #include "Firmware/FirmwareFeatureTestStore.hpp"
 #include "OrvaneCore/Concurrency/Deadline.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneCore/Firmware/FirmwareWriteGate.hpp"
 #include "OrvaneCore/Support/Json.hpp"
 #include "OrvaneFeatures/Firmware/FirmwareFeature.hpp"
 #include "OrvaneFeaturesTests/Firmware/FirmwareTestData.hpp"
@@ -74,11 +75,17 @@ State ready(std::uint32_t deviceCRC = 0x0BADF00D) {
 
 class FirmwareFeatureTest : public ::testing::Test {
  protected:
+  FirmwareFeatureTest() {
+    dependencies.firmwareClient.beginWrite = [this] { return writes.admit(); };
+  }
+
   TestStore<F> store(State initial) {
     return TestStore<F>(std::move(initial), F(std::make_shared<const Dependencies>(dependencies)));
   }
 
   FailOnIssues failOnIssues;
+  // What a quit refuses and waits for.
+  FirmwareWriteGate writes;
   Dependencies dependencies;
 };
 
@@ -345,6 +352,55 @@ TEST_F(FirmwareFeatureTest, AConfirmedFlashReportsEveryStepInOrderAndVerifiesThe
   });
   EXPECT_EQ(returned, kReports);
   EXPECT_FALSE(test.state().isBusy());
+  test.finish();
+}
+
+// A quit waits for a write from its confirmation on, through any wait for
+// the keyboard, until the write has ended; not for the read-back.
+TEST_F(FirmwareFeatureTest, AConfirmedWriteCountsForAQuitUntilItHasEnded) {
+  Reply<void> written;
+  std::atomic<bool> countedWhileWriting = false;
+  dependencies.firmwareClient.flash = [&](const KeyboardSummary&, const FirmwarePackage&,
+                                          const FirmwareClient::Progress&) {
+    countedWhileWriting = writes.hasAdmittedWrites();
+    auto wait = written;
+    wait.wait();
+    return FlashOutcome::confirmed;
+  };
+  const DeviceFirmwareStatus after{0x0117, kImageCRC};
+  dependencies.firmwareClient.verifyAfterFlash = [&](const KeyboardID&, const FirmwarePackage&) {
+    return after;
+  };
+  auto test = store(ready());
+  test.send(F::FlashTapped{}, [](State& s) { s.alert = F::confirmFlashAlert(s); });
+  test.send(F::Alert{F::AlertAction::confirmFlash}, [](State& s) {
+    s.alert.reset();
+    s.phase = Phase::flashing(0, 0, 0);
+  });
+  EXPECT_TRUE(writes.hasAdmittedWrites()) << "counted from the confirmation";
+  writes.refuse();  // a quit begins: the admitted write goes on
+  written.succeed();
+  test.receive<F::FlashFinished>(
+      [](State& s) { s.phase = Phase::waitingForReboot(FlashOutcome::confirmed); });
+  test.receive<F::VerifyFinished>([&](State& s) {
+    s.deviceFirmware = Loadable<DeviceFirmwareStatus>::loaded(after);
+    s.phase = Phase::finished(FlashOutcome::confirmed, after, true);
+  });
+  test.finish();
+  EXPECT_TRUE(countedWhileWriting);
+  EXPECT_FALSE(writes.hasAdmittedWrites());
+}
+
+// Once a quit has begun, a confirmation starts nothing and says why.
+TEST_F(FirmwareFeatureTest, AConfirmationOnceAQuitHasBegunWritesNothing) {
+  writes.refuse();
+  auto test = store(ready());
+  test.send(F::FlashTapped{}, [](State& s) { s.alert = F::confirmFlashAlert(s); });
+  // flash stays unimplemented: a call would fail the test.
+  test.send(F::Alert{F::AlertAction::confirmFlash}, [](State& s) {
+    s.alert.reset();
+    s.phase = Phase::failed("ORVANE Ruzezuv 正在退出，固件没有写入，键盘保持原样。");
+  });
   test.finish();
 }
 

@@ -7,13 +7,16 @@
 namespace orvane {
 
 // Follows whether a firmware write runs (read by `isWriting`: the
-// composition root's firmware activity, which every official and custom
-// flash of the application goes through, and a custom install that still
-// waits for its verification and record) and says when that changes.
+// composition root's write gate, which admits every official and custom
+// write of the application from its confirmation until it has ended, its
+// firmware activity, which every flash goes through, and a custom install
+// that still waits for its verification and record) and says when that
+// changes.
 //
 // Nothing polls: whoever changes what `isWriting` reads tells the watch (the
-// live firmware clients when a write begins and ends, the store when an
-// install moves on), so an idle program is never woken for it.
+// gate when a write is admitted and when it ends, the firmware activity when
+// a flash begins and ends, the store when an install moves on), so an idle
+// program is never woken for it.
 class FirmwareWriteWatch : public QObject {
   Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <utility>
+#include <variant>
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 
 #include "Composition/Qt/ArchiveSaveDialog.hpp"
 #include "OrvaneFeatures/App/Views/AppView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 #include "OrvaneFeatures/Diagnostics/Views/DiagnosticsView.hpp"
 #include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
@@ -39,6 +41,16 @@ namespace {
 constexpr const char* kCategory = "launch";
 
 const char* flag(bool value) { return value ? "true" : "false"; }
+
+// What a waiting quit says: a write would be cut...
+constexpr const char* kWaitingForWriteTitle = "固件写入完成后，ORVANE Ruzezuv 会自动退出。";
+constexpr const char* kWaitingForWriteMessage =
+    "现在退出会中断写入，键盘可能无法启动。写入期间请不要让电脑睡眠或关机。";
+// ... or, after a custom install's write, its verification and record.
+constexpr const char* kWaitingForInstallCheckTitle =
+    "自定义固件验证完成后，ORVANE Ruzezuv 会自动退出。";
+constexpr const char* kWaitingForInstallCheckMessage =
+    "固件已写入，正在等待键盘重启，核对固件并保存写入记录。期间请不要拔线，也不要让电脑睡眠。";
 
 // A top-level window of `content` that keeps its place when closed.
 void centre(QWidget* window) {
@@ -90,9 +102,11 @@ OrvaneRuzezuvApp::OrvaneRuzezuvApp(Options options)
   if (ApplicationBus* bus = bus_.get()) {
     hooks.presetsChanged = [bus] { bus->notifyPresetsChanged(); };
   }
-  // Told by the firmware activity when a write begins and ends, and by the
-  // store when an install moves on.
+  // Told by the write gate when a write is admitted and when it ends, by the
+  // firmware activity when a flash begins and ends, and by the store when an
+  // install moves on.
   firmwareWatch_ = new FirmwareWriteWatch([this] { return isFirmwareWriting(); }, this);
+  root_->firmwareWrites()->setChangeListener([watch = firmwareWatch_] { watch->changed(); });
   root_->firmwareActivity()->setChangeListener([watch = firmwareWatch_] { watch->changed(); });
   if (simulating) {
     keyInput_ = new SimulatedKeyInput(root_->simulation()->hub(),
@@ -127,8 +141,11 @@ OrvaneRuzezuvApp::OrvaneRuzezuvApp(Options options)
           &SleepInhibitor::setHeld);
   // A quit that waits goes on at the first read that finds no write, even
   // one that began and ended between two reads.
-  connect(firmwareWatch_, &FirmwareWriteWatch::checked, this,
-          [this] { termination_->firmwareActivityChanged(); });
+  connect(firmwareWatch_, &FirmwareWriteWatch::checked, this, [this] {
+    termination_->firmwareActivityChanged();
+    // A custom install's write ended and its verification goes on.
+    if (termination_->phase() == Termination::Phase::deferred) showDeferralNotice(false);
+  });
 
   if (bus_) {
     connect(&bus_->application(), &ApplicationDBusAdaptor::activateRequested, this, [this] {
@@ -161,6 +178,7 @@ OrvaneRuzezuvApp::~OrvaneRuzezuvApp() {
   termination_->completeNow();
   // Before the watch goes with this object; a write still running (the
   // store's effects end below) tells nobody.
+  root_->firmwareWrites()->setChangeListener(nullptr);
   root_->firmwareActivity()->setChangeListener(nullptr);
   installWatch_.end();
   delete deferralNotice_.data();
@@ -190,6 +208,7 @@ void OrvaneRuzezuvApp::startTermination(Termination::DeadlineWait deadline) {
                            .stopServices = [this] { root_->stop(); },
                            // On the termination's worker, which it joins before the root goes.
                            .flushDiagnostics = [this] { root_->flushDiagnostics(); },
+                           .refuseFirmwareWrites = [this] { root_->firmwareWrites()->refuse(); },
                            .isFirmwareWriting = [this] { return isFirmwareWriting(); },
                            .deferralChanged = [this](bool waiting) { onDeferralChanged(waiting); },
                            .finish =
@@ -214,15 +233,27 @@ void OrvaneRuzezuvApp::startTermination(Termination::DeadlineWait deadline) {
                        qtMainThreadPost(), std::move(deadline));
 }
 
-bool OrvaneRuzezuvApp::isFirmwareWriting() const {
-  if (root_->firmwareActivity()->isAnyBusy()) return true;
+OrvaneRuzezuvApp::FirmwareWait OrvaneRuzezuvApp::firmwareWait() const {
+  // A write counts from its confirmation, which the gate admitted, through
+  // any wait for the keyboard, until it has ended.
+  if (root_->firmwareWrites()->hasAdmittedWrites() || root_->firmwareActivity()->isAnyBusy()) {
+    return FirmwareWait::write;
+  }
+  if (!store_) return FirmwareWait::none;
+  const auto& page = store_->state().detail;
+  if (!page) return FirmwareWait::none;
   // A custom install is not over with its write: the keyboard restarts, the
   // image is verified and the install recorded in the flash history (what
   // lets the lab name the installed variant). Until then, or until its
-  // failure is shown, it counts as writing.
-  if (!store_) return false;
-  const auto& page = store_->state().detail;
-  return page.has_value() && page->customFirmware.phase.isActive();
+  // failure is shown, it counts. Its preparation writes nothing and does not.
+  using Phase = CustomFirmwareFeature::Phase;
+  const Phase::Case& phase = page->customFirmware.phase.value;
+  if (std::holds_alternative<Phase::Flashing>(phase) ||
+      std::holds_alternative<Phase::VerifyingImage>(phase)) {
+    return FirmwareWait::write;
+  }
+  if (std::holds_alternative<Phase::WaitingForReboot>(phase)) return FirmwareWait::installCheck;
+  return FirmwareWait::none;
 }
 
 void OrvaneRuzezuvApp::onTerminationSignal() {
@@ -241,21 +272,28 @@ void OrvaneRuzezuvApp::onDeferralChanged(bool waiting) {
   }
   log("quit deferred until the firmware write ends");
   firmwareWatch_->check();  // the sleep lock at once
-  if (deferralNotice_) {
-    bringForward(deferralNotice_, true);
+  showDeferralNotice(true);
+}
+
+void OrvaneRuzezuvApp::showDeferralNotice(bool raise) {
+  const FirmwareWait wait = firmwareWait();
+  if (wait == FirmwareWait::none) return;
+  if (deferralNotice_ && wait == deferralNoticeShows_) {
+    if (raise) bringForward(deferralNotice_, true);
     return;
   }
+  // Closed by the user: shown again only by another quit.
+  if (!deferralNotice_ && !raise) return;
+  delete deferralNotice_.data();
+  const bool writing = wait == FirmwareWait::write;
+  const char* title = writing ? kWaitingForWriteTitle : kWaitingForInstallCheckTitle;
+  const char* message = writing ? kWaitingForWriteMessage : kWaitingForInstallCheckMessage;
   QWidget* parent = mainWindow_ && mainWindow_->isVisible() ? mainWindow_.get() : nullptr;
-  auto* notice = new QMessageBox(QMessageBox::Information, QStringLiteral("正在写入固件"),
-                                 QStringLiteral("固件写入完成后，ORVANE Ruzezuv 会自动退出。"),
-                                 QMessageBox::Ok, parent);
+  auto* notice = new AlertDialog(title, message, {{"好", AlertButtonRole::cancel}}, parent);
   notice->setObjectName(QStringLiteral("quitDeferred"));
-  notice->setInformativeText(
-      QStringLiteral("现在退出会中断写入，键盘可能无法启动。写入期间请不要让电脑睡眠或关机。"));
-  notice->button(QMessageBox::Ok)->setText(QStringLiteral("好"));
-  notice->setTextFormat(Qt::PlainText);
   notice->setAttribute(Qt::WA_DeleteOnClose);
   deferralNotice_ = notice;
+  deferralNoticeShows_ = wait;
   notice->open();
 }
 

@@ -27,6 +27,7 @@ class QWidget;
 
 namespace orvane {
 
+class AlertDialog;
 class FirmwareWriteWatch;
 class SimulatedKeyInput;
 class SleepInhibitor;
@@ -113,11 +114,21 @@ class OrvaneRuzezuvApp : public QObject {
   void startTermination(Termination::DeadlineWait deadline);
   void buildCommands();
   void addCommands(QWidget* window);
-  // An official or custom firmware write runs, or a custom install still
-  // waits for its verification and record.
-  bool isFirmwareWriting() const;
+  // What a quit would cut now.
+  enum class FirmwareWait {
+    none,
+    // An admitted official or custom write that has not ended (waiting for
+    // the keyboard included).
+    write,
+    // Only a custom install's verification and record, after its write.
+    installCheck,
+  };
+  FirmwareWait firmwareWait() const;
+  bool isFirmwareWriting() const { return firmwareWait() != FirmwareWait::none; }
   void onTerminationSignal();
   void onDeferralChanged(bool waiting);
+  // Shows what the waiting quit waits for, unless the user closed the notice.
+  void showDeferralNotice(bool raise);
   void reportAppShortcut(const QString& name, bool succeeded, const QString& text);
 
   std::function<void()> expire_;
@@ -147,7 +158,8 @@ class OrvaneRuzezuvApp : public QObject {
   std::unique_ptr<QWidget> diagnosticsWindow_;
   std::unique_ptr<QWidget> settingsWindow_;
   std::unique_ptr<TrayIcon> tray_;
-  QPointer<QMessageBox> deferralNotice_;
+  QPointer<AlertDialog> deferralNotice_;
+  FirmwareWait deferralNoticeShows_ = FirmwareWait::none;
   QPointer<QMessageBox> appShortcutResult_;
   QSocketNotifier* signalNotifier_ = nullptr;
   FirmwareWriteWatch* firmwareWatch_ = nullptr;
