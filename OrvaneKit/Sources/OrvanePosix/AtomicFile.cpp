@@ -53,14 +53,14 @@ void removeAbandonedTemporaries(const std::filesystem::path& directory, std::str
 
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          const AtomicWriteOptions& options) {
-  const std::string what = "cannot write " + file.string();
+  const std::string what = "cannot write";
   const auto directory = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   const std::string prefix = "." + file.filename().string() + ".";
   removeAbandonedTemporaries(directory, prefix);
 
   std::string temporary = (directory / (prefix + std::string(kTemporarySuffix))).string();
   FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!fd) throwSystemError(errno, what);
+  if (!fd) throwFileError(errno, what, file);
   try {
     mode_t mode = options.newFileMode;
     struct stat existing {};
@@ -68,12 +68,12 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view byt
         S_ISREG(existing.st_mode)) {
       mode = existing.st_mode & 07777;
     }
-    if (::fchmod(fd.get(), mode) != 0) throwSystemError(errno, what);
-    if (const int error = writeAll(fd.get(), bytes); error != 0) throwSystemError(error, what);
-    if (options.durable && ::fsync(fd.get()) != 0) throwSystemError(errno, what);
-    if (const int error = fd.close(); error != 0) throwSystemError(error, what);
+    if (::fchmod(fd.get(), mode) != 0) throwFileError(errno, what, file);
+    if (const int error = writeAll(fd.get(), bytes); error != 0) throwFileError(error, what, file);
+    if (options.durable && ::fsync(fd.get()) != 0) throwFileError(errno, what, file);
+    if (const int error = fd.close(); error != 0) throwFileError(error, what, file);
     if (options.beforeReplace) options.beforeReplace();
-    if (::rename(temporary.c_str(), file.c_str()) != 0) throwSystemError(errno, what);
+    if (::rename(temporary.c_str(), file.c_str()) != 0) throwFileError(errno, what, file);
   } catch (...) {
     fd.reset();
     ::unlink(temporary.c_str());

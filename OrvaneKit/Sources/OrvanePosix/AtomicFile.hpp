@@ -42,7 +42,8 @@ inline constexpr std::chrono::seconds kAbandonedTemporaryAge{60};
 // naming (".<name>." and six letters or digits) that have not changed for
 // kAbandonedTemporaryAge.
 //
-// Throws std::system_error with the errno of the failed call.
+// Throws std::filesystem::filesystem_error (a std::system_error) with the
+// errno of the failed call.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          const AtomicWriteOptions& options = {});
 void writeFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
