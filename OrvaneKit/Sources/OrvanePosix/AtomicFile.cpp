@@ -71,17 +71,18 @@ struct Temporary {
   FileDescriptor lock;
 };
 
-Temporary makeTemporary(const std::filesystem::path& directory, const std::string& prefix,
+Temporary makeTemporary(const std::filesystem::path& file, const std::string& prefix,
                         const std::string& what) {
+  const auto directory = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     Temporary temporary{(directory / (prefix + std::string(kTemporarySuffix))).string(), {}, {}};
     temporary.fd = FileDescriptor(::mkostemp(temporary.path.data(), O_CLOEXEC));
-    if (!temporary.fd) throwSystemError(errno, what);
+    if (!temporary.fd) throwFileError(errno, what, file);
     temporary.lock = FileDescriptor(::fcntl(temporary.fd.get(), F_DUPFD_CLOEXEC, 0));
     if (!temporary.lock) {
       const int error = errno;
       ::unlink(temporary.path.c_str());
-      throwSystemError(error, what);
+      throwFileError(error, what, file);
     }
     if (::flock(temporary.lock.get(), LOCK_EX | LOCK_NB) != 0) {
       // A sweep holds it and removes it.
@@ -95,11 +96,11 @@ Temporary makeTemporary(const std::filesystem::path& directory, const std::strin
     if (::fstat(temporary.fd.get(), &held) != 0) {
       const int error = errno;
       ::unlink(temporary.path.c_str());
-      throwSystemError(error, what);
+      throwFileError(error, what, file);
     }
     if (::lstat(temporary.path.c_str(), &named) == 0 && sameFile(held, named)) return temporary;
   }
-  throwSystemError(EAGAIN, what);
+  throwFileError(EAGAIN, what, file);
 }
 
 }  // namespace
@@ -120,12 +121,12 @@ void removeAbandonedTemporaries(const std::filesystem::path& directory,
 
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          const AtomicWriteOptions& options) {
-  const std::string what = "cannot write " + file.string();
+  const std::string what = "cannot write";
   const auto directory = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   const std::string name = file.filename().string();
   removeAbandonedTemporaries(directory, [&](std::string_view target) { return target == name; });
 
-  auto [temporary, fd, lock] = makeTemporary(directory, "." + name + ".", what);
+  auto [temporary, fd, lock] = makeTemporary(file, "." + name + ".", what);
   try {
     mode_t mode = options.newFileMode;
     struct stat existing {};
@@ -133,12 +134,12 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view byt
         S_ISREG(existing.st_mode)) {
       mode = existing.st_mode & 07777;
     }
-    if (::fchmod(fd.get(), mode) != 0) throwSystemError(errno, what);
-    if (const int error = writeAll(fd.get(), bytes); error != 0) throwSystemError(error, what);
-    if (options.durable && ::fsync(fd.get()) != 0) throwSystemError(errno, what);
-    if (const int error = fd.close(); error != 0) throwSystemError(error, what);
+    if (::fchmod(fd.get(), mode) != 0) throwFileError(errno, what, file);
+    if (const int error = writeAll(fd.get(), bytes); error != 0) throwFileError(error, what, file);
+    if (options.durable && ::fsync(fd.get()) != 0) throwFileError(errno, what, file);
+    if (const int error = fd.close(); error != 0) throwFileError(error, what, file);
     if (options.beforeReplace) options.beforeReplace();
-    if (::rename(temporary.c_str(), file.c_str()) != 0) throwSystemError(errno, what);
+    if (::rename(temporary.c_str(), file.c_str()) != 0) throwFileError(errno, what, file);
   } catch (...) {
     fd.reset();
     ::unlink(temporary.c_str());

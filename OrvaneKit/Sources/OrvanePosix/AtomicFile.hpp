@@ -43,7 +43,8 @@ inline constexpr std::chrono::seconds kAbandonedTemporaryAge{60};
 // each write first removes such leftovers of the same file
 // (removeAbandonedTemporaries).
 //
-// Throws std::system_error with the errno of the failed call.
+// Throws std::filesystem::filesystem_error (a std::system_error) with the
+// errno of the failed call.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          const AtomicWriteOptions& options = {});
 void writeFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,

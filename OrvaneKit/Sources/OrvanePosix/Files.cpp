@@ -13,23 +13,24 @@
 
 namespace orvane {
 
-void throwSystemError(int error, const std::string& what) {
-  throw std::system_error(error, std::generic_category(), what);
+void throwFileError(int error, const std::string& what, const std::filesystem::path& file) {
+  throw std::filesystem::filesystem_error(what, file,
+                                          std::error_code(error, std::generic_category()));
 }
 
 std::string readRegularFile(const std::filesystem::path& file, std::size_t maxBytes) {
   FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd) throwSystemError(errno, "cannot open " + file.string());
+  if (!fd) throwFileError(errno, "cannot open", file);
   return readRegularFile(fd.get(), maxBytes);
 }
 
 std::string readRegularFile(int fd, std::size_t maxBytes) {
   const std::string what = "cannot read file";
   struct stat info {};
-  if (::fstat(fd, &info) != 0) throwSystemError(errno, what);
-  if (!S_ISREG(info.st_mode)) throwSystemError(EINVAL, what);
+  if (::fstat(fd, &info) != 0) throwFileError(errno, what);
+  if (!S_ISREG(info.st_mode)) throwFileError(EINVAL, what);
   if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-    throwSystemError(EFBIG, what);
+    throwFileError(EFBIG, what);
   }
   // Read to the end rather than trusting the size: the file may change
   // while it is read, and it must still not pass the cap.
@@ -44,8 +45,8 @@ std::string readRegularFile(int fd, std::size_t maxBytes) {
         do {
           got = ::pread(fd, &probe, 1, static_cast<off_t>(done));
         } while (got < 0 && errno == EINTR);
-        if (got < 0) throwSystemError(errno, what);
-        if (got > 0) throwSystemError(EFBIG, what);
+        if (got < 0) throwFileError(errno, what);
+        if (got > 0) throwFileError(EFBIG, what);
         break;
       }
       const std::size_t room = maxBytes - data.size();
@@ -55,7 +56,7 @@ std::string readRegularFile(int fd, std::size_t maxBytes) {
         ::pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      throwSystemError(errno, what);
+      throwFileError(errno, what);
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
@@ -74,11 +75,11 @@ void createDirectories(const std::filesystem::path& directory, mode_t mode) {
     struct stat info {};
     if (error == EEXIST) {
       if (::stat(prefix.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-      throwSystemError(ENOTDIR, "cannot create " + prefix.string());
+      throwFileError(ENOTDIR, "cannot create", prefix);
     }
     // The root or an unreadable ancestor: fine when it is there already.
     if (::stat(prefix.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-    throwSystemError(error, "cannot create " + prefix.string());
+    throwFileError(error, "cannot create", prefix);
   }
 }
 

@@ -3,8 +3,10 @@
 // Reading files that someone else may have put in place, creating private
 // directories, and the system's words for a failure.
 //
-// Every failure is a std::system_error carrying the errno of the failed call
-// (generic category), so that callers can word it as their own error.
+// Every failure is a std::filesystem::filesystem_error (a std::system_error
+// of the generic category) carrying the errno of the failed call, so that
+// callers can word it as their own error and tell it from a failure that
+// concerns no file.
 
 #include <sys/types.h>
 
@@ -33,9 +35,10 @@ std::string readRegularFile(int fd, std::size_t maxBytes);
 // ENOTDIR when a component exists and is not a directory.
 void createDirectories(const std::filesystem::path& directory, mode_t mode);
 
-// Throws the std::system_error (generic category) that the calls here fail
-// with.
-[[noreturn]] void throwSystemError(int error, const std::string& what);
+// Throws the std::filesystem::filesystem_error (generic category) that the
+// calls here fail with, naming `file` when there is one.
+[[noreturn]] void throwFileError(int error, const std::string& what,
+                                 const std::filesystem::path& file = {});
 
 // The system's text for an errno value ("No such file or directory"). ELOOP,
 // which an open with O_NOFOLLOW gives for a symbolic link, says so.

@@ -1,6 +1,7 @@
 #include "OrvanePresentation/UserFacingError.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <system_error>
 
@@ -183,12 +184,17 @@ std::string userFacingMessage(const std::exception& error) {
     return message(*custom);
   }
   if (const auto* facing = dynamic_cast<const UserFacingError*>(&error)) return facing->message();
-  // A failed system call (a file operation, as a rule) in our own words: its
-  // what() is the C library's English text.
+  // A failed system call in our own words: its what() is the C library's
+  // English text. Only a file operation's failure is one of local files; a
+  // thread, a socket or an event loop that could not be made is not.
   if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
     const std::error_category& category = system->code().category();
     if (category == std::generic_category() || category == std::system_category()) {
-      return message(OrvaneError::storage(fileErrorText(system->code().value())));
+      const std::string reason = fileErrorText(system->code().value());
+      if (dynamic_cast<const std::filesystem::filesystem_error*>(&error) != nullptr) {
+        return message(OrvaneError::storage(reason));
+      }
+      return "系统操作失败：" + reason;
     }
   }
   return error.what();

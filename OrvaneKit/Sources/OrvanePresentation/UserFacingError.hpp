@@ -30,9 +30,11 @@ std::string message(const FirmwareIncompatibility& incompatibility);
 
 // The one rule for showing any error: the texts above (and those of
 // CustomFirmwareText.hpp) for the core's error types, message() of a
-// UserFacingError, the storage text of a failed system call
-// (std::system_error of errno, filesystem errors included), and otherwise
-// the error's own description (what()).
+// UserFacingError, the storage text of a failed file operation
+// (std::filesystem::filesystem_error, which the file helpers throw), "系统操作
+// 失败：" and the reason for any other failed system call (std::system_error
+// of errno: a thread, a socket, an event loop), and otherwise the error's own
+// description (what()).
 std::string userFacingMessage(const std::exception& error);
 
 }  // namespace orvane

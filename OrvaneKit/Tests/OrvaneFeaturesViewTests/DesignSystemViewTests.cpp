@@ -1,14 +1,24 @@
+#include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLocale>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <cmath>
 #include <limits>
 
+#include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Card.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/DetailRow.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/FilePanel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/GroupedRows.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/IconTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/KeycapGlyph.hpp"
@@ -507,6 +517,83 @@ TEST(KeyboardFocus, OnlyAFocusTheUserMovedWithTheKeyboardShowsItsRing) {
   for (ThemeButton* button : {first, second, third}) {
     EXPECT_FALSE(button->showsFocusRing()) << button->accessibleName().toStdString();
   }
+}
+
+TEST(AlertDialog, TheDefaultCancelButtonHoldsTheFocusAndShowsItsRing) {
+  Stage owner(300);
+  owner.layOut();
+  auto* alert = new AlertDialog(
+      "删除预设「夜间」？", "只会删除这台电脑上保存的预设。",
+      {{"删除", AlertButtonRole::destructive}, {"取消", AlertButtonRole::cancel}}, &owner);
+  alert->setAttribute(Qt::WA_DeleteOnClose);
+  alert->open();
+  QApplication::processEvents();
+  ThemeButton* cancel = alert->defaultButton();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(cancel->hasFocus());
+  EXPECT_TRUE(cancel->drawsFocusRing());
+  EXPECT_FALSE(alert->buttons().at(0)->drawsFocusRing());
+  // The ring is drawn: the button looks otherwise without the focus.
+  const QImage focused = cancel->grab().toImage();
+  alert->buttons().at(0)->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+  EXPECT_FALSE(cancel->drawsFocusRing());
+  EXPECT_NE(cancel->grab().toImage(), focused);
+  alert->close();
+}
+
+TEST(FilePanel, SpeaksChineseAndOpensWhereTheUserLastChoseAFile) {
+  QTemporaryDir started;
+  QTemporaryDir chosen;
+  ASSERT_TRUE(started.isValid() && chosen.isValid());
+  const QString workingDirectory = QDir::currentPath();
+  QDir::setCurrent(started.path());
+  {
+    // Not where the program was started from.
+    FilePanel open(nullptr, QStringLiteral("导入预设"), QFileDialog::AcceptOpen);
+    EXPECT_EQ(open.directory().absolutePath(), FilePanel::startFolder());
+    EXPECT_NE(open.directory().absolutePath(), QDir(started.path()).absolutePath());
+    EXPECT_TRUE(open.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(open.labelText(QFileDialog::LookIn), QStringLiteral("位置："));
+    EXPECT_EQ(open.labelText(QFileDialog::FileName), QStringLiteral("文件名："));
+    EXPECT_EQ(open.labelText(QFileDialog::FileType), QStringLiteral("文件类型："));
+    EXPECT_EQ(open.labelText(QFileDialog::Accept), QStringLiteral("打开"));
+    EXPECT_EQ(open.labelText(QFileDialog::Reject), QStringLiteral("取消"));
+    Q_EMIT open.fileSelected(chosen.filePath(QStringLiteral("夜间.orvaneprofile")));
+  }
+  QDir::setCurrent(workingDirectory);
+
+  ASSERT_TRUE(QDir(chosen.path()).mkdir(QStringLiteral("子文件夹")));
+  QFile file(chosen.filePath(QStringLiteral("夜间.orvaneprofile")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(3'290, '{'));
+  file.close();
+  FilePanel save(nullptr, QStringLiteral("导出预设"), QFileDialog::AcceptSave);
+  EXPECT_EQ(save.directory().absolutePath(), QDir(chosen.path()).absolutePath());
+  EXPECT_EQ(save.labelText(QFileDialog::Accept), QStringLiteral("保存"));
+  // The list's sizes, kinds and dates, in Chinese.
+  save.show();
+  auto* files = qobject_cast<QFileSystemModel*>(save.proxyModel()->sourceModel());
+  ASSERT_NE(files, nullptr);
+  const auto row = [&](const QString& name, int column) {
+    return save.proxyModel()
+        ->mapFromSource(files->index(QDir(chosen.path()).filePath(name), column))
+        .data()
+        .toString();
+  };
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !row(QStringLiteral("夜间.orvaneprofile"), 1).isEmpty(); }, 5000));
+  EXPECT_EQ(row(QStringLiteral("夜间.orvaneprofile"), 1), QStringLiteral("3.29 千字节"));
+  EXPECT_EQ(row(QStringLiteral("夜间.orvaneprofile"), 2), QStringLiteral("orvaneprofile 文件"));
+  EXPECT_EQ(row(QStringLiteral("子文件夹"), 2), QStringLiteral("文件夹"));
+  const QString modified = row(QStringLiteral("子文件夹"), 3);
+  EXPECT_EQ(
+      modified,
+      QLocale(QLocale::Chinese, QLocale::China)
+          .toString(
+              QFileInfo(QDir(chosen.path()).filePath(QStringLiteral("子文件夹"))).lastModified(),
+              QLocale::ShortFormat));
+  save.close();
 }
 
 TEST(ScrollPage, CentresAColumnOfAtMostItsWidth) {

@@ -127,6 +127,10 @@ void Stage::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), qColor(Theme::background, appearance(this)));
 }
 
+void settleLayouts() {
+  for (int level = 0; level < 8; ++level) QApplication::processEvents();
+}
+
 QImage render(QWidget* window, Appearance look, double scale) {
   if (auto* stage = dynamic_cast<Stage*>(window)) {
     stage->setAppearance(look);
@@ -134,7 +138,7 @@ QImage render(QWidget* window, Appearance look, double scale) {
   } else {
     installApplicationLook(look);
     if (!window->isVisible()) window->show();
-    QApplication::processEvents();
+    settleLayouts();
   }
   QImage image((QSizeF(window->size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(scale);

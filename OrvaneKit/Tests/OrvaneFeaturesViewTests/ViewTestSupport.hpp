@@ -97,9 +97,15 @@ class Stage : public QWidget {
   int width_;
 };
 
+// Lets the layouts take the sizes their widgets now ask for: each level of
+// nested layouts hears of a size that changed below it in an event of its
+// own, posted for the next turn of the event loop, so that a window shows
+// what a user sees only after as many turns as it has levels.
+void settleLayouts();
+
 // Shows `window` in the given appearance (the application's look switched
-// to it, as the program does) and returns what it draws, at `scale` device
-// pixels per point.
+// to it, as the program does), its layouts settled, and returns what it
+// draws, at `scale` device pixels per point.
 QImage render(QWidget* window, Appearance appearance, double scale = 1.0);
 
 // What a user would find cut in `window` as it is laid out now, one line per

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <limits>
 #include <stdexcept>
@@ -9,7 +10,10 @@
 #include <system_error>
 
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
+#include "OrvanePosix/AtomicFile.hpp"
+#include "OrvanePosix/Files.hpp"
 #include "OrvanePresentation/UserFacingError.hpp"
+#include "OrvaneTestSupport/TemporaryDirectory.hpp"
 #include "UnlitModel.hpp"
 
 namespace orvane {
@@ -164,14 +168,40 @@ TEST(UserFacingError, OtherErrorsShowTheirOwnDescription) {
 
 TEST(UserFacingError, FailedSystemCallsAreWordedInChineseNotByTheCLibrary) {
   const Case cases[] = {
-      make(std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "open"),
-           "读写本地文件失败：文件或文件夹不存在"),
-      make(std::system_error(EFBIG, std::system_category(), "read"), "读写本地文件失败：文件过大"),
+      // A file operation's failure is one of local files.
       make(std::filesystem::filesystem_error("copy", "/a", "/b",
                                              std::make_error_code(std::errc::file_exists)),
            "读写本地文件失败：文件已存在"),
+      make(std::filesystem::filesystem_error("cannot read file",
+                                             std::error_code(EFBIG, std::generic_category())),
+           "读写本地文件失败：文件过大"),
+      // A thread that could not start (std::thread says so with EAGAIN), a
+      // socket or an event loop that could not be made: no file's.
+      make(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                             "thread"),
+           "系统操作失败：暂时无法完成，请稍后再试"),
+      make(std::system_error(EMFILE, std::system_category(), "socket"),
+           "系统操作失败：打开的文件过多"),
+      make(std::system_error(ENOMEM, std::generic_category(), "epoll_create1"),
+           "系统操作失败：内存不足"),
   };
   for (const auto& c : cases) EXPECT_EQ(messageOf(c.error), c.expected);
+}
+
+TEST(UserFacingError, WhatTheFileHelpersThrowIsAFileError) {
+  const testing::TemporaryDirectory directory;
+  const auto failureOf = [](const std::function<void()>& operation) {
+    try {
+      operation();
+    } catch (const std::exception& error) {
+      return userFacingMessage(error);
+    }
+    return std::string("no failure");
+  };
+  EXPECT_EQ(failureOf([&] { readRegularFile(directory / "missing.json", 10); }),
+            "读写本地文件失败：文件或文件夹不存在");
+  EXPECT_EQ(failureOf([&] { writeFileAtomically(directory / "no" / "such.json", "{}"); }),
+            "读写本地文件失败：文件或文件夹不存在");
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace orvane::customfirmware {
 inline constexpr std::size_t kDefinitionFileLimit = 8 << 20;
 // What one reading of the definition folders takes at most, all files
 // together: a folder of large (or sparse) files is not read whole before a
-// single one is parsed. Real definitions take kilobytes each.
+// single one is parsed, and fails the reading with a text that says so. Real
+// definitions take kilobytes each.
 inline constexpr std::size_t kDefinitionTotalLimit = 32 << 20;
 inline constexpr std::size_t kDefinitionCountLimit = 256;
 inline constexpr std::size_t kVariantFileLimit = 1 << 20;

@@ -1,6 +1,8 @@
 #include "OrvaneAdapters/CustomFirmware/DirectoryFirmwareDefinitionSource.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <system_error>
 
@@ -42,14 +44,25 @@ std::vector<FirmwareDefinitionDocument> DirectoryFirmwareDefinitionSource::docum
           });
           for (auto& name : names) {
             FirmwareDefinitionDocument document{directory.origin, name, {}};
+            const auto file = directory.url / name;
             try {
-              // A file beyond what is left of the budget is too large to
-              // read, like one above the limit of a single file.
-              const std::string data = readRegularFile(
-                  directory.url / name, std::min(customfirmware::kDefinitionFileLimit, budget));
+              const std::string data =
+                  readRegularFile(file, std::min(customfirmware::kDefinitionFileLimit, budget));
               budget -= data.size();
               document.data.assign(data.begin(), data.end());
-            } catch (const std::system_error&) {
+            } catch (const std::system_error& error) {
+              // A file that a single file's limit admits but the rest of the
+              // budget does not: the folders hold too much, said the way a
+              // folder of too many files is.
+              std::error_code sizeError;
+              const auto size = std::filesystem::file_size(file, sizeError);
+              if (error.code().value() == EFBIG && !sizeError &&
+                  size <= customfirmware::kDefinitionFileLimit) {
+                throw OrvaneError::storage(
+                    directory.url.string() + " 中的固件定义文件合计超过 " +
+                    std::to_string(customfirmware::kDefinitionTotalLimit >> 20) +
+                    " MiB，请移走用不到的文件");
+              }
               // Unreadable: the document stays empty and is refused when parsed.
             }
             documents.push_back(std::move(document));

@@ -23,11 +23,12 @@ class DirectoryFirmwareDefinitionSource final : public FirmwareDefinitionSource 
 
   // The folders in order, each one's "*.orvanefw" files (not in subfolders,
   // hidden ones included) in code-point order of their names. A missing
-  // folder gives nothing; a folder that cannot be listed, or that takes the
-  // files of the call above kDefinitionCountLimit, fails the call with
-  // OrvaneError::storage. A file that cannot be read (or is not a regular
-  // file, or is above the size limit, or above what is left of
-  // kDefinitionTotalLimit for the whole call) gives a document without data.
+  // folder gives nothing; a folder that cannot be listed, that takes the
+  // files of the call above kDefinitionCountLimit, or whose files take the
+  // bytes of the call above kDefinitionTotalLimit, fails the call with
+  // OrvaneError::storage, saying which limit and what to do. A file that
+  // cannot be read (or is not a regular file, or is above the size limit of
+  // one file) gives a document without data.
   std::vector<FirmwareDefinitionDocument> documents() override;
 
   const std::vector<Directory>& directories() const { return directories_; }

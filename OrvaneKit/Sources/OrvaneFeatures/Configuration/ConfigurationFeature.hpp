@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -127,7 +128,12 @@ class ConfigurationFeature {
   };
   using DelegateAction = std::variant<ConfigurationChanged>;
 
-  enum class CancelID { load, save, activate, presets };
+  // banner: the wait after which a success banner goes.
+  enum class CancelID { load, save, activate, presets, banner };
+
+  // How long a success banner stays: it reports what just happened and goes
+  // by itself. An error stays until the user dismisses it.
+  static constexpr std::chrono::seconds successBannerDuration{4};
 
   struct State {
     KeyboardSummary keyboard;
@@ -263,6 +269,9 @@ class ConfigurationFeature {
   using E = Effect<Action>;
 
   E core(State& state, const Action& action);
+  // After the banner changed: the wait that takes a success banner away
+  // again, or the end of the wait for the one replaced.
+  E bannerChanged(const State& state) const;
 
   // Loading, synchronisation and activation
   E task(State& state);

@@ -104,31 +104,40 @@ TEST(DirectoryFirmwareDefinitionSource, UnreadableFilesGiveEmptyDocuments) {
   }
 }
 
-TEST(DirectoryFirmwareDefinitionSource, OneReadingTakesAtMostTheTotalLimit) {
-  // A hundred sparse files at the limit of one file: 800 MiB if all were read.
+TEST(DirectoryFirmwareDefinitionSource, MoreBytesThanTheTotalLimitFailTheCallWithATextOfTheirOwn) {
+  // Sparse files at the limit of one file: 800 MiB if all were read. One
+  // larger than a single file may be is only refused, as ever.
   TemporaryDirectory root;
   std::filesystem::create_directories(root / "d");
-  for (int index = 0; index < 100; ++index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%03d.orvanefw", index);
-    writeFile(root / "d" / name, "");
-    std::filesystem::resize_file(root / "d" / name, customfirmware::kDefinitionFileLimit);
+  writeFile(root / "d" / "000-huge.orvanefw", "");
+  std::filesystem::resize_file(root / "d" / "000-huge.orvanefw",
+                               customfirmware::kDefinitionFileLimit + 1);
+  const std::size_t fitting =
+      customfirmware::kDefinitionTotalLimit / customfirmware::kDefinitionFileLimit;
+  for (std::size_t index = 1; index <= fitting; ++index) {
+    char file[32];
+    std::snprintf(file, sizeof file, "%03zu.orvanefw", index);
+    writeFile(root / "d" / file, "");
+    std::filesystem::resize_file(root / "d" / file, customfirmware::kDefinitionFileLimit);
   }
   DirectoryFirmwareDefinitionSource source({{root / "d", Origin::user}}, Diagnostics::disabled());
+  // Up to the limit, all is read.
   const auto documents = source.documents();
-  ASSERT_EQ(documents.size(), 100u);
-  std::size_t total = 0;
-  std::size_t read = 0;
-  for (const auto& document : documents) {
-    total += document.data.size();
-    if (!document.data.empty()) ++read;
+  ASSERT_EQ(documents.size(), fitting + 1);
+  EXPECT_TRUE(documents[0].data.empty());
+  for (std::size_t index = 1; index <= fitting; ++index) {
+    EXPECT_EQ(documents[index].data.size(), customfirmware::kDefinitionFileLimit);
   }
-  EXPECT_EQ(total, customfirmware::kDefinitionTotalLimit);
-  EXPECT_EQ(read, customfirmware::kDefinitionTotalLimit / customfirmware::kDefinitionFileLimit);
-  // What was left unread is refused like any unreadable file: one line each.
-  EXPECT_FALSE(documents[3].data.empty());
-  EXPECT_TRUE(documents[4].data.empty());
-  EXPECT_EQ(documents[99].name, "099.orvanefw");
+
+  // One byte more, and the folder is refused with what to do about it.
+  writeFile(root / "d" / "999.orvanefw", "{");
+  try {
+    source.documents();
+    ADD_FAILURE() << "read";
+  } catch (const OrvaneError& error) {
+    EXPECT_EQ(error, OrvaneError::storage((root / "d").string() +
+                                          " 中的固件定义文件合计超过 32 MiB，请移走用不到的文件"));
+  }
 }
 
 TEST(DirectoryFirmwareDefinitionSource, MoreFilesThanTheCountLimitFailTheCall) {

@@ -98,6 +98,7 @@ TEST_F(ConfigurationSavingTest, ASaveWritesExactlyTheChangedFieldsAndReportsTheW
     return delegate.action == CF::DelegateAction{CF::ConfigurationChanged{
                                   keyboard().id, ConfigurationChange::profile(block)}};
   });
+  successBannerGoes(store);
   store.finish();
   EXPECT_EQ(calls->take(), std::vector<std::string>{"write 0 effect brightness"});
 }
@@ -145,6 +146,7 @@ TEST_F(ConfigurationSavingTest, ASaveDuringAWriteQueuesTheUnionAndKeepsEditsMade
     s.savingPatch.reset();
   });
   store.receive<CF::Delegate>();
+  successBannerGoes(store);
   store.finish();
   EXPECT_EQ(calls->take(),
             (std::vector<std::string>{"write 0 brightness", "write 0 brightness speed"}));
@@ -172,6 +174,7 @@ TEST_F(ConfigurationSavingTest, EditsMadeDuringAWriteStayUnsavedAfterIt) {
   });
   store.receive<CF::Delegate>();
   EXPECT_TRUE(store.state().saveBarPresentation().hasPendingEdits);
+  successBannerGoes(store);
 }
 
 TEST_F(ConfigurationSavingTest, AFailedWriteKeepsTheDraftAndCanBeSavedAgain) {

@@ -478,6 +478,23 @@ TEST_F(AppViewTest, DroppingThePageBringsTheOnboardingBack) {
 
 // MARK: Screenshots
 
+TEST_F(AppViewTest, ALongPresetNameLeavesTheWindowAndTheSidebarTheirWidth) {
+  // One word without a place to break it, as a file may name a preset.
+  ProfilePreset imported = PresetClient::previewPreset();
+  imported.name = "Aurora";
+  for (int index = 0; index < 16; ++index) imported.name += "BorealisNight";
+  dependencies.presetClient.presets = [imported] { return std::vector<ProfilePreset>{imported}; };
+  S state = started({KeyboardClient::previewKeyboard()});
+  state.detail->section = Section::configuration;
+  build(state);
+  const int sidebar = view->sidebar()->width();
+  send(AF::Detail{KF::Configuration{ConfigurationFeature::PresetImported{imported}}});
+  ASSERT_TRUE(store->state().detail->configuration.banner.has_value());
+  EXPECT_EQ(window->width(), WindowSize::main.width());
+  EXPECT_EQ(view->sidebar()->width(), sidebar);
+  writeScreenshots(window.get(), QStringLiteral("main-configuration-long-name"));
+}
+
 TEST_F(AppViewTest, ScreenshotsOfEverySection) {
   dependencies.userSettings.experimentalCustomFirmware.set(true);
   const std::vector<std::pair<Section, const char*>> sections{

@@ -27,12 +27,15 @@ using CF = ConfigurationFeature;
 
 class ConfigurationScreenshot : public ::testing::Test {
  protected:
+  static constexpr int kWidth = 960;
+
   // The screen for `keyboard` in a window tall enough for the whole column.
-  Store<CF>& showScreen(const KeyboardSummary& keyboard, int height) {
+  Store<CF>& showScreen(const KeyboardSummary& keyboard, int height,
+                        Dependencies dependencies = Dependencies::previewValue()) {
     store = std::make_unique<Store<CF>>(
-        CF::State(keyboard), CF(std::make_shared<const Dependencies>(Dependencies::previewValue())),
+        CF::State(keyboard), CF(std::make_shared<const Dependencies>(std::move(dependencies))),
         StoreOptions{.postToMain = qtMainThreadPost()});
-    window.resize(960, height);
+    window.resize(kWidth, height);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ConfigurationView(store->view(), &window));
@@ -58,6 +61,32 @@ TEST_F(ConfigurationScreenshot, ThePreviewConfigurationWithAnEditAndABanner) {
   store.send(CF::LoadPresetTapped{PresetClient::previewPreset().id});
   QApplication::processEvents();
   writeScreenshots(&window, QStringLiteral("configuration"));
+}
+
+TEST_F(ConfigurationScreenshot, ALongPresetNameStaysInsideTheWindow) {
+  // One word without a place to break it, as a file may name a preset.
+  ProfilePreset imported = PresetClient::previewPreset();
+  imported.name = "Aurora";
+  for (int index = 0; index < 16; ++index) imported.name += "BorealisNight";
+  Dependencies dependencies = Dependencies::previewValue();
+  dependencies.presetClient.presets = [imported] { return std::vector<ProfilePreset>{imported}; };
+  dependencies.presetClient.importFile = [imported](const std::filesystem::path&) {
+    return imported;
+  };
+  Store<CF>& store = showScreen(KeyboardClient::previewKeyboard(), 1400, dependencies);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return store.state().configuration.value() != nullptr &&
+               store.state().presets.value() != nullptr;
+      },
+      5000));
+  store.send(CF::ImportFileSelected{std::filesystem::path("/tmp/a.orvaneprofile")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store.state().banner.has_value(); }, 5000));
+  QApplication::processEvents();
+  // The banner and the list take the window's width; neither widens it.
+  EXPECT_EQ(window.width(), kWidth);
+  EXPECT_LE(window.minimumSizeHint().width(), kWidth);
+  writeScreenshots(&window, QStringLiteral("configuration-long-name"));
 }
 
 TEST_F(ConfigurationScreenshot, AKeyboardOutsideTheCatalog) {

@@ -29,6 +29,7 @@
 
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneFeatures/Configuration/Views/PresetDocument.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/FilePanel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "ViewTestSupport.hpp"
 
@@ -77,13 +78,67 @@ class ConfigurationViewTest : public ::testing::Test {
   }
   void change(const std::function<void(State&)>& edit) {
     store->change(edit);
-    QApplication::processEvents();
+    settleLayouts();
   }
 
   std::shared_ptr<ConfigurationStore> store;
   std::unique_ptr<QWidget> window;
   ConfigurationView* view = nullptr;
 };
+
+TEST_F(ConfigurationViewTest, NotesThatComeAndGoMoveNoControl) {
+  // Where the controls below each note are in the window.
+  const auto places = [&] {
+    std::vector<QPoint> points;
+    for (const char* name : {"config.reload", "profile.card.0", "config.effect.3",
+                             "config.brightness", "config.sleep.slider", "preset.name"}) {
+      QWidget* widget = find(view, name);
+      points.push_back(widget ? widget->mapTo(window.get(), QPoint(0, 0)) : QPoint());
+    }
+    return points;
+  };
+  const struct {
+    const char* note;
+    std::function<void(State&)> show;
+  } cases[] = {
+      {"a success banner",
+       [](State& s) {
+         s.banner = CF::Banner{"已写入配置 2", false};
+       }},
+      {"an error banner",
+       [](State& s) {
+         s.banner = CF::Banner{"写入失败：键盘没有回应", true};
+       }},
+      {"the changed effect's note and the custom effect's hint",
+       [](State& s) {
+         for (const auto& effect : s.keyboard.modelRow()->lightingEffects) {
+           if (effect.isCustom()) {
+             s.editor->update([&](ProfileSettings& v) { v.effect = effect.rawValue; });
+           }
+         }
+         ASSERT_TRUE(s.lightingPresentation()->isCustomEffect);
+         ASSERT_TRUE(s.lightingPresentation()->isEffectDirty);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    show(previewState());
+    const auto before = places();
+    change(c.show);
+    EXPECT_EQ(places(), before);
+  }
+
+  // A message long enough to wrap takes the lines it needs; once it is gone
+  // the controls are back where they were.
+  show(previewState());
+  const auto before = places();
+  change([](State& s) {
+    s.banner = CF::Banner{"已导入预设「" + std::string(400, 'x') + "」", false};
+  });
+  EXPECT_NE(places(), before);
+  change([](State& s) { s.banner.reset(); });
+  EXPECT_EQ(places(), before);
+}
 
 TEST_F(ConfigurationViewTest, StartsItsTaskWhenShownAndCancelsItWhenHidden) {
   store = std::make_shared<ConfigurationStore>(State(KeyboardClient::previewKeyboard()));
@@ -249,6 +304,7 @@ TEST_F(ConfigurationViewTest, TheImportPanelReportsTheChosenFileAndClosesThrough
   change([](State& s) { s.isImporting = true; });
   QFileDialog* dialog = view->importDialog();
   ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(qobject_cast<FilePanel*>(dialog), nullptr) << "the program's Chinese panel";
   EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("ORVANE 预设 (*.orvaneprofile)"),
                                                 QStringLiteral("JSON (*.json)")}));
   Q_EMIT dialog->fileSelected(QStringLiteral("/tmp/预设.orvaneprofile"));

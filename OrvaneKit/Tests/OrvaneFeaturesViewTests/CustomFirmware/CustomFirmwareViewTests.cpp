@@ -35,6 +35,7 @@
 #include "OrvaneFeatures/CustomFirmware/Views/VariantEditorView.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/FilePanel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SwitchButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
@@ -524,6 +525,7 @@ TEST(CustomFirmwareView, TheFilePanelReportsItsChoiceAndCloses) {
   Page page(state);
   QFileDialog* panel = page.view->fileDialog();
   ASSERT_NE(panel, nullptr);
+  EXPECT_NE(qobject_cast<FilePanel*>(panel), nullptr) << "the program's Chinese panel";
   page.take();
   Q_EMIT panel->fileSelected(QStringLiteral("/home/user/下载/TAROK75_0117.exe"));
   panel->reject();

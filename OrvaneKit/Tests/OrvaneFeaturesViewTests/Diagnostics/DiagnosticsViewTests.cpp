@@ -109,33 +109,6 @@ class DiagnosticsViewTest : public ::testing::Test {
   std::unique_ptr<DiagnosticsView> view;
 };
 
-// Restores the application's default locale when it goes.
-class DefaultLocale {
- public:
-  explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-  ~DefaultLocale() { QLocale::setDefault(saved_); }
-  DefaultLocale(const DefaultLocale&) = delete;
-  DefaultLocale& operator=(const DefaultLocale&) = delete;
-
- private:
-  QLocale saved_;
-};
-
-TEST(DiagnosticsViewFormats, ByteCountsAreChineseWhateverTheSystemLocale) {
-  // What the window writes under C.UTF-8, in an English or a German session
-  // and in a Chinese one alike.
-  for (const QLocale& system :
-       {QLocale::c(), kEnglish, QLocale(QLocale::German, QLocale::Germany), kChinese}) {
-    SCOPED_TRACE(system.name().toStdString());
-    const DefaultLocale pinned(system);
-    EXPECT_EQ(DiagnosticsView::byteCount(0), QStringLiteral("0 字节"));
-    EXPECT_EQ(DiagnosticsView::byteCount(361), QStringLiteral("361 字节"));
-    EXPECT_EQ(DiagnosticsView::byteCount(999), QStringLiteral("999 字节"));
-    EXPECT_EQ(DiagnosticsView::byteCount(12'345), QStringLiteral("12.35 kB"));
-    EXPECT_EQ(DiagnosticsView::byteCount(1'234'567), QStringLiteral("1.23 MB"));
-  }
-}
-
 TEST(DiagnosticsViewFormats, TimesFollowThePinnedLocale) {
   // The time of day alone, with seconds, whatever day it falls on.
   const auto afternoon = localTime(2026, 1, 2, 15, 4, 5);
@@ -155,7 +128,7 @@ TEST_F(DiagnosticsViewTest, TheFormShowsTheStatusAsPlainCounts) {
   EXPECT_EQ(text("diagnostics.recorded"), QStringLiteral("1234567 条"));
   EXPECT_EQ(text("diagnostics.pending"), QStringLiteral("0 条"));
   EXPECT_EQ(text("diagnostics.dropped"), QStringLiteral("12 条"));
-  EXPECT_EQ(text("diagnostics.storedBytes"), QStringLiteral("1.23 MB"));
+  EXPECT_EQ(text("diagnostics.storedBytes"), QStringLiteral("1.23 兆字节"));
   EXPECT_FALSE(shows("diagnostics.expiresAt"));
   EXPECT_FALSE(shows("diagnostics.storageWarning"));
 
@@ -167,19 +140,19 @@ TEST_F(DiagnosticsViewTest, TheFormShowsTheStatusAsPlainCounts) {
   EXPECT_TRUE(shows("diagnostics.storageWarning"));
   view->setLocale(kChinese);
   EXPECT_EQ(text("diagnostics.expiresAt"), QStringLiteral("15:04:05"));
-  EXPECT_EQ(text("diagnostics.storedBytes"), QStringLiteral("1.23 MB"));
+  EXPECT_EQ(text("diagnostics.storedBytes"), QStringLiteral("1.23 兆字节"));
 }
 
 // The window under whatever locale the process runs in (CTest also runs this
 // under LC_ALL=C.UTF-8): its byte counts stay Chinese.
 TEST_F(DiagnosticsViewTest, ByteCountsOnTheWindowAreChineseUnderTheSystemLocale) {
   S state;
-  state.status.storedBytes = 361;
+  state.status.storedBytes = 3'290;
   state.phase = Phase::ready;
   state.artifact = bundle(12, 361, false);
   page(state);
   view->setLocale(QLocale::system());
-  EXPECT_EQ(text("diagnostics.storedBytes"), QStringLiteral("361 字节"));
+  EXPECT_EQ(text("diagnostics.storedBytes"), QStringLiteral("3.29 千字节"));
   const auto lines = find(view.get(), "diagnostics.preview")->findChildren<QLabel*>();
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_EQ(lines[0]->text(), QStringLiteral("诊断包已生成：12 条记录，361 字节"));
@@ -230,7 +203,7 @@ TEST_F(DiagnosticsViewTest, TheSummaryComesBeforeTheErrorAndNamesEventsAndSize) 
   auto* preview = find(view.get(), "diagnostics.preview");
   const auto lines = preview->findChildren<QLabel*>();
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_EQ(lines[0]->text(), QStringLiteral("诊断包已生成：1234567 条记录，12.35 kB"));
+  EXPECT_EQ(lines[0]->text(), QStringLiteral("诊断包已生成：1234567 条记录，12.35 千字节"));
   EXPECT_FALSE(lines[1]->isVisibleTo(view.get()));
   EXPECT_TRUE(shows("diagnostics.error"));
   EXPECT_LT(preview->y(), find(view.get(), "diagnostics.error")->y() + 1);

@@ -17,6 +17,7 @@
 
 #include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/FilePanel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/StepIndicator.hpp"
@@ -138,6 +139,7 @@ TEST_F(FirmwareViewTest, TheFilePanelFollowsTheStateAndReportsOnlyItsClosing) {
   ASSERT_TRUE(screen.state().isImporting);
   QFileDialog* panel = screen.view->filePanel();
   ASSERT_NE(panel, nullptr);
+  EXPECT_NE(qobject_cast<FilePanel*>(panel), nullptr) << "the program's Chinese panel";
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->nameFilters(),
             (QStringList{QStringLiteral("官方升级程序 (*.exe)"), QStringLiteral("所有文件 (*)")}));

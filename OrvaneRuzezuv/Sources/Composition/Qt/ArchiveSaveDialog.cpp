@@ -14,6 +14,7 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/Concurrency/Reply.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/FilePanel.hpp"
 #include "OrvaneFeatures/KeyTest/Views/AppKeyEventFilter.hpp"
 
 namespace orvane {
@@ -41,10 +42,10 @@ struct Session {
 void openDialog(const std::shared_ptr<Session>& session, const Destination& directory,
                 Reply<Destination> reply) {
   if (session->closed) return;
-  auto* dialog = new QFileDialog(dialogParent(), QStringLiteral("保存诊断包"));
+  auto* dialog =
+      new FilePanel(dialogParent(), QStringLiteral("保存诊断包"), QFileDialog::AcceptSave);
   dialog->setObjectName(QStringLiteral("diagnostics.saveDialog"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setNameFilters({QStringLiteral("ZIP 归档 (*.zip)")});
   dialog->setDefaultSuffix(QStringLiteral("zip"));

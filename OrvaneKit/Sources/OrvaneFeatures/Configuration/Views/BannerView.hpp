@@ -9,9 +9,10 @@ namespace orvane {
 class SymbolLabel;
 class SymbolToolButton;
 
-// The one-line message across the top of the configuration screen: the
-// outcome of the last operation, as a success (check mark on green) or an
-// error (triangle on the warning colours), with a button that dismisses it.
+// The message at the top of the configuration screen, beside its toolbar:
+// the outcome of the last operation, as a success (check mark on green) or
+// an error (triangle on the warning colours), with a button that dismisses
+// it. It wraps within the width it is given, and keeps its room while hidden.
 class BannerView : public QWidget {
   Q_OBJECT
 

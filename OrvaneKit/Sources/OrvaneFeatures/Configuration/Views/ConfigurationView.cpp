@@ -18,6 +18,7 @@
 #include "OrvaneFeatures/Configuration/Views/ProfileTabsView.hpp"
 #include "OrvaneFeatures/Configuration/Views/SaveBar.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/FilePanel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
@@ -80,13 +81,16 @@ ConfigurationView::ConfigurationView(std::shared_ptr<Store> store, QWidget* pare
       presets_(new PresetLibraryView),
       details_(new DetailsView),
       saveBar_(new SaveBar) {
-  // The toolbar: import and re-read, in every load state.
+  // The toolbar: the banner, import and re-read, in every load state. The
+  // banner takes the toolbar's free width, whose height it keeps while no
+  // message is shown: a message that comes or goes moves no control.
   auto* toolbar = new QWidget;
   toolbar->setObjectName(QStringLiteral("config.toolbar"));
   auto* tools = new QHBoxLayout(toolbar);
   tools->setContentsMargins(28, 10, 28, 6);
   tools->setSpacing(8);
-  tools->addStretch(1);
+  tools->addWidget(banner_, 1);
+  tools->addSpacing(8);
   import_->setObjectName(QStringLiteral("config.import"));
   import_->setSymbol(std::string("square.and.arrow.down"));
   import_->setControlSize(ThemeButton::Size::small);
@@ -140,7 +144,6 @@ ConfigurationView::ConfigurationView(std::shared_ptr<Store> store, QWidget* pare
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(toolbar);
-  layout->addWidget(banner_);
   layout->addWidget(content_, 1);
 
   using F = Feature;
@@ -191,7 +194,13 @@ void ConfigurationView::render() {
   reload_->setEnabled(state.isConnected && state.keyboard.hasVendorInterface());
 
   banner_->setVisible(state.banner.has_value());
-  if (state.banner) banner_->setBanner(state.banner->message, state.banner->isError);
+  // Emptied when hidden: the room it keeps is then one line's again, however
+  // long the last message was.
+  if (state.banner) {
+    banner_->setBanner(state.banner->message, state.banner->isError);
+  } else {
+    banner_->setBanner({}, banner_->isError());
+  }
 
   if (state.configuration.value() != nullptr) {
     renderLoaded(state);
@@ -228,9 +237,8 @@ void ConfigurationView::renderLoaded(const State& state) {
 }
 
 void ConfigurationView::openImportPanel() {
-  auto* dialog = new QFileDialog(this, QStringLiteral("导入预设"));
+  auto* dialog = new FilePanel(this, QStringLiteral("导入预设"), QFileDialog::AcceptOpen);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setNameFilters({presetFilter(), QStringLiteral("JSON (*.json)")});
   connect(dialog, &QFileDialog::fileSelected, this,
@@ -246,9 +254,8 @@ void ConfigurationView::openImportPanel() {
 
 void ConfigurationView::openExportPanel(const ProfilePreset& preset) {
   const PresetDocument document{preset};
-  auto* dialog = new QFileDialog(this, QStringLiteral("导出预设"));
+  auto* dialog = new FilePanel(this, QStringLiteral("导出预设"), QFileDialog::AcceptSave);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setNameFilters({presetFilter()});
   dialog->setDefaultSuffix(qText(ProfilePreset::fileExtension));

@@ -137,10 +137,14 @@ void PresetLibraryView::rebuildList(const std::vector<PresetLibraryPresentation:
 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    auto* title = new ThemeLabel(name, TextStyle::body, ViewColor::primary());
+    // Both lines cut to whatever width the row leaves them, each whole in its
+    // tooltip: a name from a file may be as long as a preset allows.
+    auto* title = new OneLineLabel(QString(), TextStyle::body, ViewColor::primary());
     title->setTextStyle(TextStyle::body, QFont::Medium);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setFullText(name);
+    title->setToolTip(plainToolTip(row.name));
     title->setObjectName(QStringLiteral("preset.title"));
-    // Cut to whatever width the row leaves it, the whole text in its tooltip.
     auto* detail = new OneLineLabel(QString(), TextStyle::caption, ViewColor::secondary());
     detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     detail->setFullText(qText(row.detail));

@@ -18,6 +18,7 @@
 #include "OrvaneFeatures/CustomFirmware/Views/VariantListView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Card.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/FilePanel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
@@ -319,9 +320,8 @@ void CustomFirmwareView::renderStock(const Lab::State& state) {
 
 void CustomFirmwareView::presentFileDialog(bool isImporting) {
   if (!isImporting || fileDialog_) return;
-  auto* dialog = new QFileDialog(this, QStringLiteral("选择本地升级包"));
+  auto* dialog = new FilePanel(this, QStringLiteral("选择本地升级包"), QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
   // Official updaters are Windows executables; any file may be chosen.
   dialog->setNameFilters({QStringLiteral("升级包 (*.exe)"), QStringLiteral("所有文件 (*)")});
   dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -90,6 +90,9 @@ void AlertDialog::showEvent(QShowEvent* event) {
   // As high as the wrapped texts need at the dialog's width.
   const int height = heightForWidth(width());
   resize(width(), height > 0 ? height : sizeHint().height());
+  // The button that Return and Space press holds the focus from the start,
+  // and shows it.
+  if (default_ != nullptr) default_->setFocus(Qt::OtherFocusReason);
 }
 
 void AlertDialog::paintEvent(QPaintEvent*) {

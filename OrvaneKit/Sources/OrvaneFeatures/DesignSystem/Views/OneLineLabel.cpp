@@ -1,6 +1,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/OneLineLabel.hpp"
 
 #include <algorithm>
+#include <climits>
 
 #include <QFontMetrics>
 
@@ -20,7 +21,18 @@ void OneLineLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void OneLineLabel::elide() {
-  QLabel::setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(width(), 1)));
+  // The text's drawn extent may round a pixel beyond its advance: shortened
+  // until that fits as well, so that no glyph is clipped at the edge.
+  const QFontMetrics metrics = fontMetrics();
+  const int room = std::max(contentsRect().width(), 1);
+  const auto drawnWidth = [&](const QString& text) {
+    return metrics.boundingRect(QRect(0, 0, room, INT_MAX / 4), Qt::TextExpandTabs, text).width();
+  };
+  QString shown = metrics.elidedText(full_, Qt::ElideRight, room);
+  for (int width = room - 1; width > 0 && drawnWidth(shown) > room; --width) {
+    shown = metrics.elidedText(full_, Qt::ElideRight, width);
+  }
+  QLabel::setText(shown);
 }
 
 }  // namespace orvane

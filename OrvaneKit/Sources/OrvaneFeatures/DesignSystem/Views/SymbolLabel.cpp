@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 
@@ -24,7 +25,7 @@ SymbolLabel::SymbolLabel(std::string_view text, std::string_view symbol, TextSty
 
 void SymbolLabel::setText(std::string_view text) {
   text_->setText(text);
-  setAccessibleName(text_->text());
+  setAccessibleName(qText(text));
 }
 
 void SymbolLabel::setSymbol(std::string_view symbol) { symbol_->setSymbol(symbol); }

@@ -97,6 +97,8 @@ QFont ThemeButton::titleFont() const {
 
 double ThemeButton::symbolSize() const { return pixelSize(metrics(size_).text) * 1.05; }
 
+bool ThemeButton::drawsFocusRing() const { return showsFocusRing() || (isDefault() && hasFocus()); }
+
 QSize ThemeButton::sizeHint() const {
   const auto measure = metrics(size_);
   double width = QFontMetricsF(titleFont()).horizontalAdvance(title_);
@@ -169,7 +171,7 @@ void ThemeButton::paintEvent(QPaintEvent*) {
       if (pressed) titleColor = titleColor.darker(120);
       break;
   }
-  if (showsFocusRing()) {
+  if (drawsFocusRing()) {
     painter.setPen(focusRingPen());
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(frame.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);

@@ -41,6 +41,11 @@ class ThemeButton : public KeyboardFocus<QPushButton> {
 
   Style buttonStyle() const { return style_; }
 
+  // Whether it draws its focus ring now: when the keyboard brought the focus
+  // to it, and whenever a dialog's default button holds it (Return and
+  // Space go there, whichever way the focus came).
+  bool drawsFocusRing() const;
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

@@ -18,6 +18,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/Support/Qt/ScreenTask.hpp"
+#include "OrvanePresentation/ByteCountText.hpp"
 
 namespace orvane {
 namespace {
@@ -58,12 +59,6 @@ QString timeFormatWithoutZone(const QLocale& locale) {
 }
 
 }  // namespace
-
-QString DiagnosticsView::byteCount(std::int64_t bytes) {
-  // The window speaks Chinese: its units do too, also under C.UTF-8.
-  static const QLocale chinese(QLocale::Chinese, QLocale::China);
-  return chinese.formattedDataSize(bytes, 2, QLocale::DataSizeSIFormat);
-}
 
 QString DiagnosticsView::timeOfDay(std::chrono::system_clock::time_point moment,
                                    const QLocale& locale) {
@@ -271,7 +266,7 @@ void DiagnosticsView::render() {
   if (state.status.expiresAt) expiry_->setText(timeOfDay(*state.status.expiresAt, locale));
   recorded_->setText(records(state.status.recorded));
   pending_->setText(records(state.status.pending));
-  stored_->setText(byteCount(state.status.storedBytes));
+  stored_->setText(byteCountText(state.status.storedBytes));
   dropped_->setText(records(state.status.dropped));
 
   storageWarning_->setVisible(!state.status.storageAvailable);
@@ -280,7 +275,7 @@ void DiagnosticsView::render() {
   if (state.artifact) {
     summary_->setText(QStringLiteral("诊断包已生成：") +
                       QString::number(static_cast<qlonglong>(state.artifact->events)) +
-                      QStringLiteral(" 条记录，") + byteCount(state.artifact->bytes));
+                      QStringLiteral(" 条记录，") + qText(byteCountText(state.artifact->bytes)));
     partial_->setVisible(state.artifact->partial);
   }
   error_->setVisible(state.error.has_value());

@@ -43,9 +43,6 @@ class DiagnosticsView : public QWidget {
 
   QSize sizeHint() const override { return {600, 560}; }
 
-  // "361 字节", "1.23 MB": a byte count in decimal multiples, as Chinese
-  // writes it.
-  static QString byteCount(std::int64_t bytes);
   // The time of day of `moment` in local time, with seconds and without a
   // date or a time zone, as the locale writes it.
   static QString timeOfDay(std::chrono::system_clock::time_point moment, const QLocale& locale);

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/CardBackground.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ColumnLayout.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/FilePanel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/IconTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/LoadableView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
@@ -282,11 +282,9 @@ void FirmwareView::renderUnsupported(const FF::State& state) {
 
 void FirmwareView::renderFilePanel(const FF::State& state) {
   if (state.isImporting && !filePanel_) {
-    auto* panel = new QFileDialog(this, QStringLiteral("选择本地升级包"), QDir::homePath());
+    auto* panel = new FilePanel(this, QStringLiteral("选择本地升级包"), QFileDialog::AcceptOpen);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setAcceptMode(QFileDialog::AcceptOpen);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setNameFilters(packageFilters());
     panel->setObjectName(QStringLiteral("firmware.filePanel"));
     connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
