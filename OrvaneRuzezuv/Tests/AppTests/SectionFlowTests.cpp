@@ -213,6 +213,13 @@ class SectionFlow : public AppFixture {
 
     screen = openSection<CustomFirmwareView>(QStringLiteral("自定义固件"));
     ASSERT_NE(screen, nullptr);
+    // Once the keyboard is read, the lab's definition is the one whose stock
+    // image the keyboard runs.
+    ASSERT_TRUE(processUntil([&] {
+      const auto& lab = page().customFirmware;
+      return lab.device.value() != nullptr && lab.currentDefinition() != nullptr;
+    }));
+    EXPECT_EQ(page().customFirmware.currentDefinition()->firmware.crc, hub().firmwareCRC());
     QAbstractButton* fetch = nullptr;
     ASSERT_TRUE(processUntil([&] {
       return enabled(fetch = shown<QAbstractButton>(screen, QStringLiteral("custom.stock.fetch")));
@@ -433,7 +440,7 @@ TEST_F(SectionFlow, CustomFirmwareIsSavedInstalledVerifiedAndTheStockImageRestor
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_EQ(percents.back(), 100);
   };
-  // The stock image of the chosen definition, the newest the lab offers.
+  // The stock image of the chosen definition: the one the keyboard runs.
   const FirmwareDefinition* definition = page().customFirmware.currentDefinition();
   ASSERT_NE(definition, nullptr);
   const std::uint32_t stockCRC = definition->firmware.crc;
@@ -506,9 +513,11 @@ TEST_F(SectionFlow, QuittingDuringACustomInstallKeepsItsRecord) {
       EXPECT_EQ(notice->title(), checking ? kWaitingForInstallCheck : kWaitingForWrite);
       toldOfTheCheck = toldOfTheCheck || checking;
     });
+    // The lab chose the definition whose stock image the keyboard runs: the
+    // restore writes it again.
     click(restore);
     confirm(QStringLiteral("custom.alert"), QStringLiteral("开始写入"),
-            QStringLiteral("恢复原厂固件？"));
+            QStringLiteral("键盘已是原厂固件，确定重新写入？"));
     ASSERT_TRUE(
         processUntil([&] { return app->termination().phase() != Termination::Phase::running; }));
     EXPECT_EQ(app->termination().phase(), Termination::Phase::deferred);

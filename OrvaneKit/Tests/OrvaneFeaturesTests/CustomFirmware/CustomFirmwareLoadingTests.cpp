@@ -275,6 +275,7 @@ TEST_F(CustomFirmwareLoading, ChoosingADefinitionResetsItsStockAndStopsARunningR
              [](State& s) { s.stock = Loadable<FirmwarePackage>::loading(); });
   store.send(Lab::SelectDefinition{"tarok75-0110"}, [](State& s) {
     s.definitionID = "tarok75-0110";
+    s.isDefinitionChosenByUser = true;
     s.stock = Loadable<FirmwarePackage>::idle();
     s.install.reset();
     s.select(uuid(3));
@@ -286,12 +287,14 @@ TEST_F(CustomFirmwareLoading, ChoosingADefinitionResetsItsStockAndStopsARunningR
 TEST_F(CustomFirmwareLoading, ChoosingADefinitionIsIgnoredWhenNothingWouldChange) {
   State writing = loadedState();
   writing.phase = Phase::flashing(1, 2, 3);
+  State picked = loadedState();
+  picked.isDefinitionChosenByUser = true;
   const struct {
     const char* label;
     State state;
     std::string id;
   } cases[] = {
-      {"the same definition", loadedState(), "tarok75-0117"},
+      {"the same definition", picked, "tarok75-0117"},
       {"another model's definition", loadedState(), "other-0100"},
       {"an unknown id", loadedState(), "nope"},
       {"during a write", writing, "tarok75-0110"},
