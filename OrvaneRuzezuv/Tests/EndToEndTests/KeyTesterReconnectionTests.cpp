@@ -26,6 +26,9 @@ TEST_F(KeyTesterOffScreen, AKeyboardThatComesBackLeavesTheKeysToTheShownSection)
   std::unique_ptr<ChildProcess> application;
   std::optional<std::string> main;
   ASSERT_NO_FATAL_FAILURE(openTheOverview(application, main));
+  // Tall enough to show the lighting page down to its presets' name field.
+  ASSERT_EQ(run({"xdotool", "windowsize", "--sync", *main, "1120", "900"}).status, 0);
+  ASSERT_EQ(run({"xdotool", "windowmove", "--sync", *main, "240", "50"}).status, 0);
 
   // The key tester, reached with the keyboard; while it shows, the keys go to
   // it and the sidebar is left with the mouse.
@@ -47,7 +50,7 @@ TEST_F(KeyTesterOffScreen, AKeyboardThatComesBackLeavesTheKeysToTheShownSection)
   screenshot("e2e-reconnected-lighting", *main);
 
   // Typing reaches the preset's name, and Return saves the preset under it.
-  clickIn(*main, 420, 782);
+  clickIn(*main, 420, 843);
   keys({"e", "2", "e", "Return"});
   EXPECT_TRUE(eventually(
       [&] {
