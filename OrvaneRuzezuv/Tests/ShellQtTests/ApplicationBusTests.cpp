@@ -328,11 +328,11 @@ TEST(ApplicationBus, EveryArgumentCountsTowardsTheBoundOfACallsSize) {
                        {QStringList{"file:///tmp/a"},
                         QVariantMap{{"outer", QVariantMap{{"inner", variantBytes(17'000)}}}}})},
   };
-  for (const auto& [what, call] : tooLarge) {
-    const QDBusMessage reply = offMainThread([&] { return client->call(call); });
-    EXPECT_EQ(reply.errorName(), ShortcutsBusNames::tooLargeError) << what;
+  for (const auto& refused : tooLarge) {
+    const QDBusMessage reply = offMainThread([&] { return client->call(refused.call); });
+    EXPECT_EQ(reply.errorName(), ShortcutsBusNames::tooLargeError) << refused.what;
     EXPECT_EQ(reply.errorMessage(), QStringLiteral("参数太大（合计最多 65536 字节），没有执行"))
-        << what;
+        << refused.what;
   }
   EXPECT_EQ(activated.count(), 0);
   EXPECT_EQ(ran.count(), 0);
