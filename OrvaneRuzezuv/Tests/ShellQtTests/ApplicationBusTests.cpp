@@ -276,6 +276,8 @@ TEST(ApplicationBus, AFloodOfDesktopActionsKeepsOtherCallersWaitingBehindOneOfTh
     EXPECT_EQ(call.error().type(), QDBusError::LimitsExceeded)
         << call.error().message().toStdString();
   }
+  // Two thirds of them asked for actions that wait, more than the bound.
+  EXPECT_GT(refused, 0);
   EXPECT_LT(refused, 1000);
   // The application's own interface answers throughout.
   QSignalSpy activated(&running->application(), &ApplicationDBusAdaptor::activateRequested);
