@@ -336,6 +336,18 @@ TEST(ApplicationBus, EveryArgumentCountsTowardsTheBoundOfACallsSize) {
     EXPECT_EQ(reply.errorMessage(), QStringLiteral("参数太大（合计最多 65536 字节），没有执行"))
         << refused.what;
   }
+  // The largest call the bus delivers (two byte arrays of 63 MiB), read
+  // whole before anyone sees it, is refused the same way, and the
+  // connection reads on.
+  const QByteArray mostOfAnArray(63 << 20, 'x');
+  const QDBusMessage largest = offMainThread([&] {
+    return client->call(
+        applicationCall("ActivateAction", {"keyboard-status", QVariantList{mostOfAnArray},
+                                           QVariantMap{{"", mostOfAnArray}}}),
+        QDBus::Block, 120'000);
+  });
+  EXPECT_EQ(largest.errorName(), ShortcutsBusNames::tooLargeError)
+      << largest.errorMessage().toStdString();
   EXPECT_EQ(activated.count(), 0);
   EXPECT_EQ(ran.count(), 0);
 
