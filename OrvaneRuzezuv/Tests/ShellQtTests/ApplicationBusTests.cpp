@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -21,6 +25,10 @@
 #include <QDBusUnixFileDescriptor>
 #include <QSignalSpy>
 
+#include "OrvaneCore/Concurrency/CancellationError.hpp"
+#include "OrvaneCore/Protocol/DeviceLockPort.hpp"
+#include "OrvaneCore/Protocol/ExclusiveChannelProvider.hpp"
+#include "OrvaneSimulation/SimulatedKeyboardHub.hpp"
 #include "OrvaneTestSupport/Eventually.hpp"
 #include "Shell/Qt/ApplicationBus.hpp"
 #include "Shell/Qt/ApplicationDBusAdaptor.hpp"
@@ -170,46 +178,189 @@ TEST(ApplicationBus, ASecondLaunchTellsAnotherProgramFromAnInstanceThatDoesNotAn
   holder->unregisterService(ShortcutsBusNames::service);
 }
 
-TEST(ApplicationBus, AFloodOfDesktopActionsRunsNoMoreThanTheBoundAndTheFaceGoesOnAnswering) {
+// A device lock that another process holds until the test lets go: every
+// session of a keyboard waits at it until then.
+class HeldUntilOpenedDeviceLock final : public DeviceLockPort {
+ public:
+  std::unique_ptr<DeviceLease> acquire(KeyboardID, DeviceLockPurpose,
+                                       std::stop_token stop) override {
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    const bool opened = changed_.wait(lock, stop, [&] { return opened_; });
+    --waiting_;
+    if (!opened) throw CancellationError{};
+    return std::make_unique<Lease>();
+  }
+
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      opened_ = true;
+    }
+    changed_.notify_all();
+  }
+  // Sessions waiting for the lock.
+  int waiting() const {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+
+ private:
+  struct Lease final : DeviceLease {
+    void release() noexcept override {}
+  };
+
+  mutable std::mutex mutex_;
+  std::condition_variable_any changed_;
+  int waiting_ = 0;
+  bool opened_ = false;
+};
+
+TEST(ApplicationBus, AFloodOfDesktopActionsKeepsOtherCallersWaitingBehindOneOfThemAtMost) {
   Connection server;
   Connection client;
-  // Every keyboard session waits for a lease that never comes, so that each
-  // action admitted stays in progress until the bus side goes.
-  testing::ShortcutTestStack stack({}, {}, std::make_shared<testing::HeldDeviceLock>());
+  auto lock = std::make_shared<HeldUntilOpenedDeviceLock>();
+  testing::ShortcutTestStack stack({}, {}, lock);
   auto running = std::make_unique<ApplicationBus>(*server, stack.dependency());
   ASSERT_EQ(running->claim(), ApplicationBusName::Claim::claimed);
-  QSignalSpy activated(&running->application(), &ApplicationDBusAdaptor::activateRequested);
+  // Whatever fails, the keyboard is free before the calls still running are
+  // stopped: a caller of a change waits for it to be written.
+  struct OpenedAtTheEnd {
+    HeldUntilOpenedDeviceLock& lock;
+    ~OpenedAtTheEnd() { lock.open(); }
+  } openedAtTheEnd{*lock};
   const int threadsBefore = threadCount();
+  // Who waits for the keyboard, first come first served: one session at the
+  // lock, the others at the process's own gate before it.
+  const auto gate = stack.core.channels()->gate();
+  const ExclusiveChannelProvider::Key vendor{stack.keyboard().id,
+                                             SimulatedKeyboardHub::vendorUsagePage};
+  const auto atGate = [&] { return static_cast<int>(gate->waiterCount(vendor)); };
 
-  std::vector<QDBusPendingCall> calls;
+  // The three desktop actions that run without values, a thousand times.
+  const QStringList names{"keyboard-status", "keyboard-battery", "backlight-off"};
+  std::vector<QDBusPendingCall> actions;
   for (int i = 0; i < 1000; ++i) {
-    calls.push_back(
-        client->asyncCall(activateAction(ShortcutsBusNames::service, "keyboard-status")));
+    actions.push_back(
+        client->asyncCall(activateAction(ShortcutsBusNames::service, names[i % names.size()])));
   }
-  ASSERT_TRUE(answered(calls));
-  int started = 0;
-  for (const QDBusPendingCall& call : calls) {
-    if (!call.isError()) {
-      ++started;
-      continue;
-    }
+  // Another caller asks for the keyboard's status meanwhile: served, it waits
+  // for the keyboard behind one desktop action.
+  QDBusMessage status = QDBusMessage::createMethodCall(
+      ShortcutsBusNames::service, ShortcutsBusNames::objectPath, ShortcutsBusNames::interface,
+      QStringLiteral("GetKeyboardStatus"));
+  status << QString();
+  const QDBusPendingCall statusCall = client->asyncCall(status, 60'000);
+  ASSERT_TRUE(testing::eventually([&] {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return statusCall.isFinished() || (lock->waiting() == 1 && atGate() == 1);
+  }));
+  ASSERT_FALSE(statusCall.isFinished()) << statusCall.error().message().toStdString();
+  // Nothing else comes to the keyboard while it is held: the next desktop
+  // action runs once this one has ended.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+  EXPECT_EQ(lock->waiting(), 1);
+  EXPECT_EQ(atGate(), 1);
+  EXPECT_LE(threadCount() - threadsBefore, 2);
+
+  lock->open();
+  ASSERT_TRUE(answered({statusCall}));
+  EXPECT_FALSE(statusCall.isError()) << statusCall.error().message().toStdString();
+  // The desktop's calls were each answered by the run they joined, or
+  // refused beyond the bound of calls in progress.
+  ASSERT_TRUE(answered(actions));
+  int refused = 0;
+  for (const QDBusPendingCall& call : actions) {
+    if (!call.isError()) continue;
+    ++refused;
     EXPECT_EQ(call.error().type(), QDBusError::LimitsExceeded)
         << call.error().message().toStdString();
   }
-  EXPECT_EQ(started, ShortcutsDBusAdaptor::kMaxRunningCalls);
-  EXPECT_EQ(running->shortcuts().callsInProgress(), ShortcutsDBusAdaptor::kMaxRunningCalls);
-  EXPECT_LE(threadCount() - threadsBefore, ShortcutsDBusAdaptor::kMaxRunningCalls);
-
-  // The shortcut methods share the bound, and the application still answers.
-  QDBusMessage keyboards =
-      QDBusMessage::createMethodCall(ShortcutsBusNames::service, ShortcutsBusNames::objectPath,
-                                     ShortcutsBusNames::interface, QStringLiteral("Keyboards"));
-  EXPECT_EQ(offMainThread([&] { return client->call(keyboards); }).errorName(),
-            QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"));
+  // Two thirds of them asked for actions that wait, more than the bound.
+  EXPECT_GT(refused, 0);
+  EXPECT_LT(refused, 1000);
+  // The application's own interface answers throughout.
+  QSignalSpy activated(&running->application(), &ApplicationDBusAdaptor::activateRequested);
   EXPECT_EQ(offMainThread([&] { return ApplicationDBusAdaptor::activateRunningInstance(*client); }),
             Activation::activated);
   EXPECT_EQ(activated.count(), 1);
-  running.reset();  // stops the actions waiting for their keyboard
+}
+
+QDBusMessage applicationCall(const QString& method, const QVariantList& arguments) {
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(ShortcutsBusNames::service, ApplicationDBusAdaptor::objectPath,
+                                     ApplicationDBusAdaptor::interface, method);
+  call.setArguments(arguments);
+  return call;
+}
+
+// Variants of one byte each: four bytes apiece on the bus.
+QVariant variantBytes(int count) { return QVariantList(count, QVariant::fromValue<uchar>(7)); }
+
+TEST(ApplicationBus, EveryArgumentCountsTowardsTheBoundOfACallsSize) {
+  Connection server;
+  Connection client;
+  testing::ShortcutTestStack stack;
+  ApplicationBus running(*server, stack.dependency());
+  ASSERT_EQ(running.claim(), ApplicationBusName::Claim::claimed);
+  QSignalSpy activated(&running.application(), &ApplicationDBusAdaptor::activateRequested);
+  QSignalSpy ran(&running.shortcuts(), &ShortcutsDBusAdaptor::appShortcutFinished);
+
+  const QVariant noParameter = QVariantList();
+  const QVariant noPlatformData = QVariantMap();
+  QVariantMap manyEntries;
+  for (int i = 0; i < 5000; ++i) manyEntries.insert(QStringLiteral("k%1").arg(i), i);
+  const struct {
+    const char* what;
+    QDBusMessage call;
+  } tooLarge[] = {
+      {"a parameter of 17 000 variants",
+       applicationCall("ActivateAction",
+                       {"keyboard-status", variantBytes(17'000), noPlatformData})},
+      {"platform data holding an array",
+       applicationCall("ActivateAction",
+                       {"keyboard-status", noParameter,
+                        QVariantMap{{"data", QVariantList(17'000, QVariant(3))}}})},
+      {"a parameter holding 70 000 bytes",
+       applicationCall("ActivateAction",
+                       {"keyboard-status", QVariantList{QByteArray(70'000, 'x')}, noPlatformData})},
+      {"platform data of 5000 entries", applicationCall("Activate", {manyEntries})},
+      {"platform data of maps in maps",
+       applicationCall("Open",
+                       {QStringList{"file:///tmp/a"},
+                        QVariantMap{{"outer", QVariantMap{{"inner", variantBytes(17'000)}}}}})},
+  };
+  for (const auto& refused : tooLarge) {
+    const QDBusMessage reply = offMainThread([&] { return client->call(refused.call); });
+    EXPECT_EQ(reply.errorName(), ShortcutsBusNames::tooLargeError) << refused.what;
+    EXPECT_EQ(reply.errorMessage(), QStringLiteral("参数太大（合计最多 65536 字节），没有执行"))
+        << refused.what;
+  }
+  // The largest call the bus delivers (two byte arrays of 63 MiB), read
+  // whole before anyone sees it, is refused the same way, and the
+  // connection reads on.
+  const QByteArray mostOfAnArray(63 << 20, 'x');
+  const QDBusMessage largest = offMainThread([&] {
+    return client->call(
+        applicationCall("ActivateAction", {"keyboard-status", QVariantList{mostOfAnArray},
+                                           QVariantMap{{"", mostOfAnArray}}}),
+        QDBus::Block, 120'000);
+  });
+  EXPECT_EQ(largest.errorName(), ShortcutsBusNames::tooLargeError)
+      << largest.errorMessage().toStdString();
+  EXPECT_EQ(activated.count(), 0);
+  EXPECT_EQ(ran.count(), 0);
+
+  // Just below the bound, the same calls are served.
+  for (const QDBusMessage& call :
+       {applicationCall("ActivateAction",
+                        {"keyboard-status", variantBytes(15'000), noPlatformData}),
+        applicationCall("Activate", {QVariantMap{{"data", variantBytes(15'000)}}})}) {
+    const QDBusMessage reply = offMainThread([&] { return client->call(call); });
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  }
+  EXPECT_EQ(activated.count(), 1);
+  EXPECT_TRUE(ran.count() == 1 || ran.wait(20'000));
 }
 
 TEST(ApplicationBus, AnnouncesThatThePresetsMayHaveChanged) {

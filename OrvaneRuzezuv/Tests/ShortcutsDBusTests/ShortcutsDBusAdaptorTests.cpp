@@ -252,7 +252,7 @@ TEST_F(ShortcutBusTest, CallsTooLargeToServeAreRefusedAndTheServiceGoesOnAnsweri
         << pending.error().name().toStdString() << ": " << pending.error().message().toStdString();
   }
   EXPECT_EQ(calls.front().error().message(),
-            QStringLiteral("参数太长（合计最多 65536 个字符），没有执行"));
+            QStringLiteral("参数太大（合计最多 65536 字节），没有执行"));
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 
   EXPECT_EQ(expectReply(call("SearchPresets", {"night"})), QString());

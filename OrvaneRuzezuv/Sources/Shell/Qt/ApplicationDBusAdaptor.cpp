@@ -19,14 +19,17 @@ ApplicationDBusAdaptor::ApplicationDBusAdaptor(ShortcutsDBusAdaptor& shortcuts,
                                                QObject* parent)
     : QObject(parent),
       shortcuts_(shortcuts),
-      gate_(new BusCallGate(std::move(isAllowedCaller), this)) {}
+      gate_(new BusCallGate(std::move(isAllowedCaller), this)) {
+  qDBusRegisterMetaType<UnreadVariantList>();
+  qDBusRegisterMetaType<UnreadVariantMap>();
+}
 
 bool ApplicationDBusAdaptor::registerObject(QDBusConnection bus) {
   BusCallGate::keepReading(bus);
   return bus.registerObject(objectPath, interface, this, QDBusConnection::ExportAllSlots);
 }
 
-void ApplicationDBusAdaptor::Activate(const QVariantMap&) {
+void ApplicationDBusAdaptor::Activate(const UnreadVariantMap&) {
   if (!calledFromDBus()) {
     Q_EMIT activateRequested();
     return;
@@ -41,12 +44,12 @@ void ApplicationDBusAdaptor::Activate(const QVariantMap&) {
   });
 }
 
-void ApplicationDBusAdaptor::Open(const QStringList&, const QVariantMap& platformData) {
+void ApplicationDBusAdaptor::Open(const QStringList&, const UnreadVariantMap& platformData) {
   Activate(platformData);
 }
 
-void ApplicationDBusAdaptor::ActivateAction(const QString& name, const QVariantList&,
-                                            const QVariantMap&) {
+void ApplicationDBusAdaptor::ActivateAction(const QString& name, const UnreadVariantList&,
+                                            const UnreadVariantMap&) {
   if (!calledFromDBus()) return;
   setDelayedReply(true);
   shortcuts_.runDesktopAction(message(), connection(), name);

@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "Shell/Qt/UnreadBusArgument.hpp"
 #include "Shortcuts/DBus/BusCallGate.hpp"
 #include "Shortcuts/DBus/ShortcutsDBusAdaptor.hpp"
 
@@ -20,8 +21,10 @@ namespace orvane {
 // of a desktop action by name, Open only activates (the application opens
 // no files). Only callers of the user running the application are served,
 // and nothing waits on the main thread: every call passes a gate
-// (BusCallGate), ActivateAction the shortcut actions' own, so that desktop
-// actions share their bound of calls in progress. Lives on the main thread.
+// (BusCallGate), ActivateAction the desktop actions' own
+// (ShortcutsDBusAdaptor::runDesktopAction). The gates measure the desktop's
+// parameter and platform data still packed (UnreadBusArgument), before
+// anything unpacks them. Lives on the main thread.
 class ApplicationDBusAdaptor : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
@@ -58,10 +61,10 @@ class ApplicationDBusAdaptor : public QObject, protected QDBusContext {
   void activateRequested();
 
  public Q_SLOTS:
-  void Activate(const QVariantMap& platformData);
-  void Open(const QStringList& uris, const QVariantMap& platformData);
-  void ActivateAction(const QString& name, const QVariantList& parameter,
-                      const QVariantMap& platformData);
+  void Activate(const orvane::UnreadVariantMap& platformData);
+  void Open(const QStringList& uris, const orvane::UnreadVariantMap& platformData);
+  void ActivateAction(const QString& name, const orvane::UnreadVariantList& parameter,
+                      const orvane::UnreadVariantMap& platformData);
 
  private:
   ShortcutsDBusAdaptor& shortcuts_;

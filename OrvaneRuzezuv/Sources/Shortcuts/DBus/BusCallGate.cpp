@@ -7,26 +7,14 @@
 #include <QDBusError>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QStringList>
 
+#include "Shortcuts/DBus/BusArgumentSize.hpp"
 #include "Shortcuts/DBus/ShortcutsBusNames.hpp"
 
 namespace orvane {
 
 BusCallGate::BusCallGate(CallerCheck isAllowed, QObject* parent)
     : QObject(parent), isAllowed_(std::move(isAllowed)) {}
-
-qsizetype BusCallGate::argumentCharacters(const QVariantList& arguments) {
-  qsizetype characters = 0;
-  for (const QVariant& argument : arguments) {
-    if (argument.metaType() == QMetaType::fromType<QString>()) {
-      characters += argument.toString().size();
-    } else if (argument.metaType() == QMetaType::fromType<QStringList>()) {
-      for (const QString& text : argument.toStringList()) characters += text.size();
-    }
-  }
-  return characters;
-}
 
 void BusCallGate::keepReading(const QDBusConnection& bus) {
   // The toolkit links libdbus and hands out its connection for calls of
@@ -43,9 +31,9 @@ void BusCallGate::keepReading(const QDBusConnection& bus) {
 void BusCallGate::admit(const QDBusMessage& call, const QDBusConnection& bus,
                         std::function<void()> admitted) {
   ++inProgress_;
-  if (argumentCharacters(call.arguments()) > kMaxArgumentCharacters) {
+  if (BusArgumentSize::of(call.arguments(), kMaxArgumentBytes) > kMaxArgumentBytes) {
     refuse(call, bus, ShortcutsBusNames::tooLargeError,
-           QStringLiteral("参数太长（合计最多 %1 个字符），没有执行").arg(kMaxArgumentCharacters));
+           QStringLiteral("参数太大（合计最多 %1 字节），没有执行").arg(kMaxArgumentBytes));
     return;
   }
   if (inProgress_ > kMaxCallsInProgress) {

@@ -9,14 +9,13 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 namespace orvane {
 
 // What every bus call of the application's objects passes before it is
 // served, without ever blocking the thread the calls arrive on (the main
 // thread, which draws the windows):
-// - a call whose text arguments are longer than any action needs is refused
+// - a call whose arguments take more bytes than any action needs is refused
 //   (Error.TooLarge), before anything else is asked;
 // - a call beyond the bound of calls in progress is refused (LimitsExceeded);
 // - a call whose sender runs as a user the check does not accept is refused
@@ -34,10 +33,11 @@ class BusCallGate : public QObject {
   using CallerCheck = std::function<bool(uid_t callerUid)>;
 
   static constexpr int kMaxCallsInProgress = 16;
-  // The text a call may carry, all its string arguments together: far more
-  // than any identifier, option or preset name, far less than would hold the
-  // bus connection's buffers.
-  static constexpr qsizetype kMaxArgumentCharacters = 64 * 1024;
+  // The bytes a call's arguments may take on the bus, all of them together
+  // and whatever their types (BusArgumentSize): far more than any
+  // identifier, option or preset name, far less than would hold the bus
+  // connection's buffers.
+  static constexpr qsizetype kMaxArgumentBytes = 64 * 1024;
   // Senders whose user is kept; the list starts over when it is full.
   static constexpr qsizetype kKnownSenders = 256;
 
@@ -52,20 +52,27 @@ class BusCallGate : public QObject {
   void release();
   int inProgress() const { return inProgress_; }
 
-  // The characters of the text arguments of a call, in lists too.
-  static qsizetype argumentCharacters(const QVariantList& arguments);
-
   // Keeps `bus` reading however much the callers send at once. libdbus
   // stops reading a connection while the messages it has read and not yet
   // freed pass its limit (63 MiB by default: a few large calls), and starts
   // again from the thread that frees the last of them; the toolkit's bus
   // connection (Qt 6.4) cannot re-enable its socket notifier from the main
   // thread, where the calls are served and freed, so the connection would
-  // never read again. The limit is raised far past what the gate lets
-  // through; large calls are refused as they come, so the messages never
-  // pile up towards it. Any thread; once per connection is enough.
+  // never read again. The limit is raised above what can be read and not
+  // yet freed: the calls the gates keep in progress (a gate keeps at most
+  // kMaxCallsInProgress calls of at most kMaxArgumentBytes; a few MiB for
+  // all the gates of a connection), the call being refused, which may be
+  // the largest the bus delivers and is read whole before anyone sees it,
+  // and what the bus's thread reads meanwhile. A call is refused without
+  // being unpacked, in far less time than the bus's thread takes to read
+  // another of the largest, so room for two of them is enough; a limit
+  // below one of them and the calls kept stops the connection at the first
+  // such call. Any thread; once per connection is enough.
   static void keepReading(const QDBusConnection& bus);
-  static constexpr long kReceiveLimit = 1L << 30;
+  // The longest message the bus delivers: libdbus's own limit, below the
+  // session bus's configured one.
+  static constexpr long kLargestMessage = 128L << 20;
+  static constexpr long kReceiveLimit = 2 * kLargestMessage + (16L << 20);
 
  private:
   void decide(const QDBusMessage& call, const QDBusConnection& bus, uid_t caller,

@@ -50,7 +50,15 @@ ShortcutsDBusAdaptor::ShortcutsDBusAdaptor(AutomationDependency automation,
                                            CallerCheck isAllowedCaller, QObject* parent)
     : QObject(parent),
       commands_(std::move(automation)),
-      gate_(new BusCallGate(std::move(isAllowedCaller), this)),
+      gate_(new BusCallGate(isAllowedCaller, this)),
+      desktopGate_(new BusCallGate(std::move(isAllowedCaller), this)),
+      desktopActions_([this](const QString& name, std::function<void()> finished) {
+        start(appShortcut(name), [report = reportAppShortcut(name),
+                                  finished = std::move(finished)](const Outcome& result) {
+          report(result);
+          finished();
+        });
+      }),
       workers_(std::make_unique<OwnedThreads>()) {
   // The lists the interface answers with (aa{sv}), also inside variants.
   qDBusRegisterMetaType<QList<QVariantMap>>();
@@ -286,19 +294,18 @@ void ShortcutsDBusAdaptor::runAppShortcut(const QString& name) {
 
 void ShortcutsDBusAdaptor::runDesktopAction(const QDBusMessage& call, const QDBusConnection& bus,
                                             const QString& name) {
-  gate_->admit(call, bus, [this, call, bus, name] {
+  desktopGate_->admit(call, bus, [this, call, bus, name] {
     try {
       OrvaneShortcuts::runnable(utf8(name));
     } catch (const ShortcutArgumentError& error) {
-      gate_->release();
+      desktopGate_->release();
       bus.send(call.createErrorReply(QDBusError::InvalidArgs, errorText(error.message())));
       return;
     }
     // The desktop asks and goes; the outcome is the shell's to show.
-    bus.send(call.createReply());
-    start(appShortcut(name), [this, report = reportAppShortcut(name)](const Outcome& result) {
-      gate_->release();
-      report(result);
+    desktopActions_.ask(name, [this, call, bus] {
+      desktopGate_->release();
+      bus.send(call.createReply());
     });
   });
 }

@@ -18,6 +18,7 @@
 
 #include "OrvaneCore/Concurrency/OwnedThreads.hpp"
 #include "Shortcuts/DBus/BusCallGate.hpp"
+#include "Shortcuts/DBus/DesktopActionLane.hpp"
 #include "Shortcuts/ShortcutCommands.hpp"
 #include "Shortcuts/ShortcutDependencyManager.hpp"
 
@@ -37,7 +38,7 @@ namespace orvane {
 // that names nothing, Error.NeedsValue for an empty custom colour,
 // Error.Failed for every refusal or failure of keyboard automation,
 // Error.Cancelled when the application stops the call; and the gate's
-// refusals (BusCallGate): Error.TooLarge for arguments longer than any
+// refusals (BusCallGate): Error.TooLarge for arguments larger than any
 // action takes, LimitsExceeded beyond kMaxRunningCalls calls in progress,
 // AccessDenied for a caller of another user.
 //
@@ -45,9 +46,11 @@ namespace orvane {
 // tells the caller's user ID, which the caller check compares with ours.
 // Nothing here waits on the main thread: the caller's user is asked of the
 // bus asynchronously, keyboard work runs off the main thread (replies are
-// delayed and sent from the main thread), at most kMaxRunningCalls at a time
-// with the desktop actions of the application's interface; the destructor
-// stops and joins the calls still running. Lives on the main thread.
+// delayed and sent from the main thread), at most kMaxRunningCalls at a time,
+// and the desktop actions of the application's interface one at a time
+// besides, in a lane of their own (DesktopActionLane) behind a gate of their
+// own; the destructor stops and joins the calls still running. Lives on the
+// main thread.
 class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.orvane.OrvaneRuzezuv.Shortcuts")
@@ -79,11 +82,13 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   void runAppShortcut(const QString& name);
   // A desktop action asked for over the bus (ActivateAction of the
   // application's interface; `call` is that call, its reply delayed): passes
-  // the gate with the calls of this interface, is answered once its shortcut
-  // has started (or with its refusal: InvalidArgs for a name that runs no
-  // shortcut without values), and is reported with appShortcutFinished.
+  // the desktop actions' gate, which keeps at most kMaxRunningCalls of them
+  // in progress, apart from the calls of this interface; joins the desktop
+  // actions' lane, and is answered once the run it joined has started (or
+  // with its refusal: InvalidArgs for a name that runs no shortcut without
+  // values); each run is reported with appShortcutFinished.
   void runDesktopAction(const QDBusMessage& call, const QDBusConnection& bus, const QString& name);
-  // Calls admitted and not yet answered or finished.
+  // Calls of this interface admitted and not yet answered or finished.
   int callsInProgress() const { return gate_->inProgress(); }
 
  Q_SIGNALS:
@@ -146,7 +151,9 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   Deliver reportAppShortcut(const QString& name);
 
   ShortcutCommands commands_;
-  BusCallGate* gate_;  // a child
+  BusCallGate* gate_;         // a child
+  BusCallGate* desktopGate_;  // a child
+  DesktopActionLane desktopActions_;
   // Last, so that it stops and joins the workers before anything else goes.
   std::unique_ptr<OwnedThreads> workers_;
 };
