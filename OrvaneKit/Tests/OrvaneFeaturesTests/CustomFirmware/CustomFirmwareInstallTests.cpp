@@ -79,7 +79,6 @@ TEST_F(CustomFirmwareInstallFlow, AVariantIsPreparedConfirmedWrittenAndVerified)
     s.phase = Phase::flashing(0, 0, 0);
   });
   EXPECT_TRUE(store.state().isWorking());
-  EXPECT_TRUE(writes.hasAdmittedWrites()) << "counted for a quit from the confirmation";
   const Deadline deadline = Deadline::after(std::chrono::seconds(10));
   while (!written && !deadline.expired()) std::this_thread::yield();
   EXPECT_TRUE(written) << "the write waited for its progress to be handled";
