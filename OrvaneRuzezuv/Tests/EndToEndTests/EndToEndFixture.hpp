@@ -287,6 +287,10 @@ class OnScreen : public EndToEnd {
 
   struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const Geometry&, const Geometry&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+      return out << g.width << "×" << g.height << " at " << g.x << "," << g.y;
+    }
   };
 
   std::string title(const std::string& window) const {
@@ -384,14 +388,16 @@ class OnScreen : public EndToEnd {
     }
   }
 
-  std::unique_ptr<ChildProcess> startTray() {
+  // A tray along the screen's `edge` (top, bottom, left, right), at its
+  // `align` end (left, right, center; top and bottom are left and right).
+  std::unique_ptr<ChildProcess> startTray(const std::string& edge = "top",
+                                          const std::string& align = "right") {
     const auto trayer = testing::findOnPath("trayer");
     if (!trayer) return nullptr;
     makeDirectories();
     auto tray = std::make_unique<ChildProcess>(
-        std::vector<std::string>{trayer->string(), "--edge", "top", "--align", "right",
-                                 "--widthtype", "request", "--height", "28", "--SetDockType",
-                                 "true"},
+        std::vector<std::string>{trayer->string(), "--edge", edge, "--align", align, "--widthtype",
+                                 "request", "--height", "28", "--SetDockType", "true"},
         ChildProcess::Options{
             .environment = environment(), .errorFile = home / "trayer.log", .pipes = false});
     if (!eventually([&] { return trayWindow().has_value(); }, 10s)) return nullptr;
@@ -401,6 +407,25 @@ class OnScreen : public EndToEnd {
     const ProgramRun found = run({"xdotool", "search", "--onlyvisible", "--class", "^trayer$"});
     if (found.status != 0 || found.output.empty()) return std::nullopt;
     return found.output.substr(0, found.output.find('\n'));
+  }
+  // Where the application's icon is: the tray, as wide as the icons in it,
+  // once the icon is in.
+  std::optional<Geometry> trayIcon() const {
+    Geometry tray;
+    const auto inTheTray = [&] {
+      const auto window = trayWindow();
+      return window && (tray = geometry(*window)).width >= 16;
+    };
+    if (!eventually(inTheTray, 10s)) return std::nullopt;
+    return tray;
+  }
+  // Opens the tray's panel with a click in the middle of `icon`.
+  void clickTrayIcon(const Geometry& icon, std::optional<std::string>& panel) const {
+    ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(icon.x + icon.width / 2),
+                   std::to_string(icon.y + icon.height / 2), "click", "1"})
+                  .status,
+              0);
+    ASSERT_TRUE(eventually([&] { return (panel = visibleWindow("tray.panel")).has_value(); }, 10s));
   }
 };
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EndToEndFixture.hpp"
@@ -347,13 +348,11 @@ TEST_F(OnScreen, EveryWindowOfTheApplicationAsItAppears) {
   screenshot("e2e-main-key-test", *main);
 
   if (tray) {
-    const Geometry icon = geometry(*trayWindow());
-    ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(icon.x + icon.width / 2),
-                   std::to_string(icon.y + icon.height / 2), "click", "1"})
-                  .status,
-              0);
+    const auto found = trayIcon();
+    ASSERT_TRUE(found) << "no icon in the tray";
+    const Geometry icon = *found;
     std::optional<std::string> panel;
-    ASSERT_TRUE(eventually([&] { return (panel = visibleWindow("tray.panel")).has_value(); }, 10s));
+    ASSERT_NO_FATAL_FAILURE(clickTrayIcon(icon, panel));
     // With the tray's icon above it.
     const Geometry shown = geometry(*panel);
     const int left = std::min(shown.x, icon.x);
@@ -370,6 +369,62 @@ TEST_F(OnScreen, EveryWindowOfTheApplicationAsItAppears) {
   } else {
     std::cout << "trayer is not installed (scripts/setup installs it): no tray, no panel\n";
   }
+  EXPECT_EQ(sendTerm(*application), 0) << application->errorOutput();
+}
+
+// The tray's panel opens beside its icon and wholly on the screen, the first
+// time as every other, with the tray at the bottom: the panel first shows
+// the keyboard while it reads it and grows when the lighting controls come,
+// upwards, away from the icon.
+TEST_F(OnScreen, TheTrayPanelOpensBesideItsIconOnTheScreenEveryTime) {
+  auto tray = startTray("bottom", "right");
+  if (!tray) GTEST_SKIP() << "trayer is not installed (scripts/setup installs it)";
+  auto application = launch({"--background"});
+  ASSERT_TRUE(answersOnItsSocket()) << application->errorOutput();
+  const auto found = trayIcon();
+  ASSERT_TRUE(found) << "no icon in the tray";
+  const Geometry icon = *found;
+  ASSERT_GT(icon.y, 900) << "the tray is not at the bottom";
+  const auto besideTheIcon = [&](const Geometry& panel) {
+    return panel.x >= 0 && panel.y >= 0 && panel.x + panel.width <= 1600 &&
+           panel.y + panel.height <= 1000 && panel.y + panel.height <= icon.y &&
+           panel.y + panel.height >= icon.y - 8 && panel.x < icon.x + icon.width &&
+           panel.x + panel.width > icon.x;
+  };
+  std::vector<Geometry> openings;
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    std::optional<std::string> panel;
+    ASSERT_NO_FATAL_FAILURE(clickTrayIcon(icon, panel));
+    // Wherever it is while its content comes, until it has kept its place
+    // and size for two seconds.
+    Geometry shown = geometry(*panel);
+    std::optional<Geometry> astray;
+    auto steadySince = std::chrono::steady_clock::now();
+    const auto giveUp = steadySince + 20s;
+    while (!astray && std::chrono::steady_clock::now() - steadySince < 2s) {
+      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the panel never settles";
+      if (!besideTheIcon(shown)) astray = shown;
+      std::this_thread::sleep_for(100ms);
+      if (const Geometry next = geometry(*panel); next != shown) {
+        shown = next;
+        steadySince = std::chrono::steady_clock::now();
+      }
+    }
+    EXPECT_EQ(astray, std::nullopt) << "the icon at " << icon;
+    openings.push_back(shown);
+    if (opening == 1) {
+      screenshot("e2e-tray-panel-bottom",
+                 Geometry{shown.x, shown.y, shown.width, icon.y + icon.height - shown.y});
+    }
+    keys({"Escape"});
+    ASSERT_TRUE(eventually([&] { return !visibleWindow("tray.panel").has_value(); }, 10s));
+    // A click on the icon right after the panel closed is taken for the
+    // press that closed it.
+    std::this_thread::sleep_for(1s);
+  }
+  // Both times in full, at the same place.
+  EXPECT_EQ(openings.front(), openings.back());
   EXPECT_EQ(sendTerm(*application), 0) << application->errorOutput();
 }
 

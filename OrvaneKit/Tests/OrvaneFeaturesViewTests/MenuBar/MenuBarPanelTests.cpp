@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -15,6 +17,8 @@
 #include <stdexcept>
 
 #include "EffectQuiescence.hpp"
+#include "OrvaneCore/Concurrency/Reply.hpp"
+#include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
@@ -389,23 +393,79 @@ TEST(BatteryRing, Screenshot) {
   writeScreenshots(&stage, "menubar-battery-rings");
 }
 
-TEST(MenuBarPanelPlacement, PopsUpNextToTheTrayIconInsideTheScreen) {
-  const QRect screen(0, 0, 1920, 1080);
-  const QSize panel(340, 500);
+TEST_F(PanelTest, APopupStaysBesideItsTrayIconWhileItsContentGrows) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  // Icons of a bar along the bottom and of one along the left edge: the
+  // panel grows upwards from both.
+  const QRect trayIcons[] = {
+      {available.right() - 23, available.bottom() - 27, 24, 28},
+      {available.left(), available.bottom() - 150, 28, 24},
+  };
+  for (const QRect& trayIcon : trayIcons) {
+    SCOPED_TRACE(trayIcon.y());
+    // The panel's first showing of a keyboard whose first read is still on
+    // its way: the header and the loading bar, until the read brings the
+    // lighting controls.
+    Reply<void> readArrives;
+    build(shown({kWireless}, std::nullopt), [&](Dependencies& d) {
+      d.keyboardClient.vendorSnapshot = [readArrives](const KeyboardSummary&) mutable {
+        readArrives.wait(TaskContext::current().stopToken);
+        return snapshot(configuration(), battery(85));
+      };
+    });
+    panel->setParent(nullptr);
+    panel->popUp(trayIcon);
+    effects.settle();
+    const QSize first = panel->size();
+    EXPECT_EQ(panel->pos(), MenuBarPanel::popupPosition(trayIcon, first, available));
+    readArrives.succeed();
+    effects.settle();
+    ASSERT_GT(panel->height(), first.height());
+    EXPECT_EQ(panel->pos(), MenuBarPanel::popupPosition(trayIcon, panel->size(), available));
+    panel->hide();
+    delete panel;
+    panel = nullptr;
+  }
+}
+
+TEST(MenuBarPanelPlacement, PopsUpBesideTheTrayIconInsideTheScreen) {
+  const QRect screen(0, 0, 1600, 1000);
+  // The panel over a keyboard with lighting, and as it first shows one
+  // whose first read is on its way.
+  const QSize full(340, 598);
+  const QSize reading(340, 204);
   struct Case {
+    const char* place;
     QRect anchor;
+    QSize panel;
     QPoint position;
   };
   const Case cases[] = {
-      {{1800, 0, 24, 24}, {1484, 28}},      // top bar: below, right edges aligned
-      {{1800, 1056, 24, 24}, {1484, 552}},  // bottom panel: above
-      {{10, 0, 24, 24}, {0, 28}},           // left end: kept inside
-      {{1900, 540, 24, 24}, {1580, 36}},    // right end, lower half: above, kept inside
+      {"top bar, right", {1576, 0, 24, 28}, full, {1260, 32}},
+      {"top bar, left", {0, 0, 24, 28}, full, {0, 32}},
+      {"top bar, left of the middle", {300, 0, 24, 28}, full, {300, 32}},
+      {"bottom bar, right", {1576, 972, 24, 28}, full, {1260, 370}},
+      {"bottom bar, right, first read", {1576, 972, 24, 28}, reading, {1260, 764}},
+      {"bottom bar, left", {0, 972, 24, 28}, full, {0, 370}},
+      {"bottom bar, right of the middle", {1200, 972, 24, 28}, full, {884, 370}},
+      {"left bar, lower half", {0, 600, 28, 24}, full, {32, 26}},
+      {"left bar, bottom corner", {0, 976, 28, 24}, full, {0, 374}},
+      {"right bar, upper half", {1572, 100, 28, 24}, full, {1228, 100}},
+      {"right bar, middle, first read", {1572, 500, 28, 24}, reading, {1228, 320}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MenuBarPanel::popupPosition(c.anchor, panel, screen), c.position) << c.anchor.x();
+    SCOPED_TRACE(c.place);
+    const QPoint position = MenuBarPanel::popupPosition(c.anchor, c.panel, screen);
+    EXPECT_EQ(position, c.position);
+    const QRect placed(position, c.panel);
+    EXPECT_TRUE(screen.contains(placed));
+    EXPECT_FALSE(placed.intersects(c.anchor));
   }
-  EXPECT_EQ(MenuBarPanel::popupPosition({1800, 0, 24, 24}, {340, 1200}, screen), QPoint(1484, 0));
+  // On a second screen whose free area leaves out a top bar of 28 pixels.
+  EXPECT_EQ(MenuBarPanel::popupPosition({2856, 0, 24, 28}, full, {1600, 28, 1280, 996}),
+            QPoint(2540, 32));
+  // Taller than the screen: from its top.
+  EXPECT_EQ(MenuBarPanel::popupPosition({1576, 0, 24, 28}, {340, 1200}, screen), QPoint(1260, 0));
 }
 
 // MARK: Tray label

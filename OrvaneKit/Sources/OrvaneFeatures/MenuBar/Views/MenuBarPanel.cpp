@@ -265,8 +265,11 @@ bool MenuBarPanel::eventFilter(QObject* watched, QEvent* event) {
 
 bool MenuBarPanel::event(QEvent* event) {
   const bool handled = QWidget::event(event);
-  // As a window of its own the panel's height follows its content.
+  // As a window of its own the panel's height follows its content, which
+  // changes while it is open (the first read of a keyboard brings its
+  // lighting controls): a popup grows or shrinks away from its icon.
   if (event->type() == QEvent::LayoutRequest && isWindow()) adjustSize();
+  if (event->type() == QEvent::Resize && isWindow()) placeAtTrayIcon();
   return handled;
 }
 
@@ -287,6 +290,7 @@ void MenuBarPanel::paintEvent(QPaintEvent*) {
 }
 
 void MenuBarPanel::popUp(const QRect& trayIcon) {
+  trayIcon_ = trayIcon;
   if (trayIcon.isEmpty()) {
     // The desktop does not say where its tray is: an ordinary small window.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -298,20 +302,41 @@ void MenuBarPanel::popUp(const QRect& trayIcon) {
   }
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   adjustSize();
-  QScreen* screen = QGuiApplication::screenAt(trayIcon.center());
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  move(popupPosition(trayIcon, size(), screen->availableGeometry()));
+  placeAtTrayIcon();
   show();
+}
+
+void MenuBarPanel::placeAtTrayIcon() {
+  if (trayIcon_.isEmpty()) return;
+  QScreen* screen = QGuiApplication::screenAt(trayIcon_.center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  move(popupPosition(trayIcon_, size(), screen->availableGeometry()));
 }
 
 QPoint MenuBarPanel::popupPosition(const QRect& anchor, const QSize& panel,
                                    const QRect& available) {
   constexpr int kGap = 4;
-  int x = anchor.right() + 1 - panel.width();
+  // The tray lies along the screen edge nearest to its icon; the panel
+  // opens beside the icon, away from that edge, and reaches from the icon
+  // towards the middle of the screen. In a corner the tray is taken for a
+  // bar along the top or bottom.
+  const int fromTop = anchor.top() - available.top();
+  const int fromBottom = available.bottom() - anchor.bottom();
+  const int fromLeft = anchor.left() - available.left();
+  const int fromRight = available.right() - anchor.right();
+  const bool leftHalf = anchor.center().x() < available.center().x();
+  const bool upperHalf = anchor.center().y() < available.center().y();
+  int x = 0;
+  int y = 0;
+  if (std::min(fromLeft, fromRight) < std::min(fromTop, fromBottom)) {
+    x = fromLeft <= fromRight ? anchor.right() + 1 + kGap : anchor.left() - kGap - panel.width();
+    y = upperHalf ? anchor.top() : anchor.bottom() + 1 - panel.height();
+  } else {
+    x = leftHalf ? anchor.left() : anchor.right() + 1 - panel.width();
+    y = fromTop <= fromBottom ? anchor.bottom() + 1 + kGap : anchor.top() - kGap - panel.height();
+  }
   x = std::clamp(x, available.left(),
                  std::max(available.left(), available.right() + 1 - panel.width()));
-  const bool upperHalf = anchor.center().y() < available.center().y();
-  int y = upperHalf ? anchor.bottom() + 1 + kGap : anchor.top() - kGap - panel.height();
   y = std::clamp(y, available.top(),
                  std::max(available.top(), available.bottom() + 1 - panel.height()));
   return {x, y};

@@ -53,12 +53,15 @@ class MenuBarPanel : public QWidget {
   MenuBarPanel(Store store, Callbacks callbacks, QWidget* parent = nullptr);
 
   // Shows the panel as a popup at `trayIcon` (global coordinates), or as a
-  // tool window when the rectangle is empty.
+  // tool window when the rectangle is empty. The popup stays beside the
+  // icon whenever its height changes while it is open.
   void popUp(const QRect& trayIcon);
 
   // Where a popup of `panel` size goes for a tray icon at `anchor` on a
-  // screen whose free area is `available`: below the icon when it sits in
-  // the upper half, else above, its right edge at the icon's, kept inside.
+  // screen whose free area is `available`: beside the icon on the side away
+  // from the screen edge the tray lies along (below a top bar, above a
+  // bottom bar, right of a left bar, left of a right bar), aligned with the
+  // icon towards the middle of the screen, and kept inside `available`.
   static QPoint popupPosition(const QRect& anchor, const QSize& panel, const QRect& available);
 
  protected:
@@ -70,6 +73,7 @@ class MenuBarPanel : public QWidget {
  private:
   void render();
   void placeConfiguringLabel();
+  void placeAtTrayIcon();
 
   Store store_;
   Callbacks callbacks_;
@@ -89,6 +93,9 @@ class MenuBarPanel : public QWidget {
   QWidget* empty_;
   PanelFooter* footer_;
   std::vector<KeyboardID> pickerIDs_;
+  // Where the tray's icon is, while the panel is its popup; empty as a tool
+  // window.
+  QRect trayIcon_;
 };
 
 }  // namespace orvane
