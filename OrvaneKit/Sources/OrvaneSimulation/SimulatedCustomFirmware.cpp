@@ -2,27 +2,19 @@
 
 #include <cctype>
 #include <cstdio>
-#include <span>
 #include <string>
 
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Support/Json.hpp"
-#include "OrvaneCore/Support/LittleEndian.hpp"
 #include "OrvaneSimulation/SyntheticUpdater.hpp"
 
 namespace orvane::SimulatedCustomFirmware {
 
 namespace {
 
-std::string versionText(std::uint16_t version) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(version));
-  return text;
-}
-
-// The bytes of `image` at `offset` as "%02X" joined by single blanks.
-std::string imageBytes(const std::vector<std::uint8_t>& image, std::size_t offset,
-                       std::size_t count) {
+// The stock bytes at `offset` as "%02X" joined by single blanks.
+std::string stockBytes(std::size_t offset, std::size_t count) {
+  const auto& image = stockImage();
   std::string text;
   for (std::size_t i = 0; i < count; ++i) {
     char digits[4];
@@ -39,10 +31,10 @@ std::string offsetText(std::size_t offset) {
   return text;
 }
 
-Json valueOption(const std::vector<std::uint8_t>& image, std::string_view id, std::string_view name,
-                 std::size_t offset, std::string_view replacement, bool verified) {
+Json valueOption(std::string_view id, std::string_view name, std::size_t offset,
+                 std::string_view replacement, bool verified) {
   Json edit = {{"offset", offsetText(offset)},
-               {"original", imageBytes(image, offset, 4)},
+               {"original", stockBytes(offset, 4)},
                {"replacement", replacement}};
   Json option = {
       {"id", id},
@@ -53,8 +45,7 @@ Json valueOption(const std::vector<std::uint8_t>& image, std::string_view id, st
   return option;
 }
 
-Json slotOption(const std::vector<std::uint8_t>& image, std::string_view keyName,
-                std::size_t offset) {
+Json slotOption(std::string_view keyName, std::size_t offset) {
   std::string id = "mac.";
   for (char c : keyName) id += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return {{"id", id},
@@ -62,7 +53,7 @@ Json slotOption(const std::vector<std::uint8_t>& image, std::string_view keyName
           {"name", keyName},
           {"slot",
            {{"offset", offsetText(offset)},
-            {"original", imageBytes(image, offset, 3)},
+            {"original", stockBytes(offset, 3)},
             {"palette", "key-action"}}}};
 }
 
@@ -80,14 +71,10 @@ const std::vector<std::uint8_t>& stockUpdater() {
   return updater;
 }
 
-std::vector<std::uint8_t> definitionData() { return definitionData(stockVersion); }
-
-std::vector<std::uint8_t> definitionData(std::uint16_t version) {
-  const std::vector<std::uint8_t> image =
-      SyntheticUpdater::telinkImage(version, SyntheticUpdater::imageSize);
-  const std::uint32_t crc = littleEndian32(std::span(image).last(4));
-  char crcText[16];
-  std::snprintf(crcText, sizeof crcText, "%08X", static_cast<unsigned>(crc));
+std::vector<std::uint8_t> definitionData() {
+  const auto& image = stockImage();
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(stockCRC));
 
   Json palette = {
       {"id", "key-action"},
@@ -100,26 +87,24 @@ std::vector<std::uint8_t> definitionData(std::uint16_t version) {
       Json::array({{{"id", "frow"}, {"name", "F 区行为"}, {"detail", "模拟的 F 区选项。"}},
                    {{"id", "mac"}, {"name", "Mac 模式 F1–F12 功能"}}});
   Json options = Json::array({
-      valueOption(image, "frow.fixed", "F 区固定：单按功能，Fn+F 输出 F1–F12", 0x100, "0B 65 60 15",
-                  true),
-      valueOption(image, "frow.no-ctrl-fn-lock", "去掉 Ctrl+Fn 切换 Fn Lock", 0x110, "6F 00 C0 03",
-                  false),
-      slotOption(image, "F7", 0x200),
-      slotOption(image, "F8", 0x204),
-      slotOption(image, "F9", 0x208),
+      valueOption("frow.fixed", "F 区固定：单按功能，Fn+F 输出 F1–F12", 0x100, "0B 65 60 15", true),
+      valueOption("frow.no-ctrl-fn-lock", "去掉 Ctrl+Fn 切换 Fn Lock", 0x110, "6F 00 C0 03", false),
+      slotOption("F7", 0x200),
+      slotOption("F8", 0x204),
+      slotOption("F9", 0x208),
   });
   Json definition = {
       {"schema", 1},
-      {"id", "simulated-tarok75-" + versionText(version)},
-      {"name", "模拟 TAROK 75 · 固件 " + versionText(version)},
+      {"id", definitionID},
+      {"name", "模拟 TAROK 75 · 固件 0117"},
       {"notes", "模拟模式专用：合成固件镜像，补丁位置没有实际含义。"},
       {"firmware",
        {{"vendorID", "046A"},
         {"productID", "01E2"},
-        {"versionCode", versionText(version)},
-        {"catalogName", "QV_TAROK75_WIRELESS_" + versionText(version)},
+        {"versionCode", "0117"},
+        {"catalogName", stockCatalogName},
         {"size", image.size()},
-        {"crc32", crcText}}},
+        {"crc32", crc}}},
       {"palettes", Json::array({palette})},
       {"groups", groups},
       {"options", options},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "OrvaneCore/CustomFirmware/FirmwareDefinitionDocument.hpp"
@@ -7,14 +8,14 @@
 
 namespace orvane {
 
-// The definition source of simulation: the example definition over each
-// synthetic stock image, offered as bundled documents, so that the
-// custom-firmware lab works without any definitions folder and knows every
-// firmware the simulation puts on a keyboard. Holds no state.
+// The definition source of simulation: the example definition over the
+// synthetic stock image, offered as one bundled document, so that the
+// custom-firmware lab works without any definitions folder. Holds no state.
 class SimulatedFirmwareDefinitions final : public FirmwareDefinitionSource {
  public:
-  // One document per stock version ("SIMULATED_" + "%04X" + ".orvanefw"),
-  // oldest first, built afresh on every call; never fails.
+  static constexpr std::string_view documentName = "SIMULATED_0117.orvanefw";
+
+  // Exactly one document, built afresh on every call; never fails.
   std::vector<FirmwareDefinitionDocument> documents() override;
 };
 

@@ -37,7 +37,6 @@ const std::array<std::pair<std::string_view, std::function<void(Scenario&)>>, 12
          s.wireless = true;
          s.batteryPercent = 15;
        }},
-      // What the default keyboard runs as well; make run starts this one.
       {"customfw", [](Scenario& s) { s.firmwareCRC = SimulatedCustomFirmware::stockCRC; }},
       {"qv30s",
        [](Scenario& s) {

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
-#include "OrvaneSimulation/SimulatedCustomFirmware.hpp"
 
 namespace orvane {
 
@@ -25,9 +24,7 @@ struct SimulatedKeyboardScenario {
     none,         // nothing
   };
 
-  // The firmware is the simulation's stock image of version 0117, so that
-  // the custom-firmware lab knows it wherever it can read it.
-  static constexpr std::uint32_t defaultFirmwareCRC = SimulatedCustomFirmware::stockCRC;
+  static constexpr std::uint32_t defaultFirmwareCRC = 0xCFE1A03E;
 
   Device device = Device::tarok75;
   KeyboardModel model = KeyboardModel::tarok75();

@@ -10,7 +10,6 @@
 #include "OrvaneCore/Concurrency/CancellationError.hpp"
 #include "OrvaneCore/CustomFirmware/CustomFirmwareError.hpp"
 #include "OrvaneCore/CustomFirmware/CustomFirmwareService.hpp"
-#include "OrvaneCore/CustomFirmware/DefinitionCatalog.hpp"
 #include "OrvaneCore/CustomFirmware/InstalledFirmware.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Firmware/FirmwareUpdateService.hpp"
@@ -41,8 +40,6 @@ struct Lab {
   std::shared_ptr<InMemoryFlashLog> flashLog = std::make_shared<InMemoryFlashLog>();
   FirmwareUpdateService firmware;
   CustomFirmwareService service;
-  DefinitionCatalog definitions;
-  // The definition whose stock image the keyboard starts with.
   FirmwareDefinition definition;
   KeyboardSummary keyboard;
 
@@ -57,23 +54,23 @@ struct Lab {
         channels(std::make_shared<ExclusiveChannelProvider>(
             hub, std::make_shared<ExclusiveChannelProvider::Gate>(),
             std::make_shared<ProcessLocalDeviceLock>(), Diagnostics::disabled())),
-        catalog(std::make_shared<SimulatedStockCatalog>(SimulatedFirmwareCatalog(
-            hub->scenario().model, SimulatedCustomFirmware::updateVersion))),
+        catalog(std::make_shared<SimulatedStockCatalog>(
+            SimulatedFirmwareCatalog(hub->scenario().model, 0x0118))),
         firmware(catalog, catalog, channels, hub, {2s, 2s, 2s, 2s}, Diagnostics::disabled(),
                  FirmwareUpdateService::Clock::continuous()),
         service(firmware, std::make_shared<SimulatedFirmwareDefinitions>(), variantStore, flashLog,
                 [] { return std::chrono::system_clock::now(); }),
         keyboard(hub->keyboards().at(0)) {
-    definitions = service.loadDefinitions();
-    EXPECT_TRUE(definitions.rejected.empty());
-    for (const auto& loaded : definitions.definitions) {
-      if (loaded.id == SimulatedCustomFirmware::definitionID) definition = loaded;
-    }
+    const auto loaded = service.loadDefinitions();
+    EXPECT_TRUE(loaded.rejected.empty());
+    definition = loaded.definitionsFor(*keyboard.modelRow()).at(0);
   }
 
+  std::vector<FirmwareDefinition> definitions() const { return {definition}; }
+
   InstalledFirmware installed() const {
-    return InstalledFirmware::identify(hub->firmwareCRC(), definitions.definitions,
-                                       service.variants(), service.flashRecords());
+    return InstalledFirmware::identify(hub->firmwareCRC(), definitions(), service.variants(),
+                                       service.flashRecords());
   }
 
   // Flashes and returns once the keyboard has gone away for its restart (or,
@@ -89,12 +86,9 @@ struct Lab {
   }
 
   FirmwareVariant savedVariant(const FirmwarePackage& stock) {
-    return savedVariant(definition, stock);
-  }
-  FirmwareVariant savedVariant(const FirmwareDefinition& base, const FirmwarePackage& stock) {
-    auto variant = service.createVariant("  F 区固定 ", base, std::nullopt);
+    auto variant = service.createVariant("  F 区固定 ", definition, std::nullopt);
     variant.selections = {{"frow.fixed", "on"}, {"mac.f7", "play-pause"}, {"mac.f9", "stock"}};
-    return service.saveVariant(variant, base, stock);
+    return service.saveVariant(variant, definition, stock);
   }
 
   // The official update of simulation, from the catalog's latest release to
@@ -113,6 +107,40 @@ struct Lab {
     return firmware.verifyAfterFlash(keyboard.id, package, 5s, 5ms, {});
   }
 };
+
+// Of the keyboards the lab can read (wired, with their update interface),
+// only the customfw one runs the example's stock image; every other starts
+// with a firmware the lab does not know, and so does the customfw keyboard
+// after the official update, for which no definition exists.
+TEST(CustomFirmwareOnSimulation, OnlyTheCustomfwKeyboardRunsTheStockImageUntilTheOfficialUpdate) {
+  const auto documents = SimulatedFirmwareDefinitions().documents();
+  ASSERT_EQ(documents.size(), 1u);
+  const std::vector<FirmwareDefinition> known{
+      FirmwareDefinition::parse(documents[0].data, documents[0].name)};
+  const InstalledFirmware stock{
+      InstalledFirmware::Stock{std::string(SimulatedCustomFirmware::definitionID)}};
+  const auto unknown = [](const SimulatedKeyboardHub& hub) {
+    return InstalledFirmware{InstalledFirmware::Unknown{hub.firmwareCRC()}};
+  };
+  std::vector<std::string> read;
+  for (const std::string keyword :
+       {"", "dual", "slow", "slowflash", "empty", "unsupported", "denied", "wireless", "customfw",
+        "qv30s", "nbl", "tarok98", "receiver"}) {
+    SCOPED_TRACE(keyword);
+    const auto hub = makeHub(parseSimulationScenario(keyword));
+    const auto keyboards = hub->keyboards();
+    if (keyboards.empty() || !keyboards[0].exposes(SimulatedKeyboardHub::otaUsagePage)) continue;
+    read.push_back(keyword);
+    EXPECT_EQ(InstalledFirmware::identify(hub->firmwareCRC(), known, {}, {}),
+              keyword == "customfw" ? stock : unknown(*hub));
+  }
+  EXPECT_EQ(read,
+            (std::vector<std::string>{"", "dual", "slow", "slowflash", "denied", "customfw"}));
+
+  Lab lab;
+  EXPECT_EQ(lab.updateOfficially().version, 0x0118u);
+  EXPECT_EQ(lab.installed(), unknown(*lab.hub));
+}
 
 TEST(CustomFirmwareOnSimulation, InstallAVariantAndRestoreStock) {
   Lab lab;
@@ -167,66 +195,6 @@ TEST(CustomFirmwareOnSimulation, InstallAVariantAndRestoreStock) {
   EXPECT_FALSE(records[0].variantID);
   EXPECT_TRUE(records[0].selections.empty());
   EXPECT_EQ(lab.service.variants().at(0).builtCRC, variant.builtCRC);
-}
-
-// The lab reads every keyboard of the simulation that is connected by cable,
-// and in each scenario, as after the official update, the keyboard runs the
-// stock image of a definition of its version: the lab never calls the
-// simulation's own firmware unknown.
-TEST(CustomFirmwareOnSimulation, EveryFirmwareTheSimulationPutsOnAKeyboardIsAKnownStockImage) {
-  const auto catalog = DefinitionCatalog::load(SimulatedFirmwareDefinitions().documents());
-  ASSERT_TRUE(catalog.rejected.empty());
-  const auto expectStock = [&](SimulatedKeyboardHub& hub) {
-    const auto identified =
-        InstalledFirmware::identify(hub.firmwareCRC(), catalog.definitions, {}, {});
-    const auto* stock = std::get_if<InstalledFirmware::Stock>(&identified.value);
-    ASSERT_NE(stock, nullptr) << "unknown firmware 0x" << std::hex << hub.firmwareCRC();
-    for (const auto& definition : catalog.definitions) {
-      if (definition.id != stock->definitionID) continue;
-      EXPECT_EQ(definition.firmware.versionCode, hub.keyboards().at(0).releaseNumber);
-    }
-  };
-  std::vector<std::string> read;
-  for (const char* keyword : {"", "dual", "slow", "slowflash", "empty", "unsupported", "denied",
-                              "wireless", "customfw", "qv30s", "nbl", "tarok98", "receiver"}) {
-    SCOPED_TRACE(keyword);
-    auto scenario = parseSimulationScenario(keyword);
-    scenario.rebootDelay = 30ms;
-    const auto hub = makeHub(scenario);
-    const auto keyboards = hub->keyboards();
-    if (keyboards.empty() || !keyboards[0].exposes(SimulatedKeyboardHub::otaUsagePage)) continue;
-    read.push_back(keyword);
-    expectStock(*hub);
-  }
-  EXPECT_EQ(read,
-            (std::vector<std::string>{"", "dual", "slow", "slowflash", "denied", "customfw"}));
-
-  Lab lab;
-  const auto updated = lab.updateOfficially();
-  EXPECT_EQ(updated.version, SimulatedCustomFirmware::updateVersion);
-  expectStock(*lab.hub);
-}
-
-// In the README's order, the official update first and then the lab: the
-// definition the lab offers first (the newest) is the one whose stock image
-// runs, so a variant builds on the new version and installs it again.
-TEST(CustomFirmwareOnSimulation, AfterTheOfficialUpdateAVariantBuildsOnTheNewStockImage) {
-  Lab lab;
-  lab.updateOfficially();
-  const auto offered = lab.definitions.definitionsFor(*lab.keyboard.modelRow());
-  ASSERT_FALSE(offered.empty());
-  const FirmwareDefinition& first = offered.front();
-  EXPECT_EQ(first.firmware.versionCode, SimulatedCustomFirmware::updateVersion);
-  EXPECT_EQ(lab.installed(), InstalledFirmware{InstalledFirmware::Stock{first.id}});
-
-  const auto stock = lab.service.stockPackage(first, {});
-  const auto variant = lab.savedVariant(first, stock);
-  const auto install = lab.service.prepareInstall(variant, first, stock);
-  lab.flashUntilRestart(install);
-  const auto verified = lab.service.verify(install, lab.keyboard.id, 5s, 5ms, {});
-  EXPECT_EQ(verified.status.version, SimulatedCustomFirmware::updateVersion);
-  EXPECT_EQ(lab.hub->keyboards().at(0).releaseNumber, SimulatedCustomFirmware::updateVersion);
-  EXPECT_EQ(lab.installed(), (InstalledFirmware{InstalledFirmware::Variant{variant.id, first.id}}));
 }
 
 TEST(CustomFirmwareOnSimulation, KeyboardThatDoesNotComeBack) {

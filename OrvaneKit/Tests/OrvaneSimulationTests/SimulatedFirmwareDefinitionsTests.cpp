@@ -1,60 +1,38 @@
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "OrvaneCore/CustomFirmware/DefinitionCatalog.hpp"
 #include "OrvaneCore/CustomFirmware/DefinitionFile.hpp"
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneCore/Firmware/FirmwareUpdateService.hpp"
 #include "OrvaneSimulation/SimulatedCustomFirmware.hpp"
 #include "OrvaneSimulation/SimulatedFirmwareDefinitions.hpp"
-#include "OrvaneSimulation/SimulatedStockCatalog.hpp"
 
 namespace orvane {
 namespace {
 
-// One definition per stock image the simulation puts on a keyboard: the one
-// every scenario starts with, and the one the official update writes.
-struct Stock {
-  const char* document;
-  const char* id;
-  FirmwareFingerprint firmware;
-};
-const Stock kStocks[] = {
-    {"SIMULATED_0117.orvanefw",
-     "simulated-tarok75-0117",
-     {0x046A, 0x01E2, 0x0117, "QV_TAROK75_WIRELESS_0117", 6000, 0x675ED3B0}},
-    {"SIMULATED_0118.orvanefw",
-     "simulated-tarok75-0118",
-     {0x046A, 0x01E2, 0x0118, "QV_TAROK75_WIRELESS_0118", 6000, 0xBE08262B}},
-};
-
-TEST(SimulatedFirmwareDefinitions, ABundledDocumentPerStockImage) {
+TEST(SimulatedFirmwareDefinitions, OneBundledDocument) {
   SimulatedFirmwareDefinitions source;
   const auto documents = source.documents();
-  ASSERT_EQ(documents.size(), std::size(kStocks));
-  for (std::size_t i = 0; i < documents.size(); ++i) {
-    EXPECT_EQ(documents[i].origin, FirmwareDefinitionDocument::Origin::bundled);
-    EXPECT_EQ(documents[i].name, kStocks[i].document);
-    EXPECT_EQ(documents[i].data,
-              SimulatedCustomFirmware::definitionData(kStocks[i].firmware.versionCode));
-  }
+  ASSERT_EQ(documents.size(), 1u);
+  EXPECT_EQ(documents[0].origin, FirmwareDefinitionDocument::Origin::bundled);
+  EXPECT_EQ(documents[0].name, "SIMULATED_0117.orvanefw");
   EXPECT_EQ(documents[0].data, SimulatedCustomFirmware::definitionData());
   // Built afresh, but always the same.
   EXPECT_EQ(source.documents(), documents);
 }
 
-void expectExampleDefinition(const FirmwareDefinitionDocument& document, const Stock& stock) {
+TEST(SimulatedFirmwareDefinitions, ValidatesWithoutIssues) {
+  const auto document = SimulatedFirmwareDefinitions().documents().at(0);
   std::vector<DefinitionIssue> issues;
   const auto definition = DefinitionFile::decode(document.data).validate(issues);
   EXPECT_TRUE(issues.empty());
   ASSERT_TRUE(definition);
   EXPECT_EQ(*definition, FirmwareDefinition::parse(document.data, document.name));
 
-  EXPECT_EQ(definition->id, stock.id);
-  EXPECT_EQ(definition->firmware, stock.firmware);
+  EXPECT_EQ(definition->id, "simulated-tarok75-0117");
+  EXPECT_EQ(
+      definition->firmware,
+      (FirmwareFingerprint{0x046A, 0x01E2, 0x0117, "QV_TAROK75_WIRELESS_0117", 6000, 0x675ED3B0}));
   EXPECT_TRUE(definition->matches(KeyboardModel::tarok75()));
   ASSERT_EQ(definition->groups.size(), 2u);
   ASSERT_EQ(definition->options.size(), 5u);
@@ -88,42 +66,18 @@ void expectExampleDefinition(const FirmwareDefinitionDocument& document, const S
   }
 }
 
-TEST(SimulatedFirmwareDefinitions, ValidatesWithoutIssues) {
-  const auto documents = SimulatedFirmwareDefinitions().documents();
-  ASSERT_EQ(documents.size(), std::size(kStocks));
-  for (std::size_t d = 0; d < documents.size(); ++d) {
-    SCOPED_TRACE(kStocks[d].document);
-    ASSERT_NO_FATAL_FAILURE(expectExampleDefinition(documents[d], kStocks[d]));
-  }
-}
-
-// The lab offers the newest first; each definition's stock package is the
-// one its catalog release downloads in simulation, and passes its checks.
-TEST(SimulatedFirmwareDefinitions, LoadIntoACatalogAndProveTheirStockUpdaters) {
+TEST(SimulatedFirmwareDefinitions, LoadsIntoACatalogAndProvesTheStockUpdater) {
   const auto catalog = DefinitionCatalog::load(SimulatedFirmwareDefinitions().documents());
   EXPECT_TRUE(catalog.rejected.empty());
-  ASSERT_EQ(catalog.definitions.size(), std::size(kStocks));
-  std::vector<std::string> offered;
-  for (const auto& definition : catalog.definitionsFor(KeyboardModel::tarok75())) {
-    offered.push_back(definition.id);
-  }
-  EXPECT_EQ(offered,
-            (std::vector<std::string>{"simulated-tarok75-0118", "simulated-tarok75-0117"}));
+  ASSERT_EQ(catalog.definitions.size(), 1u);
+  EXPECT_EQ(catalog.origins, std::vector<FirmwareDefinitionDocument::Origin>{
+                                 FirmwareDefinitionDocument::Origin::bundled});
+  EXPECT_EQ(catalog.definitionsFor(KeyboardModel::tarok75()).size(), 1u);
 
-  SimulatedStockCatalog releases(
-      SimulatedFirmwareCatalog(KeyboardModel::tarok75(), SimulatedCustomFirmware::updateVersion));
-  for (const auto& definition : catalog.definitions) {
-    SCOPED_TRACE(definition.id);
-    std::optional<FirmwareRelease> release;
-    for (const auto& listed : releases.releases({})) {
-      if (listed.name() == definition.firmware.catalogName) release = listed;
-    }
-    ASSERT_TRUE(release);
-    const auto package = FirmwareUpdateService::makePackage(
-        releases.download(*release, {}), FirmwarePackage::Source::localFile("stock.exe"),
-        std::nullopt, Diagnostics::disabled());
-    EXPECT_NO_THROW(definition.verifyStock(package));
-  }
+  const auto package = FirmwareUpdateService::makePackage(
+      SimulatedCustomFirmware::stockUpdater(), FirmwarePackage::Source::localFile("stock.exe"),
+      std::nullopt, Diagnostics::disabled());
+  EXPECT_NO_THROW(catalog.definitions[0].verifyStock(package));
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ TEST(SimulationScenario, DefaultScenario) {
   EXPECT_TRUE(s.charging);
   EXPECT_FALSE(s.wireless);
   EXPECT_EQ(s.firmwareVersion, 0x0117);
-  // The stock firmware the simulated custom-firmware definitions know.
-  EXPECT_EQ(s.firmwareCRC, SimulatedCustomFirmware::stockCRC);
+  EXPECT_EQ(s.firmwareCRC, 0xCFE1A03Eu);
+  EXPECT_NE(s.firmwareCRC, SimulatedCustomFirmware::stockCRC);
   EXPECT_EQ(s.rebootDelay, 1200ms);
   EXPECT_EQ(s.replyDelay, 0ns);
   EXPECT_EQ(s.otaReplyDelay, 0ns);
@@ -57,6 +57,9 @@ TEST(SimulationScenario, EachKeywordSimulatesTheOneThingItNames) {
        [](const Scenario& s) {
          return s.wireless && !s.charging && s.batteryPercent < Scenario{}.batteryPercent;
        }},
+      // The stock firmware the simulated custom-firmware definitions are made for.
+      {"customfw",
+       [](const Scenario& s) { return s.firmwareCRC == SimulatedCustomFirmware::stockCRC; }},
       {"qv30s", model(0x0079)},
       {"nbl", model(0x0077)},
       {"tarok98", model(KeyboardModel::tarok98().productID)},
@@ -77,9 +80,6 @@ TEST(SimulationScenario, EachKeywordSimulatesTheOneThingItNames) {
       }
     }
   }
-  // The keyboard that make run starts by default: the default one, whose
-  // stock firmware the custom-firmware lab knows.
-  EXPECT_EQ(parseSimulationScenario("customfw"), Scenario{});
   EXPECT_EQ(parseSimulationScenario("qv30s").model.name, "VE DARUV 3.0I RE ZOV");
   EXPECT_EQ(parseSimulationScenario("nbl").model.name, "DU VADIR 3.0I VE VID");
   EXPECT_EQ(parseSimulationScenario("receiver").model.kind, KeyboardModel::Kind::receiver);
@@ -111,9 +111,7 @@ TEST(SimulationScenario, TheRunScriptOffersEveryKeywordAndStartsOneWhereEverySec
   std::set<std::string> offered;
   std::istringstream names(list[1].str());
   for (std::string name; names >> name;) {
-    if (name != "customfw") {
-      EXPECT_NE(parseSimulationScenario(name), Scenario{}) << name << " is no keyword";
-    }
+    EXPECT_NE(parseSimulationScenario(name), Scenario{}) << name << " is no keyword";
     offered.insert(name);
   }
   EXPECT_EQ(offered,

@@ -67,7 +67,7 @@ TEST(SimulatedOTATarget, VersionQueryByScenario) {
     std::uint16_t release;
     std::uint32_t crc;
   };
-  for (const Case& c : {Case{"", 0x0117, 0x675ED3B0}, Case{"customfw", 0x0117, 0x675ED3B0}}) {
+  for (const Case& c : {Case{"", 0x0117, 0xCFE1A03E}, Case{"customfw", 0x0117, 0x675ED3B0}}) {
     auto hub = makeHub(parseSimulationScenario(c.keyword));
     const Bytes reply = sendAll(*hub, {protocol().versionQuery()});
     ASSERT_EQ(reply.size(), 64u);
@@ -149,7 +149,7 @@ TEST(SimulatedOTATarget, FailedTransfersKeepTheFirmware) {
     EXPECT_EQ(endResult(sendAll(*hub, c.frames)), 0x01) << c.name;
     EXPECT_EQ(hub->otaState(), SimulatedKeyboardHub::OTAState{}) << c.name;
     EXPECT_EQ(hub->releaseNumber(), 0x0117) << c.name;
-    EXPECT_EQ(hub->firmwareCRC(), 0x675ED3B0u) << c.name;
+    EXPECT_EQ(hub->firmwareCRC(), 0xCFE1A03Eu) << c.name;
     EXPECT_EQ(hub->keyboards().size(), 1u) << c.name;
   }
 }

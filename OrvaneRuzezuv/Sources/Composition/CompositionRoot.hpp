@@ -22,7 +22,6 @@
 #include "OrvaneCore/Firmware/FirmwareWriteGate.hpp"
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Dependencies/PreferencesStore.hpp"
-#include "OrvaneSimulation/SimulatedCustomFirmware.hpp"
 #include "OrvaneStack/KeyboardStack.hpp"
 
 namespace orvane {
@@ -64,9 +63,8 @@ class CompositionRoot {
 
   // How long a catalog answer is reused.
   static constexpr std::chrono::seconds kCatalogLifetime{300};
-  // The version of the simulated catalog's release: the stock image whose
-  // definition lets the custom-firmware lab follow an official update.
-  static constexpr std::uint16_t kSimulatedCatalogVersion = SimulatedCustomFirmware::updateVersion;
+  // The version of the simulated catalog's release.
+  static constexpr std::uint16_t kSimulatedCatalogVersion = 0x0118;
   static constexpr std::int64_t kFlashHistoryLimit = 200;
   static constexpr const char* kNoCatalogText =
       "这个版本没有配置官方固件目录，无法在线获取固件；请选择本地升级包";

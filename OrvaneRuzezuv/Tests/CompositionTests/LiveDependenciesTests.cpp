@@ -13,7 +13,6 @@
 #include "CompositionTests/CompositionTestSupport.hpp"
 #include "OrvaneCore/Concurrency/TaskContext.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
-#include "OrvaneSimulation/SimulatedCustomFirmware.hpp"
 #include "OrvaneTestSupport/Eventually.hpp"
 #include "OrvaneTestSupport/FileContents.hpp"
 #include "OrvaneTestSupport/ThrownError.hpp"
@@ -201,8 +200,7 @@ TEST_F(LiveDependenciesTest, BothFirmwareClientsAskTheRootsGateBeforeAWrite) {
 
 TEST_F(LiveDependenciesTest, TheCustomFirmwareLabWorksOverItsOwnFolder) {
   const DefinitionCatalog catalog = dependencies.customFirmwareClient.loadDefinitions();
-  // One per stock image the simulation puts on a keyboard.
-  ASSERT_EQ(catalog.definitions.size(), SimulatedCustomFirmware::stockVersions.size());
+  ASSERT_EQ(catalog.definitions.size(), 1u);
   EXPECT_TRUE(catalog.rejected.empty());
   // The simulated definitions come with the keyboard: no folder is read.
   EXPECT_EQ(dependencies.customFirmwareClient.definitionsFolder, std::nullopt);

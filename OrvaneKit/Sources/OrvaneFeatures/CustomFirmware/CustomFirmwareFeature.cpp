@@ -71,34 +71,6 @@ const FirmwareDefinition* CustomFirmwareFeature::State::currentDefinition() cons
   return nullptr;
 }
 
-std::optional<std::string> CustomFirmwareFeature::State::preferredDefinitionID() const {
-  const auto available = availableDefinitions();
-  if (available.empty()) return std::nullopt;
-  const auto offered = [&](const std::string& id) {
-    return std::any_of(available.begin(), available.end(),
-                       [&](const FirmwareDefinition& d) { return d.id == id; });
-  };
-  if (const auto firmware = installedFirmware()) {
-    const std::string* builtOn = std::visit(
-        Overloaded{
-            [](const InstalledFirmware::Stock& stock) { return &stock.definitionID; },
-            [](const InstalledFirmware::Variant& variant) { return &variant.definitionID; },
-            [](const InstalledFirmware::EarlierBuild& build) { return &build.record.definitionID; },
-            [](const InstalledFirmware::Unknown&) -> const std::string* { return nullptr; },
-        },
-        firmware->value);
-    if (builtOn != nullptr && offered(*builtOn)) return *builtOn;
-  }
-  // A build made elsewhere keeps the version of the stock image it was made
-  // from.
-  if (const DeviceFirmwareStatus* status = device.value()) {
-    for (const auto& definition : available) {
-      if (definition.firmware.versionCode == status->version) return definition.id;
-    }
-  }
-  return available.front().id;
-}
-
 std::vector<FirmwareVariant> CustomFirmwareFeature::State::currentVariants() const {
   const Library* loaded = library.value();
   if (!definitionID || loaded == nullptr) return {};
@@ -188,7 +160,10 @@ CustomFirmwareFeature::E CustomFirmwareFeature::core(State& state, const Action&
           [&](const Task&) { return task(state); },
           [&](const CatalogLoaded& loaded) { return catalogLoaded(state, loaded); },
           [&](const LibraryLoaded& loaded) { return libraryLoaded(state, loaded); },
-          [&](const DeviceLoaded& loaded) { return deviceLoaded(state, loaded); },
+          [&](const DeviceLoaded& loaded) -> E {
+            state.device = loadable(loaded.result);
+            return {};
+          },
           [&](const SelectDefinition& select) { return selectDefinition(state, select); },
           [&](const ReadDevice&) { return readDevice(state); },
           [&](const ReloadLibrary&) { return reloadLibrary(state); },
@@ -264,27 +239,11 @@ CustomFirmwareFeature::E CustomFirmwareFeature::catalogLoaded(State& state,
   state.catalog = loadable(action.result);
   state.definitionsFolder = dependencies_->customFirmwareClient.definitionsFolder;
   if (state.currentDefinition() != nullptr) return {};
-  state.definitionID = state.preferredDefinitionID();
-  state.isDefinitionChosenByUser = false;
+  const auto available = state.availableDefinitions();
+  state.definitionID =
+      available.empty() ? std::nullopt : std::optional<std::string>(available.front().id);
   state.select(firstID(state.currentVariants()));
   return {};
-}
-
-CustomFirmwareFeature::E CustomFirmwareFeature::deviceLoaded(State& state,
-                                                             const DeviceLoaded& action) {
-  state.device = loadable(action.result);
-  // The lab's own choice, made before the keyboard was read, moves to the
-  // definition the keyboard runs, so that an install does not change its
-  // version behind the user's back; unless the move would drop an edit, a
-  // stock image or an install. A failed read tells nothing.
-  if (state.isDefinitionChosenByUser || state.isWorking() || state.install ||
-      !state.stock.isIdle() || (state.editor && state.editor->isEditing()) ||
-      state.device.value() == nullptr) {
-    return {};
-  }
-  auto preferred = state.preferredDefinitionID();
-  if (!preferred || preferred == state.definitionID) return {};
-  return changeDefinition(state, std::move(*preferred));
 }
 
 CustomFirmwareFeature::E CustomFirmwareFeature::libraryLoaded(State& state,
@@ -315,24 +274,16 @@ CustomFirmwareFeature::E CustomFirmwareFeature::libraryLoaded(State& state,
 
 CustomFirmwareFeature::E CustomFirmwareFeature::selectDefinition(State& state,
                                                                  const SelectDefinition& action) {
-  if (state.isWorking()) return {};
+  if (state.isWorking() || state.definitionID == action.id) return {};
   const auto available = state.availableDefinitions();
   if (std::none_of(available.begin(), available.end(),
                    [&](const FirmwareDefinition& d) { return d.id == action.id; })) {
     return {};
   }
-  // Picking the definition the lab had chosen keeps it as well.
-  state.isDefinitionChosenByUser = true;
-  if (state.definitionID == action.id) return {};
-  return changeDefinition(state, action.id);
-}
-
-CustomFirmwareFeature::E CustomFirmwareFeature::changeDefinition(State& state, std::string id) {
-  state.definitionID = std::move(id);
+  state.definitionID = action.id;
   state.stock = Loadable<FirmwarePackage>::idle();
   state.install.reset();
   state.select(firstID(state.currentVariants()));
-  // A stock request for the previous definition stops.
   return E::cancel(CancelID::stock);
 }
 

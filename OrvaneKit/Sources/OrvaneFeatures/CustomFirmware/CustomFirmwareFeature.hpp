@@ -140,9 +140,6 @@ class CustomFirmwareFeature {
     // set with the catalog, none when no folder is read.
     std::optional<std::filesystem::path> definitionsFolder;
     std::optional<std::string> definitionID;
-    // The user picked definitionID. Until then the choice is the lab's own,
-    // and it follows the firmware the keyboard is read to run.
-    bool isDefinitionChosenByUser = false;
     // The chosen definition's stock package, already proven against it.
     Loadable<FirmwarePackage> stock;
     Loadable<Library> library;
@@ -165,12 +162,6 @@ class CustomFirmwareFeature {
     // The available definition whose id is definitionID; null when none is.
     // Points into `catalog`.
     const FirmwareDefinition* currentDefinition() const;
-    // The definition the lab chooses by itself: the available one that the
-    // keyboard's firmware was built on (its stock image, a saved variant or a
-    // flash record carries the CRC read, or else its stock version is the
-    // version read), or the first available when the keyboard has not been
-    // read or runs none of them; none when none is available.
-    std::optional<std::string> preferredDefinitionID() const;
     // The loaded library's variants of definitionID, in library order.
     std::vector<FirmwareVariant> currentVariants() const;
     // What the keyboard's CRC is recognised as, once the device and the
@@ -325,10 +316,7 @@ class CustomFirmwareFeature {
   E task(State& state);
   E catalogLoaded(State& state, const CatalogLoaded& action);
   E libraryLoaded(State& state, const LibraryLoaded& action);
-  E deviceLoaded(State& state, const DeviceLoaded& action);
   E selectDefinition(State& state, const SelectDefinition& action);
-  // Makes `id` the chosen definition, without its stock image and install.
-  E changeDefinition(State& state, std::string id);
   E readDevice(State& state);
   E reloadLibrary(State& state);
   E fetchStock(State& state);

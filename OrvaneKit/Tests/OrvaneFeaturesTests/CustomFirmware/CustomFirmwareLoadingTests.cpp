@@ -156,6 +156,46 @@ TEST_F(CustomFirmwareLoading, ACatalogKeepsTheChosenDefinitionOrDropsAStaleOne) 
   }
 }
 
+// The catalog's first definition for the model is chosen whatever the
+// keyboard runs, and a read of the keyboard, before the catalog or after it,
+// only shows what it runs: the choice is the user's to change.
+TEST_F(CustomFirmwareLoading, TheKeyboardsFirmwareDoesNotChooseTheDefinition) {
+  Lab::Library withOlderBuild = library();
+  withOlderBuild.variants[2].builtCRC = 0x3333CCCC;
+  const struct {
+    const char* label;
+    Lab::Library library;
+    DeviceFirmwareStatus device;
+  } cases[] = {
+      {"the older definition's stock image", library(), {0x0110, 0x0000AB10}},
+      {"a saved variant of the older definition", withOlderBuild, {0x0110, 0x3333CCCC}},
+      {"an unknown build of the older version", library(), {0x0110, 0x5555EEEE}},
+  };
+  const auto chooseTheFirst = [](State& s) {
+    s.catalog = Loadable<DefinitionCatalog>::loaded(catalog());
+    s.definitionID = "tarok75-0117";
+    s.select(uuid(1));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    State initial(wiredKeyboard());
+    initial.library = Loadable<Lab::Library>::loaded(c.library);
+    const auto read = [&](State& s) {
+      s.device = Loadable<DeviceFirmwareStatus>::loaded(c.device);
+    };
+    {
+      TestStore<Lab> store(initial, lab());
+      store.send(Lab::CatalogLoaded{catalog()}, chooseTheFirst);
+      store.send(Lab::DeviceLoaded{c.device}, read);
+    }
+    {
+      TestStore<Lab> store(initial, lab());
+      store.send(Lab::DeviceLoaded{c.device}, read);
+      store.send(Lab::CatalogLoaded{catalog()}, chooseTheFirst);
+    }
+  }
+}
+
 TEST_F(CustomFirmwareLoading, ALibraryReloadKeepsUnsavedEditsOnTheReloadedVariant) {
   State initial = loadedState();
   initial.editor->rename("周末");
@@ -275,7 +315,6 @@ TEST_F(CustomFirmwareLoading, ChoosingADefinitionResetsItsStockAndStopsARunningR
              [](State& s) { s.stock = Loadable<FirmwarePackage>::loading(); });
   store.send(Lab::SelectDefinition{"tarok75-0110"}, [](State& s) {
     s.definitionID = "tarok75-0110";
-    s.isDefinitionChosenByUser = true;
     s.stock = Loadable<FirmwarePackage>::idle();
     s.install.reset();
     s.select(uuid(3));
@@ -287,14 +326,12 @@ TEST_F(CustomFirmwareLoading, ChoosingADefinitionResetsItsStockAndStopsARunningR
 TEST_F(CustomFirmwareLoading, ChoosingADefinitionIsIgnoredWhenNothingWouldChange) {
   State writing = loadedState();
   writing.phase = Phase::flashing(1, 2, 3);
-  State picked = loadedState();
-  picked.isDefinitionChosenByUser = true;
   const struct {
     const char* label;
     State state;
     std::string id;
   } cases[] = {
-      {"the same definition", picked, "tarok75-0117"},
+      {"the same definition", loadedState(), "tarok75-0117"},
       {"another model's definition", loadedState(), "other-0100"},
       {"an unknown id", loadedState(), "nope"},
       {"during a write", writing, "tarok75-0110"},
@@ -304,6 +341,26 @@ TEST_F(CustomFirmwareLoading, ChoosingADefinitionIsIgnoredWhenNothingWouldChange
     TestStore<Lab> store(c.state, lab());
     store.send(Lab::SelectDefinition{c.id});
   }
+}
+
+// Picking the definition already chosen stops nothing: its stock request
+// goes on and delivers.
+TEST_F(CustomFirmwareLoading, ChoosingTheChosenDefinitionKeepsItsStockRequest) {
+  Gate stockGate;
+  client.stockPackage = [&](const FirmwareDefinition&) {
+    stockGate.wait();
+    return stockPackage();
+  };
+  State initial = loadedState();
+  initial.stock = Loadable<FirmwarePackage>::idle();
+  TestStore<Lab> store(initial, lab());
+  store.send(Lab::FetchStockTapped{},
+             [](State& s) { s.stock = Loadable<FirmwarePackage>::loading(); });
+  store.send(Lab::SelectDefinition{"tarok75-0117"});
+  stockGate.open();
+  store.receive<Lab::StockLoaded>(
+      [](State& s) { s.stock = Loadable<FirmwarePackage>::loaded(stockPackage()); });
+  store.finish();
 }
 
 TEST_F(CustomFirmwareLoading, AFileImportReplacesAPendingDownload) {

@@ -82,7 +82,6 @@ inline void to_json(Json& json, const CustomFirmwareFeature::State& state) {
         return Json{{"definitions", ids}, {"rejected", catalog.rejected.size()}};
       });
   json["definitionID"] = state.definitionID ? Json(*state.definitionID) : Json();
-  json["isDefinitionChosenByUser"] = state.isDefinitionChosenByUser;
   json["stock"] =
       testing::customfirmware::describeLoadable(state.stock, [](const FirmwarePackage& package) {
         return Json("package " + package.id.description() + " " + package.displayName());
