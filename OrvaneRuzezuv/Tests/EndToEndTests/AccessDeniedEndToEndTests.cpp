@@ -7,9 +7,10 @@
 #include "EndToEndFixture.hpp"
 
 // A keyboard this user may not open (the scenario `denied`: no udev rule),
-// as a new user meets it: the overview says so once and claims no working
-// connection, and the key tester's two buttons answer, the rule's window
-// opening in simulation as it does for a real keyboard.
+// as a new user meets it: the overview gives the reason in its note and in
+// every value it could not read, the keyboard still shown attached, and the
+// key tester's two buttons answer, the rule's window opening in simulation
+// as it does for a real keyboard.
 
 namespace orvane::e2e {
 namespace {
@@ -17,6 +18,13 @@ namespace {
 class AccessDenied : public OnScreen {
  protected:
   AccessDenied() { scenario = "denied"; }
+
+  // Pixels in the warning colour once the note and the failed values show
+  // the message, and in the success colour for the card's dot and the
+  // badge: each well below what the screen shows, well above what a single
+  // symbol or dot would give.
+  static constexpr int kRefusedReadPixels = 1500;
+  static constexpr int kAttachedPixels = 40;
 
   // The main window on the keyboard's overview, in focus. (The tool cannot
   // tell when the program is up: it is refused the keyboard too.)
@@ -40,7 +48,7 @@ class AccessDenied : public OnScreen {
 
   // The overview, the key tester before and after "请求权限", and the
   // window "查看 udev 规则" opens, taken as "<prefix>-…".
-  void walkThrough(const std::string& prefix, const QColor& success,
+  void walkThrough(const std::string& prefix, const QColor& success, const QColor& warning,
                    std::optional<QColor> background = std::nullopt) {
     std::unique_ptr<ChildProcess> application;
     const std::string main = openTheOverview(application);
@@ -56,10 +64,19 @@ class AccessDenied : public OnScreen {
           10s));
     }
 
-    // Once the read has been refused, nothing is green: neither the device
-    // card's dot nor the header's badge says the connection works.
-    const QImage overview = screenshot(prefix + "-overview", main);
-    EXPECT_LE(pixelsNear(overview, success, 24), 4) << "a connection shown as working";
+    // Once the read has been refused, its reason stands in the note and in
+    // each tile and row it left unread, in the warning colour; the device
+    // card's dot and the header's badge still show the keyboard attached.
+    QImage overview;
+    EXPECT_TRUE(eventually(
+        [&] {
+          overview = screenshot(prefix + "-overview", main);
+          return pixelsNear(overview, warning, 24) > kRefusedReadPixels;
+        },
+        10s))
+        << "the refused read is not shown";
+    EXPECT_GE(pixelsNear(overview, success, 24), kAttachedPixels)
+        << "the attached keyboard is not shown connected";
 
     // The sidebar's rows follow the overview's in the focus chain.
     keys({"Tab", "Tab", "space"});
@@ -85,13 +102,14 @@ class AccessDenied : public OnScreen {
   }
 };
 
-TEST_F(AccessDenied, TheOverviewSaysItOnceAndTheKeyTesterLeadsToTheRule) {
-  walkThrough("e2e-denied", QColor(0x16, 0xA3, 0x4A));
+TEST_F(AccessDenied, TheOverviewGivesTheReasonAndTheKeyTesterLeadsToTheRule) {
+  walkThrough("e2e-denied", QColor(0x16, 0xA3, 0x4A), QColor(0xC2, 0x41, 0x0C));
 }
 
 TEST_F(AccessDenied, TheSameInTheDarkAppearance) {
   auto portal = startPortal(1);
-  walkThrough("e2e-dark-denied", QColor(0x4A, 0xDE, 0x80), QColor(0x1B, 0x1A, 0x19));
+  walkThrough("e2e-dark-denied", QColor(0x4A, 0xDE, 0x80), QColor(0xFB, 0xBF, 0x24),
+              QColor(0x1B, 0x1A, 0x19));
 }
 
 }  // namespace

@@ -17,13 +17,7 @@ DeviceCardPresentation DeviceCardPresentation::make(const AppFeature::State& sta
   }
   const KeyboardFeature::State& page = *state.detail;
   card.title = page.keyboard.displayName();
-  if (page.isConnected && page.info.accessDenied) {
-    // Attached, but nothing on its page can be read: the card does not
-    // look like a working connection.
-    card.status = Status::accessDenied;
-    card.identifier = "sidebar.keyboard";
-    card.subtitle = transportText(page.keyboard) + " · 无访问权限";
-  } else if (page.isConnected) {
+  if (page.isConnected) {
     card.status = Status::connected;
     card.identifier = "sidebar.keyboard";
     card.subtitle = transportText(page.keyboard) + " · 固件 " +

@@ -13,9 +13,8 @@ namespace orvane {
 
 // What the main window's device card shows, from the root state.
 struct DeviceCardPresentation {
-  // No page; the shown keyboard attached; attached but this user may not
-  // open it; the shown keyboard gone.
-  enum class Status { noKeyboard, connected, accessDenied, disconnected };
+  // No page; the shown keyboard attached; the shown keyboard gone.
+  enum class Status { noKeyboard, connected, disconnected };
   // One keyboard of the picker, in list order.
   struct Item {
     KeyboardID id;
@@ -31,8 +30,7 @@ struct DeviceCardPresentation {
   std::string identifier;
   // "未连接键盘", or the keyboard's display name (its last one once gone).
   std::string title;
-  // "等待 USB 连接", "USB · 固件 0.1.1.7", "USB · 无访问权限" or
-  // "已断开 · 显示上次读取的信息".
+  // "等待 USB 连接", "USB · 固件 0.1.1.7" or "已断开 · 显示上次读取的信息".
   std::string subtitle;
   // With a page and at least two keyboards connected: the card is a menu of
   // them (and shows its chevron).

@@ -27,11 +27,6 @@ bool passes(const std::optional<KeyboardID>& carried, const KeyboardID& current)
 
 std::string unsupportedModelMessage() { return message(OrvaneError::unsupportedModel()); }
 
-bool deniesAccess(const Error& error) {
-  const auto* device = error.as<OrvaneError>();
-  return device != nullptr && device->is<OrvaneError::AccessDenied>();
-}
-
 }  // namespace
 
 const KeyboardModel* DeviceInfoFeature::State::model() const {
@@ -160,13 +155,11 @@ DeviceInfoFeature::E DeviceInfoFeature::vendorLoaded(State& state, const VendorL
     state.vendor.take(*snapshot);
     state.lastUpdated = dependencies_->now();
     state.refreshError.reset();
-    state.accessDenied = false;
     return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::success);
   }
-  const Error& error = std::get<Error>(loaded.result);
-  state.vendor.fail(error.userFacingMessage());
-  state.refreshError = error.userFacingMessage();
-  state.accessDenied = deniesAccess(error);
+  const std::string& message = std::get<Error>(loaded.result).userFacingMessage();
+  state.vendor.fail(message);
+  state.refreshError = message;
   return resultEvent(DiagnosticOperation::resultApplied, DiagnosticOutcome::failed);
 }
 

@@ -59,11 +59,6 @@ class DeviceInfoFeature {
     std::optional<std::chrono::sys_seconds> lastUpdated;
     // The message of the last failed vendor read.
     std::optional<std::string> refreshError;
-    // The last vendor read failed because this user may not open the
-    // keyboard (no udev rule): what the overview and the device card show
-    // of the connection and the update offer must not look healthy. A read
-    // that gets through, or fails otherwise, clears it.
-    bool accessDenied = false;
 
     // The keyboard's catalog row; null for a keyboard the catalog does not know.
     const KeyboardModel* model() const;

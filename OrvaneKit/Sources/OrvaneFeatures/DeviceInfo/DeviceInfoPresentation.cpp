@@ -76,7 +76,6 @@ std::string brightnessText(const ProfileConfig& profile) {
 
 DetailGroup deviceGroup(const State& state, const KeyboardModel* model) {
   const KeyboardSummary& keyboard = state.keyboard;
-  const Loadable<VendorSnapshot> vendor = explained(state.vendor, state);
   DetailGroup group{"设备", {}};
   auto& rows = group.rows;
   rows.push_back({"型号", "info.model", std::nullopt, DetailRow::Load::none, "",
@@ -104,7 +103,7 @@ DetailGroup deviceGroup(const State& state, const KeyboardModel* model) {
       return snapshot.status ? orvane::text(snapshot.status->mode) : std::string("—");
     };
     rows.push_back(loadingRow(
-        "工作模式", "info.mode", vendor,
+        "工作模式", "info.mode", state.vendor,
         [&](const VendorSnapshot& snapshot) { return plain(modeText(snapshot)); }, modeText));
   }
   if (keyboard.serialNumber) {
@@ -117,12 +116,11 @@ DetailGroup deviceGroup(const State& state, const KeyboardModel* model) {
 DetailGroup profileGroup(const State& state, const KeyboardModel& model) {
   DetailGroup group{"当前配置档", {}};
   auto& rows = group.rows;
-  const Loadable<VendorSnapshot> vendor = explained(state.vendor, state);
   // A row of the active profile whose value is a text.
   auto textRow = [&](std::string title, std::string id, auto describe) {
     auto spoken = [&](const VendorSnapshot& snapshot) { return describe(activeBlock(snapshot)); };
     return loadingRow(
-        std::move(title), std::move(id), vendor,
+        std::move(title), std::move(id), state.vendor,
         [&](const VendorSnapshot& snapshot) { return plain(spoken(snapshot)); }, spoken);
   };
   if (model.lighting != KeyboardModel::Lighting::none) {
@@ -130,7 +128,7 @@ DetailGroup profileGroup(const State& state, const KeyboardModel& model) {
   }
   if (model.lighting == KeyboardModel::Lighting::rgb) {
     rows.push_back(loadingRow(
-        "灯效颜色", "info.color", vendor,
+        "灯效颜色", "info.color", state.vendor,
         [](const VendorSnapshot& snapshot) {
           const ProfileConfig profile = activeBlock(snapshot);
           if (profile.randomColor()) return plain("随机颜色");
@@ -154,9 +152,9 @@ DetailGroup profileGroup(const State& state, const KeyboardModel& model) {
   }));
   rows.push_back(textRow("按键锁定", "info.keyLocks", keyLockText));
   if (model.isWireless) {
-    DetailRow indicator{"指示灯颜色", std::nullopt, std::nullopt, loadOf(vendor), "", {}};
-    if (const std::string* message = vendor.failureMessage()) indicator.failure = *message;
-    if (const VendorSnapshot* snapshot = vendor.value()) {
+    DetailRow indicator{"指示灯颜色", std::nullopt, std::nullopt, loadOf(state.vendor), "", {}};
+    if (const std::string* message = state.vendor.failureMessage()) indicator.failure = *message;
+    if (const VendorSnapshot* snapshot = state.vendor.value()) {
       const auto slots = activeBlock(*snapshot).colorSlots();
       indicator.value.swatches.assign(slots.begin(), slots.end());
     }
@@ -174,7 +172,7 @@ DetailGroup firmwareGroup(const State& state, const KeyboardModel* model) {
   if (model != nullptr && model->ota) {
     auto crc = [](const DeviceFirmwareStatus& status) { return format("0x%08X", status.crc); };
     rows.push_back(loadingRow(
-        "镜像 CRC", "info.crc", explained(state.firmware, state),
+        "镜像 CRC", "info.crc", state.firmware,
         [&](const DeviceFirmwareStatus& status) {
           return DetailValue{.text = crc(status), .monospaced = true};
         },
@@ -186,7 +184,7 @@ DetailGroup firmwareGroup(const State& state, const KeyboardModel* model) {
   const bool newer = state.updateAvailable() == std::optional<bool>(true);
   using Release = std::optional<FirmwareRelease>;
   rows.push_back(loadingRow(
-      "云端最新", "info.latest", explained(state.latestRelease, state),
+      "云端最新", "info.latest", state.latestRelease,
       [&](const Release& latest) {
         if (!latest) return DetailValue{.text = "目录中没有该型号的固件", .secondary = true};
         return DetailValue{.text = latest->versionName() + "  (" + latest->name() + ")",
@@ -224,12 +222,7 @@ Header header(const State& state, const std::optional<std::string>& readTime) {
       result.lighting.color = profile.color();
     }
   }
-  if (state.isConnected && state.accessDenied) {
-    // Attached, but nothing can be read from or written to it.
-    result.connectionText = "无访问权限";
-    result.connectionTone = BadgeTone::warning;
-    result.connectionSymbol = "hand.raised.fill";
-  } else if (state.isConnected) {
+  if (state.isConnected) {
     result.connectionText = "已连接";
     result.connectionTone = BadgeTone::success;
     result.connectionSymbol = "circle.fill";
@@ -248,9 +241,7 @@ bool updatesInApp(const KeyboardModel* model) {
 }
 
 std::optional<UpdateCard> updateCard(const State& state) {
-  if (state.accessDenied || state.updateAvailable() != std::optional<bool>(true)) {
-    return std::nullopt;
-  }
+  if (state.updateAvailable() != std::optional<bool>(true)) return std::nullopt;
   const FirmwareRelease& release = **state.latestRelease.value();
   const bool inApp = updatesInApp(state.model());
   return UpdateCard{"有新固件 " + release.versionName(),

@@ -20,20 +20,6 @@ namespace orvane {
 // that the widgets only draw. Pure functions of the state.
 namespace DeviceInfoPresentation {
 
-// The overview explains a failed read once, in the note under the header
-// ("刷新失败：…"): every value whose read failed with that same message
-// shows this short text instead of repeating it.
-inline constexpr const char* kExplainedFailure = "读取失败";
-
-// `loadable` as the overview shows it: failed with kExplainedFailure when
-// the refresh-error note already gives its message.
-template <class T>
-Loadable<T> explained(const Loadable<T>& loadable, const DeviceInfoFeature::State& state) {
-  const std::string* message = loadable.failureMessage();
-  if (message == nullptr || state.refreshError != *message) return loadable;
-  return Loadable<T>::failed(kExplainedFailure);
-}
-
 // MARK: Header card
 
 struct Header {
@@ -64,8 +50,7 @@ struct UpdateCard {
 
   friend bool operator==(const UpdateCard&, const UpdateCard&) = default;
 };
-// Only while a newer release is known and the keyboard can be opened (an
-// update could not be written to it otherwise).
+// Only while a newer release is known.
 std::optional<UpdateCard> updateCard(const DeviceInfoFeature::State& state);
 
 // MARK: Status tiles

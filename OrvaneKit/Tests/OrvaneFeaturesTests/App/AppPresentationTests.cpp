@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "App/AppTestSupport.hpp"
+#include "OrvaneCore/Domain/OrvaneError.hpp"
+#include "OrvaneFeatures/Support/Result.hpp"
 
 namespace orvane::testing::app {
 namespace {
@@ -37,8 +39,12 @@ TEST(DeviceCardPresentationTest, NamesTheShownKeyboardItsLinkAndFirmwareOrWaits)
   };
   AF::State gone = showing({usb});
   gone.detail->isConnected = false;
+  // A keyboard whose read was refused is still attached: the card has no
+  // state of its own for it.
   AF::State refused = showing({usb});
-  refused.detail->info.accessDenied = true;
+  const std::string reason = Error(OrvaneError::accessDenied()).userFacingMessage();
+  refused.detail->info.vendor = Loadable<VendorSnapshot>::failed(reason);
+  refused.detail->info.refreshError = reason;
   AF::State goneRefused = refused;
   goneRefused.detail->isConnected = false;
   const std::vector<Case> cases{
@@ -52,9 +58,8 @@ TEST(DeviceCardPresentationTest, NamesTheShownKeyboardItsLinkAndFirmwareOrWaits)
        "连接方式未知 · 固件 0.A.0.F"},
       {"gone", gone, Card::Status::disconnected, "sidebar.disconnectedKeyboard",
        "已断开 · 显示上次读取的信息"},
-      {"access refused", refused, Card::Status::accessDenied, "sidebar.keyboard",
-       "USB · 无访问权限"},
-      {"gone, access refused", goneRefused, Card::Status::disconnected,
+      {"read refused", refused, Card::Status::connected, "sidebar.keyboard", "USB · 固件 0.1.1.7"},
+      {"gone, read refused", goneRefused, Card::Status::disconnected,
        "sidebar.disconnectedKeyboard", "已断开 · 显示上次读取的信息"},
   };
   for (const Case& c : cases) {

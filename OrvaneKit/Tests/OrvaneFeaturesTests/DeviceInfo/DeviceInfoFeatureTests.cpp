@@ -28,7 +28,6 @@ void to_json(Json& json, const DeviceInfoFeature::State& state) {
            {"latestRelease", loadPhase(state.latestRelease)},
            {"lastUpdated", state.lastUpdated ? state.lastUpdated->time_since_epoch().count() : -1},
            {"refreshError", state.refreshError.value_or("none")},
-           {"accessDenied", state.accessDenied},
            {"revision", state.vendor.revision},
            {"generation", state.vendor.generation},
            {"pending", state.vendor.pending.size()}};
@@ -396,50 +395,6 @@ TEST_F(DeviceInfoFeatureTest, RefreshWithASnapshotShownKeepsItAndAWiredModelRead
   test.finish();
 }
 
-TEST_F(DeviceInfoFeatureTest, AReadRefusedForLackOfAccessIsMarkedUntilAReadGetsThrough) {
-  struct Case {
-    const char* name;
-    std::optional<OrvaneError> failure;
-    bool before;
-    bool after;
-  };
-  const Case cases[] = {
-      {"refused", OrvaneError::accessDenied(), false, true},
-      // The keyboard opened, so access is there, whatever failed then.
-      {"timed out", OrvaneError::timeout("键盘"), true, false},
-      {"read", std::nullopt, true, false},
-  };
-  for (const Case& item : cases) {
-    SCOPED_TRACE(item.name);
-    // A wired model: no firmware read beside the vendor read.
-    dependencies.keyboardClient.vendorSnapshot = [&](const KeyboardSummary&) {
-      if (item.failure) throw *item.failure;
-      return snapshot(80);
-    };
-    Reply<void> catalog;
-    dependencies.firmwareClient.latestRelease = [catalog](const KeyboardModel&) mutable {
-      catalog.wait(TaskContext::current().stopToken);
-      return Release(release());
-    };
-    State state = loaded(wiredKeyboard());
-    state.accessDenied = item.before;
-    auto test = store(state);
-    test.send(F::Refresh{}, [](State& s) { s.vendor.generation = 1; });
-    test.receive<F::VendorLoaded>([&](State& s) {
-      if (item.failure) {
-        s.refreshError = Error(*item.failure).userFacingMessage();
-      } else {
-        s.vendor = Loadable<VendorSnapshot>::loaded(snapshot(80));
-        s.lastUpdated = date;
-      }
-      s.accessDenied = item.after;
-    });
-    catalog.succeed();
-    test.receive<F::ReleaseLoaded>();
-    test.finish();
-  }
-}
-
 TEST_F(DeviceInfoFeatureTest, AFailedReadAfterASuccessfulOneKeepsTheSnapshot) {
   dependencies.keyboardClient.vendorSnapshot = [](const KeyboardSummary&) -> VendorSnapshot {
     throw OrvaneError::timeout("键盘");
@@ -478,36 +433,57 @@ TEST_F(DeviceInfoFeatureTest, AFailedReadAfterASuccessfulOneKeepsTheSnapshot) {
 }
 
 TEST_F(DeviceInfoFeatureTest, AFirstReadThatFailsShowsTheMessage) {
-  dependencies.keyboardClient.vendorSnapshot = [](const KeyboardSummary&) -> VendorSnapshot {
-    throw OrvaneError::unsupportedModel();
+  struct Case {
+    const char* name;
+    OrvaneError vendorFailure;
+    std::string message;
+    std::optional<OrvaneError> firmwareFailure;
   };
-  dependencies.keyboardClient.firmwareStatus = [](const KeyboardSummary&) { return kFirmware; };
-  Reply<void> catalog;
-  dependencies.firmwareClient.latestRelease = [catalog](const KeyboardModel&) mutable {
-    catalog.wait(TaskContext::current().stopToken);
-    return Release();
+  const Case cases[] = {
+      {"vendor read failed", OrvaneError::unsupportedModel(), "该型号尚未适配", std::nullopt},
+      // No udev rule: every read is refused, a failure like any other, its
+      // message in the note and in both values.
+      {"access refused", OrvaneError::accessDenied(),
+       Error(OrvaneError::accessDenied()).userFacingMessage(), OrvaneError::accessDenied()},
   };
-  State state(wirelessKeyboard());
-  state.vendor = Loadable<VendorSnapshot>::failed("上次");
-  state.vendor.pending = {ConfigurationChange::profile(profileBlock(1))};
-  auto test = store(state);
-  test.send(F::Refresh{}, [](State& s) {
-    s.vendor = Loadable<VendorSnapshot>::loading();
-    s.firmware = Loadable<DeviceFirmwareStatus>::loading();
-    s.latestRelease = Loadable<Release>::loading();
-    s.vendor.pending.clear();
-    s.vendor.generation = 1;
-  });
-  test.receive<F::VendorLoaded>([](State& s) {
-    s.vendor = Loadable<VendorSnapshot>::failed("该型号尚未适配");
-    s.refreshError = "该型号尚未适配";
-  });
-  test.receive<F::FirmwareLoaded>(
-      [](State& s) { s.firmware = Loadable<DeviceFirmwareStatus>::loaded(kFirmware); });
-  catalog.succeed();
-  test.receive<F::ReleaseLoaded>(
-      [](State& s) { s.latestRelease = Loadable<Release>::loaded(std::nullopt); });
-  test.finish();
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    dependencies.keyboardClient.vendorSnapshot = [&](const KeyboardSummary&) -> VendorSnapshot {
+      throw item.vendorFailure;
+    };
+    dependencies.keyboardClient.firmwareStatus = [&](const KeyboardSummary&) {
+      if (item.firmwareFailure) throw *item.firmwareFailure;
+      return kFirmware;
+    };
+    Reply<void> catalog;
+    dependencies.firmwareClient.latestRelease = [catalog](const KeyboardModel&) mutable {
+      catalog.wait(TaskContext::current().stopToken);
+      return Release();
+    };
+    State state(wirelessKeyboard());
+    state.vendor = Loadable<VendorSnapshot>::failed("上次");
+    state.vendor.pending = {ConfigurationChange::profile(profileBlock(1))};
+    auto test = store(state);
+    test.send(F::Refresh{}, [](State& s) {
+      s.vendor = Loadable<VendorSnapshot>::loading();
+      s.firmware = Loadable<DeviceFirmwareStatus>::loading();
+      s.latestRelease = Loadable<Release>::loading();
+      s.vendor.pending.clear();
+      s.vendor.generation = 1;
+    });
+    test.receive<F::VendorLoaded>([&](State& s) {
+      s.vendor = Loadable<VendorSnapshot>::failed(item.message);
+      s.refreshError = item.message;
+    });
+    test.receive<F::FirmwareLoaded>([&](State& s) {
+      s.firmware = item.firmwareFailure ? Loadable<DeviceFirmwareStatus>::failed(item.message)
+                                        : Loadable<DeviceFirmwareStatus>::loaded(kFirmware);
+    });
+    catalog.succeed();
+    test.receive<F::ReleaseLoaded>(
+        [](State& s) { s.latestRelease = Loadable<Release>::loaded(std::nullopt); });
+    test.finish();
+  }
 }
 
 TEST_F(DeviceInfoFeatureTest, DisconnectionStopsTheReadsAndReconnectionReadsAgain) {

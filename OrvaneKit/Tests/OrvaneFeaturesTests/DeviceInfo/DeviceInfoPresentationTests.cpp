@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneFeatures/DeviceInfo/DeviceInfoPresentation.hpp"
+#include "OrvaneFeatures/Support/Result.hpp"
 #include "OrvaneFeaturesTests/DeviceInfo/DeviceInfoTestData.hpp"
 
 namespace orvane::testing::deviceinfopresentation {
@@ -130,12 +132,11 @@ TEST(DeviceInfoDetailRows, RowsFollowTheModelAndTheReads) {
   plain.keyboard.id.productID = 0x01AB;
   plain.vendor = Loadable<VendorSnapshot>::failed("键盘没有响应");
 
-  // The note above the rows says why the read failed; the rows do not repeat
-  // it, a failure of another read they still give whole.
-  State explained = plain;
-  explained.refreshError = "键盘没有响应";
-  explained.firmware = Loadable<DeviceFirmwareStatus>::failed("键盘没有响应");
-  explained.latestRelease = Loadable<Release>::failed("目录读取失败");
+  // The note above the rows gives the same message: every row still shows
+  // it whole, and speaks it.
+  State noted = plain;
+  noted.refreshError = "键盘没有响应";
+  noted.latestRelease = Loadable<Release>::failed("目录读取失败");
 
   const std::vector<Case> cases{
       {"wired, first read running",
@@ -199,17 +200,17 @@ TEST(DeviceInfoDetailRows, RowsFollowTheModelAndTheReads) {
         "运行版本 | info.firmware | - | 0.1.1.6  (bcdDevice 0x0116)",
         "升级方式 | info.firmwareFamily | - | 官方无线升级程序（DOWNLOAD）",
         "云端最新 | info.latest | — | <idle>"}},
-      {"failed read explained by the note",
-       explained,
+      {"failed read, its message also in the note",
+       noted,
        {"# 设备", "型号 | info.model | - | QV BOARD 2.0 FL NBL Wireless",
         "类型 | info.kind | - | 无线键盘 · 无背光",
         "适配 | info.support | - | 按官方驱动适配，未经真机验证", "产品名 | - | - | TAROK 75",
         "制造商 | - | - | ORVANE", "VID / PID | info.vidpid | - | 0x046A / 0x01AB",
         "连接 | info.connection | - | USB · Location 0x03100000",
-        "工作模式 | info.mode | 读取失败 | <failed 读取失败>", "# 当前配置档",
-        "回报率档位 | info.polling | 读取失败 | <failed 读取失败>",
-        "按键锁定 | info.keyLocks | 读取失败 | <failed 读取失败>",
-        "指示灯颜色 | - | - | <failed 读取失败>", "# 固件",
+        "工作模式 | info.mode | 键盘没有响应 | <failed 键盘没有响应>", "# 当前配置档",
+        "回报率档位 | info.polling | 键盘没有响应 | <failed 键盘没有响应>",
+        "按键锁定 | info.keyLocks | 键盘没有响应 | <failed 键盘没有响应>",
+        "指示灯颜色 | - | - | <failed 键盘没有响应>", "# 固件",
         "运行版本 | info.firmware | - | 0.1.1.6  (bcdDevice 0x0116)",
         "升级方式 | info.firmwareFamily | - | 官方无线升级程序（DOWNLOAD）",
         "云端最新 | info.latest | 目录读取失败 | <failed 目录读取失败>"}},
@@ -246,19 +247,19 @@ TEST(DeviceInfoHeader, TitleSubtitleBadgesAndPreview) {
   EXPECT_EQ(header.connectionText, "已断开");
   EXPECT_EQ(header.connectionTone, BadgeTone::warning);
   EXPECT_EQ(header.connectionSymbol, "cable.connector.slash");
-  // A keyboard this user may not open is no working connection; once gone,
-  // it is gone.
-  state.accessDenied = true;
-  EXPECT_EQ(P::header(state, "14:05").connectionText, "已断开");
-  state.isConnected = true;
-  header = P::header(state, "14:05");
-  EXPECT_EQ(header.connectionText, "无访问权限");
-  EXPECT_EQ(header.connectionTone, BadgeTone::warning);
-  EXPECT_EQ(header.connectionSymbol, "hand.raised.fill");
-  state.isConnected = false;
-  state.accessDenied = false;
   EXPECT_EQ(header.modeText, "无线（模式值 2）");
   EXPECT_EQ(header.lighting, (LitKeyboardModel::Lighting{LEDColor{0x12, 0x34, 0x56}, 2}));
+
+  // The badge follows the attachment alone: a read this user was refused
+  // leaves an attached keyboard "已连接" (the note says what failed).
+  State refused(wirelessKeyboard());
+  const std::string reason = Error(OrvaneError::accessDenied()).userFacingMessage();
+  refused.vendor = Loadable<VendorSnapshot>::failed(reason);
+  refused.refreshError = reason;
+  header = P::header(refused, std::nullopt);
+  EXPECT_EQ(header.connectionText, "已连接");
+  EXPECT_EQ(header.connectionTone, BadgeTone::success);
+  EXPECT_EQ(header.connectionSymbol, "circle.fill");
 
   State unknown(unknownKeyboard());
   header = P::header(unknown, std::nullopt);
@@ -306,9 +307,13 @@ TEST(DeviceInfoUpdateCard, ShownOnlyForANewerReleaseWithTheRightWording) {
             (P::UpdateCard{"有新固件 0.1.1.7",
                            "当前 0.1.1.6 · 来自 ORVANE 官方升级目录，刷写前会校验 MD5 与 CRC",
                            "前往升级"}));
-  // Nothing could be written to a keyboard this user may not open.
-  state.accessDenied = true;
-  EXPECT_EQ(P::updateCard(state), std::nullopt);
+  // Whatever the keyboard's own reads gave: the card follows the release.
+  const std::string reason = Error(OrvaneError::accessDenied()).userFacingMessage();
+  State refused = state;
+  refused.vendor = Loadable<VendorSnapshot>::failed(reason);
+  refused.firmware = Loadable<DeviceFirmwareStatus>::failed(reason);
+  refused.refreshError = reason;
+  EXPECT_EQ(P::updateCard(refused), P::updateCard(state));
   State unknown(unknownKeyboard());
   unknown.latestRelease = Loadable<Release>::loaded(release("0117"));
   EXPECT_EQ(P::updateCard(unknown),

@@ -160,32 +160,35 @@ QStringList shownTexts(QWidget* page) {
   return texts;
 }
 
-TEST_F(DeviceInfoViewTest, AKeyboardThatCannotBeOpenedIsExplainedOnceAndOffersNoUpdate) {
+TEST_F(DeviceInfoViewTest, AKeyboardThatCannotBeOpenedShowsWhyInEveryValueItCouldNotRead) {
   dependencies.keyboardClient.vendorSnapshot = [](const KeyboardSummary&) -> VendorSnapshot {
     throw OrvaneError::accessDenied();
   };
   dependencies.keyboardClient.firmwareStatus = [](const KeyboardSummary&) -> DeviceFirmwareStatus {
     throw OrvaneError::accessDenied();
   };
-  // A newer release is known: it is not offered while nothing could write it.
   auto* page = show(State(wirelessKeyboard()));
   ASSERT_EQ(screen.state().updateAvailable(), std::optional<bool>(true));
   fit();
 
+  // The long message, in the note and in full in each value and its
+  // summary (wrapped where the room is narrow, never cut).
   const QString reason =
       QString::fromStdString(Error(OrvaneError::accessDenied()).userFacingMessage());
   const QStringList texts = shownTexts(page);
-  EXPECT_EQ(texts.filter(reason).size(), 1) << texts.join(QStringLiteral("\n")).toStdString();
   EXPECT_TRUE(texts.contains(QStringLiteral("刷新失败：") + reason));
-  for (const char* value : {"info.battery", "info.activeProfile", "info.effect"}) {
-    EXPECT_EQ(find<LoadableView>(page, value)->accessibleName(), QStringLiteral("读取失败"))
-        << value;
+  for (const char* value : {"info.battery", "info.activeProfile", "info.effect", "info.mode",
+                            "info.brightness", "info.polling", "info.crc"}) {
+    EXPECT_EQ(find<QWidget>(page, value)->accessibleName(), reason) << value;
   }
-  EXPECT_GE(texts.count(QStringLiteral("读取失败")), 4);
-  EXPECT_FALSE(find<QWidget>(page, "info.updateCard")->isVisibleTo(page));
+  // The four tiles and the nine rows over the two refused reads.
+  EXPECT_EQ(texts.count(reason), 4 + 9) << texts.join(QStringLiteral("\n")).toStdString();
+
+  // The keyboard is attached, and a newer release is offered as ever.
+  EXPECT_TRUE(find<QWidget>(page, "info.updateCard")->isVisibleTo(page));
   auto* badge = find<Badge>(page, "info.connectionBadge");
-  EXPECT_EQ(badge->text(), QStringLiteral("无访问权限"));
-  EXPECT_EQ(badge->tone(), BadgeTone::warning);
+  EXPECT_EQ(badge->text(), QStringLiteral("已连接"));
+  EXPECT_EQ(badge->tone(), BadgeTone::success);
   writeScreenshots(screen.view.get(), QStringLiteral("device-info-denied"));
 }
 

@@ -169,7 +169,6 @@ void DeviceCard::render() {
     case Status::connected:
       dot_->setColor(ViewColor(Theme::success));
       break;
-    case Status::accessDenied:
     case Status::disconnected:
       dot_->setColor(ViewColor(Theme::warning));
       break;

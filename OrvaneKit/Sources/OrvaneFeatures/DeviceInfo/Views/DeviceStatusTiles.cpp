@@ -78,11 +78,10 @@ DeviceStatusTiles::DeviceStatusTiles(std::function<void()> onShowConfiguration, 
 void DeviceStatusTiles::render(const DeviceInfoFeature::State& state) {
   const KeyboardModel* model = state.model();
   if (model == nullptr) return;
-  Loadable<VendorSnapshot> vendor = DeviceInfoPresentation::explained(state.vendor, state);
-  if (model == model_ && vendor_ == vendor) return;
+  if (model == model_ && vendor_ && *vendor_ == state.vendor) return;
   model_ = model;
-  vendor_ = std::move(vendor);
-  rebuild(*model, *vendor_);
+  vendor_ = state.vendor;
+  rebuild(*model, state.vendor);
 }
 
 void DeviceStatusTiles::rebuild(const KeyboardModel& model,
