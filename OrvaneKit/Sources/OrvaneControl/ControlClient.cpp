@@ -96,9 +96,24 @@ std::int64_t ControlClient::send(ControlMethod method, std::optional<ControlPara
       ControlCoding::encode(ControlRequest(id, method, std::move(params), client_));
   if (!UnixSocket::writeAll(fd_.get(), line, kWriteTimeout)) {
     if (errno == EAGAIN || errno == EWOULDBLOCK) throw ControlClientError::timeout();
-    throw ControlClientError::disconnected();
+    // A server that turns a client away answers before it closes, maybe
+    // before the request was written: that answer is read next, as the
+    // request's.
+    if (!takeWaitingLines()) throw ControlClientError::disconnected();
   }
   return id;
+}
+
+bool ControlClient::takeWaitingLines() {
+  for (;;) {
+    char chunk[UnixSocket::readChunkSize];
+    const ssize_t count = ::recv(fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return !lines_.empty();
+    auto output = buffer_.append(std::string_view(chunk, static_cast<std::size_t>(count)));
+    if (output.lineTooLong) return false;
+    for (auto& line : output.lines) lines_.push_back(std::move(line));
+  }
 }
 
 void ControlClient::waitReadable(const std::stop_token& stop) {

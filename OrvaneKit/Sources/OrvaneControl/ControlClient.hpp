@@ -42,7 +42,9 @@ class ControlClient {
   ControlClient& operator=(ControlClient&&) noexcept = default;
 
   // Writes one request line and returns its identifier (1 for the first
-  // request, then counting up). Throws `timeout` or `disconnected`.
+  // request, then counting up). Throws `timeout`, or `disconnected` when the
+  // server has closed without a line left to read (with one left, as when it
+  // turned this client away, that line is the next response).
   std::int64_t send(ControlMethod method, std::optional<ControlParams> params = std::nullopt);
 
   // The next response line, decoded. Nothing received is lost between calls.
@@ -61,6 +63,9 @@ class ControlClient {
  private:
   // Waits until the socket is readable. Throws `timeout` or CancellationError.
   void waitReadable(const std::stop_token& stop);
+  // Takes, without waiting, the lines the server sent before it closed; true
+  // when a whole line is waiting to be read.
+  bool takeWaitingLines();
 
   FileDescriptor fd_;
   FileDescriptor wake_;  // eventfd that a stop request writes, made on first use

@@ -23,6 +23,10 @@ struct ControlProtocol {
   static constexpr std::string_view appBundleIdentifier = kApplicationIdentifier;
   // An application started with it does not open its main window.
   static constexpr std::string_view backgroundLaunchArgument = "--background";
+  // The code of the failure with which the server turns away a client for
+  // lack of room, before closing: the application runs, but serves as many
+  // clients as it takes already.
+  static constexpr std::string_view tooManyConnectionsCode = "tooManyConnections";
 
   // "control.sock" in the user's data directory, from this process's environment.
   static std::string defaultSocketPath();

@@ -70,6 +70,18 @@ ControlResponse invalidRequest(std::int64_t id, std::string message) {
   return ControlResponse::failure(id, ControlFailure("invalidRequest", std::move(message)));
 }
 
+// Tells a peer beyond the connection bound why it is closed, without waiting:
+// the line fits the empty buffer of a new socket. Its request, if already
+// sent, stays unread; the peer reads this answer before it learns of the close.
+void turnAway(const FileDescriptor& fd, std::size_t places) {
+  const std::string line = lineOf(ControlResponse::failure(
+      0, ControlFailure(std::string(ControlProtocol::tooManyConnectionsCode),
+                        "ORVANE Ruzezuv 同时服务的连接已满（" + std::to_string(places) +
+                            " 个），请稍后再试")));
+  [[maybe_unused]] const ssize_t written =
+      ::send(fd.get(), line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
 // A line as read: the request for the handler, or the server's own answer to
 // a line that is no request of this protocol's version.
 using Reading = std::variant<ControlRequest, ControlResponse>;
@@ -190,15 +202,18 @@ struct Connection {
 
   // Loop thread only.
   EventLoop::ID watch = 0;
+  EventLoop::ID idleTimer = 0;
   LineBuffer buffer;
   std::size_t pendingBytes = 0;  // of the unfinished line, as counted in the totals
   bool reading = true;           // false after an over-long line: later bytes are dropped
 
-  std::mutex mutex;  // guards the four below
+  std::mutex mutex;  // guards the five below
   std::deque<std::string> lines;
   std::size_t waitingBytes = 0;
   bool scheduled = false;  // queued for, or held by, a worker
   bool overLong = false;   // answer the over-long line, then close
+  // When the connection was accepted or its last line was answered.
+  std::chrono::steady_clock::time_point lastAnswered = std::chrono::steady_clock::now();
 
   std::atomic<bool> closed{false};
   std::atomic<bool> closeRequested{false};
@@ -239,6 +254,9 @@ struct ControlSocketServer::Loop {
   void markOverLong(const std::shared_ptr<Connection>& connection);
   void close(const std::shared_ptr<Connection>& connection);
   void closeAll();
+  void watchIdleness(const std::shared_ptr<Connection>& connection,
+                     std::chrono::steady_clock::duration delay);
+  void closeIfIdle(const std::shared_ptr<Connection>& connection);
   void schedule(const std::shared_ptr<Connection>& connection);
   void dispatch(const std::shared_ptr<Connection>& connection);
   bool answersAtOnce(const Reading& reading) const;
@@ -248,6 +266,8 @@ struct ControlSocketServer::Loop {
   void submitWork(const std::shared_ptr<Connection>& connection);
   // Either thread.
   void answer(const std::shared_ptr<Connection>& connection, const Reading& reading,
+              const std::stop_token& stop);
+  void handle(const std::shared_ptr<Connection>& connection, const ControlRequest& request,
               const std::stop_token& stop);
   void release(std::size_t bytes) { buffered.fetch_sub(bytes); }
 
@@ -289,10 +309,13 @@ void ControlSocketServer::Loop::acceptAll() {
       return;
     }
     FileDescriptor descriptor(fd);
-    // A peer of another user is closed unread and unanswered; so is one
-    // beyond the connection bound.
+    // A peer of another user is closed unread and unanswered.
     if (!UnixSocket::peerAllowed(fd, options.peerCheck)) continue;
-    if (connections.size() >= std::max<std::size_t>(options.maxConnections, 1)) continue;
+    const std::size_t places = std::max<std::size_t>(options.maxConnections, 1);
+    if (connections.size() >= places) {
+      turnAway(descriptor, places);
+      continue;
+    }
     auto connection = std::make_shared<Connection>(std::move(descriptor), options.writeTimeout);
     std::weak_ptr<Connection> weak = connection;
     connection->closeLater = [poster = events->poster(), this, weak] {
@@ -307,9 +330,34 @@ void ControlSocketServer::Loop::acceptAll() {
     } catch (const std::system_error&) {
       continue;  // not watched: closed at once
     }
+    watchIdleness(connection, options.idleTimeout);
     connections.emplace(connection->watch, std::move(connection));
     ++count;
   }
+}
+
+void ControlSocketServer::Loop::watchIdleness(const std::shared_ptr<Connection>& connection,
+                                              std::chrono::steady_clock::duration delay) {
+  connection->idleTimer =
+      events->addTimer(delay, [this, weak = std::weak_ptr<Connection>(connection)] {
+        if (auto alive = weak.lock()) closeIfIdle(alive);
+      });
+}
+
+void ControlSocketServer::Loop::closeIfIdle(const std::shared_ptr<Connection>& connection) {
+  if (connection->closed.load()) return;
+  std::chrono::steady_clock::duration left;
+  {
+    std::lock_guard lock(connection->mutex);
+    // A request running or waiting (a watch among them) keeps its connection;
+    // it is looked at again a whole time-out later, which is the least it may
+    // stay once that request has been answered.
+    const bool busy = connection->scheduled || connection->overLong || !connection->lines.empty();
+    left = busy ? std::chrono::steady_clock::duration(options.idleTimeout)
+                : connection->lastAnswered + options.idleTimeout - std::chrono::steady_clock::now();
+  }
+  if (left <= std::chrono::steady_clock::duration::zero()) return close(connection);
+  watchIdleness(connection, left);
 }
 
 void ControlSocketServer::Loop::pauseAccepting() {
@@ -449,6 +497,7 @@ void ControlSocketServer::Loop::close(const std::shared_ptr<Connection>& connect
   if (connection->closed.exchange(true)) return;
   connection->stop.request_stop();
   events->unwatch(connection->watch);
+  events->cancelTimer(connection->idleTimer);
   // Wakes a writer that waits for room, so that the lock below comes quickly.
   ::shutdown(connection->fd.get(), SHUT_RDWR);
   {
@@ -542,8 +591,16 @@ void ControlSocketServer::Loop::work(const std::shared_ptr<Connection>& connecti
 void ControlSocketServer::Loop::answer(const std::shared_ptr<Connection>& connection,
                                        const Reading& reading, const std::stop_token& stop) {
   if (const auto* own = std::get_if<ControlResponse>(&reading)) {
-    return connection->respond(*own);
+    connection->respond(*own);
+  } else {
+    handle(connection, std::get<ControlRequest>(reading), stop);
   }
+  std::lock_guard lock(connection->mutex);
+  connection->lastAnswered = std::chrono::steady_clock::now();
+}
+
+void ControlSocketServer::Loop::handle(const std::shared_ptr<Connection>& connection,
+                                       const ControlRequest& request, const std::stop_token& stop) {
   Respond respond = [weak =
                          std::weak_ptr<Connection>(connection)](const ControlResponse& response) {
     if (auto alive = weak.lock()) alive->respond(response);
@@ -551,7 +608,7 @@ void ControlSocketServer::Loop::answer(const std::shared_ptr<Connection>& connec
   // `stop` is the task context's stop token as well (bound by the worker
   // pool, or on the loop by answerOnLoop).
   try {
-    handler(std::get<ControlRequest>(reading), respond, stop);
+    handler(request, respond, stop);
   } catch (const CancellationError&) {
     // The connection closed while the request ran.
   } catch (const std::exception&) {

@@ -32,7 +32,9 @@ namespace orvane {
 // connection at once, so that a `watch`, which holds its handler until it
 // ends, never keeps another connection's request waiting; what protects the
 // process is the bound on connections, and the bounds on the bytes they may
-// have waiting.
+// have waiting. A connection that leaves its place unused, with no request
+// running or waiting, is closed after a while, so that idle peers cannot keep
+// the places from those that ask.
 //
 // A line the server answers itself, and a request that the handler answers
 // at once (see Options::answersAtOnce), is answered on the loop's own thread
@@ -62,14 +64,26 @@ class ControlSocketServer {
   // Called on the event loop's thread; must be quick and must not throw.
   using AnswersAtOnce = std::function<bool(const ControlRequest& request)>;
 
+  // How long a connection may stay idle by default (see Options::idleTimeout):
+  // far beyond the moment between a client's connect and its request, well
+  // within the patience of someone waiting for a place.
+  static constexpr std::chrono::seconds kIdleTimeout{30};
+
   struct Options {
     // The requests that are answered on the event loop's thread (see the
     // class comment). None: every request goes to a worker.
     AnswersAtOnce answersAtOnce;
     // Connections served at once, and so also the most handlers that run at
-    // once. A peer beyond them is closed unanswered at once, so that it fails
-    // straight away instead of waiting for its time-out.
+    // once. A peer beyond them is answered at once with the failure
+    // ControlProtocol::tooManyConnectionsCode (identifier 0, the answer to a
+    // line not read) and closed, so that it fails straight away, knowing why,
+    // instead of waiting for its time-out.
     std::size_t maxConnections = 64;
+    // A connection with no request running or waiting (a `watch` runs until
+    // it ends) is closed once it has been so for this long, counted from its
+    // accept or its last answered line; bytes of an unfinished line do not
+    // count.
+    std::chrono::milliseconds idleTimeout = kIdleTimeout;
     // Bytes received and not yet handled (waiting lines and the unfinished
     // line), per connection and over all of them. A connection whose bytes
     // would go beyond either is closed unanswered, as one that sends far

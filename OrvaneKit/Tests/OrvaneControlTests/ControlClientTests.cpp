@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "OrvaneControl/ControlClient.hpp"
@@ -126,6 +127,28 @@ TEST(ControlClientTest, ClosedServerIsDisconnected) {
     } catch (const ControlClientError& error) {
       EXPECT_EQ(error, ControlClientError::disconnected());
     }
+  }
+}
+
+TEST(ControlClientTest, WhatAServerSaidBeforeItClosedIsRead) {
+  // As a server answers a peer it turns away: at once, then it closes, the
+  // request unread or not yet sent.
+  for (const bool sentFirst : {true, false}) {
+    SCOPED_TRACE(sentFirst ? "request unread" : "request sent after the close");
+    HandServer server;
+    ControlClient client(server.path, 1s);
+    std::optional<std::int64_t> id;
+    if (sentFirst) id = client.send(ControlMethod::ping);
+    {
+      auto peer = server.accept();
+      testing::sendAll(peer.get(), responseLine(0, false));
+    }
+    if (!sentFirst) id = client.send(ControlMethod::ping);
+    EXPECT_EQ(id, 1);
+    const ControlResponse answer = client.readResponse();
+    EXPECT_EQ(answer.id, 0);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_THROW(client.readResponse(), ControlClientError);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -467,7 +468,16 @@ TEST(ControlSocketServerTest, RunningOutOfDescriptorsBacksOffInsteadOfSpinning) 
   EXPECT_EQ(decode(LineReader(peer.get()).next()), ControlResponse::success(1, ControlResult{}));
 }
 
-TEST(ControlSocketServerTest, PeersBeyondTheConnectionBoundAreClosedAtOnce) {
+// The answer that a peer beyond the connection bound gets before its close.
+void expectTurnedAway(const ControlResponse& response) {
+  EXPECT_EQ(response.id, 0);
+  EXPECT_FALSE(response.ok);
+  ASSERT_TRUE(response.error.has_value());
+  EXPECT_EQ(response.error->code, ControlProtocol::tooManyConnectionsCode);
+  EXPECT_EQ(response.error->message, "ORVANE Ruzezuv 同时服务的连接已满（2 个），请稍后再试");
+}
+
+TEST(ControlSocketServerTest, PeersBeyondTheConnectionBoundAreToldWhyAndClosed) {
   Fixture fixture;
   ControlSocketServer::Options options;
   options.maxConnections = 2;
@@ -479,14 +489,83 @@ TEST(ControlSocketServerTest, PeersBeyondTheConnectionBoundAreClosedAtOnce) {
     testing::sendAll(watchers.back().get(), requestLine(1, ControlMethod::watch));
     EXPECT_EQ(decode(LineReader(watchers.back().get()).next()).id, 1);
   }
-  auto third = testing::connectRaw(fixture.path);
-  LineReader refused(third.get());
-  EXPECT_TRUE(refused.closesWithoutLine());
-  EXPECT_EQ(refused.bytesRead(), 0u);
+  {
+    auto third = testing::connectRaw(fixture.path);
+    LineReader refused(third.get());
+    expectTurnedAway(decode(refused.next()));
+    EXPECT_TRUE(refused.closesWithoutLine());
+  }
+  // A client reads the answer as its request's, whether the request went out
+  // before the server turned it away or found the connection closed already.
+  for (const auto pause : {0ms, 300ms}) {
+    SCOPED_TRACE(pause.count());
+    ControlClient client(fixture.path, 5s);
+    std::this_thread::sleep_for(pause);
+    expectTurnedAway(client.request(ControlMethod::ping));
+  }
+  EXPECT_EQ(fixture.service.calls(), std::vector<ControlMethod>(2, ControlMethod::watch));
 
   watchers.pop_back();
   ASSERT_TRUE(eventually([&] { return server.connectionCount() == 1; }));
   EXPECT_TRUE(pings(fixture.path));
+}
+
+// True when the server has closed the connection of `fd` (any line it sent
+// before is left unread).
+bool closedByServer(int fd) {
+  pollfd entry{fd, POLLRDHUP, 0};
+  return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
+TEST(ControlSocketServerTest, IdlePeersAreClosedSoThatOthersFindRoom) {
+  Fixture fixture;
+  ControlSocketServer::Options options;
+  options.maxConnections = 2;
+  options.idleTimeout = 500ms;
+  ControlSocketServer server(fixture.path, fixture.service.handler(), options);
+  server.start();
+  const auto start = std::chrono::steady_clock::now();
+  // One sends nothing, the other half a request: neither is a request.
+  auto silent = testing::connectRaw(fixture.path);
+  auto halfway = testing::connectRaw(fixture.path);
+  testing::sendAll(halfway.get(), R"({"id":1,"method":"pi)");
+  expectTurnedAway(ControlClient(fixture.path, 5s).request(ControlMethod::ping));
+
+  EXPECT_TRUE(LineReader(silent.get()).closesWithoutLine(5s));
+  EXPECT_TRUE(LineReader(halfway.get()).closesWithoutLine(5s));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, options.idleTimeout);
+  EXPECT_TRUE(pings(fixture.path));
+}
+
+TEST(ControlSocketServerTest, OnlyConnectionsWithoutARequestAreIdle) {
+  Fixture fixture;
+  ControlSocketServer::Options options = StubService::atOnce();
+  options.idleTimeout = 400ms;
+  ControlSocketServer server(fixture.path, fixture.service.handler(), options);
+  server.start();
+  auto watcher = testing::connectRaw(fixture.path);
+  testing::sendAll(watcher.get(), requestLine(1, ControlMethod::watch));
+  EXPECT_EQ(decode(LineReader(watcher.get()).next()).id, 1);
+  auto waiting = testing::connectRaw(fixture.path);  // its request runs until its close
+  testing::sendAll(waiting.get(), requestLine(1, ControlMethod::status));
+  auto idle = testing::connectRaw(fixture.path);
+  // Asks more often than the time-out, for longer than it: the time-out
+  // counts from the last answer.
+  ControlClient talker(fixture.path, 5s);
+  for (int round = 0; round < 6; ++round) {
+    std::this_thread::sleep_for(options.idleTimeout / 4);
+    EXPECT_TRUE(talker.request(ControlMethod::ping).ok) << round;
+  }
+  EXPECT_TRUE(eventually([&] { return closedByServer(idle.get()); }));
+
+  // Once the talker is quiet it is idle too; the watch and the running
+  // request stay.
+  ASSERT_TRUE(eventually([&] { return server.connectionCount() == 2; }));
+  std::this_thread::sleep_for(options.idleTimeout * 2);
+  EXPECT_FALSE(closedByServer(watcher.get()));
+  EXPECT_FALSE(closedByServer(waiting.get()));
+  EXPECT_EQ(server.connectionCount(), 2u);
+  EXPECT_EQ(fixture.service.watchesEnded(), 0);
 }
 
 // A ping line padded with spaces to `size` bytes.

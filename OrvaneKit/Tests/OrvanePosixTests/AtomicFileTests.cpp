@@ -11,8 +11,9 @@
 #include <system_error>
 #include <vector>
 
-#include "OrvaneAdaptersTests/System/SystemTestSupport.hpp"
+#include "OrvaneTestSupport/ChildProcess.hpp"
 #include "OrvaneTestSupport/FileContents.hpp"
+#include "OrvaneTestSupport/ForeignFileLock.hpp"
 #include "OrvaneTestSupport/TemporaryDirectory.hpp"
 
 namespace orvane {
@@ -99,7 +100,7 @@ TEST(AtomicFile, AWriteRemovesTheAbandonedTemporaryFilesOfItsOwnNaming) {
       {".settings.json.lnk001", Entry::link},
   };
   // A writer at work holds its file.
-  std::deque<testing::FileLockHolder> writers;
+  std::deque<testing::ForeignFileLock> writers;
   for (const auto& entry : entries) {
     const auto path = temporary / entry.name;
     switch (entry.kind) {

@@ -50,13 +50,16 @@ DoctorCommand::Report DoctorCommand::diagnose(const CommandEnvironment& environm
     report.route = "viaApp";
     report.appVersion = route.perform(ControlMethod::version).version;
   } catch (const CLIError& error) {
-    report.route = locations.explicitSocket || connection.noLaunch ? "viaApp" : "direct";
+    const auto* rejected = error.as<CLIError::Rejected>();
+    // An application that turned the tool away for lack of room is running,
+    // and commands go through it once it has room again.
+    const bool turnedAway =
+        rejected && rejected->failure.code == ControlProtocol::tooManyConnectionsCode;
+    report.route =
+        locations.explicitSocket || connection.noLaunch || turnedAway ? "viaApp" : "direct";
     report.appVersion.reset();
     report.problem = error.message();
-    if (const auto* rejected = error.as<CLIError::Rejected>();
-        rejected && rejected->failure.code == "accessDenied") {
-      report.inputMonitoring = "denied";
-    }
+    if (rejected && rejected->failure.code == "accessDenied") report.inputMonitoring = "denied";
   }
   return report;
 }

@@ -63,8 +63,8 @@ void WatchCommand::run(const CommandEnvironment& environment) {
   // Prints one response; false ends the watch with its failure stored.
   auto handle = [&](const ControlResponse& response) {
     if (!response.ok || !response.result) {
-      outcome.fail(
-          CLIError::rejected(response.error.value_or(ControlFailure("internalError", "监听失败"))));
+      outcome.fail(CLIError::fromFailure(
+          response.error.value_or(ControlFailure("internalError", "监听失败"))));
       return false;
     }
     const ControlResult& result = *response.result;
@@ -89,7 +89,8 @@ void WatchCommand::run(const CommandEnvironment& environment) {
         const std::int64_t id = client.send(ControlMethod::watch);
         while (true) {
           const ControlResponse response = client.readResponse();
-          if (response.id != id) continue;
+          // id 0 with ok false is the server's answer to a line it did not read.
+          if (response.id != id && (response.id != 0 || response.ok)) continue;
           if (!handle(response)) break;
         }
       } catch (const ControlClientError& error) {

@@ -1,5 +1,6 @@
 #include "Output/CLIError.hpp"
 
+#include "OrvaneControl/ControlProtocol.hpp"
 #include "OrvaneCore/Support/Overloaded.hpp"
 #include "OrvanePosix/Files.hpp"
 
@@ -30,6 +31,13 @@ CLIError CLIError::fromClientError(const ControlClientError& error) {
           },
       },
       error.value());
+}
+
+CLIError CLIError::fromFailure(ControlFailure failure) {
+  if (failure.code == ControlProtocol::tooManyConnectionsCode) {
+    failure.message = "ORVANE Ruzezuv 正在运行，但同时连接它的程序太多，这次没有执行，请稍后再试";
+  }
+  return rejected(std::move(failure));
 }
 
 int CLIError::exitCode() const noexcept {

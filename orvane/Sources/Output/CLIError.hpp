@@ -46,6 +46,10 @@ struct CLIError : CaseError<CLIError, CLIErrorCases> {
 
   // The user's text for a control client failure.
   static CLIError fromClientError(const ControlClientError& error);
+  // A failure answer: the service's own code and message, but for the
+  // server's turning away for lack of room, which keeps its code and is
+  // worded here.
+  static CLIError fromFailure(ControlFailure failure);
 
   int exitCode() const noexcept;
   // The text after "错误：". For a refusal with candidate keyboards, one more

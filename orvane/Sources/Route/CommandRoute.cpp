@@ -8,7 +8,7 @@ namespace {
 
 ControlResult resultOf(const ControlResponse& answer) {
   if (answer.ok && answer.result) return *answer.result;
-  throw CLIError::rejected(
+  throw CLIError::fromFailure(
       answer.error.value_or(ControlFailure("internalError", "ORVANE Ruzezuv 没有返回结果")));
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
+#include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneControl/ControlSocketServer.hpp"
+#include "OrvaneControl/SharedLocations.hpp"
 #include "ToolTestSupport.hpp"
 
 // The route through a running application, played by a control socket
@@ -105,6 +109,48 @@ TEST(ApplicationRouteTest, RefusalsKeepTheServiceCodeAndCandidates) {
   const auto unreadable = runLive({"battery", "--socket", app.path});
   EXPECT_EQ(unreadable.status, 4);
   EXPECT_EQ(unreadable.error, "错误：读不懂\n");
+}
+
+TEST(ApplicationRouteTest, WatchAndDoctorTellAnApplicationWithoutRoomFromOneNotRunning) {
+  // The application's socket in its default place, its only place held by a watch.
+  TemporaryDirectory data(TemporaryDirectory::kSocketBase);
+  const EnvironmentVariables environment{{"XDG_DATA_HOME", data.path().string()}};
+  const std::string path = *SharedLocations(environment, std::nullopt).socketPath();
+  ControlSocketServer::Options options;
+  options.maxConnections = 1;
+  ControlSocketServer server(
+      path,
+      [](const ControlRequest& request, const ControlSocketServer::Respond& respond,
+         std::stop_token stop) {
+        ControlResult acknowledged;
+        acknowledged.message = "ack";
+        respond(ControlResponse::success(request.id, acknowledged));
+        std::mutex mutex;
+        std::unique_lock lock(mutex);
+        std::condition_variable_any().wait(lock, stop, [] { return false; });
+      },
+      options);
+  server.start();
+  ControlClient watcher(path, std::chrono::seconds(5));
+  watcher.send(ControlMethod::watch);
+  ASSERT_TRUE(watcher.readResponse().ok);
+
+  const std::string text =
+      "ORVANE Ruzezuv 正在运行，但同时连接它的程序太多，这次没有执行，请稍后再试";
+  // Commands read the answer as a refusal (status: through the built tool, in
+  // the stand-in's tests); a watch too, though the answer is not its own.
+  const auto watch = runLive({"watch"}, environment);
+  EXPECT_EQ(watch.status, 4);
+  EXPECT_EQ(watch.error, "错误：" + text + "\n");
+  const auto json = runLive({"watch", "--json"}, environment);
+  EXPECT_EQ(json.status, 4);
+  EXPECT_EQ(json.output,
+            "{\"error\":{\"code\":\"tooManyConnections\",\"message\":\"" + text + "\"}}\n");
+  // The doctor finds the application running, and says why it did not answer.
+  const auto doctor = runLive({"doctor"}, environment);
+  EXPECT_EQ(doctor.status, 1);
+  EXPECT_TRUE(doctor.output.starts_with("路径：经由 ORVANE Ruzezuv\n")) << doctor.output;
+  EXPECT_TRUE(testing::contains(doctor.output, "\n问题：" + text + "\n")) << doctor.output;
 }
 
 }  // namespace

@@ -171,9 +171,9 @@ TEST(ApplicationStandInTest, FindsTheApplicationWhereTheEnvironmentPointsOnly) {
 }
 
 // With every connection it serves taken (by watches here), the application
-// closes the next one at once, unanswered, and the tool says so in its own
-// words rather than with the socket's error.
-TEST(ApplicationStandInTest, AtItsConnectionBoundTheApplicationClosesTheConnection) {
+// turns the next one away at once, and the tool says why in its own words
+// rather than taking the close for an application gone.
+TEST(ApplicationStandInTest, AtItsConnectionBoundTheApplicationTurnsTheToolAway) {
   TemporaryDirectory directory;
   const std::string socket = directory.file("app.sock");
   ApplicationStandIn app({.socket = socket});
@@ -186,13 +186,14 @@ TEST(ApplicationStandInTest, AtItsConnectionBoundTheApplicationClosesTheConnecti
   const auto environment = isolatedEnvironment(directory.path(), "tarok75");
 
   const auto text = runBinary({"status", "--socket", socket}, environment);
-  EXPECT_EQ(text.status, 3);
+  EXPECT_EQ(text.status, 4);
   EXPECT_EQ(text.output, "");
-  EXPECT_EQ(text.error, "错误：ORVANE Ruzezuv 关闭了连接（可能已退出）\n");
+  EXPECT_EQ(text.error,
+            "错误：ORVANE Ruzezuv 正在运行，但同时连接它的程序太多，这次没有执行，请稍后再试\n");
   const auto json = runBinary({"status", "--json", "--socket", socket}, environment);
-  EXPECT_EQ(json.status, 3);
-  EXPECT_TRUE(contains(json.output, "\"code\" : \"appUnavailable\"")) << json.output;
-  EXPECT_TRUE(contains(json.output, "关闭了连接")) << json.output;
+  EXPECT_EQ(json.status, 4);
+  EXPECT_TRUE(contains(json.output, "\"code\" : \"tooManyConnections\"")) << json.output;
+  EXPECT_TRUE(contains(json.output, "同时连接它的程序太多")) << json.output;
 
   // A connection given back is served again.
   watches.pop_back();

@@ -1,13 +1,13 @@
 #include "OrvaneAdapters/System/FileAutomationActivityStore.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/file.h>
 
 #include <cerrno>
 #include <vector>
 
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/FileErrorText.hpp"
+#include "OrvaneTestSupport/ForeignFileLock.hpp"
 #include "System/SystemTestSupport.hpp"
 
 namespace orvane {
@@ -131,7 +131,7 @@ TEST(FileAutomationActivityStore, LockHeldBeyondTheWaitLimitFailsTheRecord) {
   const auto file = temporary / "automation-activity.json";
   FileAutomationActivityStore store(file);
   store.record(call(AutomationEntry::mcp));
-  testing::FileLockHolder holder(file);
+  testing::ForeignFileLock holder(file);
   FileAutomationActivityStore::Options options;
   options.lockWait = {0ns, 1ms};
   FileAutomationActivityStore impatient(file, options);

@@ -9,6 +9,7 @@
 #include "OrvaneCore/Domain/OrvaneError.hpp"
 #include "OrvaneCore/Support/FileErrorText.hpp"
 #include "OrvaneCore/Support/Json.hpp"
+#include "OrvaneTestSupport/ForeignFileLock.hpp"
 #include "System/SystemTestSupport.hpp"
 
 namespace orvane {
@@ -125,7 +126,7 @@ TEST(JsonFilePreferences, LockHeldBeyondTheWaitLimitFailsAChange) {
   TemporaryDirectory temporary;
   JsonFilePreferences preferences(temporary.path(), kDomain,
                                   {std::chrono::nanoseconds(0), std::chrono::milliseconds(1)});
-  testing::FileLockHolder holder(preferences.file());
+  testing::ForeignFileLock holder(preferences.file());
   try {
     preferences.setValue("key", 1);
     FAIL() << "stored";

@@ -16,6 +16,7 @@
 #include "OrvaneAdapters/CustomFirmware/FileFirmwareVariantStore.hpp"
 #include "OrvaneAdapters/Firmware/OrvaneFirmwareCatalog.hpp"
 #include "OrvaneAdapters/System/FileProfilePresetStore.hpp"
+#include "OrvaneTestSupport/ForeignFileLock.hpp"
 #include "System/SystemTestSupport.hpp"
 
 namespace orvane {
@@ -59,7 +60,7 @@ TEST(StoreLeftovers, BuildingAStoreRemovesWhatCutWritesLeft) {
     testing::writeFile(cut, "the whole file");
     testing::writeFile(live, "half");
     testing::writeFile(other, "another file's");
-    const testing::FileLockHolder writer(live);
+    const testing::ForeignFileLock writer(live);
 
     c.build(directory);
     EXPECT_FALSE(std::filesystem::exists(cut));

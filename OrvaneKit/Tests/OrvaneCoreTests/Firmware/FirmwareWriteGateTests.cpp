@@ -39,19 +39,44 @@ TEST(FirmwareWriteGate, TellsItsListenerOfEveryAdmissionAndEveryEnd) {
   gate.refuse();
   EXPECT_FALSE(gate.admit().has_value());
   EXPECT_EQ(seen, (std::vector<bool>{true, false}));
-
-  gate.setChangeListener(nullptr);
-  std::optional<FirmwareWritePermit> unheard = FirmwareWriteGate().admit();
-  unheard.reset();
-  EXPECT_EQ(seen.size(), 2u);
 }
 
+TEST(FirmwareWriteGate, AListenerReplacedOrClearedIsNotCalledAgain) {
+  FirmwareWriteGate gate;
+  int first = 0;
+  int second = 0;
+  gate.setChangeListener([&] { ++first; });
+  gate.admit().reset();
+  gate.setChangeListener([&] { ++second; });
+  gate.admit().reset();
+  gate.setChangeListener(nullptr);
+  gate.admit().reset();
+  EXPECT_EQ(first, 2) << "an admission and an end before it was replaced";
+  EXPECT_EQ(second, 2) << "an admission and an end before it was cleared";
+}
+
+// The gate's owner may go while a write it admitted runs on: the permit keeps
+// what the write's end is given back to, the end is still told, and nothing
+// of the gate is left once that write has ended.
 TEST(FirmwareWriteGate, APermitMayOutliveItsGate) {
   auto gate = std::make_unique<FirmwareWriteGate>();
+  std::weak_ptr<int> heard;
+  {
+    auto count = std::make_shared<int>(0);
+    heard = count;
+    gate->setChangeListener([count] { ++*count; });
+  }
   std::optional<FirmwareWritePermit> permit = gate->admit();
   ASSERT_TRUE(permit.has_value());
   gate.reset();
+
+  std::shared_ptr<int> count = heard.lock();
+  ASSERT_NE(count, nullptr) << "the gate's listener went with the gate";
+  EXPECT_EQ(*count, 1);
   permit.reset();
+  EXPECT_EQ(*count, 2) << "the write's end was not told";
+  count.reset();
+  EXPECT_TRUE(heard.expired()) << "the gate's state outlived its last write";
 }
 
 // Writes admitted on many threads while the quit refuses: none is admitted
