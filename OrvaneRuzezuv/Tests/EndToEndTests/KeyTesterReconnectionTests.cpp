@@ -50,7 +50,7 @@ TEST_F(KeyTesterOffScreen, AKeyboardThatComesBackLeavesTheKeysToTheShownSection)
   screenshot("e2e-reconnected-lighting", *main);
 
   // Typing reaches the preset's name, and Return saves the preset under it.
-  clickIn(*main, 420, 843);
+  clickIn(*main, 420, 782);
   keys({"e", "2", "e", "Return"});
   EXPECT_TRUE(eventually(
       [&] {

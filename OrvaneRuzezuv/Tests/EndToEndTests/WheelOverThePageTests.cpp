@@ -24,7 +24,7 @@ TEST_F(PointerOnScreen, ScrollingTheLightingPageChangesNoControlItPassesOver) {
   ASSERT_NE(edited.at("brightness"), 1);
 
   // The one change made on purpose: brightness 低, clicked.
-  clickIn(*main, 482, 507);
+  clickIn(*main, 482, 447);
   // The row of profile cards at the page's top: it moves only when the page
   // scrolls.
   const Geometry window = geometry(*main);
@@ -34,11 +34,11 @@ TEST_F(PointerOnScreen, ScrollingTheLightingPageChangesNoControlItPassesOver) {
 
   // Down with the pointer on the speed slider, up with it on the deep sleep
   // slider: each turn scrolls the page past whatever lies under the pointer.
-  turnWheelIn(*main, 530, 544, 6, true);
+  turnWheelIn(*main, 530, 483, 6, true);
   EXPECT_TRUE(eventually([&] { return grab(home / "cards.png", cards) != top; }, 5s))
       << "the page did not scroll";
   screenshot("e2e-wheel-lighting-scrolled", *main);
-  turnWheelIn(*main, 590, 740, 6, false);
+  turnWheelIn(*main, 590, 679, 6, false);
   screenshot("e2e-wheel-lighting-back", *main);
 
   // Written: the brightness, and nothing the wheel passed over.

@@ -147,22 +147,9 @@ bool ConfigurationFeature::State::hasUnsavedChanges() const {
 // MARK: - Reducer
 
 ConfigurationFeature::E ConfigurationFeature::reduce(State& state, const Action& action) {
-  const std::optional<Banner> shown = state.banner;
-  E effect = combine(state, action, bindingReducer<State>(),
-                     presentingAlert<&State::alert, Alert>(
-                         [this](State& held, const Action& given) { return core(held, given); }));
-  if (state.banner == shown) return effect;
-  return E::merge(std::move(effect), bannerChanged(state));
-}
-
-ConfigurationFeature::E ConfigurationFeature::bannerChanged(const State& state) const {
-  if (!state.banner || state.banner->isError) return E::cancel(CancelID::banner);
-  return E::run(
-      [clock = dependencies_->clock](Send<Action> send, std::stop_token stop) {
-        clock->sleep(successBannerDuration, stop);
-        send(DismissBanner{});
-      },
-      {.id = CancelID::banner, .cancelInFlight = true});
+  return combine(state, action, bindingReducer<State>(),
+                 presentingAlert<&State::alert, Alert>(
+                     [this](State& held, const Action& given) { return core(held, given); }));
 }
 
 ConfigurationFeature::E ConfigurationFeature::core(State& state, const Action& action) {

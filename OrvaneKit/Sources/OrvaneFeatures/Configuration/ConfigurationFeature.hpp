@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -128,12 +127,7 @@ class ConfigurationFeature {
   };
   using DelegateAction = std::variant<ConfigurationChanged>;
 
-  // banner: the wait after which a success banner goes.
-  enum class CancelID { load, save, activate, presets, banner };
-
-  // How long a success banner stays: it reports what just happened and goes
-  // by itself. An error stays until the user dismisses it.
-  static constexpr std::chrono::seconds successBannerDuration{4};
+  enum class CancelID { load, save, activate, presets };
 
   struct State {
     KeyboardSummary keyboard;
@@ -269,9 +263,6 @@ class ConfigurationFeature {
   using E = Effect<Action>;
 
   E core(State& state, const Action& action);
-  // After the banner changed: the wait that takes a success banner away
-  // again, or the end of the wait for the one replaced.
-  E bannerChanged(const State& state) const;
 
   // Loading, synchronisation and activation
   E task(State& state);

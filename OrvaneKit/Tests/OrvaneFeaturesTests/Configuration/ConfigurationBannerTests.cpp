@@ -1,10 +1,11 @@
-// The banner's time on screen: a success goes by itself after a few seconds
-// on the feature's clock, an error stays until it is dismissed.
+// The banner's time on screen: success or error, it stays until the user
+// dismisses it or a newer message replaces it, however long that takes.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "Configuration/ConfigurationTestSupport.hpp"
 
@@ -15,49 +16,43 @@ using namespace std::chrono_literals;
 
 class ConfigurationBannerTest : public ConfigurationTest {
  protected:
+  ConfigurationBannerTest() { dependencies.clock = clock; }
+
+  // The feature's clock is one the test moves: a banner that went away by
+  // itself after a while would go when it does.
+  TestStore<CF>::Options timedOptions() const {
+    TestStore<CF>::Options given = options();
+    given.clock = clock;
+    return given;
+  }
   static CF::ExportFinished exported(const char* file) {
     return CF::ExportFinished{std::filesystem::path("/tmp") / file};
   }
-  static CF::ExportFinished exportFailed() { return CF::ExportFinished{deviceError()}; }
   static CF::Banner exportedBanner(const char* file) {
     return CF::Banner{std::string("已导出到 ") + file, false};
   }
+
+  std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
 };
 
-TEST_F(ConfigurationBannerTest, ASuccessGoesAfterItsTimeAndANewerOneStartsItAfresh) {
-  TestStore<CF> store(loadedState(), feature(), options());
-  store.send(exported("A.orvaneprofile"),
-             [](State& s) { s.banner = exportedBanner("A.orvaneprofile"); });
-  clock->advance(CF::successBannerDuration - 1s);
-  EXPECT_EQ(store.state().banner, exportedBanner("A.orvaneprofile"));
-  // A newer success a second before the first would go: the wait starts again.
-  store.send(exported("B.orvaneprofile"),
-             [](State& s) { s.banner = exportedBanner("B.orvaneprofile"); });
-  clock->advance(CF::successBannerDuration - 1s);
-  EXPECT_EQ(store.state().banner, exportedBanner("B.orvaneprofile"));
-  clock->advance(1s);
-  store.receive<CF::DismissBanner>([](State& s) { s.banner.reset(); });
-  store.finish();
-}
-
-TEST_F(ConfigurationBannerTest, AnErrorStaysAndEndsTheWaitOfTheSuccessItReplaces) {
+TEST_F(ConfigurationBannerTest, ABannerStaysWhileTimePassesUntilReplacedOrDismissed) {
   const CF::Banner failed{"导出失败：" + deviceError().userFacingMessage(), true};
-  TestStore<CF> store(loadedState(), feature(), options());
+  TestStore<CF> store(loadedState(), feature(), timedOptions());
   store.send(exported("A.orvaneprofile"),
              [](State& s) { s.banner = exportedBanner("A.orvaneprofile"); });
-  store.send(exportFailed(), [&](State& s) { s.banner = failed; });
-  clock->advance(10 * CF::successBannerDuration);
-  // Nothing waits any more: finish() finds no effect running.
+  clock->advance(1h);
+  // Nothing runs that could take it away: finish() would find a pending action.
   store.finish();
-  EXPECT_EQ(store.state().banner, failed);
-}
+  EXPECT_EQ(store.state().banner, exportedBanner("A.orvaneprofile"));
 
-TEST_F(ConfigurationBannerTest, DismissingASuccessEndsItsWait) {
-  TestStore<CF> store(loadedState(), feature(), options());
-  store.send(exported("A.orvaneprofile"),
-             [](State& s) { s.banner = exportedBanner("A.orvaneprofile"); });
-  store.send(CF::DismissBanner{}, [](State& s) { s.banner.reset(); });
-  store.finish();
+  TestStore<CF> replaced(store.state(), feature(), timedOptions());
+  replaced.send(CF::ExportFinished{deviceError()}, [&](State& s) { s.banner = failed; });
+  clock->advance(1h);
+  replaced.send(exported("B.orvaneprofile"),
+                [](State& s) { s.banner = exportedBanner("B.orvaneprofile"); });
+  clock->advance(1h);
+  replaced.send(CF::DismissBanner{}, [](State& s) { s.banner.reset(); });
+  replaced.finish();
 }
 
 }  // namespace

@@ -314,7 +314,6 @@ TEST_F(ConfigurationLoadingTest, ActivationsQueueBehindTheRunningOneAndTheNewest
     s.activatingProfile.reset();
   });
   store.receive<CF::Delegate>();
-  successBannerGoes(store);
   store.finish();
   EXPECT_EQ(calls->take(), (std::vector<std::string>{"activate 1", "activate 0"}));
 }

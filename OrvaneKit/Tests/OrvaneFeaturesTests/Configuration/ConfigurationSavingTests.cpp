@@ -98,7 +98,6 @@ TEST_F(ConfigurationSavingTest, ASaveWritesExactlyTheChangedFieldsAndReportsTheW
     return delegate.action == CF::DelegateAction{CF::ConfigurationChanged{
                                   keyboard().id, ConfigurationChange::profile(block)}};
   });
-  successBannerGoes(store);
   store.finish();
   EXPECT_EQ(calls->take(), std::vector<std::string>{"write 0 effect brightness"});
 }
@@ -146,7 +145,6 @@ TEST_F(ConfigurationSavingTest, ASaveDuringAWriteQueuesTheUnionAndKeepsEditsMade
     s.savingPatch.reset();
   });
   store.receive<CF::Delegate>();
-  successBannerGoes(store);
   store.finish();
   EXPECT_EQ(calls->take(),
             (std::vector<std::string>{"write 0 brightness", "write 0 brightness speed"}));
@@ -174,7 +172,6 @@ TEST_F(ConfigurationSavingTest, EditsMadeDuringAWriteStayUnsavedAfterIt) {
   });
   store.receive<CF::Delegate>();
   EXPECT_TRUE(store.state().saveBarPresentation().hasPendingEdits);
-  successBannerGoes(store);
 }
 
 TEST_F(ConfigurationSavingTest, AFailedWriteKeepsTheDraftAndCanBeSavedAgain) {

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,7 +25,6 @@
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/Support/EffectExecutor.hpp"
 #include "OrvaneFeatures/Support/Loadable.hpp"
-#include "OrvaneFeatures/Support/TestClock.hpp"
 #include "Support/FailOnIssues.hpp"
 
 namespace orvane {
@@ -50,35 +47,12 @@ inline constexpr auto kSpeed = ProfileField::speed;
 inline constexpr auto kColor = ProfileField::color;
 
 // Runs effect bodies one at a time in the order they start, so that the
-// results of effects started together arrive in a fixed order. A body that
-// waits on the test clock (the wait after which a success banner goes)
-// steps aside for the next one until the test moves the clock on.
+// results of effects started together arrive in a fixed order.
 class SerialExecutor final : public EffectExecutor {
  public:
-  explicit SerialExecutor(std::shared_ptr<const TestClock> clock) : clock_(std::move(clock)) {}
-
-  void execute(std::function<void()> work) override {
-    queue_.post([this, work = std::move(work)]() mutable {
-      auto done = std::make_shared<std::atomic<bool>>(false);
-      const std::size_t sleeping = clock_->sleeperCount();
-      {
-        std::lock_guard lock(mutex_);
-        bodies_.emplace_back([work = std::move(work), done] {
-          work();
-          done->store(true);
-        });
-      }
-      while (!done->load() &&
-             !clock_->waitForSleepers(sleeping + 1, std::chrono::milliseconds(1))) {
-      }
-    });
-  }
+  void execute(std::function<void()> work) override { queue_.post(std::move(work)); }
 
  private:
-  std::shared_ptr<const TestClock> clock_;
-  std::mutex mutex_;
-  // Joined last, once the queue has stopped handing out bodies.
-  std::vector<std::jthread> bodies_;
   SerialQueue queue_{"config.tests", [](SerialQueue::Work work) { return work; }};
 };
 
@@ -132,27 +106,12 @@ class ConfigurationTest : public ::testing::Test {
   ConfigurationFeature feature() const {
     return ConfigurationFeature(std::make_shared<const Dependencies>(dependencies));
   }
-  TestStore<ConfigurationFeature>::Options options() const {
-    return {.clock = clock, .executor = executor};
-  }
-  // A success banner's time on screen passes, and it goes.
-  void successBannerGoes(TestStore<ConfigurationFeature>& store) const {
-    clock->advance(ConfigurationFeature::successBannerDuration);
-    store.receive<CF::DismissBanner>([](State& s) { s.banner.reset(); });
-  }
+  TestStore<ConfigurationFeature>::Options options() const { return {.executor = executor}; }
 
   FailOnIssues failOnIssues;
-  std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
-  Dependencies dependencies = withClock(clock);
-  std::shared_ptr<SerialExecutor> executor = std::make_shared<SerialExecutor>(clock);
+  Dependencies dependencies;
+  std::shared_ptr<SerialExecutor> executor = std::make_shared<SerialExecutor>();
   std::shared_ptr<CallLog> calls = std::make_shared<CallLog>();
-
- private:
-  static Dependencies withClock(std::shared_ptr<const Clock> clock) {
-    Dependencies dependencies;
-    dependencies.clock = std::move(clock);
-    return dependencies;
-  }
 };
 
 }  // namespace testing::config

@@ -62,7 +62,6 @@ TEST_F(PresetLibraryTest, SavingTrimsTheNameOrNamesThePresetByItsDate) {
         {preset(dated, kTarok75, stored(), 11), preset("夜间", kTarok75, stored(), 10)});
     s.banner = CF::Banner{"已保存预设「" + dated + "」", false};
   });
-  successBannerGoes(store);
   store.finish();
   EXPECT_EQ(calls->take(), (std::vector<std::string>{"save 夜间", "save " + dated}));
 }
@@ -114,7 +113,6 @@ TEST_F(PresetLibraryTest, APresetSavedWhileTheListLoadsStaysWhenTheListArrives) 
     s.banner = CF::Banner{"已保存预设「" + saved.name + "」", false};
   });
   store.receive<CF::PresetsLoaded>([&](State& s) { s.presets = Presets::loaded({saved, older}); });
-  successBannerGoes(store);
 }
 
 TEST_F(PresetLibraryTest, ASavedPresetTakesTheFrontAndReplacesOneWithItsIdentifier) {
@@ -149,7 +147,6 @@ TEST_F(PresetLibraryTest, ApplyingAPresetFillsOnlyTheDraftWithTheFieldsTheModelT
     s.banner = CF::Banner{"已载入预设「奇特」，点击「写入键盘」后生效", false};
   });
   EXPECT_EQ(store.state().editor->current().effect, stored().effect);
-  successBannerGoes(store);
 
   // A wired model without sleep timers keeps its timers; a preset without a
   // product ID fits it too.
@@ -163,7 +160,6 @@ TEST_F(PresetLibraryTest, ApplyingAPresetFillsOnlyTheDraftWithTheFieldsTheModelT
     s.editor->setDraft(draft);
     s.banner = CF::Banner{"已载入预设「奇特」，点击「写入键盘」后生效", false};
   });
-  successBannerGoes(wired);
 }
 
 TEST_F(PresetLibraryTest, APresetOfAnotherModelIsRefusedAndTheDraftIsUntouched) {
@@ -182,7 +178,6 @@ TEST_F(PresetLibraryTest, APresetEqualToTheStoredProfileSaysSoUnlessOtherEditsRe
   store.send(CF::LoadPresetTapped{same.id}, [](State& s) {
     s.banner = CF::Banner{"预设「相同」与当前配置相同", false};
   });
-  successBannerGoes(store);
 
   // Edits in fields the preset does not cover (a model without sleep timers)
   // stay, so the editor still has edits.
@@ -194,7 +189,6 @@ TEST_F(PresetLibraryTest, APresetEqualToTheStoredProfileSaysSoUnlessOtherEditsRe
   wired.send(CF::LoadPresetTapped{state.presets.value()->front().id}, [](State& s) {
     s.banner = CF::Banner{"已载入预设「相同」，点击「写入键盘」后生效", false};
   });
-  successBannerGoes(wired);
 }
 
 TEST_F(PresetLibraryTest, NothingIsAppliedWhileTheEditorCannotBeEdited) {
@@ -303,7 +297,6 @@ TEST_F(PresetLibraryTest, AfterAFailedListReadOnlySavingAndImportingChangeTheLis
     s.presets = Presets::loaded({preset("导入的", std::nullopt, settings(), 3)});
     s.banner = CF::Banner{"已导入预设「导入的」", false};
   });
-  successBannerGoes(store);
 }
 
 }  // namespace

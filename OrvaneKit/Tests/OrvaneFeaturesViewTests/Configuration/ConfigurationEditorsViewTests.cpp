@@ -19,12 +19,14 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "OrvaneCore/Domain/LightingEffect.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/BrightnessPicker.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SwitchButton.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "ViewTestSupport.hpp"
 
 namespace orvane {
@@ -97,6 +99,37 @@ TEST(LightingEditorView, ShowsItsMarkersAndDisablesEveryControlWhenNotEditable) 
                    [&](const Edit& edit) { edits.push_back(edit); });
   click(find(editor, "config.effect.0"));
   EXPECT_TRUE(edits.empty());
+}
+
+TEST(LightingEditorView, ItsNotesTakeRoomOnlyWhileShown) {
+  Stage stage(760);
+  auto* editor = stage.add(new LightingEditor);
+  LightingPresentation presentation = lighting();
+  const auto show = [&](bool notes) {
+    presentation.isEffectDirty = notes;
+    presentation.isCustomEffect = notes;
+    editor->setPresentation(presentation);
+    stage.layOut();
+    settleLayouts();
+  };
+  const auto top = [&](QWidget* widget) { return widget->mapTo(editor, QPoint()).y(); };
+  show(false);
+  QWidget* grid = find(editor, "config.effect.3")->parentWidget();
+  QWidget* brightness = find(editor, "config.brightness");
+  // Without either note the effect card holds only the grid.
+  const int gridTop = top(grid);
+  const int brightnessTop = top(brightness);
+
+  show(true);
+  QWidget* dirty = find(editor, "config.effect.dirty");
+  QWidget* hint = find(editor, "config.effect.customHint");
+  EXPECT_EQ(top(dirty), gridTop);
+  EXPECT_EQ(top(grid), gridTop + dirty->height() + 10);
+  EXPECT_EQ(top(brightness), brightnessTop + dirty->height() + hint->height() + 20);
+
+  show(false);
+  EXPECT_EQ(top(grid), gridTop);
+  EXPECT_EQ(top(brightness), brightnessTop);
 }
 
 TEST(FieldLabelView, KeepsItsWidthWhetherMarkedOrNot) {
@@ -240,6 +273,54 @@ TEST(BannerViewTest, NamesItsKindAndDismissesOncePerClick) {
   banner->setBanner("已写入配置 1", false);
   EXPECT_NE(find(banner, "banner.success"), nullptr);
   EXPECT_EQ(findAll(banner, "banner.error").size(), 0);
+}
+
+TEST(BannerViewTest, IsOneFilledLinePaddedTwentyAcrossAndEightAboveAndBelow) {
+  // A file's name of one word without a place to break it.
+  std::string name = "Aurora";
+  for (int index = 0; index < 16; ++index) name += "BorealisNight";
+  const std::string message = "已导入预设「" + name + "」";
+  const int width = 640;
+  Stage stage(width, 0);
+  auto* banner = stage.add(new BannerView);
+  for (const bool isError : {false, true}) {
+    SCOPED_TRACE(isError ? "error" : "success");
+    banner->setBanner(message, isError);
+    stage.layOut();
+    QWidget* label = find(banner, isError ? "banner.error" : "banner.success");
+    QWidget* dismiss = find(banner, "banner.dismiss");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(dismiss, nullptr);
+    EXPECT_EQ(banner->width(), width);
+    EXPECT_EQ(label->x(), 20);
+    EXPECT_EQ(banner->width() - (dismiss->x() + dismiss->width()), 20);
+    EXPECT_EQ(banner->height(), std::max(label->height(), dismiss->height()) + 16);
+
+    // One line that ends in an ellipsis; the whole message in the tooltip
+    // and for assistive technology; no width asked for beyond the window's.
+    auto* line = label->findChild<QLabel*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->text().endsWith(QStringLiteral("…"))) << line->text().toStdString();
+    EXPECT_EQ(line->height(), line->sizeHint().height());
+    EXPECT_EQ(label->accessibleName(), QString::fromStdString(message));
+    EXPECT_TRUE(line->toolTip().contains(QString::fromStdString(message)))
+        << line->toolTip().toStdString();
+    EXPECT_LT(stage.minimumSizeHint().width(), width);
+
+    // Filled to its corners, in the warning or success tint of each look.
+    for (const Appearance look : {Appearance::light, Appearance::dark}) {
+      const QImage image = render(&stage, look);
+      const QColor fill = qColor(isError ? Theme::warningSoft : Theme::successSoft, look);
+      for (const QPoint corner :
+           {QPoint(0, 0), QPoint(width - 1, 0), QPoint(0, banner->height() - 1),
+            QPoint(width - 1, banner->height() - 1)}) {
+        const QPoint at = banner->mapTo(&stage, corner);
+        EXPECT_TRUE(near(pixel(image, at.x(), at.y()), fill))
+            << pixel(image, at.x(), at.y()).name().toStdString() << " at " << at.x() << ","
+            << at.y();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 // The library's headers before Qt's: Qt defines "emit" as a macro.
 #include "Configuration/RecordingStore.hpp"
+#include "OrvaneFeatures/Configuration/Views/BannerView.hpp"
 #include "OrvaneFeatures/Configuration/Views/ConfigurationView.hpp"
 #include "OrvaneFeatures/Dependencies/ConfigurationClient.hpp"
 #include "OrvaneFeatures/Dependencies/KeyboardClient.hpp"
@@ -86,58 +87,42 @@ class ConfigurationViewTest : public ::testing::Test {
   ConfigurationView* view = nullptr;
 };
 
-TEST_F(ConfigurationViewTest, NotesThatComeAndGoMoveNoControl) {
-  // Where the controls below each note are in the window.
-  const auto places = [&] {
-    std::vector<QPoint> points;
-    for (const char* name : {"config.reload", "profile.card.0", "config.effect.3",
-                             "config.brightness", "config.sleep.slider", "preset.name"}) {
-      QWidget* widget = find(view, name);
-      points.push_back(widget ? widget->mapTo(window.get(), QPoint(0, 0)) : QPoint());
-    }
-    return points;
-  };
+TEST_F(ConfigurationViewTest, TheBannerIsAFullWidthRowBetweenTheToolbarAndTheContent) {
+  show(previewState());
+  QWidget* toolbar = find(view, "config.toolbar");
+  auto* content = view->findChild<QStackedWidget*>();
+  auto* banner = view->findChild<BannerView*>();
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_NE(content, nullptr);
+  ASSERT_NE(banner, nullptr);
+  const int below = toolbar->geometry().bottom() + 1;
+  EXPECT_FALSE(shown(banner));
+  EXPECT_EQ(content->y(), below) << "a hidden banner takes no room";
+
+  // A file's name of one word without a place to break it.
+  std::string name = "Aurora";
+  for (int index = 0; index < 16; ++index) name += "BorealisNight";
+  const int width = window->width();
   const struct {
-    const char* note;
-    std::function<void(State&)> show;
+    const char* kind;
+    CF::Banner banner;
   } cases[] = {
-      {"a success banner",
-       [](State& s) {
-         s.banner = CF::Banner{"已写入配置 2", false};
-       }},
-      {"an error banner",
-       [](State& s) {
-         s.banner = CF::Banner{"写入失败：键盘没有回应", true};
-       }},
-      {"the changed effect's note and the custom effect's hint",
-       [](State& s) {
-         for (const auto& effect : s.keyboard.modelRow()->lightingEffects) {
-           if (effect.isCustom()) {
-             s.editor->update([&](ProfileSettings& v) { v.effect = effect.rawValue; });
-           }
-         }
-         ASSERT_TRUE(s.lightingPresentation()->isCustomEffect);
-         ASSERT_TRUE(s.lightingPresentation()->isEffectDirty);
-       }},
+      {"success", CF::Banner{"已写入配置 2", false}},
+      {"error", CF::Banner{"写入失败：键盘没有回应", true}},
+      {"a long name", CF::Banner{"已导入预设「" + name + "」", false}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.note);
-    show(previewState());
-    const auto before = places();
-    change(c.show);
-    EXPECT_EQ(places(), before);
+    SCOPED_TRACE(c.kind);
+    change([&](State& s) { s.banner = c.banner; });
+    ASSERT_TRUE(shown(banner));
+    EXPECT_EQ(banner->geometry(), QRect(0, below, view->width(), banner->height()));
+    EXPECT_EQ(content->y(), below + banner->height());
+    EXPECT_EQ(window->width(), width);
+    EXPECT_LT(window->minimumSizeHint().width(), width);
   }
 
-  // A message long enough to wrap takes the lines it needs; once it is gone
-  // the controls are back where they were.
-  show(previewState());
-  const auto before = places();
-  change([](State& s) {
-    s.banner = CF::Banner{"已导入预设「" + std::string(400, 'x') + "」", false};
-  });
-  EXPECT_NE(places(), before);
   change([](State& s) { s.banner.reset(); });
-  EXPECT_EQ(places(), before);
+  EXPECT_EQ(content->y(), below);
 }
 
 TEST_F(ConfigurationViewTest, StartsItsTaskWhenShownAndCancelsItWhenHidden) {

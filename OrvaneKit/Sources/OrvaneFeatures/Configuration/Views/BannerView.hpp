@@ -9,10 +9,10 @@ namespace orvane {
 class SymbolLabel;
 class SymbolToolButton;
 
-// The message at the top of the configuration screen, beside its toolbar:
-// the outcome of the last operation, as a success (check mark on green) or
-// an error (triangle on the warning colours), with a button that dismisses
-// it. It wraps within the width it is given, and keeps its room while hidden.
+// The one-line banner across the top of the configuration screen: the
+// outcome of the last operation, as a success (check mark on green) or an
+// error (triangle on the warning colours), with a button that dismisses it.
+// A message longer than the row ends in an ellipsis, whole in its tooltip.
 class BannerView : public QWidget {
   Q_OBJECT
 
@@ -20,7 +20,6 @@ class BannerView : public QWidget {
   explicit BannerView(QWidget* parent = nullptr);
 
   void setBanner(std::string_view message, bool isError);
-  bool isError() const { return isError_; }
 
  Q_SIGNALS:
   void dismissRequested();

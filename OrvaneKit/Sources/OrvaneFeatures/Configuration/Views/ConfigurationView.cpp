@@ -81,16 +81,13 @@ ConfigurationView::ConfigurationView(std::shared_ptr<Store> store, QWidget* pare
       presets_(new PresetLibraryView),
       details_(new DetailsView),
       saveBar_(new SaveBar) {
-  // The toolbar: the banner, import and re-read, in every load state. The
-  // banner takes the toolbar's free width, whose height it keeps while no
-  // message is shown: a message that comes or goes moves no control.
+  // The toolbar: import and re-read, in every load state.
   auto* toolbar = new QWidget;
   toolbar->setObjectName(QStringLiteral("config.toolbar"));
   auto* tools = new QHBoxLayout(toolbar);
   tools->setContentsMargins(28, 10, 28, 6);
   tools->setSpacing(8);
-  tools->addWidget(banner_, 1);
-  tools->addSpacing(8);
+  tools->addStretch(1);
   import_->setObjectName(QStringLiteral("config.import"));
   import_->setSymbol(std::string("square.and.arrow.down"));
   import_->setControlSize(ThemeButton::Size::small);
@@ -144,6 +141,7 @@ ConfigurationView::ConfigurationView(std::shared_ptr<Store> store, QWidget* pare
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(toolbar);
+  layout->addWidget(banner_);
   layout->addWidget(content_, 1);
 
   using F = Feature;
@@ -194,13 +192,7 @@ void ConfigurationView::render() {
   reload_->setEnabled(state.isConnected && state.keyboard.hasVendorInterface());
 
   banner_->setVisible(state.banner.has_value());
-  // Emptied when hidden: the room it keeps is then one line's again, however
-  // long the last message was.
-  if (state.banner) {
-    banner_->setBanner(state.banner->message, state.banner->isError);
-  } else {
-    banner_->setBanner({}, banner_->isError());
-  }
+  if (state.banner) banner_->setBanner(state.banner->message, state.banner->isError);
 
   if (state.configuration.value() != nullptr) {
     renderLoaded(state);

@@ -59,13 +59,6 @@ LightingEditor::LightingEditor(QWidget* parent)
   effectDirty_->setSmallSymbol(true);
   customHint_->setObjectName(QStringLiteral("config.effect.customHint"));
   customHint_->textLabel()->setWordWrap(true);
-  // Both notes keep their room while hidden: one that comes with a click
-  // in the grid must not move the controls below it under the pointer.
-  for (QWidget* note : {static_cast<QWidget*>(effectDirty_), static_cast<QWidget*>(customHint_)}) {
-    QSizePolicy policy = note->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    note->setSizePolicy(policy);
-  }
   auto* effectBody = new QVBoxLayout();
   effectBody->setContentsMargins(0, 0, 0, 0);
   effectBody->setSpacing(10);

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "OrvaneFeatures/DesignSystem/Views/OneLineLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
@@ -10,10 +11,22 @@ namespace orvane {
 
 SymbolLabel::SymbolLabel(std::string_view text, std::string_view symbol, TextStyle style,
                          ViewColor color, QWidget* parent)
+    : SymbolLabel(text, symbol, style, color, new ThemeLabel(QString(), style, color), parent) {}
+
+SymbolLabel* SymbolLabel::oneLine(std::string_view symbol, TextStyle style, ViewColor color,
+                                  QWidget* parent) {
+  auto* line = new OneLineLabel(QString(), style, color);
+  line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return new SymbolLabel("", symbol, style, color, line, parent);
+}
+
+SymbolLabel::SymbolLabel(std::string_view text, std::string_view symbol, TextStyle style,
+                         ViewColor color, ThemeLabel* textLabel, QWidget* parent)
     : QWidget(parent),
       symbol_(new SymbolView(symbol, pixelSize(style), color, this)),
-      text_(new ThemeLabel(QString(), style, color, this)),
+      text_(textLabel),
       color_(color) {
+  text_->setParent(this);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(qRound(pixelSize(style) * 0.4));
@@ -24,7 +37,12 @@ SymbolLabel::SymbolLabel(std::string_view text, std::string_view symbol, TextSty
 }
 
 void SymbolLabel::setText(std::string_view text) {
-  text_->setText(text);
+  if (auto* line = qobject_cast<OneLineLabel*>(text_)) {
+    line->setFullText(qText(text));
+    line->setToolTip(text.empty() ? QString() : plainToolTip(text));
+  } else {
+    text_->setText(text);
+  }
   setAccessibleName(qText(text));
 }
 

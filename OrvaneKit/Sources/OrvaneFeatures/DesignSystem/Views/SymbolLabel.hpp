@@ -23,6 +23,12 @@ class SymbolLabel : public QWidget {
   SymbolLabel(std::string_view text, std::string_view symbol, TextStyle style = TextStyle::body,
               ViewColor color = ViewColor::primary(), QWidget* parent = nullptr);
 
+  // A label whose text keeps to one line, cut with an ellipsis where the
+  // width runs out and shown whole in its tooltip. It asks for no width of
+  // its own, so that a long text (a file's name) never widens its window.
+  static SymbolLabel* oneLine(std::string_view symbol, TextStyle style, ViewColor color,
+                              QWidget* parent = nullptr);
+
   void setText(std::string_view text);
   void setSymbol(std::string_view symbol);
   void setColor(const ViewColor& color);
@@ -36,6 +42,9 @@ class SymbolLabel : public QWidget {
   SymbolView* symbolView() const { return symbol_; }
 
  private:
+  SymbolLabel(std::string_view text, std::string_view symbol, TextStyle style, ViewColor color,
+              ThemeLabel* textLabel, QWidget* parent);
+
   void applyColors();
   void applySymbolSize();
 
