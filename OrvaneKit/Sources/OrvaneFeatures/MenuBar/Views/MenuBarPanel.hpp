@@ -61,6 +61,11 @@ class MenuBarPanel : public QWidget {
   // the upper half, else above, its right edge at the icon's, kept inside.
   static QPoint popupPosition(const QRect& anchor, const QSize& panel, const QRect& available);
 
+  // Its fixed width and the height its content takes at that width: what
+  // it is given as a window of its own, so that a wrapped text keeps all of
+  // its lines.
+  QSize sizeHint() const override;
+
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -70,6 +75,8 @@ class MenuBarPanel : public QWidget {
  private:
   void render();
   void placeConfiguringLabel();
+  // As a window of its own: as high as its content.
+  void fitContent();
 
   Store store_;
   Callbacks callbacks_;
