@@ -9,9 +9,11 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QTextDocument>
@@ -270,10 +272,23 @@ void checkButton(const QAbstractButton* button, const QWidget* window, QStringLi
   }
 }
 
+// A menu is as wide as its widest item, or its screen: an item wider than
+// the screen is cut at the screen's edge.
+void checkMenu(const QMenu* menu, QStringList& faults) {
+  const QScreen* screen = menu->screen();
+  if (screen == nullptr || screen->availableGeometry().contains(menu->geometry())) return;
+  QString widest;
+  for (const QAction* action : menu->actions()) {
+    if (action->text().size() > widest.size()) widest = action->text();
+  }
+  faults << describe(menu, widest) + QStringLiteral(" lies partly off its screen");
+}
+
 }  // namespace
 
 QStringList cutTexts(QWidget* window) {
   QStringList faults;
+  if (const auto* menu = qobject_cast<const QMenu*>(window)) checkMenu(menu, faults);
   QList<QWidget*> widgets = window->findChildren<QWidget*>();
   widgets.prepend(window);
   for (const QWidget* widget : widgets) {

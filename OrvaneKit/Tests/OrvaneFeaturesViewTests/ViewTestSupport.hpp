@@ -111,8 +111,10 @@ QImage render(QWidget* window, Appearance appearance, double scale = 1.0);
 // What a user would find cut in `window` as it is laid out now, one line per
 // text: a label or a button whose text needs more width or height than its
 // widget gives it, or that lies partly outside what encloses it (a window, a
-// card, a scroll area that cannot scroll that way). A text cut with an
-// ellipsis fits its room and passes: that is how the design shortens a text.
+// card, a scroll area that cannot scroll that way), or a menu partly off its
+// screen (one as wide as the screen cuts its items at the edge). A text cut
+// with an ellipsis fits its room and passes: that is how the design shortens
+// a text.
 QStringList cutTexts(QWidget* window);
 
 // Widgets under `window` (itself included) that are not drawn with the

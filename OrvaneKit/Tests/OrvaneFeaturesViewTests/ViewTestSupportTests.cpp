@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 
@@ -132,6 +134,25 @@ TEST(ViewTestSupport, AScrollAreaCutsNothingInTheDirectionItScrolls) {
   const QStringList faults = cutTexts(&area);
   ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
   EXPECT_TRUE(faults[0].contains(QStringLiteral("beside")));
+}
+
+TEST(ViewTestSupport, AMenuWiderThanItsScreenCutsItsItems) {
+  QMenu menu;
+  menu.addAction(QStringLiteral("夜间"));
+  menu.popup(QPoint(0, 0));
+  QApplication::processEvents();
+  EXPECT_TRUE(cutTexts(&menu).isEmpty()) << cutTexts(&menu).join(u'\n').toStdString();
+  menu.hide();
+
+  const QString wide = QStringLiteral("Borealis") + QString(300, u'W');
+  menu.addAction(wide);
+  menu.popup(QPoint(10, 0));
+  QApplication::processEvents();
+  ASSERT_GT(menu.sizeHint().width(), menu.screen()->availableGeometry().width());
+  const QStringList faults = cutTexts(&menu);
+  ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+  EXPECT_TRUE(faults[0].contains(wide + QStringLiteral("\" lies partly off its screen")))
+      << faults[0].toStdString();
 }
 
 TEST(ViewTestSupport, FindsWidgetsDrawnWithAnotherPalette) {

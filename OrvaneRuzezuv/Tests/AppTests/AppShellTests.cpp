@@ -21,7 +21,9 @@
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneCore/Concurrency/Reply.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/MenuBar/Views/MenuBarPanel.hpp"
+#include "OrvaneFeatures/MenuBar/Views/PresetMenu.hpp"
 #include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
 #include "Shell/Qt/ApplicationBus.hpp"
 #include "Shell/Qt/TrayIcon.hpp"
@@ -317,6 +319,64 @@ TEST_F(AppShell, TheTrayOffersThePanelTheWindowsAndQuit) {
   viewtest::click(viewtest::find(panel, QStringLiteral("menubar.quit")));
   EXPECT_TRUE(processUntil([&] { return finishes == 1; }));
 }
+
+// The tray's panel as each simulated keyboard has it shown, with presets
+// whose names are longer than any line: opened from the tray once the
+// keyboards are known, and looked at once the reads its opening starts have
+// answered; every text whole in both palettes, in the panel and in its menu
+// of presets.
+struct TrayScenario {
+  const char* name;
+  std::size_t keyboards;
+};
+
+void PrintTo(const TrayScenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+class TrayPanelInScenario : public AppFixture,
+                            public ::testing::WithParamInterface<TrayScenario> {};
+
+TEST_P(TrayPanelInScenario, ShowsEveryTextWhole) {
+  const TrayScenario scenario = GetParam();
+  auto& shell = start({"OrvaneRuzezuv", "--background"}, true, scenario.name);
+  const std::string longNames[] = {"Borealis" + std::string(120, 'W'),
+                                   "极光夜色 Borealis 长长的预设名称 " + std::string(40, 'M')};
+  for (const std::string& name : longNames) {
+    shell.root().presets().save(name, ProfileSettings{}, KeyboardSummary{});
+  }
+  const auto menuBar = [&]() -> const MenuBarFeature::State& {
+    return shell.store().state().menuBar;
+  };
+  ASSERT_TRUE(processUntil([&] { return menuBar().keyboards.size() == scenario.keyboards; }));
+  shell.tray()->togglePanel();
+  MenuBarPanel* panel = shell.tray()->panel();
+  ASSERT_TRUE(panel->isVisible());
+  ASSERT_TRUE(processUntil([&] {
+    return menuBar().presets.size() == std::size(longNames) && !menuBar().snapshot.isLoading() &&
+           menuBar().requests.empty();
+  }));
+  const QString name = QString::fromUtf8(scenario.name);
+  viewtest::writeScreenshots(panel, QStringLiteral("app-tray-panel-") + name);
+
+  auto* presets = panel->findChild<PresetMenu*>();
+  if (presets == nullptr || !presets->isVisible()) return;
+  viewtest::click(presets->button());
+  QMenu* menu = presets->menu();
+  ASSERT_TRUE(processUntil([&] { return menu->isVisible(); }));
+  viewtest::writeScreenshots(menu, QStringLiteral("app-tray-presets-") + name);
+  menu->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScenario, TrayPanelInScenario,
+                         ::testing::Values(TrayScenario{"customfw", 1}, TrayScenario{"wireless", 1},
+                                           TrayScenario{"dual", 2}, TrayScenario{"slow", 1},
+                                           TrayScenario{"slowflash", 1}, TrayScenario{"empty", 0},
+                                           TrayScenario{"unsupported", 1},
+                                           TrayScenario{"denied", 1}, TrayScenario{"qv30s", 1},
+                                           TrayScenario{"nbl", 1}, TrayScenario{"tarok98", 1},
+                                           TrayScenario{"receiver", 1}),
+                         [](const ::testing::TestParamInfo<TrayScenario>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(AppShell, AChangeMadeThroughTheControlSocketShowsInTheApplication) {
   auto& shell = start();

@@ -23,6 +23,7 @@
 #include "OrvaneFeatures/Dependencies/Dependencies.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/BrightnessPicker.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/RingGauge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SegmentedPicker.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
@@ -90,7 +91,7 @@ class PanelTest : public ::testing::Test {
     };
     if (customize) customize(dependencies);
     // The old panel goes before the store it shows.
-    stage.reset();
+    dropPanel();
     store = std::make_unique<Store<F>>(
         std::move(state), F(std::make_shared<const Dependencies>(dependencies)), effects.options());
     panel = new MenuBarPanel(store->view(), {.onOpenMainWindow = [this] { calls += "main "; },
@@ -102,13 +103,28 @@ class PanelTest : public ::testing::Test {
     stage->layOut();
   }
 
+  // Writes the panel's screenshots as the shell shows it: a window of its
+  // own, as high as its content at its width.
+  void screenshot(const char* name) {
+    panel->setParent(nullptr);
+    panel->popUp(QRect());
+    writeScreenshots(panel, name);
+  }
+
+  // The panel, on the stage or taken out of it, and the stage.
+  void dropPanel() {
+    if (panel != nullptr && panel->parent() == nullptr) delete panel;
+    panel = nullptr;
+    stage.reset();
+  }
+
   bool visible(const char* name) {
     auto* widget = find(panel, name);
     return widget != nullptr && widget->isVisibleTo(panel);
   }
 
   void TearDown() override {
-    stage.reset();
+    dropPanel();
     store.reset();
   }
 
@@ -135,15 +151,17 @@ TEST_F(PanelTest, WithoutAKeyboardItShowsTheEmptyStateAndTheFooter) {
   EXPECT_EQ(panel->width(), MenuBarPanel::kWidth);
   EXPECT_EQ(find(panel, "menubar.empty")->accessibleName(),
             QStringLiteral("未检测到 ORVANE 键盘，用 USB 线连接键盘后会自动出现"));
-  writeScreenshots(stage.get(), "menubar-panel-empty");
+  screenshot("menubar-panel-empty");
 }
 
 TEST_F(PanelTest, AWirelessKeyboardShowsItsHeaderControlsAndPresets) {
   S state = shown({kWireless, kWired},
                   snapshot(configuration(1, settings(2, 3, 2, false, {0x3B, 0x82, 0xF6})),
                            battery(85), wiredStatus()));
+  const std::string longName = "Borealis" + std::string(60, 'W') + " & <b>";
   state.presets = {preset(1, "夜间 & 蓝光", std::nullopt, settings(3, 1)),
-                   preset(2, "<b>办公</b>", kTarok75, settings(0, 4))};
+                   preset(2, "<b>办公</b>", kTarok75, settings(0, 4)),
+                   preset(3, longName, std::nullopt, settings())};
   build(state);
   effects.settle();
   EXPECT_TRUE(visible("menubar.devicePicker"));
@@ -169,12 +187,22 @@ TEST_F(PanelTest, AWirelessKeyboardShowsItsHeaderControlsAndPresets) {
   EXPECT_EQ(profiles->segment(0)->text(), QStringLiteral("配置 1"));
   EXPECT_TRUE(visible("menubar.color.random"));
   EXPECT_TRUE(findAll(panel, "menubar.color.picker").isEmpty());
-  // Presets are named verbatim in the menu: "&" is no mnemonic, markup no markup.
+  // Presets are named verbatim in the menu: "&" is no mnemonic, markup no
+  // markup; a name longer than the panel is wide ends in "…" and shows whole
+  // in its item's tooltip.
   auto* menu = panel->findChild<PresetMenu*>()->menu();
-  ASSERT_EQ(menu->actions().size(), 2);
+  ASSERT_EQ(menu->actions().size(), 3);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("夜间 && 蓝光"));
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("<b>办公</b>"));
-  writeScreenshots(stage.get(), "menubar-panel");
+  const QString shortened = menu->actions()[2]->text();
+  EXPECT_TRUE(shortened.startsWith(QStringLiteral("BorealisWWW"))) << shortened.toStdString();
+  EXPECT_TRUE(shortened.endsWith(QStringLiteral("…"))) << shortened.toStdString();
+  EXPECT_EQ(menu->actions()[2]->toolTip(), plainToolTip(longName));
+  EXPECT_TRUE(menu->toolTipsVisible());
+  menu->popup(QPoint(0, 0));
+  EXPECT_LE(menu->width(), MenuBarPanel::kWidth);
+  menu->hide();
+  screenshot("menubar-panel");
 
   // Choosing the other keyboard selects it.
   picker->activated(1);
@@ -211,7 +239,7 @@ TEST_F(PanelTest, TheConfiguringLineNeverChangesThePanelsHeight) {
   EXPECT_TRUE(visible("menubar.configuring"));
   EXPECT_EQ(panel->height(), before);
   EXPECT_EQ(find(panel, "menubar.configuring")->geometry(), line);
-  writeScreenshots(stage.get(), "menubar-panel-configuring");
+  screenshot("menubar-panel-configuring");
 }
 
 TEST_F(PanelTest, AKeyboardOutsideTheCatalogCanOnlyBeLookedAt) {
@@ -221,7 +249,7 @@ TEST_F(PanelTest, AKeyboardOutsideTheCatalogCanOnlyBeLookedAt) {
   EXPECT_FALSE(visible("menubar.battery"));
   EXPECT_FALSE(visible("menubar.unavailable"));
   EXPECT_FALSE(find(panel, "menubar.refresh")->isEnabled());
-  writeScreenshots(stage.get(), "menubar-panel-unsupported");
+  screenshot("menubar-panel-unsupported");
 }
 
 TEST_F(PanelTest, AKnownKeyboardWithoutItsInterfaceSaysSo) {
@@ -246,7 +274,7 @@ TEST_F(PanelTest, TheFirstReadShowsBothProgressIndicators) {
                   ->findChild<ActivityIndicator*>()
                   ->isVisibleTo(panel));
   EXPECT_FALSE(visible("menubar.profile"));
-  writeScreenshots(stage.get(), "menubar-panel-loading");
+  screenshot("menubar-panel-loading");
 }
 
 TEST_F(PanelTest, TheMissingAccessErrorOffersTheGuidance) {
@@ -264,7 +292,7 @@ TEST_F(PanelTest, TheMissingAccessErrorOffersTheGuidance) {
   click(find(panel, "menubar.openSettings"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return guidanceOpened.load() == 1; }, 2000));
   EXPECT_EQ(guidanceOpened.load(), 1);
-  writeScreenshots(stage.get(), "menubar-panel-error");
+  screenshot("menubar-panel-error");
 
   // Any other message: the notice without its button, shown verbatim.
   S other = shown({kWired}, snapshot());

@@ -1,8 +1,12 @@
 #include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+
+#include <vector>
 
 #include "OrvaneFeatures/DesignSystem/Views/IconTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
@@ -15,6 +19,54 @@ namespace orvane {
 namespace {
 
 constexpr int kWidth = 440;
+constexpr int kMargin = 22;
+// Lines the heading and the message take at most, so that the dialog stays
+// on a screen with its buttons in reach whatever names they hold.
+constexpr int kTitleLines = 5;
+constexpr int kMessageLines = 14;
+
+// Shows `text` in `label`, wrapped (a word too long for a line broken
+// anywhere) in at most `lines` lines of the dialog's text width: whole where
+// it fits, else with its middle given up for "…", so that both the start and
+// the end of a question stay, and whole in the tooltip. Assistive
+// technology reads it whole either way.
+void showWithin(ThemeLabel* label, const QString& text, int lines) {
+  label->setBreaksLongWords(true);
+  const int width = kWidth - 2 * kMargin;
+  const int room = lines * QFontMetrics(label->font()).lineSpacing();
+  const auto fits = [&](const QString& shown) {
+    label->setText(shown.toStdString());
+    return label->heightForWidth(width) <= room;
+  };
+  if (!fits(text)) {
+    // Cut between characters, never inside one.
+    std::vector<qsizetype> bounds;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = characters.toNextBoundary(); at > 0 && at < text.size();
+         at = characters.toNextBoundary()) {
+      bounds.push_back(at);
+    }
+    const auto shortened = [&](std::size_t kept) {
+      if (kept == 0) return QStringLiteral("…");
+      return text.left(bounds[kept - 1]) + QStringLiteral("…") +
+             text.mid(bounds[bounds.size() - kept]);
+    };
+    // The most characters kept at each end that still fit.
+    std::size_t low = 0;
+    std::size_t high = bounds.size() / 2;
+    while (low < high) {
+      const std::size_t middle = (low + high + 1) / 2;
+      if (fits(shortened(middle))) {
+        low = middle;
+      } else {
+        high = middle - 1;
+      }
+    }
+    label->setText(shortened(low).toStdString());
+    label->setToolTip(plainToolTip(text.toStdString()));
+  }
+  label->setAccessibleName(text);
+}
 
 }  // namespace
 
@@ -22,24 +74,26 @@ AlertDialog::AlertDialog(std::string_view title, std::string_view message,
                          std::vector<Button> buttons, QWidget* parent)
     : QDialog(parent),
       title_(new ThemeLabel(QString(), TextStyle::title3, ViewColor::primary(), this)),
-      message_(new ThemeLabel(QString(), TextStyle::callout, ViewColor::secondary(), this)) {
-  setWindowTitle(qText(title));
+      message_(new ThemeLabel(QString(), TextStyle::callout, ViewColor::secondary(), this)),
+      titleText_(qText(title)),
+      messageText_(qText(message)) {
+  setWindowTitle(titleText_);
   setFixedWidth(kWidth);
 
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(22, 22, 22, 22);
+  column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
   column->setSpacing(12);
   column->addWidget(new IconTile("exclamationmark.triangle.fill", ViewColor(Theme::warning),
                                  ViewColor(Theme::warningSoft), 44, this),
                     0, Qt::AlignLeft);
   title_->setTextStyle(TextStyle::title3, QFont::DemiBold);
-  title_->setText(title);
   title_->setWordWrap(true);
+  showWithin(title_, titleText_, kTitleLines);
   title_->setObjectName(QStringLiteral("alert.title"));
   column->addWidget(title_);
-  message_->setText(message);
   message_->setWordWrap(true);
   message_->setSelectable(true);
+  showWithin(message_, messageText_, kMessageLines);
   message_->setObjectName(QStringLiteral("alert.message"));
   message_->setVisible(!message.empty());
   column->addWidget(message_);
@@ -81,9 +135,9 @@ AlertDialog::AlertDialog(std::string_view title, std::string_view message,
   column->addLayout(row);
 }
 
-QString AlertDialog::title() const { return title_->text(); }
+QString AlertDialog::title() const { return titleText_; }
 
-QString AlertDialog::message() const { return message_->text(); }
+QString AlertDialog::message() const { return messageText_; }
 
 void AlertDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

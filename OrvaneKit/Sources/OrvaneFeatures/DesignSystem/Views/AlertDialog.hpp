@@ -24,7 +24,9 @@ class ThemeLabel;
 // firmware, deleting, throwing edits away), in the design's look: on the page
 // background, a warning tile, the title, the message and the buttons at the
 // trailing edge, a destructive one filled in the danger colour. Every text is
-// plain text.
+// plain text, wrapped within the dialog's width, a name of one long word
+// included; a title or message longer than the dialog has lines for gives
+// up its middle for "…" and shows whole in its tooltip.
 //
 // A cancel button is the default (Return presses it), so that no key ever
 // confirms by itself; Escape and the window's close button dismiss.
@@ -42,6 +44,7 @@ class AlertDialog : public QDialog {
   AlertDialog(std::string_view title, std::string_view message, std::vector<Button> buttons,
               QWidget* parent = nullptr);
 
+  // As given, however they are shown.
   QString title() const;
   QString message() const;
   // In the order given (cancel buttons stand first on screen).
@@ -59,6 +62,8 @@ class AlertDialog : public QDialog {
  private:
   ThemeLabel* title_;
   ThemeLabel* message_;
+  QString titleText_;
+  QString messageText_;
   std::vector<ThemeButton*> buttons_;
   ThemeButton* default_ = nullptr;
 };

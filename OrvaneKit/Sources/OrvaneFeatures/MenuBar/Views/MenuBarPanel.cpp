@@ -263,12 +263,24 @@ bool MenuBarPanel::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+QSize MenuBarPanel::sizeHint() const {
+  // The layout's own hint measures a wrapped text at a width of its
+  // choosing, wider than the panel: its height would leave lines out.
+  return {kWidth, hasHeightForWidth() ? heightForWidth(kWidth) : QWidget::sizeHint().height()};
+}
+
+void MenuBarPanel::fitContent() {
+  // Not adjustSize(), which keeps a window within two thirds of its
+  // screen's height and would squeeze the lighting controls on a laptop's.
+  resize(sizeHint());
+}
+
 bool MenuBarPanel::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   // As a window of its own the panel's height follows its content, which
   // changes while it is open (the first read of a keyboard brings its
   // lighting controls): a popup grows or shrinks away from its icon.
-  if (event->type() == QEvent::LayoutRequest && isWindow()) adjustSize();
+  if (event->type() == QEvent::LayoutRequest && isWindow()) fitContent();
   if (event->type() == QEvent::Resize && isWindow()) placeAtTrayIcon();
   return handled;
 }
@@ -294,14 +306,14 @@ void MenuBarPanel::popUp(const QRect& trayIcon) {
   if (trayIcon.isEmpty()) {
     // The desktop does not say where its tray is: an ordinary small window.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    adjustSize();
+    fitContent();
     show();
     raise();
     activateWindow();
     return;
   }
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-  adjustSize();
+  fitContent();
   placeAtTrayIcon();
   show();
 }

@@ -64,6 +64,11 @@ class MenuBarPanel : public QWidget {
   // icon towards the middle of the screen, and kept inside `available`.
   static QPoint popupPosition(const QRect& anchor, const QSize& panel, const QRect& available);
 
+  // Its fixed width and the height its content takes at that width: what
+  // it is given as a window of its own, so that a wrapped text keeps all of
+  // its lines.
+  QSize sizeHint() const override;
+
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -74,6 +79,8 @@ class MenuBarPanel : public QWidget {
   void render();
   void placeConfiguringLabel();
   void placeAtTrayIcon();
+  // As a window of its own: as high as its content.
+  void fitContent();
 
   Store store_;
   Callbacks callbacks_;

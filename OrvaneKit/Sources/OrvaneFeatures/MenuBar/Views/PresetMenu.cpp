@@ -1,5 +1,6 @@
 #include "OrvaneFeatures/MenuBar/Views/PresetMenu.hpp"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMenu>
 
@@ -7,6 +8,13 @@
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 
 namespace orvane {
+namespace {
+
+// The room a name has in the menu, which then drops no wider than the panel
+// it opens from.
+constexpr int kPresetMenuNameWidth = 260;
+
+}  // namespace
 
 PresetMenu::PresetMenu(std::function<void(const UUID& id)> onApply, QWidget* parent)
     : QWidget(parent),
@@ -16,6 +24,7 @@ PresetMenu::PresetMenu(std::function<void(const UUID& id)> onApply, QWidget* par
   button_->setObjectName(QStringLiteral("menubar.presets"));
   button_->setSymbol(std::string("square.stack.3d.down.right"));
   button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  menu_->setToolTipsVisible(true);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(button_);
@@ -27,8 +36,12 @@ void PresetMenu::setPresets(const std::vector<ProfilePreset>& presets) {
   if (presets == presets_ && !menu_->actions().isEmpty() == !presets.empty()) return;
   presets_ = presets;
   menu_->clear();
+  const QFontMetrics metrics(menu_->font());
   for (const ProfilePreset& preset : presets_) {
-    QAction* action = menu_->addAction(menuText(preset.name));
+    const QString name = qText(preset.name);
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, kPresetMenuNameWidth);
+    QAction* action = menu_->addAction(menuText(shown.toStdString()));
+    if (shown != name) action->setToolTip(plainToolTip(preset.name));
     connect(action, &QAction::triggered, this, [this, id = preset.id] {
       if (onApply_) onApply_(id);
     });

@@ -16,7 +16,9 @@ class ThemeButton;
 
 // "载入预设到当前配置档": a button over the panel's width that opens a menu
 // of the saved presets in the order given, each named as saved (shown
-// verbatim, "&" included); choosing one reports its identifier.
+// verbatim, "&" included; a name too long for the panel's width ends in
+// "…", and its item's tooltip holds it whole); choosing one reports its
+// identifier.
 class PresetMenu : public QWidget {
   Q_OBJECT
 
