@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,7 @@
 #include "Shell/Qt/ApplicationBus.hpp"
 #include "Shell/Qt/ApplicationDBusAdaptor.hpp"
 #include "Shell/Qt/SleepInhibitor.hpp"
+#include "Shortcuts/DBus/BusCallGate.hpp"
 #include "Shortcuts/DBus/ShortcutsBusNames.hpp"
 #include "ShortcutsDBusTests/PrivateSessionBus.hpp"
 #include "Support/BusSignalCounter.hpp"
@@ -216,95 +218,134 @@ class HeldUntilOpenedDeviceLock final : public DeviceLockPort {
   bool opened_ = false;
 };
 
-TEST(ApplicationBus, AFloodOfDesktopActionsKeepsOtherCallersWaitingBehindOneOfThemAtMost) {
+// A call of a method of the application's interface or of the shortcuts'.
+QDBusMessage methodCall(const QString& path, const QString& interface, const QString& method,
+                        const QVariantList& arguments) {
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(ShortcutsBusNames::service, path, interface, method);
+  call.setArguments(arguments);
+  return call;
+}
+QDBusMessage applicationCall(const QString& method, const QVariantList& arguments) {
+  return methodCall(ApplicationDBusAdaptor::objectPath, ApplicationDBusAdaptor::interface, method,
+                    arguments);
+}
+QDBusMessage shortcutsCall(const QString& method, const QVariantList& arguments) {
+  return methodCall(ShortcutsBusNames::objectPath, ShortcutsBusNames::interface, method, arguments);
+}
+
+// The application on the bus over the simulated keyboard, whose sessions
+// take their leases of `lock` (granted at once unless given), and a client.
+struct RunningApplication {
+  explicit RunningApplication(std::shared_ptr<DeviceLockPort> lock = nullptr)
+      : stack({}, {}, std::move(lock)) {}
+
   Connection server;
   Connection client;
+  testing::ShortcutTestStack stack;
+  ApplicationBus running{*server, stack.dependency()};
+};
+
+TEST(ApplicationBus, AFloodOfBusCallsKeepsTheToolWaitingBehindOneOfTheirSessionsAtMost) {
   auto lock = std::make_shared<HeldUntilOpenedDeviceLock>();
-  testing::ShortcutTestStack stack({}, {}, lock);
-  auto running = std::make_unique<ApplicationBus>(*server, stack.dependency());
-  ASSERT_EQ(running->claim(), ApplicationBusName::Claim::claimed);
+  RunningApplication app(lock);
+  ASSERT_EQ(app.running.claim(), ApplicationBusName::Claim::claimed);
+  std::optional<KeyboardStatusReport> toolsStatus;
   // Whatever fails, the keyboard is free before the calls still running are
-  // stopped: a caller of a change waits for it to be written.
-  struct OpenedAtTheEnd {
+  // stopped (a caller of a change waits for it to be written) and the tool's
+  // thread is joined.
+  struct AtTheEnd {
     HeldUntilOpenedDeviceLock& lock;
-    ~OpenedAtTheEnd() { lock.open(); }
-  } openedAtTheEnd{*lock};
+    std::thread tool;
+    ~AtTheEnd() {
+      lock.open();
+      if (tool.joinable()) tool.join();
+    }
+  } atTheEnd{*lock, {}};
   const int threadsBefore = threadCount();
   // Who waits for the keyboard, first come first served: one session at the
   // lock, the others at the process's own gate before it.
-  const auto gate = stack.core.channels()->gate();
-  const ExclusiveChannelProvider::Key vendor{stack.keyboard().id,
+  const auto gate = app.stack.core.channels()->gate();
+  const ExclusiveChannelProvider::Key vendor{app.stack.keyboard().id,
                                              SimulatedKeyboardHub::vendorUsagePage};
   const auto atGate = [&] { return static_cast<int>(gate->waiterCount(vendor)); };
 
-  // The three desktop actions that run without values, a thousand times.
+  // Every kind of call that reaches the keyboard, many times over: the
+  // desktop actions that run without values, and the shortcuts' actions
+  // and app shortcuts.
   const QStringList names{"keyboard-status", "keyboard-battery", "backlight-off"};
-  std::vector<QDBusPendingCall> actions;
-  for (int i = 0; i < 1000; ++i) {
-    actions.push_back(
-        client->asyncCall(activateAction(ShortcutsBusNames::service, names[i % names.size()])));
+  const QList<QDBusMessage> kinds{
+      shortcutsCall("GetKeyboardStatus", {QString()}),
+      shortcutsCall("GetBattery", {QString()}),
+      shortcutsCall("TurnOffBacklight", {QString(), QString()}),
+      shortcutsCall("RunAppShortcut", {QStringLiteral("keyboard-status")}),
+  };
+  std::vector<QDBusPendingCall> desktopActions;
+  std::vector<QDBusPendingCall> shortcuts;
+  for (int i = 0; i < 300; ++i) {
+    desktopActions.push_back(
+        app.client->asyncCall(activateAction(ShortcutsBusNames::service, names[i % names.size()])));
+    shortcuts.push_back(app.client->asyncCall(kinds[i % kinds.size()], 120'000));
   }
-  // Another caller asks for the keyboard's status meanwhile: served, it waits
-  // for the keyboard behind one desktop action.
-  QDBusMessage status = QDBusMessage::createMethodCall(
-      ShortcutsBusNames::service, ShortcutsBusNames::objectPath, ShortcutsBusNames::interface,
-      QStringLiteral("GetKeyboardStatus"));
-  status << QString();
-  const QDBusPendingCall statusCall = client->asyncCall(status, 60'000);
   ASSERT_TRUE(testing::eventually([&] {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return statusCall.isFinished() || (lock->waiting() == 1 && atGate() == 1);
+    return lock->waiting() == 1;
   }));
-  ASSERT_FALSE(statusCall.isFinished()) << statusCall.error().message().toStdString();
-  // Nothing else comes to the keyboard while it is held: the next desktop
-  // action runs once this one has ended.
+  // The tool (or a window) asks for the keyboard's status meanwhile: it
+  // waits behind the one session of theirs that has the keyboard.
+  atTheEnd.tool = std::thread([&] { toolsStatus = app.stack.automation.status(std::nullopt); });
+  ASSERT_TRUE(testing::eventually([&] {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return atGate() >= 1;
+  }));
+  // Nothing else comes to the keyboard while it is held: the next of their
+  // sessions starts once this one has ended.
   QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
   EXPECT_EQ(lock->waiting(), 1);
   EXPECT_EQ(atGate(), 1);
   EXPECT_LE(threadCount() - threadsBefore, 2);
 
+  // Its session needs nothing of the main thread.
   lock->open();
-  ASSERT_TRUE(answered({statusCall}));
-  EXPECT_FALSE(statusCall.isError()) << statusCall.error().message().toStdString();
-  // The desktop's calls were each answered by the run they joined, or
-  // refused beyond the bound of calls in progress.
-  ASSERT_TRUE(answered(actions));
-  int refused = 0;
-  for (const QDBusPendingCall& call : actions) {
-    if (!call.isError()) continue;
-    ++refused;
-    EXPECT_EQ(call.error().type(), QDBusError::LimitsExceeded)
-        << call.error().message().toStdString();
-  }
-  // Two thirds of them asked for actions that wait, more than the bound.
-  EXPECT_GT(refused, 0);
-  EXPECT_LT(refused, 1000);
+  atTheEnd.tool.join();
+  ASSERT_TRUE(toolsStatus.has_value());
+  EXPECT_EQ(toolsStatus->keyboard.id, app.stack.keyboard().id);
+  // Each call was answered: by its run, by the run it joined, or with a
+  // refusal beyond the bound of calls in progress; every call of the
+  // shortcuts' interface let in while the keyboard was held was served.
+  ASSERT_TRUE(answered(desktopActions));
+  ASSERT_TRUE(answered(shortcuts));
+  const auto served = [](const std::vector<QDBusPendingCall>& calls) {
+    int count = 0;
+    for (const QDBusPendingCall& call : calls) {
+      if (!call.isError()) {
+        ++count;
+        continue;
+      }
+      EXPECT_EQ(call.error().type(), QDBusError::LimitsExceeded)
+          << call.error().message().toStdString();
+    }
+    return count;
+  };
+  EXPECT_GT(served(desktopActions), 0);
+  EXPECT_GE(served(shortcuts), ShortcutsDBusAdaptor::kMaxRunningCalls);
+  EXPECT_LT(served(shortcuts), static_cast<int>(shortcuts.size()));
   // The application's own interface answers throughout.
-  QSignalSpy activated(&running->application(), &ApplicationDBusAdaptor::activateRequested);
-  EXPECT_EQ(offMainThread([&] { return ApplicationDBusAdaptor::activateRunningInstance(*client); }),
-            Activation::activated);
+  QSignalSpy activated(&app.running.application(), &ApplicationDBusAdaptor::activateRequested);
+  EXPECT_EQ(
+      offMainThread([&] { return ApplicationDBusAdaptor::activateRunningInstance(*app.client); }),
+      Activation::activated);
   EXPECT_EQ(activated.count(), 1);
-}
-
-QDBusMessage applicationCall(const QString& method, const QVariantList& arguments) {
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(ShortcutsBusNames::service, ApplicationDBusAdaptor::objectPath,
-                                     ApplicationDBusAdaptor::interface, method);
-  call.setArguments(arguments);
-  return call;
 }
 
 // Variants of one byte each: four bytes apiece on the bus.
 QVariant variantBytes(int count) { return QVariantList(count, QVariant::fromValue<uchar>(7)); }
 
 TEST(ApplicationBus, EveryArgumentCountsTowardsTheBoundOfACallsSize) {
-  Connection server;
-  Connection client;
-  testing::ShortcutTestStack stack;
-  ApplicationBus running(*server, stack.dependency());
-  ASSERT_EQ(running.claim(), ApplicationBusName::Claim::claimed);
-  QSignalSpy activated(&running.application(), &ApplicationDBusAdaptor::activateRequested);
-  QSignalSpy ran(&running.shortcuts(), &ShortcutsDBusAdaptor::appShortcutFinished);
+  RunningApplication app;
+  ASSERT_EQ(app.running.claim(), ApplicationBusName::Claim::claimed);
+  QSignalSpy activated(&app.running.application(), &ApplicationDBusAdaptor::activateRequested);
+  QSignalSpy ran(&app.running.shortcuts(), &ShortcutsDBusAdaptor::appShortcutFinished);
 
   const QVariant noParameter = QVariantList();
   const QVariant noPlatformData = QVariantMap();
@@ -331,7 +372,7 @@ TEST(ApplicationBus, EveryArgumentCountsTowardsTheBoundOfACallsSize) {
                         QVariantMap{{"outer", QVariantMap{{"inner", variantBytes(17'000)}}}}})},
   };
   for (const auto& refused : tooLarge) {
-    const QDBusMessage reply = offMainThread([&] { return client->call(refused.call); });
+    const QDBusMessage reply = offMainThread([&] { return app.client->call(refused.call); });
     EXPECT_EQ(reply.errorName(), ShortcutsBusNames::tooLargeError) << refused.what;
     EXPECT_EQ(reply.errorMessage(), QStringLiteral("参数太大（合计最多 65536 字节），没有执行"))
         << refused.what;
@@ -341,7 +382,7 @@ TEST(ApplicationBus, EveryArgumentCountsTowardsTheBoundOfACallsSize) {
   // connection reads on.
   const QByteArray mostOfAnArray(63 << 20, 'x');
   const QDBusMessage largest = offMainThread([&] {
-    return client->call(
+    return app.client->call(
         applicationCall("ActivateAction", {"keyboard-status", QVariantList{mostOfAnArray},
                                            QVariantMap{{"", mostOfAnArray}}}),
         QDBus::Block, 120'000);
@@ -356,11 +397,50 @@ TEST(ApplicationBus, EveryArgumentCountsTowardsTheBoundOfACallsSize) {
        {applicationCall("ActivateAction",
                         {"keyboard-status", variantBytes(15'000), noPlatformData}),
         applicationCall("Activate", {QVariantMap{{"data", variantBytes(15'000)}}})}) {
-    const QDBusMessage reply = offMainThread([&] { return client->call(call); });
+    const QDBusMessage reply = offMainThread([&] { return app.client->call(call); });
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
   }
   EXPECT_EQ(activated.count(), 1);
   EXPECT_TRUE(ran.count() == 1 || ran.wait(20'000));
+}
+
+// The toolkit would make a string of every text of a list before any object
+// saw the call: a call with a list too long for the gate is refused before
+// that, on the bus's thread, while the main thread is away from its loop.
+TEST(ApplicationBus, ListsOfTextsTooLongForTheGateAreRefusedBeforeTheyAreUnpacked) {
+  RunningApplication app;
+  ASSERT_EQ(app.running.claim(), ApplicationBusName::Claim::claimed);
+  QSignalSpy activated(&app.running.application(), &ApplicationDBusAdaptor::activateRequested);
+
+  // A one-letter text takes six bytes on the bus, a list four besides.
+  const qsizetype fillingTheBound = (BusCallGate::kMaxArgumentBytes - 4) / 6;
+  const QStringList overTheBound(fillingTheBound + 1, QStringLiteral("x"));
+  const QStringList farOverTheBound(1'000'000, QStringLiteral("x"));
+  const struct {
+    const char* what;
+    QDBusMessage call;
+  } tooLarge[] = {
+      {"Open", applicationCall("Open", {farOverTheBound, QVariantMap()})},
+      {"KeyboardsWithIdentifiers", shortcutsCall("KeyboardsWithIdentifiers", {farOverTheBound})},
+      {"PresetsWithIdentifiers", shortcutsCall("PresetsWithIdentifiers", {farOverTheBound})},
+      {"a text over the bound", shortcutsCall("KeyboardsWithIdentifiers", {overTheBound})},
+  };
+  for (const auto& refused : tooLarge) {
+    // The main thread, where the objects are served, waits here.
+    const QDBusMessage reply = std::async(std::launch::async, [&] {
+                                 return app.client->call(refused.call, QDBus::Block, 30'000);
+                               }).get();
+    EXPECT_EQ(reply.errorName(), ShortcutsBusNames::tooLargeError) << refused.what;
+    EXPECT_EQ(reply.errorMessage(), BusCallGate::tooLargeMessage()) << refused.what;
+  }
+  EXPECT_EQ(activated.count(), 0);
+
+  // The bound is the gate's: a list that fills it is served.
+  const QDBusMessage filling = offMainThread([&] {
+    return app.client->call(shortcutsCall("KeyboardsWithIdentifiers",
+                                          {QStringList(fillingTheBound, QStringLiteral("x"))}));
+  });
+  EXPECT_EQ(filling.type(), QDBusMessage::ReplyMessage) << filling.errorMessage().toStdString();
 }
 
 TEST(ApplicationBus, AnnouncesThatThePresetsMayHaveChanged) {

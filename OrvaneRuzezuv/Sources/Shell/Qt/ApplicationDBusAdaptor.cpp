@@ -25,7 +25,7 @@ ApplicationDBusAdaptor::ApplicationDBusAdaptor(ShortcutsDBusAdaptor& shortcuts,
 }
 
 bool ApplicationDBusAdaptor::registerObject(QDBusConnection bus) {
-  BusCallGate::keepReading(bus);
+  BusCallGate::guard(bus, objectPath);
   return bus.registerObject(objectPath, interface, this, QDBusConnection::ExportAllSlots);
 }
 

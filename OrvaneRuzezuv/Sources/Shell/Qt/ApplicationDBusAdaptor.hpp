@@ -22,9 +22,10 @@ namespace orvane {
 // no files). Only callers of the user running the application are served,
 // and nothing waits on the main thread: every call passes a gate
 // (BusCallGate), ActivateAction the desktop actions' own
-// (ShortcutsDBusAdaptor::runDesktopAction). The gates measure the desktop's
-// parameter and platform data still packed (UnreadBusArgument), before
-// anything unpacks them. Lives on the main thread.
+// (ShortcutsDBusAdaptor::runDesktopAction). A call too large for the gates
+// is refused before the toolkit unpacks it (BusCallScreen); the gates
+// measure the desktop's parameter and platform data still packed
+// (UnreadBusArgument). Lives on the main thread.
 class ApplicationDBusAdaptor : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")

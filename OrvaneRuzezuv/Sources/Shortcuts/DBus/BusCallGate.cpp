@@ -9,12 +9,22 @@
 #include <QDBusPendingReply>
 
 #include "Shortcuts/DBus/BusArgumentSize.hpp"
+#include "Shortcuts/DBus/BusCallScreen.hpp"
 #include "Shortcuts/DBus/ShortcutsBusNames.hpp"
 
 namespace orvane {
 
 BusCallGate::BusCallGate(CallerCheck isAllowed, QObject* parent)
     : QObject(parent), isAllowed_(std::move(isAllowed)) {}
+
+QString BusCallGate::tooLargeMessage() {
+  return QStringLiteral("参数太大（合计最多 %1 字节），没有执行").arg(kMaxArgumentBytes);
+}
+
+void BusCallGate::guard(const QDBusConnection& bus, const QString& objectPath) {
+  keepReading(bus);
+  BusCallScreen::guard(objectPath);
+}
 
 void BusCallGate::keepReading(const QDBusConnection& bus) {
   // The toolkit links libdbus and hands out its connection for calls of
@@ -32,8 +42,7 @@ void BusCallGate::admit(const QDBusMessage& call, const QDBusConnection& bus,
                         std::function<void()> admitted) {
   ++inProgress_;
   if (BusArgumentSize::of(call.arguments(), kMaxArgumentBytes) > kMaxArgumentBytes) {
-    refuse(call, bus, ShortcutsBusNames::tooLargeError,
-           QStringLiteral("参数太大（合计最多 %1 字节），没有执行").arg(kMaxArgumentBytes));
+    refuse(call, bus, ShortcutsBusNames::tooLargeError, tooLargeMessage());
     return;
   }
   if (inProgress_ > kMaxCallsInProgress) {

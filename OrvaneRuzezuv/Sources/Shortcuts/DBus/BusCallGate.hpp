@@ -38,6 +38,8 @@ class BusCallGate : public QObject {
   // identifier, option or preset name, far less than would hold the bus
   // connection's buffers.
   static constexpr qsizetype kMaxArgumentBytes = 64 * 1024;
+  // What a call beyond it is told (with Error.TooLarge).
+  static QString tooLargeMessage();
   // Senders whose user is kept; the list starts over when it is full.
   static constexpr qsizetype kKnownSenders = 256;
 
@@ -51,6 +53,12 @@ class BusCallGate : public QObject {
   // An admitted call has ended.
   void release();
   int inProgress() const { return inProgress_; }
+
+  // Readies `bus` for the calls of an object about to be exported at
+  // `objectPath`: keeps the connection reading (keepReading) and refuses
+  // the calls too large for the gate before the toolkit unpacks them
+  // (BusCallScreen). Any thread.
+  static void guard(const QDBusConnection& bus, const QString& objectPath);
 
   // Keeps `bus` reading however much the callers send at once. libdbus
   // stops reading a connection while the messages it has read and not yet

@@ -52,7 +52,7 @@ ShortcutsDBusAdaptor::ShortcutsDBusAdaptor(AutomationDependency automation,
       commands_(std::move(automation)),
       gate_(new BusCallGate(isAllowedCaller, this)),
       desktopGate_(new BusCallGate(std::move(isAllowedCaller), this)),
-      desktopActions_([this](const QString& name, std::function<void()> finished) {
+      lane_([this](const QString& name, KeyboardSessionLane::Finished finished) {
         start(appShortcut(name), [report = reportAppShortcut(name),
                                   finished = std::move(finished)](const Outcome& result) {
           report(result);
@@ -71,7 +71,7 @@ ShortcutsDBusAdaptor::~ShortcutsDBusAdaptor() {
 }
 
 bool ShortcutsDBusAdaptor::registerObject(QDBusConnection bus) {
-  BusCallGate::keepReading(bus);
+  BusCallGate::guard(bus, ShortcutsBusNames::objectPath);
   return bus.registerObject(
       ShortcutsBusNames::objectPath, ShortcutsBusNames::interface, this,
       QDBusConnection::ExportAllSlots | QDBusConnection::ExportScriptableSignals);
@@ -104,28 +104,36 @@ void ShortcutsDBusAdaptor::start(Work work, Deliver deliver) {
   });
 }
 
-void ShortcutsDBusAdaptor::serve(Work work, Deliver finished) {
+void ShortcutsDBusAdaptor::serve(Session session, Work work, Deliver finished) {
   // The slots are the bus interface; a direct call has nobody to answer.
   if (!calledFromDBus()) return;
   setDelayedReply(true);
   const QDBusMessage call = message();
   const QDBusConnection bus = connection();
   gate_->admit(call, bus,
-               [this, call, bus, work = std::move(work), finished = std::move(finished)] {
-                 start(work, [this, call, bus, finished](const Outcome& result) {
-                   gate_->release();
-                   bus.send(result.errorName.isEmpty()
-                                ? call.createReply(result.values)
-                                : call.createErrorReply(result.errorName, result.errorMessage));
-                   if (finished) finished(result);
-                 });
+               [this, session, call, bus, work = std::move(work), finished = std::move(finished)] {
+                 auto run = [this, call, bus, work, finished](KeyboardSessionLane::Finished ended) {
+                   start(work, [this, call, bus, finished, ended](const Outcome& result) {
+                     gate_->release();
+                     bus.send(result.errorName.isEmpty()
+                                  ? call.createReply(result.values)
+                                  : call.createErrorReply(result.errorName, result.errorMessage));
+                     if (finished) finished(result);
+                     if (ended) ended();
+                   });
+                 };
+                 if (session == Session::keyboard) {
+                   lane_.queue(std::move(run));
+                 } else {
+                   run({});
+                 }
                });
 }
 
 // MARK: Actions
 
 QString ShortcutsDBusAdaptor::GetKeyboardStatus(const QString& keyboard, QVariantMap&) {
-  serve([keyboard](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::keyboard, [keyboard](const ShortcutCommands& commands) -> QVariantList {
     const auto result = commands.getKeyboardStatus(utf8(keyboard));
     return {text(result.dialog), ShortcutBusRecords::status(result.value)};
   });
@@ -133,7 +141,7 @@ QString ShortcutsDBusAdaptor::GetKeyboardStatus(const QString& keyboard, QVarian
 }
 
 QString ShortcutsDBusAdaptor::GetBattery(const QString& keyboard, int&) {
-  serve([keyboard](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::keyboard, [keyboard](const ShortcutCommands& commands) -> QVariantList {
     const auto result = commands.getBattery(utf8(keyboard));
     return {text(result.dialog), static_cast<int>(result.value)};
   });
@@ -141,7 +149,7 @@ QString ShortcutsDBusAdaptor::GetBattery(const QString& keyboard, int&) {
 }
 
 QString ShortcutsDBusAdaptor::SwitchProfile(const QString& profile, const QString& keyboard) {
-  serve([=](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::keyboard, [=](const ShortcutCommands& commands) -> QVariantList {
     return {text(commands.switchProfile(utf8(profile), utf8(keyboard)))};
   });
   return {};
@@ -149,7 +157,7 @@ QString ShortcutsDBusAdaptor::SwitchProfile(const QString& profile, const QStrin
 
 QString ShortcutsDBusAdaptor::SetLightingEffect(const QString& effect, const QString& profile,
                                                 const QString& keyboard) {
-  serve([=](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::keyboard, [=](const ShortcutCommands& commands) -> QVariantList {
     return {text(commands.setLightingEffect(utf8(effect), utf8(profile), utf8(keyboard)))};
   });
   return {};
@@ -157,14 +165,14 @@ QString ShortcutsDBusAdaptor::SetLightingEffect(const QString& effect, const QSt
 
 QString ShortcutsDBusAdaptor::SetBrightness(const QString& brightness, const QString& profile,
                                             const QString& keyboard) {
-  serve([=](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::keyboard, [=](const ShortcutCommands& commands) -> QVariantList {
     return {text(commands.setBrightness(utf8(brightness), utf8(profile), utf8(keyboard)))};
   });
   return {};
 }
 
 QString ShortcutsDBusAdaptor::TurnOffBacklight(const QString& profile, const QString& keyboard) {
-  serve([=](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::keyboard, [=](const ShortcutCommands& commands) -> QVariantList {
     return {text(commands.turnOffBacklight(utf8(profile), utf8(keyboard)))};
   });
   return {};
@@ -172,7 +180,7 @@ QString ShortcutsDBusAdaptor::TurnOffBacklight(const QString& profile, const QSt
 
 QString ShortcutsDBusAdaptor::SetLightingSpeed(const QString& speed, const QString& profile,
                                                const QString& keyboard) {
-  serve([=](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::keyboard, [=](const ShortcutCommands& commands) -> QVariantList {
     return {text(commands.setLightingSpeed(utf8(speed), utf8(profile), utf8(keyboard)))};
   });
   return {};
@@ -180,7 +188,7 @@ QString ShortcutsDBusAdaptor::SetLightingSpeed(const QString& speed, const QStri
 
 QString ShortcutsDBusAdaptor::SetLightingColor(const QString& color, const QString& hex,
                                                const QString& profile, const QString& keyboard) {
-  serve([=](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::keyboard, [=](const ShortcutCommands& commands) -> QVariantList {
     return {text(commands.setLightingColor(utf8(color), utf8(hex), utf8(profile), utf8(keyboard)))};
   });
   return {};
@@ -189,7 +197,7 @@ QString ShortcutsDBusAdaptor::SetLightingColor(const QString& color, const QStri
 QString ShortcutsDBusAdaptor::SetSleepTimers(const QString& sleepSeconds,
                                              const QString& deepSleepMinutes,
                                              const QString& profile, const QString& keyboard) {
-  serve([=](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::keyboard, [=](const ShortcutCommands& commands) -> QVariantList {
     return {text(commands.setSleepTimers(utf8(sleepSeconds), utf8(deepSleepMinutes), utf8(profile),
                                          utf8(keyboard)))};
   });
@@ -198,7 +206,7 @@ QString ShortcutsDBusAdaptor::SetSleepTimers(const QString& sleepSeconds,
 
 QString ShortcutsDBusAdaptor::ApplyPreset(const QString& preset, const QString& profile,
                                           const QString& keyboard) {
-  serve([=](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::keyboard, [=](const ShortcutCommands& commands) -> QVariantList {
     return {text(commands.applyPreset(utf8(preset), utf8(profile), utf8(keyboard)))};
   });
   return {};
@@ -207,7 +215,7 @@ QString ShortcutsDBusAdaptor::ApplyPreset(const QString& preset, const QString& 
 // MARK: Listings
 
 QList<QVariantMap> ShortcutsDBusAdaptor::Keyboards() {
-  serve([](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::none, [](const ShortcutCommands& commands) -> QVariantList {
     return {QVariant::fromValue(
         ShortcutBusRecords::list(commands.keyboards(), ShortcutBusRecords::keyboard))};
   });
@@ -215,7 +223,7 @@ QList<QVariantMap> ShortcutsDBusAdaptor::Keyboards() {
 }
 
 QList<QVariantMap> ShortcutsDBusAdaptor::KeyboardsWithIdentifiers(const QStringList& identifiers) {
-  serve([identifiers](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::none, [identifiers](const ShortcutCommands& commands) -> QVariantList {
     return {QVariant::fromValue(ShortcutBusRecords::list(commands.keyboards(utf8(identifiers)),
                                                          ShortcutBusRecords::keyboard))};
   });
@@ -223,7 +231,7 @@ QList<QVariantMap> ShortcutsDBusAdaptor::KeyboardsWithIdentifiers(const QStringL
 }
 
 QList<QVariantMap> ShortcutsDBusAdaptor::Presets() {
-  serve([](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::none, [](const ShortcutCommands& commands) -> QVariantList {
     return {QVariant::fromValue(
         ShortcutBusRecords::list(commands.presets(), ShortcutBusRecords::preset))};
   });
@@ -231,7 +239,7 @@ QList<QVariantMap> ShortcutsDBusAdaptor::Presets() {
 }
 
 QList<QVariantMap> ShortcutsDBusAdaptor::PresetsWithIdentifiers(const QStringList& identifiers) {
-  serve([identifiers](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::none, [identifiers](const ShortcutCommands& commands) -> QVariantList {
     return {QVariant::fromValue(
         ShortcutBusRecords::list(commands.presets(utf8(identifiers)), ShortcutBusRecords::preset))};
   });
@@ -239,7 +247,7 @@ QList<QVariantMap> ShortcutsDBusAdaptor::PresetsWithIdentifiers(const QStringLis
 }
 
 QList<QVariantMap> ShortcutsDBusAdaptor::SearchPresets(const QString& search) {
-  serve([search](const ShortcutCommands& commands) -> QVariantList {
+  serve(Session::none, [search](const ShortcutCommands& commands) -> QVariantList {
     return {QVariant::fromValue(ShortcutBusRecords::list(commands.searchPresets(utf8(search)),
                                                          ShortcutBusRecords::preset))};
   });
@@ -247,21 +255,21 @@ QList<QVariantMap> ShortcutsDBusAdaptor::SearchPresets(const QString& search) {
 }
 
 QList<QVariantMap> ShortcutsDBusAdaptor::OptionTables() {
-  serve([](const ShortcutCommands&) -> QVariantList {
+  serve(Session::none, [](const ShortcutCommands&) -> QVariantList {
     return {QVariant::fromValue(ShortcutBusRecords::optionTables())};
   });
   return {};
 }
 
 QList<QVariantMap> ShortcutsDBusAdaptor::Actions() {
-  serve([](const ShortcutCommands&) -> QVariantList {
+  serve(Session::none, [](const ShortcutCommands&) -> QVariantList {
     return {QVariant::fromValue(ShortcutBusRecords::actions())};
   });
   return {};
 }
 
 QList<QVariantMap> ShortcutsDBusAdaptor::AppShortcuts() {
-  serve([](const ShortcutCommands&) -> QVariantList {
+  serve(Session::none, [](const ShortcutCommands&) -> QVariantList {
     return {QVariant::fromValue(ShortcutBusRecords::appShortcuts())};
   });
   return {};
@@ -284,7 +292,7 @@ ShortcutsDBusAdaptor::Deliver ShortcutsDBusAdaptor::reportAppShortcut(const QStr
 }
 
 QString ShortcutsDBusAdaptor::RunAppShortcut(const QString& name) {
-  serve(appShortcut(name), reportAppShortcut(name));
+  serve(Session::keyboard, appShortcut(name), reportAppShortcut(name));
   return {};
 }
 
@@ -303,7 +311,7 @@ void ShortcutsDBusAdaptor::runDesktopAction(const QDBusMessage& call, const QDBu
       return;
     }
     // The desktop asks and goes; the outcome is the shell's to show.
-    desktopActions_.ask(name, [this, call, bus] {
+    lane_.ask(name, [this, call, bus] {
       desktopGate_->release();
       bus.send(call.createReply());
     });

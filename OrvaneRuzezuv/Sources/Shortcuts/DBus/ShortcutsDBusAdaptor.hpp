@@ -18,7 +18,7 @@
 
 #include "OrvaneCore/Concurrency/OwnedThreads.hpp"
 #include "Shortcuts/DBus/BusCallGate.hpp"
-#include "Shortcuts/DBus/DesktopActionLane.hpp"
+#include "Shortcuts/DBus/KeyboardSessionLane.hpp"
 #include "Shortcuts/ShortcutCommands.hpp"
 #include "Shortcuts/ShortcutDependencyManager.hpp"
 
@@ -45,12 +45,15 @@ namespace orvane {
 // Only callers of the user running the application are served: the bus
 // tells the caller's user ID, which the caller check compares with ours.
 // Nothing here waits on the main thread: the caller's user is asked of the
-// bus asynchronously, keyboard work runs off the main thread (replies are
-// delayed and sent from the main thread), at most kMaxRunningCalls at a time,
-// and the desktop actions of the application's interface one at a time
-// besides, in a lane of their own (DesktopActionLane) behind a gate of their
-// own; the destructor stops and joins the calls still running. Lives on the
-// main thread.
+// bus asynchronously, the work runs off the main thread (replies are
+// delayed and sent from the main thread), at most kMaxRunningCalls calls in
+// progress, the desktop actions of the application's interface behind a
+// gate of their own. The calls that may open a session of a keyboard (the
+// actions and RunAppShortcut) and the desktop actions take their turns in
+// one lane (KeyboardSessionLane), one session at a time, so that the tool
+// and the windows wait behind at most one of the bus's; the listings run at
+// once. The destructor stops and joins the calls still running. Lives on
+// the main thread.
 class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.orvane.OrvaneRuzezuv.Shortcuts")
@@ -83,10 +86,10 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   // A desktop action asked for over the bus (ActivateAction of the
   // application's interface; `call` is that call, its reply delayed): passes
   // the desktop actions' gate, which keeps at most kMaxRunningCalls of them
-  // in progress, apart from the calls of this interface; joins the desktop
-  // actions' lane, and is answered once the run it joined has started (or
-  // with its refusal: InvalidArgs for a name that runs no shortcut without
-  // values); each run is reported with appShortcutFinished.
+  // in progress, apart from the calls of this interface; joins the lane,
+  // and is answered once the run it joined has started (or with its
+  // refusal: InvalidArgs for a name that runs no shortcut without values);
+  // each run is reported with appShortcutFinished.
   void runDesktopAction(const QDBusMessage& call, const QDBusConnection& bus, const QString& name);
   // Calls of this interface admitted and not yet answered or finished.
   int callsInProgress() const { return gate_->inProgress(); }
@@ -140,9 +143,13 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   };
   using Deliver = std::function<void(const Outcome&)>;
 
-  // Passes the current call through the gate, then answers it from a worker
-  // thread; `finished` runs on the main thread once the answer is sent.
-  void serve(Work work, Deliver finished = {});
+  // Whether a call's work may open a session of a keyboard.
+  enum class Session { none, keyboard };
+
+  // Passes the current call through the gate, and for a keyboard's session
+  // then through the lane, then answers it from a worker thread; `finished`
+  // runs on the main thread once the answer is sent.
+  void serve(Session session, Work work, Deliver finished = {});
   // Runs the work on a worker thread, then `deliver` on the main thread.
   void start(Work work, Deliver deliver);
   static Outcome outcome(const Work& work, const ShortcutCommands& commands);
@@ -153,7 +160,7 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   ShortcutCommands commands_;
   BusCallGate* gate_;         // a child
   BusCallGate* desktopGate_;  // a child
-  DesktopActionLane desktopActions_;
+  KeyboardSessionLane lane_;
   // Last, so that it stops and joins the workers before anything else goes.
   std::unique_ptr<OwnedThreads> workers_;
 };

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "Shortcuts/DBus/DesktopActionLane.hpp"
+#include "Shortcuts/DBus/KeyboardSessionLane.hpp"
 
 namespace orvane {
 namespace {
@@ -15,13 +15,23 @@ struct Lane {
   std::vector<QString> started;
   std::vector<std::function<void()>> ends;
   std::vector<QString> answered;
-  DesktopActionLane lane{[this](const QString& name, std::function<void()> finished) {
+  KeyboardSessionLane lane{[this](const QString& name, std::function<void()> finished) {
     started.push_back(name);
     ends.push_back(std::move(finished));
   }};
 
   void ask(const QString& name, const QString& caller) {
     lane.ask(name, [this, caller] { answered.push_back(caller); });
+  }
+  // A call of the shortcuts' interface, which its run answers.
+  void call(const QString& caller) {
+    lane.queue([this, caller](std::function<void()> finished) {
+      started.push_back(caller);
+      ends.push_back([this, caller, finished = std::move(finished)] {
+        answered.push_back(caller);
+        finished();
+      });
+    });
   }
   void endRun() {
     auto end = std::move(ends.front());
@@ -30,7 +40,7 @@ struct Lane {
   }
 };
 
-TEST(DesktopActionLane, RunsOneActionAtATimeAndAnswersEveryCallerFromTheRunItJoined) {
+TEST(KeyboardSessionLane, RunsOneActionAtATimeAndAnswersEveryCallerFromTheRunItJoined) {
   Lane lane;
   lane.ask("status", "first");
   EXPECT_EQ(lane.started, (std::vector<QString>{"status"}));
@@ -61,6 +71,37 @@ TEST(DesktopActionLane, RunsOneActionAtATimeAndAnswersEveryCallerFromTheRunItJoi
                                                  "backlight 1", "later"}));
   EXPECT_FALSE(lane.lane.running());
   EXPECT_TRUE(lane.lane.waiting().empty());
+}
+
+TEST(KeyboardSessionLane, CallsWaitTheirTurnAmongTheActionsEachInARunOfItsOwn) {
+  Lane lane;
+  lane.call("call 1");
+  lane.call("call 2");
+  lane.ask("status", "desktop 1");
+  lane.call("call 3");
+  // A call never joins another's run; an action joins its own waiting run
+  // where that run waits.
+  lane.ask("status", "desktop 2");
+  EXPECT_EQ(lane.started, (std::vector<QString>{"call 1"}));
+  EXPECT_EQ(lane.lane.running(), QString());
+  EXPECT_EQ(lane.lane.waiting(), (std::vector<QString>{"", "status", ""}));
+  EXPECT_TRUE(lane.answered.empty());
+
+  lane.endRun();
+  EXPECT_EQ(lane.started, (std::vector<QString>{"call 1", "call 2"}));
+  lane.endRun();
+  EXPECT_EQ(lane.answered, (std::vector<QString>{"call 1", "call 2", "desktop 1", "desktop 2"}));
+  lane.endRun();
+  EXPECT_EQ(lane.started.back(), "call 3");
+  // An action asked for while a call runs waits for a run of its own.
+  lane.ask("status", "desktop 3");
+  EXPECT_EQ(lane.lane.waiting(), (std::vector<QString>{"status"}));
+  lane.endRun();
+  lane.endRun();
+  EXPECT_EQ(lane.started, (std::vector<QString>{"call 1", "call 2", "status", "call 3", "status"}));
+  EXPECT_EQ(lane.answered, (std::vector<QString>{"call 1", "call 2", "desktop 1", "desktop 2",
+                                                 "call 3", "desktop 3"}));
+  EXPECT_FALSE(lane.lane.running());
 }
 
 }  // namespace
