@@ -3,10 +3,56 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QTextBoundaryFinder>
+
+#include <vector>
 
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
 namespace orvane {
+namespace {
+
+// Runs of more characters than this without a place to break a line are
+// given one between every two of them.
+constexpr int kLongWord = 16;
+
+// `text` with a zero-width space between the characters of every word longer
+// than kLongWord, which a line may then be broken at; shorter words and the
+// places the text could already be broken at are left as they are.
+QString breakingLongWords(const QString& text) {
+  constexpr QChar kBreak(0x200B);
+  QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+  QString result;
+  result.reserve(text.size());
+  qsizetype start = 0;
+  while (start < text.size()) {
+    lines.setPosition(start);
+    qsizetype end = lines.toNextBoundary();
+    if (end < 0) end = text.size();
+    std::vector<qsizetype> inner;
+    characters.setPosition(start);
+    for (qsizetype at = characters.toNextBoundary(); at > 0 && at < end;
+         at = characters.toNextBoundary()) {
+      inner.push_back(at);
+    }
+    if (static_cast<int>(inner.size()) < kLongWord) {
+      result += QStringView(text).mid(start, end - start);
+    } else {
+      qsizetype from = start;
+      for (const qsizetype at : inner) {
+        result += QStringView(text).mid(from, at - from);
+        result += kBreak;
+        from = at;
+      }
+      result += QStringView(text).mid(from, end - from);
+    }
+    start = end;
+  }
+  return result;
+}
+
+}  // namespace
 
 ThemeLabel::ThemeLabel(QWidget* parent)
     : ThemeLabel(QString(), TextStyle::body, ViewColor::primary(), parent) {}
@@ -23,7 +69,17 @@ ThemeLabel::ThemeLabel(const QString& text, TextStyle style, ViewColor color, QW
   applyColor();
 }
 
-void ThemeLabel::setText(std::string_view text) { QLabel::setText(qText(text)); }
+void ThemeLabel::setText(std::string_view text) {
+  const QString given = qText(text);
+  if (!breaksLongWords_) {
+    QLabel::setText(given);
+    return;
+  }
+  QLabel::setText(breakingLongWords(given));
+  setAccessibleName(given);
+}
+
+void ThemeLabel::setBreaksLongWords(bool breaks) { breaksLongWords_ = breaks; }
 
 void ThemeLabel::setTextStyle(TextStyle style, QFont::Weight weight) {
   setFont(orvane::font(style, weight));

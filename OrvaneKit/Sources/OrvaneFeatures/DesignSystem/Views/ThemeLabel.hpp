@@ -23,6 +23,12 @@ class ThemeLabel : public QLabel {
   void setText(std::string_view text);
   using QLabel::setText;
 
+  // Lets a wrapped text break inside a word too long for a line as well (a
+  // file's name, a path), so that the label never asks for more width than
+  // a short word takes. For texts given through setText(std::string_view);
+  // the accessible name stays the text as given.
+  void setBreaksLongWords(bool breaks);
+
   void setTextStyle(TextStyle style, QFont::Weight weight);
   void setTextStyle(TextStyle style);
   void setColor(const ViewColor& color);
@@ -39,6 +45,7 @@ class ThemeLabel : public QLabel {
   void applyColor();
 
   ViewColor color_;
+  bool breaksLongWords_ = false;
 };
 
 }  // namespace orvane
