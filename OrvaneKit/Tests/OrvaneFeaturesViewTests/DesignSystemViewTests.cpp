@@ -28,6 +28,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/StatTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/StepIndicator.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SwitchButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
@@ -411,20 +412,6 @@ TEST(ThemeButton, TitleIsPlainTextAndClicksReport) {
   EXPECT_EQ(clicked.count(), 1);
 }
 
-// The luminance contrast of two opaque colours, 1 to 21.
-double contrast(const QColor& a, const QColor& b) {
-  auto luminance = [](const QColor& color) {
-    auto channel = [](double value) {
-      return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-           0.0722 * channel(color.blueF());
-  };
-  const double first = luminance(a) + 0.05;
-  const double second = luminance(b) + 0.05;
-  return std::max(first, second) / std::min(first, second);
-}
-
 // The colour of the darkest (light palette) or lightest (dark palette) pixel
 // of `view` on `shot`: its text.
 QColor inkOf(const Shot& shot, QWidget* view, Appearance look) {
@@ -517,6 +504,39 @@ TEST(KeyboardFocus, OnlyAFocusTheUserMovedWithTheKeyboardShowsItsRing) {
   for (ThemeButton* button : {first, second, third}) {
     EXPECT_FALSE(button->showsFocusRing()) << button->accessibleName().toStdString();
   }
+}
+
+// Every button style and the switch, brought the focus with the keyboard:
+// the ring changes what it covers with a contrast of at least 3:1, along
+// more than the control's outline is long, in either appearance. (A ring in
+// half the accent's strength, or one drawn past the widget's bounds, or in
+// the fill's own colour, went unseen.)
+TEST(KeyboardFocus, TheRingStandsOutOnEveryButtonAndSwitch) {
+  Stage stage(300);
+  std::vector<QWidget*> controls;
+  for (const auto style : {ThemeButton::Style::bordered, ThemeButton::Style::prominent,
+                           ThemeButton::Style::destructive, ThemeButton::Style::link}) {
+    controls.push_back(stage.add(new ThemeButton("开启", style)));
+  }
+  for (const bool on : {false, true}) {
+    auto* toggle = stage.add(new SwitchButton);
+    toggle->setOn(on);
+    controls.push_back(toggle);
+  }
+  stage.layOut();
+  stage.activateWindow();
+  QApplication::processEvents();
+  pressKey(&stage, Qt::Key_Tab);
+
+  for (const auto look : {Appearance::light, Appearance::dark}) {
+    for (std::size_t index = 0; index < controls.size(); ++index) {
+      SCOPED_TRACE(std::string(look == Appearance::dark ? "dark, " : "light, ") + "control " +
+                   std::to_string(index));
+      QWidget* control = controls[index];
+      EXPECT_GT(focusMarkPixels(&stage, control, look), 2 * (control->width() + control->height()));
+    }
+  }
+  writeScreenshots(&stage, QStringLiteral("focus-ring-switch-on"));
 }
 
 TEST(AlertDialog, TheDefaultCancelButtonHoldsTheFocusAndShowsItsRing) {

@@ -22,6 +22,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
@@ -363,6 +364,35 @@ QColor pixel(const QImage& image, double x, double y, double scale) {
 bool near(const QColor& a, const QColor& b, int tolerance) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
          std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+double contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& color) {
+    auto channel = [](double value) {
+      return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+  };
+  const double first = luminance(a) + 0.05;
+  const double second = luminance(b) + 0.05;
+  return std::max(first, second) / std::min(first, second);
+}
+
+int focusMarkPixels(QWidget* window, QWidget* control, Appearance look, QRect area) {
+  window->setFocus(Qt::OtherFocusReason);
+  const QImage before = render(window, look);
+  control->setFocus(Qt::TabFocusReason);
+  const QImage after = render(window, look);
+  if (area.isEmpty()) area = QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+  int count = 0;
+  const QRect inside = area & before.rect() & after.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      count += contrast(before.pixelColor(x, y), after.pixelColor(x, y)) >= 3.0;
+    }
+  }
+  return count;
 }
 
 }  // namespace orvane::viewtest

@@ -136,4 +136,15 @@ QColor pixel(const QImage& image, double x, double y, double scale = 1.0);
 // Whether two colours differ by at most `tolerance` in every component.
 bool near(const QColor& a, const QColor& b, int tolerance = 3);
 
+// The luminance contrast of two opaque colours, 1 to 21.
+double contrast(const QColor& a, const QColor& b);
+
+// How many pixels of `control` (or of `area`, in `window`'s points) its
+// focus mark changes with a contrast of at least 3:1, as a focus mark must
+// to be seen: `window` drawn in `look` with the focus on itself, then on
+// `control` as Tab brings it there. The user must have pressed Tab in the
+// window before (only the keyboard's focus is marked); the focus is left on
+// `control`.
+int focusMarkPixels(QWidget* window, QWidget* control, Appearance look, QRect area = {});
+
 }  // namespace orvane::viewtest

@@ -12,7 +12,10 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -79,7 +82,7 @@ TEST_F(WheelOverTheLightingPage, AnUnfocusedControlLeavesTheWheelAndAFocusedOneT
 
     // Focused (by a click or the keyboard), it is the user's to turn. (The
     // store keeps its state, so the slider shows the old value again.)
-    slider->setFocus(Qt::TabFocusReason);
+    slider->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(slider->hasFocus());
     turnWheelOver(slider);
     EXPECT_EQ(store->sentOf<CF::Edit>().size(), 1u);
@@ -123,6 +126,128 @@ TEST(WheelOverControls, ComboAndSpinBoxesTakeTheWheelOnlyOnceFocused) {
     item.control->setFocus(Qt::MouseFocusReason);
     EXPECT_TRUE(turnWheelOver(item.control));
     EXPECT_NE(item.value(), value);
+  }
+}
+
+// The focus a window hands out by itself is not the user's choice: the first
+// control of a window that opens, and the one it gives the focus back to
+// when it is shown again, leave the wheel to the page. A click, or Tab or
+// Backtab that the user pressed, makes a control the user's, and it stays
+// so while its window is only inactive.
+TEST(WheelOverControls, OnlyAFocusTheUserGaveLetsTheWheelChangeAControl) {
+  const struct {
+    const char* name;
+    std::function<QWidget*()> make;
+    std::function<int(QWidget*)> value;
+  } controls[] = {
+      {"combo box",
+       [] {
+         auto* combo = new QComboBox;
+         for (int item = 0; item < 10; ++item) combo->addItem(QString::number(item));
+         return combo;
+       },
+       [](QWidget* control) { return static_cast<QComboBox*>(control)->currentIndex(); }},
+      {"spin box",
+       [] {
+         auto* spin = new QSpinBox;
+         spin->setRange(0, 10);
+         spin->setValue(5);
+         return spin;
+       },
+       [](QWidget* control) { return static_cast<QSpinBox*>(control)->value(); }},
+      {"slider",
+       [] {
+         auto* slider = new QSlider(Qt::Horizontal);
+         slider->setRange(0, 100);
+         slider->setValue(50);
+         return slider;
+       },
+       [](QWidget* control) { return static_cast<QSlider*>(control)->value(); }},
+      {"tab bar",
+       [] {
+         auto* tabs = new QTabBar;
+         for (int tab = 0; tab < 10; ++tab) tabs->addTab(QString::number(tab));
+         return tabs;
+       },
+       [](QWidget* control) { return static_cast<QTabBar*>(control)->currentIndex(); }},
+  };
+  for (const auto& item : controls) {
+    SCOPED_TRACE(item.name);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QWidget* control = item.make();
+    layout->addWidget(control);
+    auto* other = new QLineEdit;
+    layout->addWidget(other);
+    const auto open = [&] {
+      window.show();
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    };
+    const auto wheelChanges = [&] {
+      const int before = item.value(control);
+      turnWheelOver(control);
+      return item.value(control) != before;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(control->hasFocus()) << "the window gave its first control the focus";
+    EXPECT_FALSE(wheelChanges());
+    control->setFocus(Qt::OtherFocusReason);
+    EXPECT_FALSE(wheelChanges());
+
+    // Reached with Backtab or Tab, pressed by the user (from the field, the
+    // window's focus chain goes round to the control either way).
+    const auto reachWith = [&](Qt::Key key) {
+      other->setFocus(Qt::MouseFocusReason);
+      pressKey(other, key);
+      ASSERT_TRUE(control->hasFocus());
+    };
+    ASSERT_NO_FATAL_FAILURE(reachWith(Qt::Key_Backtab));
+    EXPECT_TRUE(wheelChanges());
+    ASSERT_NO_FATAL_FAILURE(reachWith(Qt::Key_Tab));
+    EXPECT_TRUE(wheelChanges());
+    // After a click Qt may hand the focus on as if Tab had been pressed:
+    // not the user's.
+    clickAt(&window, QPoint(1, 1));
+    other->setFocus(Qt::MouseFocusReason);
+    control->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(wheelChanges());
+    // Clicked.
+    other->setFocus(Qt::MouseFocusReason);
+    control->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(wheelChanges());
+    // A combo box's list, opened and closed again, leaves it the user's.
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+      combo->showPopup();
+      QApplication::processEvents();
+      ASSERT_FALSE(combo->hasFocus());
+      combo->hidePopup();
+      QApplication::processEvents();
+      ASSERT_TRUE(combo->hasFocus());
+      EXPECT_TRUE(wheelChanges());
+    }
+
+    // Another window active for a while: still the user's.
+    QWidget elsewhere;
+    const auto leave = [&] {
+      elsewhere.show();
+      elsewhere.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    };
+    ASSERT_NO_FATAL_FAILURE(leave());
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_TRUE(wheelChanges());
+
+    // Closed and opened again: the focus the window gives back is the
+    // window's, also when the user had chosen the control.
+    ASSERT_NO_FATAL_FAILURE(reachWith(Qt::Key_Backtab));
+    ASSERT_NO_FATAL_FAILURE(leave());
+    window.hide();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_FALSE(wheelChanges());
   }
 }
 

@@ -378,6 +378,36 @@ TEST_F(SettingsViewTest, ALongLinkDirectoryIsShortenedInTheMiddleOfTheInstallBut
   writeScreenshots(view, "settings-automation-long-link");
 }
 
+// The window opens with no control focused (the tab bar came first, and
+// the arrow keys switched tabs under a focus no one saw); Tab then goes to
+// the tabs and on to the first switch, each marked so that it is seen in
+// either appearance.
+TEST_F(SettingsViewTest, TheWindowOpensWithNoControlFocusedAndTabShowsWhereTheFocusGoes) {
+  build();
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+  EXPECT_EQ(QApplication::focusWidget(), view);
+
+  pressKey(view, Qt::Key_Tab);
+  QTabBar* tabs = view->tabs();
+  ASSERT_EQ(QApplication::focusWidget(), tabs);
+  const QRect tab(tabs->mapTo(view, tabs->tabRect(tabs->currentIndex()).topLeft()),
+                  tabs->tabRect(tabs->currentIndex()).size());
+  pressKey(tabs, Qt::Key_Tab);
+  auto* launchAtLogin = find<SettingsSwitch>(view, "settings.launchAtLogin");
+  ASSERT_EQ(QApplication::focusWidget(), launchAtLogin);
+  for (const auto look : {Appearance::light, Appearance::dark}) {
+    SCOPED_TRACE(look == Appearance::dark ? "dark" : "light");
+    // Along more than the outline of the tab, or of the switch, is long.
+    EXPECT_GT(focusMarkPixels(view, tabs, look, tab), 2 * (tab.width() + tab.height()));
+    EXPECT_GT(focusMarkPixels(view, launchAtLogin, look),
+              2 * (launchAtLogin->width() + launchAtLogin->height()));
+  }
+  writeScreenshots(view, "settings-focus-switch");
+  tabs->setFocus(Qt::TabFocusReason);
+  writeScreenshots(view, "settings-focus-tabs");
+}
+
 class RiskSheetTest : public SettingsViewTest {
  protected:
   CustomFirmwareRiskSheet* openSheet() {
@@ -449,6 +479,33 @@ TEST_F(RiskSheetTest, EscapeCancelsAndClosingTheWindowOnlyDismisses) {
   click(find(sheet, "settings.customFirmware.cancel"));
   EXPECT_FALSE(sheet->isVisible());
   EXPECT_FALSE(store->state().riskAcknowledged);
+}
+
+// The sheet opens with no control focused; Tab marks the check box and
+// each button, the prominent "开启" too, so that it is seen in either
+// appearance.
+TEST_F(RiskSheetTest, TabShowsTheFocusOnTheCheckBoxAndBothButtons) {
+  CustomFirmwareRiskSheet* sheet = openSheet();
+  sheet->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+  EXPECT_EQ(QApplication::focusWidget(), sheet);
+  pressKey(sheet, Qt::Key_Tab);
+  auto* acknowledge = find(sheet, "settings.customFirmware.acknowledge");
+  EXPECT_EQ(QApplication::focusWidget(), acknowledge);
+  pressKey(acknowledge, Qt::Key_Space);
+  ASSERT_TRUE(store->state().riskAcknowledged);
+
+  for (const auto look : {Appearance::light, Appearance::dark}) {
+    for (const char* name : {"settings.customFirmware.acknowledge",
+                             "settings.customFirmware.cancel", "settings.customFirmware.confirm"}) {
+      SCOPED_TRACE(std::string(name) + (look == Appearance::dark ? " dark" : " light"));
+      QWidget* control = find(sheet, name);
+      EXPECT_GT(focusMarkPixels(sheet, control, look), 2 * (control->width() + control->height()));
+    }
+  }
+  writeScreenshots(sheet, "settings-risk-sheet-focus-confirm");
+  find(sheet, "settings.customFirmware.cancel")->setFocus(Qt::TabFocusReason);
+  writeScreenshots(sheet, "settings-risk-sheet-focus-cancel");
 }
 
 }  // namespace

@@ -45,4 +45,8 @@ bool focusCameFromKeyboard(const QWidget& widget, Qt::FocusReason reason) {
   return keyReason && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
+void focusNoControlOnOpening(QWidget& content, const QShowEvent& event) {
+  if (!event.spontaneous()) content.setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QPen>
+#include <QShowEvent>
 
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
@@ -13,6 +14,24 @@ namespace orvane {
 // disabled, which Qt reports as a Tab) does not count, and neither does a
 // click or a newly shown window.
 bool focusCameFromKeyboard(const QWidget& widget, Qt::FocusReason reason);
+
+// For a window's content, from its showEvent: the window opens with the
+// focus on `content` itself, which takes no keys, rather than on its first
+// control, which Qt would focus without showing it (the arrow keys or Space
+// would then change a control the user cannot see chosen). The first Tab
+// goes to the first control, and shows it. A window that only comes back
+// from being minimised keeps its focus.
+void focusNoControlOnOpening(QWidget& content, const QShowEvent& event);
+
+// The keyboard focus ring: a band of the accent colour this wide, drawn
+// outside a control's shape with a gap between the two, so that it stands
+// out also around a control filled in the accent colour. A control that
+// draws its ring outside its shape keeps this much room around it within
+// its own bounds (what lies outside a widget is never drawn).
+inline constexpr double kFocusRingWidth = 2;
+inline constexpr double kFocusRingGap = 1;
+inline constexpr int kFocusRingRoom = 3;
+static_assert(kFocusRingRoom == kFocusRingGap + kFocusRingWidth);
 
 // A control that shows a focus ring only when the keyboard brought the focus
 // to it: a mouse user never sees a ring, and a row that only inherited the
@@ -29,11 +48,10 @@ class KeyboardFocus : public Base {
   }
 
  protected:
-  // The ring's pen: the accent colour, half transparent.
-  QPen focusRingPen(double width = 2) const {
-    QColor ring = qColor(Theme::accent, appearance(this));
-    ring.setAlphaF(0.5f);
-    return QPen(ring, width);
+  // The ring's pen: the accent colour, solid (a translucent one all but
+  // vanished on the theme's pale surfaces and on controls in the accent).
+  QPen focusRingPen(double width = kFocusRingWidth) const {
+    return QPen(qColor(Theme::accent, appearance(this)), width);
   }
 
   void focusInEvent(QFocusEvent* event) override {

@@ -21,7 +21,7 @@ void SwitchButton::setOn(bool on) {
 
 void SwitchButton::paintEvent(QPaintEvent*) {
   const QPen ring = focusRingPen();
-  paintSwitch(*this, sizeHint(), on_, showsFocusRing() ? &ring : nullptr);
+  paintSwitch(*this, kTrack, on_, showsFocusRing() ? &ring : nullptr);
 }
 
 }  // namespace orvane

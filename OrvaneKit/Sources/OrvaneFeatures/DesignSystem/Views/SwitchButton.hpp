@@ -20,7 +20,9 @@ class SwitchButton : public KeyboardFocus<QAbstractButton> {
   void setOn(bool on);
   bool isOn() const { return on_; }
 
-  QSize sizeHint() const override { return {32, 18}; }
+  // The track, and room for the focus ring around it.
+  static constexpr QSize kTrack{32, 18};
+  QSize sizeHint() const override { return kTrack + QSize(2 * kFocusRingRoom, 2 * kFocusRingRoom); }
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  Q_SIGNALS:

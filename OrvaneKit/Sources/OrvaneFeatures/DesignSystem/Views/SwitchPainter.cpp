@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
 namespace orvane {
@@ -26,9 +27,12 @@ void paintSwitch(QWidget& widget, QSizeF size, bool on, const QPen* focusRing) {
   painter.setBrush(Qt::white);
   painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
   if (focusRing) {
+    // The band's middle, past the gap.
+    const double reach = kFocusRingGap + focusRing->widthF() / 2;
     painter.setPen(*focusRing);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
+    painter.drawRoundedRect(track.adjusted(-reach, -reach, reach, reach), radius + reach,
+                            radius + reach);
   }
 }
 

@@ -172,9 +172,20 @@ void ThemeButton::paintEvent(QPaintEvent*) {
       break;
   }
   if (drawsFocusRing()) {
-    painter.setPen(focusRingPen());
+    // A button fills its bounds, so its ring lies along its inner edge (on
+    // whole pixels: a band smeared over three was faint), and on a filled
+    // button a band in the page's colour parts the ring from the fill, in
+    // which an accent ring would vanish.
+    const QRectF edge = QRectF(rect()).adjusted(0, 0, 0, -1);  // above the shadow
+    const double band = kFocusRingWidth / 2;
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+    if (style_ == Style::prominent || style_ == Style::destructive) {
+      const double gap = kFocusRingWidth + band;
+      painter.setPen(QPen(qColor(Theme::background, look), kFocusRingWidth));
+      painter.drawRoundedRect(edge.adjusted(gap, gap, -gap, -gap), radius - gap, radius - gap);
+    }
+    painter.setPen(focusRingPen());
+    painter.drawRoundedRect(edge.adjusted(band, band, -band, -band), radius - band, radius - band);
   }
 
   const QFont font = titleFont();

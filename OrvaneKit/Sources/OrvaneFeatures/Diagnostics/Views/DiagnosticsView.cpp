@@ -9,10 +9,12 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
@@ -239,6 +241,12 @@ DiagnosticsView::~DiagnosticsView() {
 void DiagnosticsView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LocaleChange) render();
   QWidget::changeEvent(event);
+}
+
+void DiagnosticsView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Not on the 记录模式 menu, which would come first.
+  focusNoControlOnOpening(*this, *event);
 }
 
 void DiagnosticsView::send(DiagnosticsFeature::Action action) {

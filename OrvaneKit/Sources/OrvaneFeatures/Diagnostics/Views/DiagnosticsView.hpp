@@ -52,6 +52,7 @@ class DiagnosticsView : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void send(DiagnosticsFeature::Action action);

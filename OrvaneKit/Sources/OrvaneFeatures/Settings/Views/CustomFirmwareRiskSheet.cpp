@@ -26,12 +26,14 @@ constexpr const char* kRisks[] = {
     "本工具是非官方软件，与 ORVANE 无关联，由此造成的问题需自行承担。",
 };
 
-// A check box drawn in the theme's colours, readable on both backgrounds.
+// A check box drawn in the theme's colours, readable on both backgrounds,
+// with room for its focus ring around the box.
 class ThemedCheckBox : public KeyboardFocus<QCheckBox> {
  public:
   using KeyboardFocus::KeyboardFocus;
 
-  QSize sizeHint() const override { return {18, 18}; }
+  static constexpr int kBox = 16;
+  QSize sizeHint() const override { return {kBox + 2 * kFocusRingRoom, kBox + 2 * kFocusRingRoom}; }
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
@@ -40,7 +42,7 @@ class ThemedCheckBox : public KeyboardFocus<QCheckBox> {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance look = appearance(this);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF box(QPointF(width() - kBox, height() - kBox) / 2, QSizeF(kBox, kBox));
     if (isChecked()) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(qColor(Theme::brand, look));
@@ -59,9 +61,10 @@ class ThemedCheckBox : public KeyboardFocus<QCheckBox> {
       painter.drawRoundedRect(box, 4, 4);
     }
     if (showsFocusRing()) {
+      const double reach = kFocusRingGap + kFocusRingWidth / 2;
       painter.setPen(focusRingPen());
       painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+      painter.drawRoundedRect(box.adjusted(-reach, -reach, reach, reach), 4 + reach, 4 + reach);
     }
   }
 };
@@ -117,7 +120,7 @@ CustomFirmwareRiskSheet::CustomFirmwareRiskSheet(SettingsStore store, QWidget* p
   acknowledgeText->installEventFilter(this);
   acknowledgeText_ = acknowledgeText;
   auto* acknowledgeRow = new QHBoxLayout;
-  acknowledgeRow->setSpacing(6);
+  acknowledgeRow->setSpacing(6 - kFocusRingRoom);
   acknowledgeRow->setAlignment(Qt::AlignTop);
   acknowledgeRow->addWidget(acknowledge_, 0, Qt::AlignTop);
   acknowledgeRow->addWidget(acknowledgeText, 1);
@@ -165,6 +168,8 @@ void CustomFirmwareRiskSheet::render() {
 
 void CustomFirmwareRiskSheet::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Not on the check box, which would come first.
+  focusNoControlOnOpening(*this, *event);
   // As high as the wrapped texts need at the sheet's width.
   resize(width(), heightForWidth(width()) > 0 ? heightForWidth(width()) : sizeHint().height());
 }

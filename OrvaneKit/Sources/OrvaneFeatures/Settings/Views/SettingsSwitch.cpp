@@ -14,7 +14,7 @@ SettingsSwitch::SettingsSwitch(QWidget* parent) : KeyboardFocus(parent) {
 
 void SettingsSwitch::paintEvent(QPaintEvent*) {
   const QPen ring = focusRingPen();
-  paintSwitch(*this, sizeHint(), isChecked(), showsFocusRing() ? &ring : nullptr);
+  paintSwitch(*this, kTrack, isChecked(), showsFocusRing() ? &ring : nullptr);
 }
 
 }  // namespace orvane

@@ -17,7 +17,9 @@ class SettingsSwitch : public KeyboardFocus<QAbstractButton> {
  public:
   explicit SettingsSwitch(QWidget* parent = nullptr);
 
-  QSize sizeHint() const override { return {34, 20}; }
+  // The track, and room for the focus ring around it.
+  static constexpr QSize kTrack{34, 20};
+  QSize sizeHint() const override { return kTrack + QSize(2 * kFocusRingRoom, 2 * kFocusRingRoom); }
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  Q_SIGNALS:

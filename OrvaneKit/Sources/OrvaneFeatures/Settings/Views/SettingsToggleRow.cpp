@@ -29,7 +29,9 @@ SettingsToggleRow::SettingsToggleRow(std::string_view title, std::optional<std::
     switch_->setAccessibleDescription(qText(*description));
   }
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(14, 10, 14, 10);
+  // The switch's track ends where the row's other content does; its focus
+  // ring takes the margin's last points.
+  row->setContentsMargins(14, 10, 14 - kFocusRingRoom, 10);
   row->setSpacing(12);
   row->addLayout(texts, 1);
   row->addWidget(switch_, 0, Qt::AlignVCenter);

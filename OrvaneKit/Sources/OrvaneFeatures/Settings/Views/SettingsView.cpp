@@ -7,9 +7,11 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
@@ -54,10 +56,37 @@ const char* idOf(SF::Tab tab) {
   return "settings.general";
 }
 
+// The tab bar, with the design's focus ring around the selected tab while
+// the keyboard brought the focus there (the style's own mark, a faint tint,
+// is left out).
+class SettingsTabBar final : public KeyboardFocus<QTabBar> {
+ public:
+  using KeyboardFocus::KeyboardFocus;
+
+ protected:
+  void initStyleOption(QStyleOptionTab* option, int index) const override {
+    QTabBar::initStyleOption(option, index);
+    option->state &= ~QStyle::State_HasFocus;
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    QTabBar::paintEvent(event);
+    if (!showsFocusRing() || currentIndex() < 0) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Inside the tab's outline, which the style draws on its edge.
+    const double inset = 1 + kFocusRingWidth / 2;
+    painter.setPen(focusRingPen());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(tabRect(currentIndex())).adjusted(inset, inset, -inset, -inset),
+                            3, 3);
+  }
+};
+
 }  // namespace
 
 SettingsView::SettingsView(SettingsStore store, QWidget* parent)
-    : QWidget(parent), store_(std::move(store)), tabs_(new QTabBar(this)), sheet_(nullptr) {
+    : QWidget(parent), store_(std::move(store)), tabs_(new SettingsTabBar(this)), sheet_(nullptr) {
   setObjectName(QStringLiteral("settings.window"));
   setFixedWidth(kWidth);
   tabs_->setObjectName(QStringLiteral("settings.tabs"));
@@ -173,6 +202,8 @@ void SettingsView::keepOnScreen() {
 
 void SettingsView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // Not on the tab bar, which would come first.
+  focusNoControlOnOpening(*this, *event);
   // Now that it is polished, as it will be drawn.
   fitToPage();
   // A risk sheet asked for while the window was closed comes up with it.
