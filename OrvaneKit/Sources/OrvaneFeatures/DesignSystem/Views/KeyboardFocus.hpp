@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QPen>
 #include <QShowEvent>
+#include <QSize>
 
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
@@ -32,6 +33,11 @@ inline constexpr double kFocusRingWidth = 2;
 inline constexpr double kFocusRingGap = 1;
 inline constexpr int kFocusRingRoom = 3;
 static_assert(kFocusRingRoom == kFocusRingGap + kFocusRingWidth);
+
+// The size of a control whose shape is `shape`, with that room all round.
+constexpr QSize withFocusRingRoom(QSize shape) {
+  return shape + QSize(2 * kFocusRingRoom, 2 * kFocusRingRoom);
+}
 
 // A control that shows a focus ring only when the keyboard brought the focus
 // to it: a mouse user never sees a ring, and a row that only inherited the

@@ -22,7 +22,7 @@ class SwitchButton : public KeyboardFocus<QAbstractButton> {
 
   // The track, and room for the focus ring around it.
   static constexpr QSize kTrack{32, 18};
-  QSize sizeHint() const override { return kTrack + QSize(2 * kFocusRingRoom, 2 * kFocusRingRoom); }
+  QSize sizeHint() const override { return withFocusRingRoom(kTrack); }
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  Q_SIGNALS:

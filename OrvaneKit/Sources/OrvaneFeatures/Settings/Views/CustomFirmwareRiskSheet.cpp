@@ -33,7 +33,7 @@ class ThemedCheckBox : public KeyboardFocus<QCheckBox> {
   using KeyboardFocus::KeyboardFocus;
 
   static constexpr int kBox = 16;
-  QSize sizeHint() const override { return {kBox + 2 * kFocusRingRoom, kBox + 2 * kFocusRingRoom}; }
+  QSize sizeHint() const override { return withFocusRingRoom({kBox, kBox}); }
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
