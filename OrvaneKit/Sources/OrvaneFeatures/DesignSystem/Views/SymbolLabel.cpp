@@ -1,6 +1,9 @@
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 #include "OrvaneFeatures/DesignSystem/Views/OneLineLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
@@ -25,13 +28,26 @@ SymbolLabel::SymbolLabel(std::string_view text, std::string_view symbol, TextSty
     : QWidget(parent),
       symbol_(new SymbolView(symbol, pixelSize(style), color, this)),
       text_(textLabel),
+      symbolOffset_(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed)),
       color_(color) {
   text_->setParent(this);
-  auto* layout = new QHBoxLayout(this);
+  // The symbol stands beside the text's first line, also when the text wraps
+  // onto several; the two together are centred in a taller label.
+  auto* symbolColumn = new QVBoxLayout;
+  symbolColumn->setSpacing(0);
+  symbolColumn->addItem(symbolOffset_);
+  symbolColumn->addWidget(symbol_);
+  symbolColumn->addStretch(1);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(qRound(pixelSize(style) * 0.4));
+  row->addLayout(symbolColumn);
+  row->addWidget(text_, 1);
+  auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(qRound(pixelSize(style) * 0.4));
-  layout->addWidget(symbol_, 0, Qt::AlignVCenter);
-  layout->addWidget(text_, 1, Qt::AlignVCenter);
+  layout->setSpacing(0);
+  layout->addStretch(1);
+  layout->addLayout(row);
+  layout->addStretch(1);
   setText(text);
   applySymbolSize();
 }
@@ -78,6 +94,9 @@ void SymbolLabel::applySymbolSize() {
   // glyph of the same font.
   const double textSize = text_->font().pixelSize();
   symbol_->setSymbolSize(std::round(textSize * (small_ ? 0.9 : 1.25)));
+  const int offset = std::max(0, (text_->fontMetrics().height() - symbol_->height()) / 2);
+  symbolOffset_->changeSize(0, offset, QSizePolicy::Fixed, QSizePolicy::Fixed);
+  layout()->invalidate();
 }
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include <QSpacerItem>
 #include <QWidget>
 
 #include "OrvaneFeatures/DesignSystem/Theme.hpp"
@@ -50,6 +51,8 @@ class SymbolLabel : public QWidget {
 
   SymbolView* symbol_;
   ThemeLabel* text_;
+  // Above the symbol: centres it on the text's first line.
+  QSpacerItem* symbolOffset_;
   ViewColor color_;
   std::optional<ViewColor> symbolColor_;
   bool small_ = false;
