@@ -408,6 +408,26 @@ TEST_F(SettingsViewTest, TheWindowOpensWithNoControlFocusedAndTabShowsWhereTheFo
   writeScreenshots(view, "settings-focus-tabs");
 }
 
+// Every stop of Tab is a control, which shows where the focus is: a scroll
+// area that took the focus would hide it from the user.
+TEST_F(SettingsViewTest, TabStopsOnlyOnControlsInEveryTab) {
+  build();
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+  for (const F::Tab tab : F::kAllTabs) {
+    SCOPED_TRACE(static_cast<int>(tab));
+    selectTab(tab);
+    view->setFocus(Qt::OtherFocusReason);
+    for (int stop = 0; stop < 24; ++stop) {
+      pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+      const QWidget* focused = QApplication::focusWidget();
+      ASSERT_NE(focused, nullptr);
+      EXPECT_EQ(qobject_cast<const QAbstractScrollArea*>(focused), nullptr)
+          << "stop " << stop << ": " << focused->metaObject()->className();
+    }
+  }
+}
+
 class RiskSheetTest : public SettingsViewTest {
  protected:
   CustomFirmwareRiskSheet* openSheet() {

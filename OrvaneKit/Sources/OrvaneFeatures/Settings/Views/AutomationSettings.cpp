@@ -80,6 +80,9 @@ AutomationSettings::AutomationSettings(SettingsStore store, QWidget* parent)
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // No stop of Tab of its own, where the focus would show nowhere: Tab goes
+  // from control to control and scrolls each into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll);
