@@ -50,16 +50,16 @@ DoctorCommand::Report DoctorCommand::diagnose(const CommandEnvironment& environm
     report.route = "viaApp";
     report.appVersion = route.perform(ControlMethod::version).version;
   } catch (const CLIError& error) {
-    const auto* rejected = error.as<CLIError::Rejected>();
-    // An application that turned the tool away for lack of room is running,
-    // and commands go through it once it has room again.
-    const bool turnedAway =
-        rejected && rejected->failure.code == ControlProtocol::tooManyConnectionsCode;
-    report.route =
-        locations.explicitSocket || connection.noLaunch || turnedAway ? "viaApp" : "direct";
+    // Only an explicit socket or --no-launch pins the route to the
+    // application; otherwise the next command would go direct, also when a
+    // running application failed to answer (the problem says why).
+    report.route = locations.explicitSocket || connection.noLaunch ? "viaApp" : "direct";
     report.appVersion.reset();
     report.problem = error.message();
-    if (rejected && rejected->failure.code == "accessDenied") report.inputMonitoring = "denied";
+    if (const auto* rejected = error.as<CLIError::Rejected>();
+        rejected && rejected->failure.code == "accessDenied") {
+      report.inputMonitoring = "denied";
+    }
   }
   return report;
 }

@@ -111,7 +111,8 @@ TEST(ApplicationRouteTest, RefusalsKeepTheServiceCodeAndCandidates) {
   EXPECT_EQ(unreadable.error, "错误：读不懂\n");
 }
 
-TEST(ApplicationRouteTest, WatchAndDoctorTellAnApplicationWithoutRoomFromOneNotRunning) {
+TEST(ApplicationRouteTest,
+     AnApplicationWithoutRoomRefusesAWatchAndLeavesTheDoctorOnTheDirectRoute) {
   // The application's socket in its default place, its only place held by a watch.
   TemporaryDirectory data(TemporaryDirectory::kSocketBase);
   const EnvironmentVariables environment{{"XDG_DATA_HOME", data.path().string()}};
@@ -146,11 +147,21 @@ TEST(ApplicationRouteTest, WatchAndDoctorTellAnApplicationWithoutRoomFromOneNotR
   EXPECT_EQ(json.status, 4);
   EXPECT_EQ(json.output,
             "{\"error\":{\"code\":\"tooManyConnections\",\"message\":\"" + text + "\"}}\n");
-  // The doctor finds the application running, and says why it did not answer.
+  // The doctor reports the route the next command would take without an
+  // explicit socket (direct: the application did not answer), with the
+  // refusal's own text as the problem; pinned to the socket, through it.
   const auto doctor = runLive({"doctor"}, environment);
   EXPECT_EQ(doctor.status, 1);
-  EXPECT_TRUE(doctor.output.starts_with("路径：经由 ORVANE Ruzezuv\n")) << doctor.output;
+  EXPECT_TRUE(doctor.output.starts_with("路径：直接连接键盘（ORVANE Ruzezuv 没在运行）\n"))
+      << doctor.output;
   EXPECT_TRUE(testing::contains(doctor.output, "\n问题：" + text + "\n")) << doctor.output;
+  const auto doctorJson = runLive({"doctor", "--json"}, environment);
+  EXPECT_EQ(doctorJson.status, 1);
+  EXPECT_TRUE(testing::contains(doctorJson.output, "\"route\" : \"direct\"")) << doctorJson.output;
+  EXPECT_FALSE(testing::contains(doctorJson.output, "inputMonitoring")) << doctorJson.output;
+  const auto pinned = runLive({"doctor", "--no-launch"}, environment);
+  EXPECT_EQ(pinned.status, 1);
+  EXPECT_TRUE(pinned.output.starts_with("路径：经由 ORVANE Ruzezuv\n")) << pinned.output;
 }
 
 }  // namespace
