@@ -43,12 +43,25 @@ TEST(SimulatedKeyInputMapping, MapsQtsKeysWhereThereAreNoNativeCodes) {
       {Qt::Key_Meta, Qt::MetaModifier, 0xE3},
       {Qt::Key_AltGr, Qt::NoModifier, 0xE6},
       {Qt::Key_CapsLock, Qt::NoModifier, 0x39},
-      // Not forwarded: Home, End, F14 and the keypad's digits and Enter.
-      {Qt::Key_Home, Qt::NoModifier, std::nullopt},
-      {Qt::Key_End, Qt::NoModifier, std::nullopt},
+      {Qt::Key_Home, Qt::NoModifier, 0x4A},
+      {Qt::Key_End, Qt::NoModifier, 0x4D},
+      {Qt::Key_Insert, Qt::NoModifier, 0x49},
+      {Qt::Key_ScrollLock, Qt::NoModifier, 0x47},
+      {Qt::Key_Pause, Qt::NoModifier, 0x48},
+      {Qt::Key_Menu, Qt::NoModifier, 0x65},
+      {Qt::Key_NumLock, Qt::NoModifier, 0x53},
+      // The keypad's keys are its own, with Num Lock on or off.
+      {Qt::Key_1, Qt::KeypadModifier, 0x59},
+      {Qt::Key_End, Qt::KeypadModifier, 0x59},
+      {Qt::Key_0, Qt::KeypadModifier, 0x62},
+      {Qt::Key_Insert, Qt::KeypadModifier, 0x62},
+      {Qt::Key_Period, Qt::KeypadModifier, 0x63},
+      {Qt::Key_Delete, Qt::KeypadModifier, 0x63},
+      {Qt::Key_Enter, Qt::KeypadModifier, 0x58},
+      {Qt::Key_Plus, Qt::KeypadModifier, 0x57},
+      {Qt::Key_Slash, Qt::KeypadModifier, 0x54},
+      // Not forwarded: F14 and above.
       {Qt::Key_F14, Qt::NoModifier, std::nullopt},
-      {Qt::Key_1, Qt::KeypadModifier, std::nullopt},
-      {Qt::Key_Enter, Qt::KeypadModifier, std::nullopt},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.key);
@@ -66,7 +79,8 @@ TEST(SimulatedKeyInputMapping, TellsLeftFromRightByTheNativeKeyCode) {
   EXPECT_EQ(usage(Qt::Key_Shift, 62, Codes::native), HIDUsage::keyboard(0xE5));
   EXPECT_EQ(usage(Qt::Key_Control, 105, Codes::native), HIDUsage::keyboard(0xE4));
   // The keypad's 1 has a code of its own, whatever key Qt makes of it.
-  EXPECT_EQ(usage(Qt::Key_1, 87, Codes::native), std::nullopt);
+  EXPECT_EQ(usage(Qt::Key_1, 87, Codes::native), HIDUsage::keyboard(0x59));
+  EXPECT_EQ(usage(Qt::Key_End, 87, Codes::native), HIDUsage::keyboard(0x59));
   // Without a code, or where codes are not the platform's: Qt's key.
   EXPECT_EQ(usage(Qt::Key_Shift, 0, Codes::native), HIDUsage::keyboard(0xE1));
   EXPECT_EQ(usage(Qt::Key_Shift, 62, Codes::qtKeys), HIDUsage::keyboard(0xE1));
@@ -123,11 +137,16 @@ TEST_F(SimulatedKeyInputTest, ForwardsEachPressAndReleaseOnceAndTheWindowStillGe
   key(QEvent::KeyPress, Qt::Key_B, 56, QStringLiteral("B"), true);  // auto-repeat
   key(QEvent::KeyRelease, Qt::Key_B, 56, QStringLiteral("B"));
   key(QEvent::KeyRelease, Qt::Key_Shift, 62);
-  type(Qt::Key_Home, 110, {});  // not forwarded
-  EXPECT_EQ(
-      received(),
-      (Events{
-          {0x04, true}, {0x04, false}, {0xE5, true}, {0x05, true}, {0x05, false}, {0xE5, false}}));
+  type(Qt::Key_Home, 110, {});
+  type(Qt::Key_F14, 192, {});  // not forwarded
+  EXPECT_EQ(received(), (Events{{0x04, true},
+                                {0x04, false},
+                                {0xE5, true},
+                                {0x05, true},
+                                {0x05, false},
+                                {0xE5, false},
+                                {0x4A, true},
+                                {0x4A, false}}));
   EXPECT_EQ(edit->text(), QStringLiteral("aBB"));  // the repeat reached the window
 }
 
