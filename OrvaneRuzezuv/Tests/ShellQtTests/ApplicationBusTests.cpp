@@ -34,7 +34,9 @@
 #include "Shell/Qt/ApplicationBus.hpp"
 #include "Shell/Qt/ApplicationDBusAdaptor.hpp"
 #include "Shell/Qt/SleepInhibitor.hpp"
+#include "Shortcuts/DBus/ApplicationBusName.hpp"
 #include "Shortcuts/DBus/BusCallGate.hpp"
+#include "Shortcuts/DBus/KeyboardSessionLane.hpp"
 #include "Shortcuts/DBus/ShortcutsBusNames.hpp"
 #include "ShortcutsDBusTests/PrivateSessionBus.hpp"
 #include "Support/BusSignalCounter.hpp"
@@ -180,17 +182,21 @@ TEST(ApplicationBus, ASecondLaunchTellsAnotherProgramFromAnInstanceThatDoesNotAn
   holder->unregisterService(ShortcutsBusNames::service);
 }
 
-// A device lock that another process holds until the test lets go: every
-// session of a keyboard waits at it until then.
+// A device lock that another process holds until the test lets go, or lets
+// one session through: every session of a keyboard waits at it until then.
 class HeldUntilOpenedDeviceLock final : public DeviceLockPort {
  public:
   std::unique_ptr<DeviceLease> acquire(KeyboardID, DeviceLockPurpose,
                                        std::stop_token stop) override {
     std::unique_lock lock(mutex_);
     ++waiting_;
-    const bool opened = changed_.wait(lock, stop, [&] { return opened_; });
+    const bool opened = changed_.wait(lock, stop, [&] { return opened_ || passes_ > 0; });
     --waiting_;
     if (!opened) throw CancellationError{};
+    if (!opened_) {
+      --passes_;
+      ++passed_;
+    }
     return std::make_unique<Lease>();
   }
 
@@ -201,10 +207,23 @@ class HeldUntilOpenedDeviceLock final : public DeviceLockPort {
     }
     changed_.notify_all();
   }
+  // Lets the next session through.
+  void letOneThrough() {
+    {
+      std::lock_guard lock(mutex_);
+      ++passes_;
+    }
+    changed_.notify_all();
+  }
   // Sessions waiting for the lock.
   int waiting() const {
     std::lock_guard lock(mutex_);
     return waiting_;
+  }
+  // Sessions let through one at a time.
+  int passed() const {
+    std::lock_guard lock(mutex_);
+    return passed_;
   }
 
  private:
@@ -215,6 +234,8 @@ class HeldUntilOpenedDeviceLock final : public DeviceLockPort {
   mutable std::mutex mutex_;
   std::condition_variable_any changed_;
   int waiting_ = 0;
+  int passes_ = 0;
+  int passed_ = 0;
   bool opened_ = false;
 };
 
@@ -336,6 +357,141 @@ TEST(ApplicationBus, AFloodOfBusCallsKeepsTheToolWaitingBehindOneOfTheirSessions
       offMainThread([&] { return ApplicationDBusAdaptor::activateRunningInstance(*app.client); }),
       Activation::activated);
   EXPECT_EQ(activated.count(), 1);
+}
+
+// The slow keyboard in a time of the test's own: each of its sessions takes
+// kSession, and the clock by which the application times its keyboard's
+// lane moves only when the test lets a session through. Every answer is
+// stamped with the time at which it was sent: each reply the application
+// sends before the next session starts has reached the client once the
+// application answers a call sent after that (the bus keeps the order of
+// one connection's messages).
+TEST(ApplicationBus, UnderAFloodOnASlowKeyboardNoCallIsAnsweredAfterItsCallerStoppedWaiting) {
+  using Clock = KeyboardSessionLane::Clock;
+  constexpr Clock::duration kSession = std::chrono::seconds(2);
+  // How long libdbus, GDBus and dbus-send wait for an answer by default.
+  constexpr Clock::duration kCallersWait = std::chrono::seconds(25);
+  constexpr int kFloodSessions = 40;
+
+  auto lock = std::make_shared<HeldUntilOpenedDeviceLock>();
+  testing::ShortcutTestStack stack({}, {}, lock);
+  Connection server;
+  Connection client;
+  Clock::time_point now{};
+  ShortcutsDBusAdaptor shortcuts(stack.dependency(), ShortcutsDBusAdaptor::sameUser(),
+                                 [&] { return now; });
+  ApplicationDBusAdaptor application(shortcuts);
+  ASSERT_TRUE(shortcuts.registerObject(*server));
+  ASSERT_TRUE(application.registerObject(*server));
+  ASSERT_EQ(ApplicationBusName::claim(*server), ApplicationBusName::Claim::claimed);
+  struct AtTheEnd {
+    HeldUntilOpenedDeviceLock& lock;
+    QDBusConnection& server;
+    ~AtTheEnd() {
+      lock.open();
+      server.interface()->unregisterService(ShortcutsBusNames::service);
+      server.unregisterObject(ShortcutsBusNames::objectPath);
+      server.unregisterObject(ApplicationDBusAdaptor::objectPath);
+    }
+  } atTheEnd{*lock, *server};
+
+  struct Call {
+    QDBusPendingCall pending;
+    Clock::time_point sent;
+    std::optional<Clock::time_point> answered;
+  };
+  std::vector<Call> calls;
+  const auto send = [&](const QDBusMessage& message) {
+    calls.push_back({client->asyncCall(message, 600'000), now, std::nullopt});
+  };
+  const auto allFinished = [&] {
+    return std::all_of(calls.begin(), calls.end(),
+                       [](const Call& call) { return call.pending.isFinished(); });
+  };
+  // What the application sent before has reached the client.
+  const auto sync = [&] {
+    return offMainThread([&] {
+             return client->call(applicationCall("Activate", {QVariantMap()}));
+           }).type() == QDBusMessage::ReplyMessage;
+  };
+  // Lets the keyboard's next session (if one waits) take its time, once the
+  // answers sent until it began have been stamped.
+  const auto passSession = [&] {
+    if (!testing::eventually([&] {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+          return lock->waiting() == 1 || allFinished();
+        }) ||
+        !sync()) {
+      return false;
+    }
+    for (Call& call : calls) {
+      if (!call.answered && call.pending.isFinished()) call.answered = now;
+    }
+    now += kSession;
+    if (lock->waiting() == 0) return true;
+    const int passed = lock->passed();
+    lock->letOneThrough();
+    return testing::eventually([&] { return lock->passed() > passed; });
+  };
+
+  // Every gate knows the caller's user, and the lane has timed a session.
+  ASSERT_TRUE(sync());
+  EXPECT_EQ(offMainThread([&] {
+              return client->call(activateAction(ShortcutsBusNames::service, "no-such-action"));
+            }).errorName(),
+            QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+  send(shortcutsCall("GetKeyboardStatus", {QString()}));
+  while (!calls.front().answered) ASSERT_TRUE(passSession());
+  ASSERT_FALSE(calls.front().pending.isError())
+      << calls.front().pending.error().message().toStdString();
+  calls.clear();
+
+  // Two calls of each interface, of every kind that reaches the keyboard,
+  // while the keyboard takes each session's time.
+  const QStringList names{"keyboard-status", "keyboard-battery", "backlight-off"};
+  const QList<QDBusMessage> kinds{
+      shortcutsCall("GetKeyboardStatus", {QString()}),
+      shortcutsCall("GetBattery", {QString()}),
+      shortcutsCall("TurnOffBacklight", {QString(), QString()}),
+      shortcutsCall("RunAppShortcut", {QStringLiteral("keyboard-status")}),
+  };
+  for (int session = 0, sent = 0; session < kFloodSessions; ++session) {
+    for (int i = 0; i < 2; ++i, ++sent) {
+      send(kinds[sent % kinds.size()]);
+      send(activateAction(ShortcutsBusNames::service, names[sent % names.size()]));
+    }
+    ASSERT_TRUE(passSession());
+  }
+  for (int session = 0; !std::all_of(calls.begin(), calls.end(),
+                                     [](const Call& call) { return call.answered.has_value(); });
+       ++session) {
+    ASSERT_LT(session, 1000);
+    ASSERT_TRUE(passSession());
+  }
+
+  // Each was answered while its caller still waited: served, or refused at
+  // once (every session takes the same time here, so the lane's
+  // expectations hold and none waits to be refused at its turn).
+  int served = 0;
+  for (const Call& call : calls) {
+    const QString what = call.pending.isError() ? call.pending.error().message() : "served";
+    EXPECT_LE(*call.answered - call.sent, kCallersWait)
+        << what.toStdString() << " after "
+        << std::chrono::duration_cast<std::chrono::seconds>(*call.answered - call.sent).count()
+        << " s";
+    if (!call.pending.isError()) {
+      ++served;
+      continue;
+    }
+    EXPECT_EQ(call.pending.error().type(), QDBusError::LimitsExceeded) << what.toStdString();
+    EXPECT_EQ(what, QStringLiteral("同时进行的快捷指令太多，请稍后再试"));
+    EXPECT_EQ(*call.answered, call.sent) << "refused at its turn";
+  }
+  // The keyboard was kept busy meanwhile, and callers beyond what it could
+  // serve in time were refused.
+  EXPECT_GE(lock->passed(), kFloodSessions);
+  EXPECT_GT(served, kFloodSessions);
+  EXPECT_LT(served, static_cast<int>(calls.size()));
 }
 
 // Variants of one byte each: four bytes apiece on the bus.

@@ -46,8 +46,7 @@ void BusCallGate::admit(const QDBusMessage& call, const QDBusConnection& bus,
     return;
   }
   if (inProgress_ > kMaxCallsInProgress) {
-    refuse(call, bus, QDBusError::errorString(QDBusError::LimitsExceeded),
-           QStringLiteral("同时进行的快捷指令太多，请稍后再试"));
+    refuseBusy(call, bus);
     return;
   }
   const QString sender = call.service();
@@ -92,6 +91,11 @@ void BusCallGate::decide(const QDBusMessage& call, const QDBusConnection& bus, u
 }
 
 void BusCallGate::release() { --inProgress_; }
+
+void BusCallGate::refuseBusy(const QDBusMessage& call, const QDBusConnection& bus) {
+  refuse(call, bus, QDBusError::errorString(QDBusError::LimitsExceeded),
+         QStringLiteral("同时进行的快捷指令太多，请稍后再试"));
+}
 
 void BusCallGate::refuse(const QDBusMessage& call, const QDBusConnection& bus, const QString& name,
                          const QString& message) {

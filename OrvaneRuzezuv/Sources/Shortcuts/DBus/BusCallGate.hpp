@@ -52,6 +52,10 @@ class BusCallGate : public QObject {
   void admit(const QDBusMessage& call, const QDBusConnection& bus, std::function<void()> admitted);
   // An admitted call has ended.
   void release();
+  // Answers an admitted call with the refusal of a call beyond the bound
+  // (LimitsExceeded) and releases it: for a call that would be answered
+  // after its caller stopped waiting.
+  void refuseBusy(const QDBusMessage& call, const QDBusConnection& bus);
   int inProgress() const { return inProgress_; }
 
   // Readies `bus` for the calls of an object about to be exported at

@@ -1,31 +1,53 @@
 #include "Shortcuts/DBus/KeyboardSessionLane.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace orvane {
 
 void KeyboardSessionLane::ask(const QString& name, Answer answer) {
   if (running_ == name) {
-    answer();
+    answer(true);
     return;
   }
+  const Clock::time_point now = now_();
+  const Caller caller{std::move(answer), now + kAnswerWithin};
   const auto waiting = std::find_if(waiting_.begin(), waiting_.end(),
                                     [&](const Run& run) { return run.action == name; });
-  if (waiting != waiting_.end()) {
-    waiting->callers.push_back(std::move(answer));
+  if (running_ &&
+      expectedStart(static_cast<std::size_t>(waiting - waiting_.begin()), now) > caller.deadline) {
+    caller.answer(false);
     return;
   }
-  waiting_.push_back(
-      Run{name,
+  if (waiting != waiting_.end()) {
+    waiting->callers.push_back(caller);
+    return;
+  }
+  Run run{name,
           [this, name](Finished finished) { startAction_(name, std::move(finished)); },
-          {std::move(answer)}});
-  startNext();
+          {caller},
+          {},
+          {}};
+  if (running_) {
+    waiting_.push_back(std::move(run));
+  } else {
+    begin(std::move(run), now);
+  }
 }
 
-void KeyboardSessionLane::queue(Start start) {
-  waiting_.push_back(Run{{}, std::move(start), {}});
-  startNext();
+void KeyboardSessionLane::queue(Start start, Refuse refuse) {
+  const Clock::time_point now = now_();
+  Run run{{}, std::move(start), {}, std::move(refuse), now + kAnswerWithin};
+  if (!running_) {
+    begin(std::move(run), now);
+    return;
+  }
+  if (expectedStart(waiting_.size(), now) + expectedRun() > run.deadline) {
+    run.refuse();
+    return;
+  }
+  waiting_.push_back(std::move(run));
 }
 
 std::vector<QString> KeyboardSessionLane::waiting() const {
@@ -34,16 +56,57 @@ std::vector<QString> KeyboardSessionLane::waiting() const {
   return names;
 }
 
+KeyboardSessionLane::Clock::duration KeyboardSessionLane::expectedRun() const {
+  if (recentRuns_.empty()) return Clock::duration::zero();
+  return std::accumulate(recentRuns_.begin(), recentRuns_.end(), Clock::duration::zero()) /
+         static_cast<Clock::rep>(recentRuns_.size());
+}
+
+KeyboardSessionLane::Clock::time_point KeyboardSessionLane::expectedStart(
+    std::size_t place, Clock::time_point now) const {
+  if (!running_) return now;
+  // A run that has taken longer than expected may end any moment.
+  const Clock::duration left =
+      std::max(runningSince_ + expectedRun() - now, Clock::duration::zero());
+  return now + left + expectedRun() * static_cast<Clock::rep>(place);
+}
+
 void KeyboardSessionLane::startNext() {
-  if (running_ || waiting_.empty()) return;
-  Run next = std::move(waiting_.front());
-  waiting_.pop_front();
-  running_ = next.action;
-  next.start([this] {
+  if (running_) return;
+  const Clock::time_point now = now_();
+  while (!waiting_.empty()) {
+    Run next = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (next.action.isEmpty()) {
+      if (now + expectedRun() > next.deadline) {
+        next.refuse();
+        continue;
+      }
+    } else {
+      // Those who stopped waiting are refused (nobody may read it); the run
+      // is for those who still wait.
+      const auto late =
+          std::stable_partition(next.callers.begin(), next.callers.end(),
+                                [&](const Caller& caller) { return caller.deadline >= now; });
+      for (auto caller = late; caller != next.callers.end(); ++caller) caller->answer(false);
+      next.callers.erase(late, next.callers.end());
+      if (next.callers.empty()) continue;
+    }
+    begin(std::move(next), now);
+    return;
+  }
+}
+
+void KeyboardSessionLane::begin(Run run, Clock::time_point now) {
+  running_ = run.action;
+  runningSince_ = now;
+  run.start([this] {
+    recentRuns_.push_back(now_() - runningSince_);
+    if (recentRuns_.size() > kRecentRuns) recentRuns_.pop_front();
     running_.reset();
     startNext();
   });
-  for (const Answer& answer : next.callers) answer();
+  for (const Caller& caller : run.callers) caller.answer(true);
 }
 
 }  // namespace orvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -25,11 +27,33 @@ namespace orvane {
 // many wait is bounded by whoever hands them in (the gates of the desktop
 // actions and of the shortcuts' interface).
 //
+// A caller on the bus waits for its answer only so long (kAnswerWithin),
+// and the bus does not tell us how long: an answer after that reaches
+// nobody, while what it answers for (the backlight off, a preset) still
+// happens. So a caller whose answer would come too late is refused at once,
+// when the runs ahead of it are expected to end after that; and a run whose
+// callers' time has passed by its turn is not started, its callers refused
+// instead. How long a run takes is expected from the runs before it. A run
+// asked for while the lane is idle always starts: nothing would be gained by
+// refusing it.
+//
 // Main thread only: runs start on it, and their ends are told on it.
 class KeyboardSessionLane {
  public:
-  // Tells one caller of a desktop action that the run it joined has started.
-  using Answer = std::function<void()>;
+  using Clock = std::chrono::steady_clock;
+  using Now = std::function<Clock::time_point()>;
+
+  // Within how long of its arrival a caller is answered: what libdbus,
+  // GDBus and dbus-send wait by default (25 s), less a margin for the bus's
+  // own delays and for a run that takes longer than the runs before it.
+  static constexpr Clock::duration kAnswerWithin = std::chrono::seconds(20);
+  // The runs whose lengths tell how long the next one will take.
+  static constexpr std::size_t kRecentRuns = 8;
+
+  // Tells one caller of a desktop action that the run it joined has started
+  // (true), or that it would not start before the caller stops waiting
+  // (false; the caller is refused).
+  using Answer = std::function<void(bool started)>;
   // Tells the lane that a run has ended; on the main thread.
   using Finished = std::function<void()>;
   // Starts a desktop action's run, which calls `finished` once it has ended.
@@ -37,35 +61,55 @@ class KeyboardSessionLane {
   // Starts a call's run, which answers the call and calls `finished` once
   // it has ended.
   using Start = std::function<void(Finished finished)>;
+  // Refuses a call whose run would end after its caller stops waiting; the
+  // run never starts.
+  using Refuse = std::function<void()>;
 
-  explicit KeyboardSessionLane(StartAction startAction) : startAction_(std::move(startAction)) {}
+  explicit KeyboardSessionLane(StartAction startAction, Now now = &Clock::now)
+      : startAction_(std::move(startAction)), now_(std::move(now)) {}
 
   // Runs the named desktop action for the caller that `answer` answers, or
   // lets it join a run of the action that has started (answered at once) or
-  // waits.
+  // waits; refuses it when that run would start too late.
   void ask(const QString& name, Answer answer);
-  // Runs a call once every run asked for before it has ended.
-  void queue(Start start);
+  // Runs a call once every run asked for before it has ended, or refuses it.
+  void queue(Start start, Refuse refuse);
 
   // The run now running, if any: a desktop action's name, or an empty name
   // for a call's run.
   const std::optional<QString>& running() const { return running_; }
   // The runs waiting, first to run first, named alike.
   std::vector<QString> waiting() const;
+  // How long a run is expected to take: the average of the recent runs
+  // (none before the first has ended).
+  Clock::duration expectedRun() const;
 
  private:
+  struct Caller {
+    Answer answer;
+    Clock::time_point deadline;
+  };
   struct Run {
     QString action;  // empty for a call's run
     Start start;
-    std::vector<Answer> callers;
+    std::vector<Caller> callers;  // a desktop action's
+    Refuse refuse;                // a call's
+    Clock::time_point deadline;   // by when a call's run must have ended
   };
 
-  // Starts the first waiting run, if nothing runs.
+  // When the run that would wait at `place` (0: first) is expected to start.
+  Clock::time_point expectedStart(std::size_t place, Clock::time_point now) const;
+  // Starts the first waiting run whose callers still wait, if nothing runs;
+  // refuses the callers of those before it.
   void startNext();
+  void begin(Run run, Clock::time_point now);
 
   StartAction startAction_;
+  Now now_;
   std::optional<QString> running_;
+  Clock::time_point runningSince_;
   std::deque<Run> waiting_;
+  std::deque<Clock::duration> recentRuns_;
 };
 
 }  // namespace orvane

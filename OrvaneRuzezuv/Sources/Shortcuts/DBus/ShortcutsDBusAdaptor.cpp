@@ -47,18 +47,21 @@ ShortcutsDBusAdaptor::CallerCheck ShortcutsDBusAdaptor::sameUser() {
 }
 
 ShortcutsDBusAdaptor::ShortcutsDBusAdaptor(AutomationDependency automation,
-                                           CallerCheck isAllowedCaller, QObject* parent)
+                                           CallerCheck isAllowedCaller,
+                                           KeyboardSessionLane::Now now, QObject* parent)
     : QObject(parent),
       commands_(std::move(automation)),
       gate_(new BusCallGate(isAllowedCaller, this)),
       desktopGate_(new BusCallGate(std::move(isAllowedCaller), this)),
-      lane_([this](const QString& name, KeyboardSessionLane::Finished finished) {
-        start(appShortcut(name), [report = reportAppShortcut(name),
-                                  finished = std::move(finished)](const Outcome& result) {
-          report(result);
-          finished();
-        });
-      }),
+      lane_(
+          [this](const QString& name, KeyboardSessionLane::Finished finished) {
+            start(appShortcut(name), [report = reportAppShortcut(name),
+                                      finished = std::move(finished)](const Outcome& result) {
+              report(result);
+              finished();
+            });
+          },
+          std::move(now)),
       workers_(std::make_unique<OwnedThreads>()) {
   // The lists the interface answers with (aa{sv}), also inside variants.
   qDBusRegisterMetaType<QList<QVariantMap>>();
@@ -123,7 +126,7 @@ void ShortcutsDBusAdaptor::serve(Session session, Work work, Deliver finished) {
                    });
                  };
                  if (session == Session::keyboard) {
-                   lane_.queue(std::move(run));
+                   lane_.queue(std::move(run), [this, call, bus] { gate_->refuseBusy(call, bus); });
                  } else {
                    run({});
                  }
@@ -311,7 +314,11 @@ void ShortcutsDBusAdaptor::runDesktopAction(const QDBusMessage& call, const QDBu
       return;
     }
     // The desktop asks and goes; the outcome is the shell's to show.
-    lane_.ask(name, [this, call, bus] {
+    lane_.ask(name, [this, call, bus](bool started) {
+      if (!started) {
+        desktopGate_->refuseBusy(call, bus);
+        return;
+      }
       desktopGate_->release();
       bus.send(call.createReply());
     });

@@ -40,7 +40,10 @@ namespace orvane {
 // Error.Cancelled when the application stops the call; and the gate's
 // refusals (BusCallGate): Error.TooLarge for arguments larger than any
 // action takes, LimitsExceeded beyond kMaxRunningCalls calls in progress,
-// AccessDenied for a caller of another user.
+// AccessDenied for a caller of another user. LimitsExceeded also answers a
+// call whose turn at the keyboard would come too late for its caller to hear
+// the answer (KeyboardSessionLane): at once, or at its turn when the runs
+// ahead took longer than expected; such a call never runs.
 //
 // Only callers of the user running the application are served: the bus
 // tells the caller's user ID, which the caller check compares with ours.
@@ -68,8 +71,10 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   // The most characters of its own that an error text carries.
   static constexpr std::size_t kMaxErrorCharacters = 1024;
 
+  // `now` is the clock by which the keyboard's lane times its runs.
   explicit ShortcutsDBusAdaptor(AutomationDependency automation,
                                 CallerCheck isAllowedCaller = sameUser(),
+                                KeyboardSessionLane::Now now = &KeyboardSessionLane::Clock::now,
                                 QObject* parent = nullptr);
   ~ShortcutsDBusAdaptor() override;
 
@@ -88,7 +93,9 @@ class ShortcutsDBusAdaptor : public QObject, protected QDBusContext {
   // the desktop actions' gate, which keeps at most kMaxRunningCalls of them
   // in progress, apart from the calls of this interface; joins the lane,
   // and is answered once the run it joined has started (or with its
-  // refusal: InvalidArgs for a name that runs no shortcut without values);
+  // refusal: InvalidArgs for a name that runs no shortcut without values,
+  // LimitsExceeded when the run would not start before its caller stops
+  // waiting);
   // each run is reported with appShortcutFinished.
   void runDesktopAction(const QDBusMessage& call, const QDBusConnection& bus, const QString& name);
   // Calls of this interface admitted and not yet answered or finished.
