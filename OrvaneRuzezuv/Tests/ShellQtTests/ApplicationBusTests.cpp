@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -7,13 +8,16 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -580,6 +584,15 @@ TEST(ApplicationBus, ListsOfTextsTooLongForTheGateAreRefusedBeforeTheyAreUnpacke
       {"KeyboardsWithIdentifiers", shortcutsCall("KeyboardsWithIdentifiers", {farOverTheBound})},
       {"PresetsWithIdentifiers", shortcutsCall("PresetsWithIdentifiers", {farOverTheBound})},
       {"a text over the bound", shortcutsCall("KeyboardsWithIdentifiers", {overTheBound})},
+      // Wherever it goes: the toolkit unpacks a call before it looks for the
+      // object.
+      {"Introspect of /",
+       methodCall(QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                  QStringLiteral("Introspect"), {farOverTheBound})},
+      {"a path with no object",
+       methodCall(ApplicationDBusAdaptor::objectPath + QStringLiteral("/Nothing"),
+                  ApplicationDBusAdaptor::interface, QStringLiteral("Open"),
+                  {farOverTheBound, QVariantMap()})},
   };
   for (const auto& refused : tooLarge) {
     // The main thread, where the objects are served, waits here.
@@ -597,6 +610,198 @@ TEST(ApplicationBus, ListsOfTextsTooLongForTheGateAreRefusedBeforeTheyAreUnpacke
                                           {QStringList(fillingTheBound, QStringLiteral("x"))}));
   });
   EXPECT_EQ(filling.type(), QDBusMessage::ReplyMessage) << filling.errorMessage().toStdString();
+}
+
+// Keeps the number of texts of every signal it is connected to
+// (QDBusConnection::connect with SLOT(receive(QStringList))).
+class TextListReceiver : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<qsizetype> received;
+
+ public Q_SLOTS:
+  void receive(const QStringList& texts) { received.push_back(texts.size()); }
+};
+
+// Calls within the bound hold their messages until the main thread is done
+// with them, and pile up while it is away; libdbus stops reading past its
+// limit, and the toolkit cannot start it again from the main thread.
+TEST(ApplicationBus, CallsWithinTheBoundThatWaitForTheMainThreadLeaveTheConnectionReading) {
+  RunningApplication app;
+  ASSERT_EQ(app.running.claim(), ApplicationBusName::Claim::claimed);
+  // More than libdbus's own limit (63 MiB) together.
+  const QByteArray nearTheBound(60'000, 'x');
+  const int count = (63 << 20) / nearTheBound.size() + 100;
+  const QDBusMessage ping = QDBusMessage::createMethodCall(
+      ShortcutsBusNames::service, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
+      QStringLiteral("Ping"));
+  std::vector<QDBusPendingCall> calls;
+  // The main thread waits here while the calls arrive; libdbus answers the
+  // ping on the bus's thread once it has read them all.
+  const QDBusMessage pinged =
+      std::async(std::launch::async, [&] {
+        for (int i = 0; i < count; ++i) {
+          calls.push_back(app.client->asyncCall(
+              applicationCall("ActivateAction",
+                              {"keyboard-status", QVariantList{nearTheBound}, QVariantMap()}),
+              120'000));
+        }
+        return app.client->call(ping, QDBus::Block, 60'000);
+      }).get();
+  EXPECT_EQ(pinged.type(), QDBusMessage::ReplyMessage) << pinged.errorMessage().toStdString();
+  ASSERT_TRUE(answered(calls));
+  for (const QDBusPendingCall& call : {calls.front(), calls.back()}) {
+    EXPECT_TRUE(!call.isError() || call.error().type() == QDBusError::LimitsExceeded)
+        << call.error().message().toStdString();
+  }
+  const QDBusMessage later = offMainThread([&] { return app.client->call(ping); });
+  EXPECT_EQ(later.type(), QDBusMessage::ReplyMessage) << later.errorMessage().toStdString();
+}
+
+// A signal is unpacked as a call is, before the toolkit looks for who
+// receives it: one too large for the gate is dropped on the bus's thread,
+// addressed to the application or to all.
+TEST(ApplicationBus, SignalsTooLargeForTheGateAreDroppedBeforeTheyAreUnpacked) {
+  RunningApplication app;
+  ASSERT_EQ(app.running.claim(), ApplicationBusName::Claim::claimed);
+  const QString interface = QStringLiteral("com.orvane.Test");
+  TextListReceiver receiver;
+  ASSERT_TRUE(app.server->connect(QString(), ApplicationDBusAdaptor::objectPath, interface,
+                                  QStringLiteral("Texts"), &receiver, SLOT(receive(QStringList))));
+  const QStringList farOverTheBound(1'000'000, QStringLiteral("x"));
+  for (const QString& destination : {app.server->baseService(), QString()}) {
+    receiver.received.clear();
+    // The small one after it arrives once the large one had its turn.
+    for (const QStringList& texts : {farOverTheBound, QStringList{QStringLiteral("x")}}) {
+      QDBusMessage signal =
+          destination.isEmpty()
+              ? QDBusMessage::createSignal(ApplicationDBusAdaptor::objectPath, interface,
+                                           QStringLiteral("Texts"))
+              : QDBusMessage::createTargetedSignal(destination, ApplicationDBusAdaptor::objectPath,
+                                                   interface, QStringLiteral("Texts"));
+      signal << texts;
+      ASSERT_TRUE(app.client->send(signal));
+    }
+    ASSERT_TRUE(testing::eventually(
+        [&] {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+          return !receiver.received.empty() && receiver.received.back() == 1;
+        },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(receiver.received, std::vector<qsizetype>{1}) << destination.toStdString();
+  }
+}
+
+// libdbus as another library of the process uses it, found by name as that
+// library finds it: the program's own definitions of the functions that add
+// and remove a connection's handler come first.
+struct LibDBusUser {
+  using Connection = void;
+  using Message = void;
+  using Handler = int (*)(Connection*, Message*, void*);
+  static constexpr int sessionBus = 0;
+  static constexpr int textType = 's';
+
+  Connection* (*connect)(int, void*) = find<Connection* (*)(int, void*)>("dbus_bus_get_private");
+  void (*exitOnDisconnect)(Connection*, std::uint32_t) =
+      find<void (*)(Connection*, std::uint32_t)>("dbus_connection_set_exit_on_disconnect");
+  const char* (*uniqueName)(Connection*) =
+      find<const char* (*)(Connection*)>("dbus_bus_get_unique_name");
+  std::uint32_t (*addFilter)(Connection*, Handler, void*, void (*)(void*)) =
+      find<std::uint32_t (*)(Connection*, Handler, void*, void (*)(void*))>(
+          "dbus_connection_add_filter");
+  void (*removeFilter)(Connection*, Handler, void*) =
+      find<void (*)(Connection*, Handler, void*)>("dbus_connection_remove_filter");
+  Message* (*newSignal)(const char*, const char*, const char*) =
+      find<Message* (*)(const char*, const char*, const char*)>("dbus_message_new_signal");
+  std::uint32_t (*setDestination)(Message*, const char*) =
+      find<std::uint32_t (*)(Message*, const char*)>("dbus_message_set_destination");
+  std::uint32_t (*appendArguments)(Message*, int, ...) =
+      find<std::uint32_t (*)(Message*, int, ...)>("dbus_message_append_args");
+  std::uint32_t (*isSignal)(Message*, const char*, const char*) =
+      find<std::uint32_t (*)(Message*, const char*, const char*)>("dbus_message_is_signal");
+  std::uint32_t (*send)(Connection*, Message*, std::uint32_t*) =
+      find<std::uint32_t (*)(Connection*, Message*, std::uint32_t*)>("dbus_connection_send");
+  void (*unrefMessage)(Message*) = find<void (*)(Message*)>("dbus_message_unref");
+  std::uint32_t (*readWriteDispatch)(Connection*, int) =
+      find<std::uint32_t (*)(Connection*, int)>("dbus_connection_read_write_dispatch");
+  void (*close)(Connection*) = find<void (*)(Connection*)>("dbus_connection_close");
+  void (*unref)(Connection*) = find<void (*)(Connection*)>("dbus_connection_unref");
+
+  bool found() const {
+    return connect && exitOnDisconnect && uniqueName && addFilter && removeFilter && newSignal &&
+           setDestination && appendArguments && isSignal && send && unrefMessage &&
+           readWriteDispatch && close && unref;
+  }
+
+ private:
+  template <class Function>
+  static Function find(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_DEFAULT, name));
+  }
+};
+
+// Another library's handler: counts the signals Texts it sees.
+struct TextsSeen {
+  const LibDBusUser* dbus;
+  int count = 0;
+
+  static int handle(LibDBusUser::Connection*, LibDBusUser::Message* message, void* data) {
+    auto* seen = static_cast<TextsSeen*>(data);
+    if (seen->dbus->isSignal(message, "com.orvane.Test", "Texts")) ++seen->count;
+    return 1;  // not yet handled: the next handler's
+  }
+};
+
+// libdbus finds every handler again by the function and data it was added
+// with, and aborts the process when a library removes one it does not find
+// (as the desktop's accessibility bridge does when its bus goes away): the
+// screen takes only the toolkit's own handlers, and gives those back.
+TEST(ApplicationBus, AnotherUserOfLibdbusInTheProcessRemovesTheHandlersItAdded) {
+  RunningApplication app;  // the toolkit's connections, screened
+  ASSERT_EQ(app.running.claim(), ApplicationBusName::Claim::claimed);
+  const LibDBusUser dbus;
+  ASSERT_TRUE(dbus.found());
+  // Closed and let go at the end, whatever fails.
+  const std::unique_ptr<LibDBusUser::Connection, std::function<void(LibDBusUser::Connection*)>>
+      open(dbus.connect(LibDBusUser::sessionBus, nullptr), [&](LibDBusUser::Connection* ended) {
+        dbus.close(ended);
+        dbus.unref(ended);
+      });
+  LibDBusUser::Connection* const connection = open.get();
+  ASSERT_NE(connection, nullptr);
+  dbus.exitOnDisconnect(connection, 0);
+  TextsSeen seen{&dbus};
+  ASSERT_TRUE(dbus.addFilter(connection, &TextsSeen::handle, &seen, nullptr));
+
+  // Its handler sees what libdbus hands it, a signal far over the gate's
+  // bound included.
+  LibDBusUser::Message* const signal = dbus.newSignal("/", "com.orvane.Test", "Texts");
+  ASSERT_NE(signal, nullptr);
+  const std::string overTheBound(BusCallGate::kMaxArgumentBytes * 2, 'x');
+  const char* text = overTheBound.c_str();
+  dbus.setDestination(signal, dbus.uniqueName(connection));
+  dbus.appendArguments(signal, LibDBusUser::textType, &text, 0);
+  dbus.send(connection, signal, nullptr);
+  dbus.unrefMessage(signal);
+  EXPECT_TRUE(testing::eventually([&] {
+    dbus.readWriteDispatch(connection, 20);
+    return seen.count == 1;
+  }));
+  dbus.removeFilter(connection, &TextsSeen::handle, &seen);
+
+  // A handler of the toolkit's library goes behind the screen, and its
+  // removal finds it there (never dispatched to: it is no handler).
+  const auto toolkits =
+      reinterpret_cast<LibDBusUser::Handler>(reinterpret_cast<void*>(&QDBusConnection::sessionBus));
+  ASSERT_TRUE(dbus.addFilter(connection, toolkits, &seen, nullptr));
+  dbus.removeFilter(connection, toolkits, &seen);
+
+  // The application's connection answers on.
+  EXPECT_EQ(
+      offMainThread([&] { return ApplicationDBusAdaptor::activateRunningInstance(*app.client); }),
+      Activation::activated);
 }
 
 TEST(ApplicationBus, AnnouncesThatThePresetsMayHaveChanged) {

@@ -25,7 +25,7 @@ ApplicationDBusAdaptor::ApplicationDBusAdaptor(ShortcutsDBusAdaptor& shortcuts,
 }
 
 bool ApplicationDBusAdaptor::registerObject(QDBusConnection bus) {
-  BusCallGate::guard(bus, objectPath);
+  BusCallGate::guard(bus);
   return bus.registerObject(objectPath, interface, this, QDBusConnection::ExportAllSlots);
 }
 

@@ -21,9 +21,9 @@ QString BusCallGate::tooLargeMessage() {
   return QStringLiteral("参数太大（合计最多 %1 字节），没有执行").arg(kMaxArgumentBytes);
 }
 
-void BusCallGate::guard(const QDBusConnection& bus, const QString& objectPath) {
+void BusCallGate::guard(const QDBusConnection& bus) {
   keepReading(bus);
-  BusCallScreen::guard(objectPath);
+  BusCallScreen::start();
 }
 
 void BusCallGate::keepReading(const QDBusConnection& bus) {

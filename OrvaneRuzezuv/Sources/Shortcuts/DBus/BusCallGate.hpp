@@ -58,33 +58,28 @@ class BusCallGate : public QObject {
   void refuseBusy(const QDBusMessage& call, const QDBusConnection& bus);
   int inProgress() const { return inProgress_; }
 
-  // Readies `bus` for the calls of an object about to be exported at
-  // `objectPath`: keeps the connection reading (keepReading) and refuses
-  // the calls too large for the gate before the toolkit unpacks them
-  // (BusCallScreen). Any thread.
-  static void guard(const QDBusConnection& bus, const QString& objectPath);
+  // Readies `bus` for the calls of an object about to be exported on it:
+  // keeps the connection reading (keepReading) and refuses the calls too
+  // large for the gate before the toolkit unpacks them, at any path, and
+  // drops such signals (BusCallScreen). Any thread.
+  static void guard(const QDBusConnection& bus);
 
-  // Keeps `bus` reading however much the callers send at once. libdbus
-  // stops reading a connection while the messages it has read and not yet
-  // freed pass its limit (63 MiB by default: a few large calls), and starts
-  // again from the thread that frees the last of them; the toolkit's bus
+  // Keeps `bus` reading while the calls it let through wait for the main
+  // thread. libdbus stops reading a connection while the messages it has
+  // read and not yet freed pass its limit, and starts again from the thread
+  // that frees the one that brings them under it; the toolkit's bus
   // connection (Qt 6.4) cannot re-enable its socket notifier from the main
   // thread, where the calls are served and freed, so the connection would
-  // never read again. The limit is raised above what can be read and not
-  // yet freed: the calls the gates keep in progress (a gate keeps at most
-  // kMaxCallsInProgress calls of at most kMaxArgumentBytes; a few MiB for
-  // all the gates of a connection), the call being refused, which may be
-  // the largest the bus delivers and is read whole before anyone sees it,
-  // and what the bus's thread reads meanwhile. A call is refused without
-  // being unpacked, in far less time than the bus's thread takes to read
-  // another of the largest, so room for two of them is enough; a limit
-  // below one of them and the calls kept stops the connection at the first
-  // such call. Any thread; once per connection is enough.
+  // never read again. The calls too large for the gate, up to the largest
+  // the bus delivers, are freed on the bus's thread as soon as they are read
+  // (BusCallScreen) and need no room. The calls the screen lets through are
+  // held until the main thread is done with them, and pile up while it is
+  // away: libdbus's own limit (63 MiB) holds about a thousand calls of the
+  // gate's largest (kMaxArgumentBytes), which one caller sends in moments;
+  // the raised one holds more than four thousand. Any thread; once per
+  // connection is enough.
   static void keepReading(const QDBusConnection& bus);
-  // The longest message the bus delivers: libdbus's own limit, below the
-  // session bus's configured one.
-  static constexpr long kLargestMessage = 128L << 20;
-  static constexpr long kReceiveLimit = 2 * kLargestMessage + (16L << 20);
+  static constexpr long kReceiveLimit = 272L << 20;
 
  private:
   void decide(const QDBusMessage& call, const QDBusConnection& bus, uid_t caller,

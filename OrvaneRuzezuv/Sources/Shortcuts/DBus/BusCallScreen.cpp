@@ -3,14 +3,15 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <string>
 #include <vector>
 
 #include <QByteArray>
+#include <QDBusConnection>
 
 #include "Shortcuts/DBus/BusCallGate.hpp"
 #include "Shortcuts/DBus/ShortcutsBusNames.hpp"
@@ -32,10 +33,10 @@ enum DBusHandlerResult { handled = 0, notYetHandled = 1, needMemory = 2 };
 using DBusHandleMessageFunction = DBusHandlerResult (*)(DBusConnection*, DBusMessage*, void*);
 using DBusFreeFunction = void (*)(void*);
 constexpr int kMethodCall = 1;
+constexpr int kSignal = 4;
 
 struct LibDBus {
   int (*messageType)(DBusMessage*) = nullptr;
-  const char* (*path)(DBusMessage*) = nullptr;
   dbus_bool_t (*noReply)(DBusMessage*) = nullptr;
   dbus_bool_t (*firstArgument)(DBusMessage*, DBusMessageIter*) = nullptr;
   int (*type)(DBusMessageIter*) = nullptr;
@@ -51,7 +52,6 @@ struct LibDBus {
     static const LibDBus library = [] {
       LibDBus found;
       found.found = find(found.messageType, "dbus_message_get_type") &&
-                    find(found.path, "dbus_message_get_path") &&
                     find(found.noReply, "dbus_message_get_no_reply") &&
                     find(found.firstArgument, "dbus_message_iter_init") &&
                     find(found.type, "dbus_message_iter_get_arg_type") &&
@@ -155,39 +155,25 @@ class LeastArgumentSize {
   qsizetype bytes_ = 0;
 };
 
-struct GuardedPaths {
-  std::mutex mutex;
-  std::vector<std::string> paths;
+// Whether the screen refuses anything: from when the program guards its
+// first object (BusCallScreen::start()).
+std::atomic<bool> screening{false};
 
-  // Never destroyed: the bus's thread may screen a call while the process
-  // ends.
-  static GuardedPaths& shared() {
-    static auto* const guarded = new GuardedPaths;
-    return *guarded;
-  }
-
-  bool contains(const char* path) {
-    if (path == nullptr) return false;
-    std::lock_guard lock(mutex);
-    return std::find(paths.begin(), paths.end(), path) != paths.end();
-  }
-};
-
-// Answers a call to a guarded object whose arguments are too large, in
-// place of the handler behind the screen.
+// Answers a method call whose arguments are too large, or drops such a
+// signal, in place of the handler behind the screen.
 bool refusedAsTooLarge(DBusConnection* connection, DBusMessage* message) {
   const LibDBus& dbus = LibDBus::loaded();
-  if (!dbus.found || dbus.messageType(message) != kMethodCall ||
-      !GuardedPaths::shared().contains(dbus.path(message))) {
-    return false;
-  }
+  if (!dbus.found || !screening.load(std::memory_order_relaxed)) return false;
+  const int type = dbus.messageType(message);
+  if (type != kMethodCall && type != kSignal) return false;
   DBusMessageIter arguments;
   if (!dbus.firstArgument(message, &arguments)) return false;
   LeastArgumentSize size(dbus, BusCallGate::kMaxArgumentBytes);
   size.addAll(arguments);
   if (!size.passed()) return false;
-  if (!dbus.noReply(message)) {
-    // Never destroyed, as the paths.
+  if (type == kMethodCall && !dbus.noReply(message)) {
+    // Never destroyed: the bus's thread may screen a call while the process
+    // ends.
     static const auto* const name = new QByteArray(ShortcutsBusNames::tooLargeError.toUtf8());
     static const auto* const text = new QByteArray(BusCallGate::tooLargeMessage().toUtf8());
     if (DBusMessage* reply = dbus.errorReply(message, name->constData(), text->constData())) {
@@ -198,11 +184,45 @@ bool refusedAsTooLarge(DBusConnection* connection, DBusMessage* message) {
   return true;
 }
 
-// A handler added to a connection, behind the screen.
+// A handler of the toolkit's, added to a connection behind the screen.
 struct Screened {
+  DBusConnection* connection;
   DBusHandleMessageFunction handle;
   void* data;
   DBusFreeFunction freeData;
+};
+
+// The handlers behind the screen, so that a removal finds its own. Never
+// destroyed: libdbus frees a connection's handlers whenever it lets the
+// connection go.
+struct ScreenedHandlers {
+  std::mutex mutex;
+  std::vector<Screened*> handlers;
+
+  static ScreenedHandlers& shared() {
+    static auto* const screened = new ScreenedHandlers;
+    return *screened;
+  }
+
+  void add(Screened* screened) {
+    std::lock_guard lock(mutex);
+    handlers.push_back(screened);
+  }
+  // The one added last with that function and data, as libdbus removes.
+  Screened* take(DBusConnection* connection, DBusHandleMessageFunction handle, void* data) {
+    std::lock_guard lock(mutex);
+    const auto found = std::find_if(handlers.rbegin(), handlers.rend(), [&](const Screened* one) {
+      return one->connection == connection && one->handle == handle && one->data == data;
+    });
+    if (found == handlers.rend()) return nullptr;
+    Screened* screened = *found;
+    handlers.erase(std::next(found).base());
+    return screened;
+  }
+  void forget(const Screened* screened) {
+    std::lock_guard lock(mutex);
+    handlers.erase(std::remove(handlers.begin(), handlers.end(), screened), handlers.end());
+  }
 };
 
 DBusHandlerResult screen(DBusConnection* connection, DBusMessage* message, void* data) {
@@ -212,23 +232,35 @@ DBusHandlerResult screen(DBusConnection* connection, DBusMessage* message, void*
 }
 
 void freeScreened(void* data) {
-  const auto* screened = static_cast<const Screened*>(data);
+  auto* screened = static_cast<Screened*>(data);
+  ScreenedHandlers::shared().forget(screened);
   if (screened->freeData) screened->freeData(screened->data);
   delete screened;
+}
+
+// The start of the library that holds `function`, or null.
+const void* libraryOf(const void* function) {
+  Dl_info library{};
+  return ::dladdr(function, &library) != 0 ? library.dli_fbase : nullptr;
+}
+
+// Whether `handle` is a function of the toolkit's bus library.
+bool isTheToolkits(DBusHandleMessageFunction handle) {
+  static const void* const toolkit =
+      libraryOf(reinterpret_cast<const void*>(&QDBusConnection::sessionBus));
+  return toolkit != nullptr && libraryOf(reinterpret_cast<const void*>(handle)) == toolkit;
+}
+
+template <class Function>
+Function libdbusOwn(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
 }  // namespace orvane::screening
 
 namespace orvane {
 
-void BusCallScreen::guard(const QString& objectPath) {
-  screening::GuardedPaths& guarded = screening::GuardedPaths::shared();
-  const std::string path = objectPath.toStdString();
-  std::lock_guard lock(guarded.mutex);
-  if (std::find(guarded.paths.begin(), guarded.paths.end(), path) == guarded.paths.end()) {
-    guarded.paths.push_back(path);
-  }
-}
+void BusCallScreen::start() { screening::screening.store(true, std::memory_order_relaxed); }
 
 }  // namespace orvane
 
@@ -236,16 +268,33 @@ extern "C" __attribute__((visibility("default"))) orvane::screening::dbus_bool_t
 dbus_connection_add_filter(orvane::screening::DBusConnection* connection,
                            orvane::screening::DBusHandleMessageFunction function, void* data,
                            orvane::screening::DBusFreeFunction freeData) {
-  using AddFilter = decltype(&dbus_connection_add_filter);
-  static const auto libdbusOwn =
-      reinterpret_cast<AddFilter>(::dlsym(RTLD_NEXT, "dbus_connection_add_filter"));
-  if (libdbusOwn == nullptr) return 0;
-  auto* screened = new (std::nothrow) orvane::screening::Screened{function, data, freeData};
+  using namespace orvane::screening;
+  static const auto added =
+      libdbusOwn<decltype(&dbus_connection_add_filter)>("dbus_connection_add_filter");
+  if (added == nullptr) return 0;
+  if (!isTheToolkits(function)) return added(connection, function, data, freeData);
+  auto* screened = new (std::nothrow) Screened{connection, function, data, freeData};
   if (screened == nullptr) return 0;  // libdbus's own answer when memory runs out
-  if (!libdbusOwn(connection, &orvane::screening::screen, screened,
-                  &orvane::screening::freeScreened)) {
+  ScreenedHandlers::shared().add(screened);
+  if (!added(connection, &screen, screened, &freeScreened)) {
+    ScreenedHandlers::shared().forget(screened);
     delete screened;
     return 0;
   }
   return 1;
+}
+
+extern "C" __attribute__((visibility("default"))) void dbus_connection_remove_filter(
+    orvane::screening::DBusConnection* connection,
+    orvane::screening::DBusHandleMessageFunction function, void* data) {
+  using namespace orvane::screening;
+  static const auto removed =
+      libdbusOwn<decltype(&dbus_connection_remove_filter)>("dbus_connection_remove_filter");
+  if (removed == nullptr) return;
+  // libdbus frees the handler behind the screen (freeScreened).
+  if (Screened* screened = ScreenedHandlers::shared().take(connection, function, data)) {
+    removed(connection, &screen, screened);
+  } else {
+    removed(connection, function, data);
+  }
 }

@@ -74,7 +74,7 @@ ShortcutsDBusAdaptor::~ShortcutsDBusAdaptor() {
 }
 
 bool ShortcutsDBusAdaptor::registerObject(QDBusConnection bus) {
-  BusCallGate::guard(bus, ShortcutsBusNames::objectPath);
+  BusCallGate::guard(bus);
   return bus.registerObject(
       ShortcutsBusNames::objectPath, ShortcutsBusNames::interface, this,
       QDBusConnection::ExportAllSlots | QDBusConnection::ExportScriptableSignals);
