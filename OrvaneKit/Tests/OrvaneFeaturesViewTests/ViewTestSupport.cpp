@@ -379,6 +379,24 @@ double contrast(const QColor& a, const QColor& b) {
   return std::max(first, second) / std::min(first, second);
 }
 
+double menuMarkContrast(QMenu* menu, QAction* item, const QImage& image) {
+  const QStyle* style = menu->style();
+  const int markWidth = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu);
+  // Fusion draws a frame of one pixel where it reports none.
+  const int frame = std::max(1, style->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, menu));
+  const QRect row = menu->actionGeometry(item);
+  const QRect mark = QRect(row.topLeft(), QSize(markWidth, row.height())) &
+                     menu->rect().adjusted(frame, frame, -frame, -frame) & image.rect();
+  const QColor background = image.pixelColor(row.right() - 2 * frame, row.center().y());
+  double strongest = 1.0;
+  for (int y = mark.top(); y <= mark.bottom(); ++y) {
+    for (int x = mark.left(); x <= mark.right(); ++x) {
+      strongest = std::max(strongest, contrast(image.pixelColor(x, y), background));
+    }
+  }
+  return strongest;
+}
+
 int focusMarkPixels(QWidget* window, QWidget* control, Appearance look, QRect area) {
   window->setFocus(Qt::OtherFocusReason);
   const QImage before = render(window, look);

@@ -18,6 +18,8 @@
 
 #include "OrvaneFeatures/DesignSystem/Theme.hpp"
 
+class QAction;
+class QMenu;
 class QVBoxLayout;
 
 // Readable failure messages for Qt values.
@@ -138,6 +140,12 @@ bool near(const QColor& a, const QColor& b, int tolerance = 3);
 
 // The luminance contrast of two opaque colours, 1 to 21.
 double contrast(const QColor& a, const QColor& b);
+
+// How well the icon or check mark at the start of `item`'s row stands out in
+// `image`, a render of `menu` at scale 1: the highest contrast of a pixel in
+// the mark's place (before the text, inside the menu's frame) against the
+// row's far end. About 1 where the row has no mark.
+double menuMarkContrast(QMenu* menu, QAction* item, const QImage& image);
 
 // How many pixels of `control` (or of `area`, in `window`'s points) its
 // focus mark changes with a contrast of at least 3:1, as a focus mark must

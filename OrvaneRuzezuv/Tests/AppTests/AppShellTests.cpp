@@ -21,6 +21,7 @@
 #include "OrvaneControl/ControlClient.hpp"
 #include "OrvaneCore/Concurrency/Reply.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/MenuBar/Views/MenuBarPanel.hpp"
 #include "OrvaneFeatures/MenuBar/Views/PresetMenu.hpp"
@@ -324,7 +325,7 @@ TEST_F(AppShell, TheTrayOffersThePanelTheWindowsAndQuit) {
 // whose names are longer than any line: opened from the tray once the
 // keyboards are known, and looked at once the reads its opening starts have
 // answered; every text whole in both palettes, in the panel and in its menu
-// of presets.
+// of presets, which shortens only the name wider than its screen.
 struct TrayScenario {
   const char* name;
   std::size_t keyboards;
@@ -363,6 +364,10 @@ TEST_P(TrayPanelInScenario, ShowsEveryTextWhole) {
   QMenu* menu = presets->menu();
   ASSERT_TRUE(processUntil([&] { return menu->isVisible(); }));
   viewtest::writeScreenshots(menu, QStringLiteral("app-tray-presets-") + name);
+  QStringList shown;
+  for (const QAction* item : menu->actions()) shown << item->text();
+  EXPECT_TRUE(shown.contains(menuText(longNames[1]))) << shown.join(u'\n').toStdString();
+  EXPECT_FALSE(shown.contains(menuText(longNames[0])));
   menu->hide();
 }
 

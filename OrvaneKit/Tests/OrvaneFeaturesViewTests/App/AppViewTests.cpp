@@ -409,6 +409,45 @@ TEST_F(AppViewTest, WithTwoKeyboardsTheCardPicksTheShownOneUnlessItIsBusy) {
   EXPECT_FALSE(picker->menu()->isVisible());
 }
 
+// The mark is all that tells two keyboards of one name apart: it stands out
+// from the menu in the appearance in force when the menu opens, also when
+// the desktop switched after the menu was built, and while it is open.
+TEST_F(AppViewTest, ThePickersMarkFollowsTheAppearanceInForce) {
+  const KeyboardSummary first = KeyboardClient::previewKeyboard();
+  KeyboardSummary twin = first;
+  twin.id.locationID = 0x03200000;
+  struct Case {
+    Appearance built;
+    Appearance opened;
+    Appearance switchedWhileOpen;
+  };
+  for (const auto& [built, opened, switched] :
+       {Case{Appearance::light, Appearance::dark, Appearance::dark},
+        Case{Appearance::dark, Appearance::light, Appearance::light},
+        Case{Appearance::dark, Appearance::dark, Appearance::dark},
+        Case{Appearance::light, Appearance::light, Appearance::dark},
+        Case{Appearance::dark, Appearance::dark, Appearance::light}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "built " << static_cast<int>(built) << ", opened " << static_cast<int>(opened)
+                 << ", then " << static_cast<int>(switched));
+    installApplicationLook(built);
+    build(started({first, twin}));
+    auto* picker = find<DeviceCard>(view, "sidebar.devicePicker");
+    ASSERT_NE(picker, nullptr);
+    installApplicationLook(opened);
+    click(picker);
+    QMenu* menu = picker->menu();
+    ASSERT_TRUE(menu->isVisible());
+    const QImage image = render(menu, switched);
+    const auto items = menu->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_GE(menuMarkContrast(menu, items[0], image), 3.0);
+    EXPECT_LT(menuMarkContrast(menu, items[1], image), 1.2);
+    menu->hide();
+  }
+  installApplicationLook(Appearance::light);
+}
+
 TEST_F(AppViewTest, DeviceNamesAreShownAsTheyStand) {
   // A keyboard the catalog does not know is named by its own product string.
   const KeyboardSummary odd =

@@ -21,9 +21,11 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OrvaneCore/Domain/LightingEffect.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/BrightnessPicker.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SwitchButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
@@ -258,6 +260,29 @@ TEST(PresetLibraryViewTest, ButtonsReportTheirPresetAndReturnSavesEvenWhenSaving
   view->setPresentation(presentation);
   EXPECT_FALSE(find(view, "preset.load.清晨")->isEnabled());
   EXPECT_TRUE(menu->isEnabled());
+}
+
+TEST(PresetLibraryViewTest, TheMenusSymbolsFollowTheAppearanceWhileItIsOpen) {
+  for (const auto& [opened, switched] : {std::pair{Appearance::light, Appearance::dark},
+                                         std::pair{Appearance::dark, Appearance::light}}) {
+    SCOPED_TRACE(static_cast<int>(switched));
+    Stage stage(760);
+    stage.setAppearance(opened);
+    auto* view = stage.add(new PresetLibraryView);
+    view->setPresentation(library({row(1, "夜间")}));
+    stage.layOut();
+    auto* more = find<QToolButton>(view, "preset.menu.夜间");
+    click(more);
+    auto* menu = more->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    const QImage image = render(menu, switched);
+    for (QAction* item : menu->actions()) {
+      EXPECT_GE(menuMarkContrast(menu, item, image), 3.0) << item->text().toStdString();
+    }
+    menu->close();
+  }
+  installApplicationLook(Appearance::light);
 }
 
 TEST(BannerViewTest, NamesItsKindAndDismissesOncePerClick) {

@@ -284,6 +284,64 @@ TEST_F(KeyTestViewTest, TheEventListLiesOnItsCard) {
   }
 }
 
+// A key without a name of its own is named by its usage ("0x0007/0x29"):
+// every name in the log stands whole, in one column, on a keyboard without a
+// layout and on one whose layout lacks the key, at the page's narrowest and
+// at a wide window.
+TEST_F(KeyTestViewTest, EveryNameInTheLogStandsWhole) {
+  const std::vector<HIDUsage> usages{HIDUsage::keyboard(0x29),  HIDUsage::keyboard(0xE1),
+                                     HIDUsage::keyboard(0x2C),  HIDUsage::consumer(0xE9),
+                                     HIDUsage::consumer(0x223), HIDUsage::keyboard(0x46)};
+  for (const auto& [state, name] : {std::pair{withoutLayout(), "keytest-unsupported"},
+                                    std::pair{tarok75(), "keytest-tarok75-usages"}}) {
+    SCOPED_TRACE(name);
+    S capturing = state;
+    capturing.access = InputMonitoringStatus::granted;
+    capturing.isCapturing = true;
+    keys->access = InputMonitoringStatus::granted;
+    auto* shown = page(capturing);
+    std::uint64_t time = 1'000'000'000;
+    for (const HIDUsage usage : usages) {
+      for (const bool down : {true, false}) {
+        time += 12'345'678;
+        store->send(KTF::KeyEvent{KeyEvent{usage, down, time}});
+      }
+    }
+    const auto labels = findAll(shown, "keytest.log.label");
+    std::vector<QString> names;
+    for (auto* label : labels) {
+      if (label->isVisibleTo(shown)) names.push_back(qobject_cast<QLabel*>(label)->text());
+    }
+    ASSERT_EQ(names.size(), 2 * usages.size());
+    // Newest first: the last key's release, its press, ... the first key's.
+    for (std::size_t index = 0; index < usages.size(); ++index) {
+      const std::string expected = store->state().label(usages[usages.size() - 1 - index]);
+      EXPECT_EQ(names[2 * index], QString::fromStdString(expected));
+    }
+    if (state.layout) {
+      EXPECT_EQ(names[2], QStringLiteral("0x000C/0x223"));
+    } else {
+      EXPECT_EQ(names.back(), QStringLiteral("0x0007/0x29"));
+    }
+    for (const int width : {shown->minimumSizeHint().width(), 1000}) {
+      SCOPED_TRACE(width);
+      shown->resize(width, 900);
+      shown->show();
+      settleLayouts();
+      const QStringList faults = cutTexts(shown);
+      EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+      // One column: every name starts and ends where the others do in
+      // their rows.
+      for (auto* label : labels) {
+        if (label->isVisibleTo(shown)) {
+          EXPECT_EQ(label->geometry(), labels.front()->geometry());
+        }
+      }
+    }
+    writeScreenshots(shown, QString::fromLatin1(name));
+  }
+}
+
 TEST_F(KeyTestViewTest, Screenshots) {
   // A TAROK 75 in the middle of a test: some keys seen, A held.
   S state = tarok75();

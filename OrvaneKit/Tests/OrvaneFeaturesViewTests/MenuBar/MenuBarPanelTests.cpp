@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -158,10 +159,13 @@ TEST_F(PanelTest, AWirelessKeyboardShowsItsHeaderControlsAndPresets) {
   S state = shown({kWireless, kWired},
                   snapshot(configuration(1, settings(2, 3, 2, false, {0x3B, 0x82, 0xF6})),
                            battery(85), wiredStatus()));
-  const std::string longName = "Borealis" + std::string(60, 'W') + " & <b>";
+  // Wider than the panel, narrower than the screen; and wider than the screen.
+  const std::string longName = "Borealis" + std::string(30, 'W') + " & <b>";
+  const std::string overlong = "Borealis" + std::string(200, 'W');
   state.presets = {preset(1, "夜间 & 蓝光", std::nullopt, settings(3, 1)),
                    preset(2, "<b>办公</b>", kTarok75, settings(0, 4)),
-                   preset(3, longName, std::nullopt, settings())};
+                   preset(3, longName, std::nullopt, settings()),
+                   preset(4, overlong, std::nullopt, settings())};
   build(state);
   effects.settle();
   EXPECT_TRUE(visible("menubar.devicePicker"));
@@ -188,19 +192,30 @@ TEST_F(PanelTest, AWirelessKeyboardShowsItsHeaderControlsAndPresets) {
   EXPECT_TRUE(visible("menubar.color.random"));
   EXPECT_TRUE(findAll(panel, "menubar.color.picker").isEmpty());
   // Presets are named verbatim in the menu: "&" is no mnemonic, markup no
-  // markup; a name longer than the panel is wide ends in "…" and shows whole
-  // in its item's tooltip.
-  auto* menu = panel->findChild<PresetMenu*>()->menu();
-  ASSERT_EQ(menu->actions().size(), 3);
-  EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("夜间 && 蓝光"));
-  EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("<b>办公</b>"));
-  const QString shortened = menu->actions()[2]->text();
+  // markup, and a name wider than the panel stays whole. Only a name that
+  // would take the menu off its screen ends in "…", shortened as far as the
+  // screen asks and no further, and shows whole in its item's tooltip.
+  auto* presets = panel->findChild<PresetMenu*>();
+  QMenu* menu = presets->menu();
+  ASSERT_EQ(menu->actions().size(), 4);
+  click(presets->button());
+  ASSERT_TRUE(menu->isVisible());
+  const auto items = menu->actions();
+  EXPECT_EQ(items[0]->text(), QStringLiteral("夜间 && 蓝光"));
+  EXPECT_EQ(items[1]->text(), QStringLiteral("<b>办公</b>"));
+  EXPECT_EQ(items[2]->text(), menuText(longName));
+  const QFontMetrics metrics(menu->font());
+  EXPECT_GT(metrics.horizontalAdvance(qText(longName)), MenuBarPanel::kWidth);
+  const QString shortened = items[3]->text();
   EXPECT_TRUE(shortened.startsWith(QStringLiteral("BorealisWWW"))) << shortened.toStdString();
   EXPECT_TRUE(shortened.endsWith(QStringLiteral("…"))) << shortened.toStdString();
-  EXPECT_EQ(menu->actions()[2]->toolTip(), plainToolTip(longName));
+  EXPECT_EQ(items[3]->toolTip(), plainToolTip(overlong));
   EXPECT_TRUE(menu->toolTipsVisible());
-  menu->popup(QPoint(0, 0));
-  EXPECT_LE(menu->width(), MenuBarPanel::kWidth);
+  const QRect screen = menu->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(menu->geometry()));
+  EXPECT_GT(menu->width(), screen.width() - 2 * metrics.horizontalAdvance(u'W'));
+  EXPECT_TRUE(cutTexts(menu).isEmpty()) << cutTexts(menu).join(u'\n').toStdString();
+  writeScreenshots(menu, "menubar-presets");
   menu->hide();
   screenshot("menubar-panel");
 

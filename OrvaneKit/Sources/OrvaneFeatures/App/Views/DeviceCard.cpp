@@ -184,10 +184,11 @@ void DeviceCard::render() {
 
   if (!shown_ || shown_->items != card.items) {
     menu_->clear();
-    const QColor check = palette().color(QPalette::WindowText);
     for (const auto& item : card.items) {
       QAction* action = menu_->addAction(menuText(item.text));
-      if (item.isShown) action->setIcon(SymbolIcon::icon("checkmark", check));
+      // In the text colour of the appearance in force when the menu is
+      // drawn, not of the one it was built in.
+      if (item.isShown) action->setIcon(SymbolIcon::icon("checkmark", ViewColor::primary()));
       action->setIconVisibleInMenu(item.isShown);
       connect(action, &QAction::triggered, this, [this, id = item.id] {
         if (store_->isPresent()) store_->send(AppFeature::SelectKeyboard{id});

@@ -170,12 +170,9 @@ void PresetLibraryView::rebuildList(const std::vector<PresetLibraryPresentation:
     auto* menu = new QMenu(more);
     QAction* exportAction = menu->addAction(QStringLiteral("导出…"));
     QAction* deleteAction = menu->addAction(QStringLiteral("删除"));
-    // Drawn when it opens, in the colours of the palette of that moment.
-    connect(menu, &QMenu::aboutToShow, menu, [menu, exportAction, deleteAction] {
-      exportAction->setIcon(
-          SymbolIcon::icon("square.and.arrow.up", qColor(ViewColor::primary(), menu)));
-      deleteAction->setIcon(SymbolIcon::icon("trash", qColor(Theme::danger, appearance(menu))));
-    });
+    // In the colours of the appearance in force whenever they are drawn.
+    exportAction->setIcon(SymbolIcon::icon("square.and.arrow.up", ViewColor::primary()));
+    deleteAction->setIcon(SymbolIcon::icon("trash", ViewColor(Theme::danger)));
     // Opened by hand: a tool button's own menu would draw an arrow beside
     // the symbol.
     connect(more, &QToolButton::clicked, menu,

@@ -1,6 +1,8 @@
 #include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -11,6 +13,7 @@
 #include <QSvgRenderer>
 #include <cmath>
 #include <memory>
+#include <variant>
 #include <vector>
 
 // The resource initialiser of the bundled drawings; the views library is
@@ -91,12 +94,19 @@ QImage tinted(std::string_view name, int pixels, const QColor& color) {
   return image;
 }
 
+// The colour of a tinted icon: fixed, or a colour of the design looked up in
+// the application's palette as it is when the icon is drawn.
+using IconColor = std::variant<QColor, ViewColor>;
+
 class TintedIconEngine : public QIconEngine {
  public:
-  TintedIconEngine(QString name, QColor color) : name_(std::move(name)), color_(std::move(color)) {}
+  TintedIconEngine(QString name, IconColor color)
+      : name_(std::move(name)), color_(std::move(color)) {}
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    QColor color = color_;
+    QColor color = std::holds_alternative<QColor>(color_)
+                       ? std::get<QColor>(color_)
+                       : qColor(std::get<ViewColor>(color_), QApplication::palette());
     if (mode == QIcon::Disabled) color.setAlphaF(color.alphaF() * 0.4f);
     SymbolIcon::paint(*painter, rect, name_.toStdString(), color);
   }
@@ -113,7 +123,7 @@ class TintedIconEngine : public QIconEngine {
 
  private:
   QString name_;
-  QColor color_;
+  IconColor color_;
 };
 
 }  // namespace
@@ -168,6 +178,10 @@ void paint(QPainter& painter, const QRectF& rect, std::string_view name, const Q
 }
 
 QIcon icon(std::string_view name, const QColor& color) {
+  return QIcon(new TintedIconEngine(qText(name), color));
+}
+
+QIcon icon(std::string_view name, const ViewColor& color) {
   return QIcon(new TintedIconEngine(qText(name), color));
 }
 

@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QStringList>
 
+#include "OrvaneFeatures/DesignSystem/Theme.hpp"
+
 class QPainter;
 
 namespace orvane {
@@ -33,6 +35,11 @@ QPixmap pixmap(std::string_view name, double size, const QColor& color,
 void paint(QPainter& painter, const QRectF& rect, std::string_view name, const QColor& color);
 // An icon for buttons and menus, sharp at any size; its disabled form is faded.
 QIcon icon(std::string_view name, const QColor& color);
+// The same in a colour of the design (a theme token or a label colour),
+// resolved against the application's palette each time the icon is drawn:
+// it follows every switch between light and dark, also one made while the
+// menu or button that holds it stays open, without being set again.
+QIcon icon(std::string_view name, const ViewColor& color);
 
 }  // namespace SymbolIcon
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <utility>
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -195,6 +197,9 @@ class CanvasFrame final : public QWidget {
   KeyboardCanvas* canvas_;
 };
 
+// The narrowest the log's column of key names gets.
+constexpr int kNameColumn = 70;
+
 QFont monospaceCaption() {
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(static_cast<int>(pixelSize(TextStyle::caption)));
@@ -215,7 +220,7 @@ class KeyTestView::LogRow : public QWidget {
     symbol_ = new SymbolView("arrow.down.circle.fill", 14, ViewColor::secondary(), this);
     label_ = new ThemeLabel(QString(), TextStyle::body);
     label_->setTextStyle(TextStyle::body, QFont::DemiBold);
-    label_->setFixedWidth(70);
+    label_->setFixedWidth(kNameColumn);
     label_->setObjectName(QStringLiteral("keytest.log.label"));
     usage_ = new ThemeLabel(QString(), TextStyle::caption, ViewColor::secondary());
     usage_->setFont(monospaceCaption());
@@ -227,6 +232,22 @@ class KeyTestView::LogRow : public QWidget {
     layout->addWidget(usage_);
     layout->addStretch(1);
     layout->addWidget(delta_);
+  }
+
+  // The width `name` takes in the column of names, as drawn.
+  int nameWidth(const std::string& name) const {
+    const QString text = qText(name);
+    const QFontMetrics metrics(label_->font());
+    return std::max(
+        metrics.horizontalAdvance(text),
+        metrics.boundingRect(QRect(0, 0, INT_MAX / 4, INT_MAX / 4), Qt::TextExpandTabs, text)
+            .width());
+  }
+
+  void setNameColumn(int width) {
+    if (label_->minimumWidth() != width || label_->maximumWidth() != width) {
+      label_->setFixedWidth(width);
+    }
   }
 
   void display(const KeyTestPresentation::LogRow& row) {
@@ -500,6 +521,14 @@ void KeyTestView::renderLog(const KeyTestPresentation& presentation) {
   emptyLog_->setVisible(presentation.emptyLog.has_value());
   logScroll_->setVisible(!presentation.emptyLog.has_value());
   if (presentation.emptyLog) emptyLog_->setText(*presentation.emptyLog);
+  // The names stand in one column as wide as the longest of them needs (a
+  // key without a name of its own is named by its usage, 0x0007/0x29), so
+  // that every name is whole and the rows stay aligned.
+  int column = kNameColumn;
+  for (const auto& row : presentation.rows) {
+    column = std::max(column, rows_.front()->nameWidth(row.label));
+  }
+  for (auto* row : rows_) row->setNameColumn(column);
   for (std::size_t index = 0; index < rows_.size(); ++index) {
     const bool present = index < presentation.rows.size();
     if (present) rows_[index]->display(presentation.rows[index]);
