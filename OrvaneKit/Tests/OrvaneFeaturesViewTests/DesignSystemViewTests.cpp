@@ -35,6 +35,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ValueLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/WindowPlacement.hpp"
 #include "ViewTestSupport.hpp"
 
 namespace orvane {
@@ -54,6 +55,46 @@ struct Shot {
 Shot shoot(Stage& stage, QWidget* view, Appearance look) {
   const QImage image = render(&stage, look);
   return {image, view->mapTo(&stage, QPoint(0, 0))};
+}
+
+// A window opens at its size where the screen leaves room for it and its
+// frame, shrunk to what the screen leaves free (panels and frame taken off)
+// where it does not, never below its minimum; its frame centred in the free
+// area, or, too large even at its minimum, with its title bar on the screen.
+TEST(WindowPlacement, TheOpeningSizeFitsTheFreeAreaOfTheScreenFrameIncluded) {
+  const QSize size(1120, 800);
+  const QSize minimum(940, 640);
+  const QMargins frame(1, 20, 1, 5);
+  const struct {
+    const char* screen;
+    QMargins frame;
+    QRect available;
+    QSize content;
+  } cases[] = {
+      {"1600 × 1000 with a bottom panel", frame, {0, 0, 1600, 972}, {1120, 800}},
+      {"1280 × 800 with a bottom panel", frame, {0, 0, 1280, 772}, {1120, 747}},
+      {"1280 × 800 with a top panel", frame, {0, 28, 1280, 772}, {1120, 747}},
+      {"1366 × 768 with a bottom panel", frame, {0, 0, 1366, 740}, {1120, 715}},
+      {"1280 × 800 without a frame", {}, {0, 0, 1280, 772}, {1120, 772}},
+      {"the second of two screens", frame, {1920, 0, 1280, 800}, {1120, 775}},
+      {"1024 × 600, below the minimum height", frame, {0, 0, 1024, 600}, {1022, 640}},
+      {"800 × 600, below the minimum", frame, {0, 0, 800, 600}, {940, 640}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    const QRect content = openingGeometry(size, minimum, c.frame, c.available);
+    EXPECT_EQ(content.size(), c.content);
+    const QRect outer = content.marginsAdded(c.frame);
+    const auto expectPlaced = [](int start, int end, int freeStart, int freeEnd) {
+      if (end - start <= freeEnd - freeStart) {
+        EXPECT_LE(std::abs((start - freeStart) - (freeEnd - end)), 1) << "off centre";
+      } else {
+        EXPECT_EQ(start, freeStart) << "the title bar off the screen";
+      }
+    };
+    expectPlaced(outer.left(), outer.right(), c.available.left(), c.available.right());
+    expectPlaced(outer.top(), outer.bottom(), c.available.top(), c.available.bottom());
+  }
 }
 
 TEST(ThemeColors, AppearanceFollowsThePaletteWindow) {

@@ -413,4 +413,60 @@ int focusMarkPixels(QWidget* window, QWidget* control, Appearance look, QRect ar
   return count;
 }
 
+std::vector<QWidget*> tabStops(const std::function<void(QWidget*)>& atEach) {
+  std::vector<QWidget*> stops;
+  for (;;) {
+    QWidget* from = QApplication::focusWidget();
+    if (from == nullptr) {
+      ADD_FAILURE() << "no widget has the focus";
+      break;
+    }
+    pressKey(from, Qt::Key_Tab);
+    settleLayouts();
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || (!stops.empty() && focused == stops.front())) break;
+    if (stops.size() == 100) {
+      ADD_FAILURE() << "Tab never comes round";
+      break;
+    }
+    stops.push_back(focused);
+    if (atEach) atEach(focused);
+  }
+  return stops;
+}
+
+void expectFocusMarked(QWidget* window, const std::vector<QWidget*>& stops) {
+  constexpr int kKnobOutline = 4 * 18;
+  for (const auto look : {Appearance::light, Appearance::dark}) {
+    for (QWidget* stop : stops) {
+      // Scrolled into view first, so that only the mark differs.
+      stop->setFocus(Qt::TabFocusReason);
+      settleLayouts();
+      EXPECT_GT(focusMarkPixels(window, stop, look),
+                std::min((stop->width() + stop->height()) / 2, kKnobOutline))
+          << stop->metaObject()->className() << " " << stop->accessibleName().toStdString()
+          << (look == Appearance::dark ? ", dark" : ", light");
+    }
+  }
+  render(window, Appearance::light);
+}
+
+std::vector<QWidget*> expectEveryTabStopMarked(QWidget* window) {
+  window->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+  window->setFocus(Qt::OtherFocusReason);
+  const std::vector<QWidget*> stops = tabStops([](QWidget* focused) {
+    EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(focused), nullptr)
+        << focused->metaObject()->className() << " takes the focus";
+  });
+  EXPECT_FALSE(stops.empty());
+  expectFocusMarked(window, stops);
+  return stops;
+}
+
+bool readsAfter(const QRect& previous, const QRect& next) {
+  const bool sameRow = next.top() <= previous.bottom() && previous.top() <= next.bottom();
+  return sameRow ? next.left() > previous.left() : next.top() > previous.bottom();
+}
+
 }  // namespace orvane::viewtest

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <vector>
 
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -154,5 +157,28 @@ double menuMarkContrast(QMenu* menu, QAction* item, const QImage& image);
 // window before (only the keyboard's focus is marked); the focus is left on
 // `control`.
 int focusMarkPixels(QWidget* window, QWidget* control, Appearance look, QRect area = {});
+
+// The stops of Tab from where the focus is now: Tab pressed as a user does,
+// once at a time, until the first stop comes round again (failing the
+// running test after 100). `atEach` sees each stop while it has the focus,
+// once the layouts have settled.
+std::vector<QWidget*> tabStops(const std::function<void(QWidget*)>& atEach = {});
+
+// Fails the running test for each of `stops` whose focus mark in `window`
+// (focusMarkPixels) is shorter than a quarter of the stop's outline, or
+// than the outline of a slider's knob, in either appearance: a control the
+// style marks with a faint tint, or not at all, has next to none. Leaves the window in
+// the light appearance.
+void expectFocusMarked(QWidget* window, const std::vector<QWidget*>& stops);
+
+// Tab pressed round `window` (made active, from the focus on the window
+// itself): fails the running test for each stop that is no control (a
+// scroll area, on which the focus shows nowhere) or whose mark is not seen
+// (expectFocusMarked). The stops, in their order.
+std::vector<QWidget*> expectEveryTabStopMarked(QWidget* window);
+
+// Whether `next` comes after `previous` in reading order: in the same row
+// (the two overlap from top to bottom) further right, or in a row below.
+bool readsAfter(const QRect& previous, const QRect& next);
 
 }  // namespace orvane::viewtest

@@ -62,7 +62,10 @@ TEST_F(AppShell, StartsEveryServiceThenShowsTheTrayAndTheMainWindow) {
   QMainWindow* main = shell.mainWindow();
   EXPECT_EQ(main->windowTitle(), QStringLiteral("ORVANE Ruzezuv"));
   EXPECT_EQ(main->minimumSize(), QSize(940, 640));
-  EXPECT_EQ(main->size(), QSize(1120, 800));
+  // Its default size, shrunk to what its screen leaves free (offscreen, a
+  // frameless 800 × 800), but not below its minimum.
+  const QSize available = main->screen()->availableGeometry().size();
+  EXPECT_EQ(main->size(), QSize(1120, 800).boundedTo(available).expandedTo(QSize(940, 640)));
   EXPECT_TRUE(contains(log("launch"),
                        "launch arguments background=false simulation=true tray=true "
                        "mainWindow=true"));

@@ -61,20 +61,23 @@ inline constexpr auto kTerminationLimit = 8s;
 
 class EndToEnd : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { startDisplay("1600x1000x24"); }
+  // The suite's X server, with one screen of `screen` (VirtualDisplay).
+  static void startDisplay(const std::string& screen) {
     const auto xvfb = testing::findOnPath("Xvfb");
     if (!xvfb || !testing::findOnPath("xdotool") || !testing::findOnPath("xprop") ||
-        !fs::exists(ORVANE_DBUS_DAEMON)) {
+        !testing::findOnPath("xwininfo") || !fs::exists(ORVANE_DBUS_DAEMON)) {
       return;
     }
-    display = std::make_unique<testing::VirtualDisplay>(*xvfb);
+    display = std::make_unique<testing::VirtualDisplay>(*xvfb, screen);
   }
   static void TearDownTestSuite() { display.reset(); }
 
   void SetUp() override {
     if (!display)
       GTEST_SKIP()
-          << "Xvfb, xdotool, xprop or dbus-daemon is missing (scripts/setup installs them)";
+          << "Xvfb, xdotool, xprop, xwininfo or dbus-daemon is missing (scripts/setup installs "
+             "them)";
     bus = std::make_unique<testing::PrivateSessionBus>();
     connectionName = QStringLiteral("e2e-%1").arg(++connections);
     connection.emplace(bus->connect(connectionName));
@@ -300,21 +303,62 @@ class OnScreen : public EndToEnd {
   bool titleBecomes(const std::string& window, const std::string& prefix) const {
     return eventually([&] { return title(window).starts_with(prefix); }, 10s);
   }
+  // Where the content of `window` is on the screen (xwininfo: xdotool
+  // misplaces a window that a window manager has framed).
   Geometry geometry(const std::string& window) const {
-    const ProgramRun shell = run({"xdotool", "getwindowgeometry", "--shell", window});
+    const ProgramRun info = run({"xwininfo", "-id", window});
     Geometry found;
-    std::istringstream lines(shell.output);
+    std::istringstream lines(info.output);
     for (std::string line; std::getline(lines, line);) {
-      const auto equals = line.find('=');
-      if (equals == std::string::npos) continue;
-      const std::string name = line.substr(0, equals);
-      const int value = std::atoi(line.c_str() + equals + 1);
-      if (name == "X") found.x = value;
-      if (name == "Y") found.y = value;
-      if (name == "WIDTH") found.width = value;
-      if (name == "HEIGHT") found.height = value;
+      const auto colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      const auto start = line.find_first_not_of(' ');
+      const std::string name = line.substr(start, colon - start);
+      const int value = std::atoi(line.c_str() + colon + 1);
+      if (name.starts_with("Absolute upper-left X")) found.x = value;
+      if (name.starts_with("Absolute upper-left Y")) found.y = value;
+      if (name.starts_with("Width")) found.width = value;
+      if (name.starts_with("Height")) found.height = value;
     }
     return found;
+  }
+  // The numbers of a CARDINAL property (xprop's "NAME = 1, 2, 3"), of the
+  // root window without `window`; none while it is not set.
+  std::vector<int> cardinals(const std::string& property, const std::string& window = {}) const {
+    std::vector<std::string> command{"xprop", "-notype"};
+    if (window.empty()) {
+      command.push_back("-root");
+    } else {
+      command.insert(command.end(), {"-id", window});
+    }
+    command.push_back(property);
+    const ProgramRun read = run(command);
+    std::vector<int> numbers;
+    const auto equals = read.output.find('=');
+    if (read.status != 0 || equals == std::string::npos) return numbers;
+    std::istringstream values(read.output.substr(equals + 1));
+    for (std::string value; std::getline(values, value, ',');) numbers.push_back(std::stoi(value));
+    return numbers;
+  }
+  // `window` with the frame its window manager put around it
+  // (_NET_FRAME_EXTENTS: left, right, top, bottom).
+  Geometry frameGeometry(const std::string& window) const {
+    Geometry frame = geometry(window);
+    const std::vector<int> extents = cardinals("_NET_FRAME_EXTENTS", window);
+    if (extents.size() == 4) {
+      frame.x -= extents[0];
+      frame.y -= extents[2];
+      frame.width += extents[0] + extents[1];
+      frame.height += extents[2] + extents[3];
+    }
+    return frame;
+  }
+  // The part of the screen its window manager leaves to windows, beside
+  // the panels (_NET_WORKAREA of the first desktop); none without one.
+  std::optional<Geometry> workArea() const {
+    const std::vector<int> area = cardinals("_NET_WORKAREA");
+    if (area.size() < 4) return std::nullopt;
+    return Geometry{area[0], area[1], area[2], area[3]};
   }
   void keys(std::vector<std::string> names) const {
     names.insert(names.begin(), {"xdotool", "key", "--clearmodifiers", "--delay", "50"});
@@ -388,8 +432,26 @@ class OnScreen : public EndToEnd {
     }
   }
 
+  // A window manager (openbox) on the display, which frames the windows
+  // and keeps them off the room a panel reserves along an edge; none where
+  // it is not installed.
+  std::unique_ptr<ChildProcess> startWindowManager() {
+    const auto openbox = testing::findOnPath("openbox");
+    if (!openbox) return nullptr;
+    makeDirectories();
+    auto manager = std::make_unique<ChildProcess>(
+        std::vector<std::string>{openbox->string(), "--startup", "echo managing"},
+        ChildProcess::Options{.environment = environment(), .errorFile = home / "openbox.log"});
+    // After its own messages, if any.
+    for (auto said = manager->readLine(20s); said != "managing"; said = manager->readLine(20s)) {
+      if (!said) return nullptr;
+    }
+    return manager;
+  }
+
   // A tray along the screen's `edge` (top, bottom, left, right), at its
-  // `align` end (left, right, center; top and bottom are left and right).
+  // `align` end (left, right, center; top and bottom are left and right),
+  // as a panel that reserves its room along the edge.
   std::unique_ptr<ChildProcess> startTray(const std::string& edge = "top",
                                           const std::string& align = "right") {
     const auto trayer = testing::findOnPath("trayer");
@@ -397,7 +459,8 @@ class OnScreen : public EndToEnd {
     makeDirectories();
     auto tray = std::make_unique<ChildProcess>(
         std::vector<std::string>{trayer->string(), "--edge", edge, "--align", align, "--widthtype",
-                                 "request", "--height", "28", "--SetDockType", "true"},
+                                 "request", "--height", "28", "--SetDockType", "true",
+                                 "--SetPartialStrut", "true"},
         ChildProcess::Options{
             .environment = environment(), .errorFile = home / "trayer.log", .pipes = false});
     if (!eventually([&] { return trayWindow().has_value(); }, 10s)) return nullptr;

@@ -12,16 +12,17 @@
 
 namespace orvane::testing {
 
-// An X server of the test's own (Xvfb) with a screen of 1600 × 1000, on the
-// first free display number, which it reports on its standard output
-// (-displayfd); ended with SIGTERM on destruction, so that it removes its
-// lock file and socket.
+// An X server of the test's own (Xvfb) with one screen of `screen` (width x
+// height x depth, 1600 × 1000 unless said), on the first free display
+// number, which it reports on its standard output (-displayfd); ended with
+// SIGTERM on destruction, so that it removes its lock file and socket.
 class VirtualDisplay {
  public:
-  explicit VirtualDisplay(const std::filesystem::path& program)
+  explicit VirtualDisplay(const std::filesystem::path& program,
+                          const std::string& screen = "1600x1000x24")
       : server_(std::make_unique<ChildProcess>(
             std::vector<std::string>{program.string(), "-displayfd", "1", "-nolisten", "tcp",
-                                     "-screen", "0", "1600x1000x24"},
+                                     "-screen", "0", screen},
             ChildProcess::Options{.environment = std::nullopt, .errorFile = "/dev/null"})) {
     const auto number = server_->readLine(std::chrono::seconds(20));
     if (!number || number->empty()) throw std::runtime_error("Xvfb reported no display");

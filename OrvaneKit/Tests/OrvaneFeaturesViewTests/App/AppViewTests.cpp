@@ -230,6 +230,17 @@ TEST_F(AppViewTest, WithoutAKeyboardTheOnboardingShowsAndTheFourRowsStandInert) 
   writeScreenshots(window.get(), "main-onboarding");
 }
 
+// Without a keyboard Tab goes between the sidebar's controls only: the
+// onboarding page, which holds none, is no stop of its own (the focus
+// showed nowhere on it, and the arrow keys scrolled it).
+TEST_F(AppViewTest, WithoutAKeyboardTabStopsOnlyOnTheSidebarsControls) {
+  build(started({}));
+  const auto stops = expectEveryTabStopMarked(window.get());
+  std::vector<std::string> names;
+  for (QWidget* stop : stops) names.push_back(stop->objectName().toStdString());
+  EXPECT_EQ(names, (std::vector<std::string>{"sidebar.diagnostics", "sidebar.settings"}));
+}
+
 TEST_F(AppViewTest, EveryIdentifierOfTheSidebarStandsOnce) {
   build(started({KeyboardClient::previewKeyboard()}));
   for (const char* id : {"sidebar.diagnostics", "sidebar.settings", "sidebar.keyboard"}) {

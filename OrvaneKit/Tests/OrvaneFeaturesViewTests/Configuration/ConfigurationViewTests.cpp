@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -31,6 +32,7 @@
 #include "OrvaneCore/Domain/KeyboardModel.hpp"
 #include "OrvaneFeatures/Configuration/Views/PresetDocument.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/FilePanel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "ViewTestSupport.hpp"
 
@@ -248,6 +250,80 @@ TEST_F(ConfigurationViewTest, CardsSelectAndActivateProfilesWhileTheStripIsEnabl
   click(find(view, "profile.card.2"));
   click(find(view, "profile.activate.0"));
   EXPECT_TRUE(store->sent.empty());
+}
+
+// Tab goes from control to control through the lighting page in the order
+// it shows them, each scrolled into view and marked: the page itself is no
+// stop (the focus showed nowhere on it, and the arrow keys scrolled it), and
+// the controls that come with the configuration read and the presets (the
+// profile cards' buttons, the effects, the presets' rows) stand where they
+// show, not after everything else. The window is too low for the whole
+// page, which has to scroll.
+TEST_F(ConfigurationViewTest, TabStopsOnlyOnControlsInTheirOrderOnScreen) {
+  State loading = previewState();
+  loading.configuration = Loadable<KeyboardConfiguration>::loading();
+  loading.presets = Loadable<std::vector<ProfilePreset>>::loading();
+  show(loading);
+  window->resize(960, 560);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  change([](State& s) { s = previewState(); });
+  // One edit: the save bar below the page.
+  change([](State& s) { s.editor->update([](ProfileSettings& p) { p.brightness = 1; }); });
+  auto* page = view->findChild<ScrollPage*>();
+  ASSERT_NE(page, nullptr);
+  const auto onPage = [&](QWidget* widget) { return page->columnWidget()->isAncestorOf(widget); };
+
+  // From the window round to the first stop again.
+  window->setFocus(Qt::OtherFocusReason);
+  std::vector<QRect> placesOnPage;
+  const std::vector<QWidget*> stops = tabStops([&](QWidget* focused) {
+    SCOPED_TRACE(focused->metaObject()->className() +
+                 (" " + focused->accessibleName().toStdString()));
+    EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(focused), nullptr);
+    const QRect inWindow(focused->mapTo(window.get(), QPoint(0, 0)), focused->size());
+    const QRect shown = onPage(focused) ? QRect(page->viewport()->mapTo(window.get(), QPoint(0, 0)),
+                                                page->viewport()->size())
+                                        : window->rect();
+    EXPECT_TRUE(shown.contains(inWindow)) << "out of view";
+    if (!onPage(focused)) return;
+    const QRect place(focused->mapTo(page->columnWidget(), QPoint(0, 0)), focused->size());
+    if (!placesOnPage.empty()) {
+      EXPECT_TRUE(readsAfter(placesOnPage.back(), place)) << "before the previous stop";
+    }
+    placesOnPage.push_back(place);
+  });
+
+  // The toolbar's buttons, the page and the save bar's, in this order, with
+  // every control of the page.
+  const auto name = [](QWidget* widget) { return widget->objectName().toStdString(); };
+  ASSERT_GE(stops.size(), 4u);
+  EXPECT_EQ(name(stops[0]), "config.import");
+  EXPECT_EQ(name(stops[1]), "config.reload");
+  const auto firstAfterPage =
+      std::find_if(stops.begin() + 2, stops.end(), [&](QWidget* stop) { return !onPage(stop); });
+  EXPECT_EQ(static_cast<std::size_t>(firstAfterPage - stops.begin()), 2 + placesOnPage.size());
+  std::vector<std::string> after;
+  for (auto stop = firstAfterPage; stop != stops.end(); ++stop) after.push_back(name(*stop));
+  EXPECT_EQ(after, (std::vector<std::string>{"savebar.discard", "savebar.save"}));
+  for (QWidget* control : page->findChildren<QWidget*>()) {
+    if ((control->focusPolicy() & Qt::TabFocus) && control->isVisibleTo(page) &&
+        control->isEnabled()) {
+      EXPECT_NE(std::find(stops.begin(), stops.end(), control), stops.end())
+          << name(control) << " is no stop";
+    }
+  }
+
+  // Each marked where it is.
+  expectFocusMarked(window.get(), stops);
+  // The selected effect, whose outline is in the ring's colour, and a
+  // sleep timer's slider.
+  for (const auto& [control, screenshot] :
+       {std::pair{"config.effect.0", "config-focus-selected-effect"},
+        std::pair{"config.sleep.slider", "config-focus-sleep-slider"}}) {
+    find(view, control)->setFocus(Qt::TabFocusReason);
+    writeScreenshots(window.get(), screenshot);
+  }
 }
 
 TEST_F(ConfigurationViewTest, TheAlertShowsItsButtonsInOrderAndSendsTheChosenOne) {

@@ -91,6 +91,25 @@ TEST_F(WheelOverTheLightingPage, AnUnfocusedControlLeavesTheWheelAndAFocusedOneT
   }
 }
 
+// A click gives a slider the focus, the speed's stepped slider as the sleep
+// timers' (it took none, and the wheel went on scrolling the page over the
+// slider just clicked): then the wheel turns it.
+TEST_F(WheelOverTheLightingPage, AClickedSliderTakesTheWheel) {
+  for (const char* name : {"config.speed", "config.deepSleep.slider"}) {
+    SCOPED_TRACE(name);
+    auto* slider = find<QAbstractSlider>(&window, name);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_FALSE(slider->hasFocus());
+    click(slider);
+    EXPECT_TRUE(slider->hasFocus());
+    store->sent.clear();  // what the click set
+    turnWheelOver(slider);
+    EXPECT_EQ(store->sentOf<CF::Edit>().size(), 1u);
+    store->sent.clear();
+    window.setFocus(Qt::OtherFocusReason);
+  }
+}
+
 // Combo and spin boxes, which Qt lets the wheel focus, take the focus only
 // from a click or the keyboard, and then the wheel.
 TEST(WheelOverControls, ComboAndSpinBoxesTakeTheWheelOnlyOnceFocused) {

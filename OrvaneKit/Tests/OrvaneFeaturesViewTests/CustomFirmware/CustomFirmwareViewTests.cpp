@@ -656,6 +656,22 @@ TEST(CustomFirmwareScreenshots, AVariantBeingEdited) {
   writeScreenshots(&page.stage, QStringLiteral("custom-firmware-editing"));
 }
 
+// Every stop of Tab on the lab is a control marked where it is, its menus
+// too (the style's mark for them was not seen in the light appearance).
+TEST(CustomFirmwareView, TabStopsOnlyOnControlsEachMarked) {
+  Page page(loadedStateWith([](State& s) {
+    s.select(uuid(2));
+    s.editor->rename("夜间（改）");
+    s.stock = Loadable<FirmwarePackage>::loaded(localStockPackage());
+  }));
+  click(page.get("custom.group.lights"));
+  page.showWholePage();
+  const auto stops = expectEveryTabStopMarked(&page.stage);
+  for (const char* name : {"custom.option.debounce", "custom.variant.name"}) {
+    EXPECT_NE(std::find(stops.begin(), stops.end(), page.get(name)), stops.end()) << name;
+  }
+}
+
 TEST(CustomFirmwareScreenshots, AnInstallInProgress) {
   Page page(loadedStateWith([](State& s) {
     s.install = variantInstall(library().variants[0]);

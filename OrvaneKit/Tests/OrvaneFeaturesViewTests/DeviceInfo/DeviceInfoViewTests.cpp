@@ -244,6 +244,15 @@ TEST_F(DeviceInfoViewTest, TheRawDataPanelOpensAndCloses) {
   EXPECT_FALSE(content->isVisibleTo(page));
 }
 
+// Every stop of Tab on the overview is a control marked where it is, the
+// raw data's disclosure line too (its mark, a faint line, was not seen).
+TEST_F(DeviceInfoViewTest, TabStopsOnlyOnControlsEachMarked) {
+  show(loaded());
+  const auto stops = expectEveryTabStopMarked(screen.view.get());
+  EXPECT_NE(std::find(stops.begin(), stops.end(), find(screen.view.get(), "info.raw.toggle")),
+            stops.end());
+}
+
 TEST_F(DeviceInfoViewTest, Screenshots) {
   State state = loaded();
   state.refreshError = "键盘没有响应（读取超时）";

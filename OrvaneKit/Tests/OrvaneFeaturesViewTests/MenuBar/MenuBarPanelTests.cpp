@@ -396,6 +396,63 @@ TEST_F(PanelTest, EscapePutsThePanelAwayAsPopupOrToolWindow) {
   panel = nullptr;
 }
 
+// The panel opens with no control focused, as a popup beside its icon or as
+// a window of its own: Qt focused its first control, the keyboard picker,
+// without showing it, and the arrow keys then switched keyboards. Tab goes
+// from the picker through the panel in the order it shows its controls, each
+// marked: the lighting controls, which come with the keyboard's read, no
+// longer after the footer.
+TEST_F(PanelTest, OpensWithNoControlFocusedAndTabGoesThroughItInItsOrderOnScreen) {
+  S state = shown({kWireless, kWired}, snapshot(configuration(1, settings(2, 3)), battery(85)));
+  state.presets = {preset(1, "全亮", std::nullopt, settings(2, 4))};
+  build(state);
+  effects.settle();
+  panel->setParent(nullptr);
+  for (const QRect& trayIcon : {QRect(), QRect(600, 0, 24, 24)}) {
+    SCOPED_TRACE(trayIcon.isEmpty() ? "tool window" : "popup");
+    panel->popUp(trayIcon);
+    if (trayIcon.isEmpty()) {
+      ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    }
+    settleLayouts();
+    ASSERT_EQ(QApplication::focusWidget(), panel)
+        << QApplication::focusWidget()->metaObject()->className();
+
+    std::vector<QRect> places;
+    const std::vector<QWidget*> stops = tabStops([&](QWidget* focused) {
+      const QRect place(focused->mapTo(panel, QPoint(0, 0)), focused->size());
+      if (!places.empty()) {
+        EXPECT_TRUE(readsAfter(places.back(), place))
+            << focused->metaObject()->className() << " " << focused->accessibleName().toStdString()
+            << " before the previous stop";
+      }
+      places.push_back(place);
+    });
+    ASSERT_FALSE(stops.empty());
+    EXPECT_EQ(stops.front()->objectName(), QStringLiteral("menubar.devicePicker"));
+    EXPECT_EQ(stops.back()->objectName(), QStringLiteral("menubar.quit"));
+    for (QWidget* control : panel->findChildren<QWidget*>()) {
+      if ((control->focusPolicy() & Qt::TabFocus) && control->isVisibleTo(panel) &&
+          control->isEnabled()) {
+        EXPECT_NE(std::find(stops.begin(), stops.end(), control), stops.end())
+            << control->objectName().toStdString() << " is no stop";
+      }
+    }
+    if (trayIcon.isEmpty()) {
+      expectFocusMarked(panel, stops);
+      for (const auto& [control, screenshot] :
+           {std::pair{"menubar.devicePicker", "menubar-panel-focus-picker"},
+            std::pair{"menubar.quit", "menubar-panel-focus-footer"}}) {
+        find(panel, control)->setFocus(Qt::TabFocusReason);
+        writeScreenshots(panel, screenshot);
+      }
+    }
+    panel->hide();
+  }
+  delete panel;
+  panel = nullptr;
+}
+
 TEST(BatteryRing, TintBoltAndSpokenText) {
   struct Case {
     std::optional<int> percent;

@@ -22,6 +22,7 @@
 #include "OrvaneFeatures/App/Views/AppView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/AlertDialog.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/WindowPlacement.hpp"
 #include "OrvaneFeatures/Diagnostics/Views/DiagnosticsView.hpp"
 #include "OrvaneFeatures/Settings/Views/SettingsView.hpp"
 #include "OrvaneFeatures/Support/Qt/QtMainThread.hpp"
@@ -338,7 +339,6 @@ QMainWindow* OrvaneRuzezuvApp::mainWindow() {
   // The window's identifier, also for the desktop (WM_WINDOW_ROLE).
   window->setWindowRole(QStringLiteral("main"));
   window->setMinimumSize(WindowSize::mainMinimum);
-  window->resize(WindowSize::main);
   auto* content =
       new AppView(store_->view(), {
                                       .onOpenDiagnostics = [this] { showDiagnostics(false); },
@@ -372,7 +372,9 @@ QMainWindow* OrvaneRuzezuvApp::mainWindow() {
   help->addAction(openDiagnostics_);
 
   mainWindow_ = std::move(window);
-  centre(mainWindow_.get());
+  // On a screen too low or narrow for it (a laptop's, under a panel) the
+  // default size shrinks to what the screen leaves free.
+  placeOnOpening(*mainWindow_, WindowSize::main);
   return mainWindow_.get();
 }
 
@@ -386,10 +388,9 @@ QWidget* OrvaneRuzezuvApp::diagnosticsWindow() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new DiagnosticsView(
       store_->scope<&AppFeature::State::diagnostics, AppFeature::Diagnostics>()));
-  window->resize(WindowSize::diagnostics);
   addCommands(window.get());
   diagnosticsWindow_ = std::move(window);
-  centre(diagnosticsWindow_.get());
+  placeOnOpening(*diagnosticsWindow_, WindowSize::diagnostics);
   return diagnosticsWindow_.get();
 }
 

@@ -59,6 +59,9 @@ OnboardingView::OnboardingView(std::vector<OP::Step> steps, QWidget* parent) : Q
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // No stop of Tab, where the focus would show nowhere: it holds no control,
+  // and the window's minimum height shows it whole.
+  setFocusPolicy(Qt::NoFocus);
   viewport()->setAutoFillBackground(false);
 
   auto* content = new QWidget;

@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "OrvaneFeatures/Configuration/Views/SymbolToolButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SymbolToolButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
 namespace orvane {

@@ -8,7 +8,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "OrvaneFeatures/Configuration/Views/SymbolToolButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ActivityIndicator.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Card.hpp"
@@ -17,9 +16,11 @@
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SymbolToolButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeLineEdit.hpp"
 
 namespace orvane {
 namespace {
@@ -43,7 +44,7 @@ class SunkenList : public QWidget {
 
 PresetLibraryView::PresetLibraryView(QWidget* parent)
     : QWidget(parent),
-      name_(new QLineEdit),
+      name_(new ThemeLineEdit),
       save_(new ThemeButton("将编辑区保存为预设", ThemeButton::Style::bordered)),
       import_(new ThemeButton("导入…", ThemeButton::Style::bordered)),
       loading_(new ActivityIndicator(16)),

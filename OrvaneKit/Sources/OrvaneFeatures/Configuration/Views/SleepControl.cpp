@@ -5,14 +5,57 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SwitchButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 
 namespace orvane {
+
+namespace {
+
+// The style's slider, with the design's focus ring around its knob while
+// the keyboard brought the focus there (the style's own mark, a tint, is
+// all but unseen), and room for the ring all round.
+class RingedSlider final : public KeyboardFocus<QSlider> {
+ public:
+  explicit RingedSlider(QWidget* parent) : KeyboardFocus(parent) {
+    setOrientation(Qt::Horizontal);
+    setContentsMargins(kFocusRingRoom, kFocusRingRoom, kFocusRingRoom, kFocusRingRoom);
+  }
+
+  // (QSlider's minimum size follows from its size hint.)
+  QSize sizeHint() const override { return withFocusRingRoom(QSlider::sizeHint()); }
+
+ protected:
+  void initStyleOption(QStyleOptionSlider* option) const override {
+    QSlider::initStyleOption(option);
+    option->rect = contentsRect();
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    QSlider::paintEvent(event);
+    if (!showsFocusRing()) return;
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRectF knob =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const double out = kFocusRingGap + kFocusRingWidth / 2;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(focusRingPen());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(knob.adjusted(-out, -out, out, out), 2 + out, 2 + out);
+  }
+};
+
+}  // namespace
 
 SleepControl::SleepControl(std::string_view id, std::string_view title, Range range,
                            std::int64_t step, std::int64_t defaultValue,
@@ -24,7 +67,7 @@ SleepControl::SleepControl(std::string_view id, std::string_view title, Range ra
       never_(new SwitchButton(this)),
       neverTitle_(
           new ThemeLabel(QStringLiteral("不休眠"), TextStyle::callout, ViewColor::primary(), this)),
-      slider_(new QSlider(Qt::Horizontal, this)),
+      slider_(new RingedSlider(this)),
       text_(new ThemeLabel(QString(), TextStyle::body, ViewColor::secondary(), this)) {
   const QString stem = qText(id);
   never_->setObjectName(stem + QStringLiteral(".never"));

@@ -26,6 +26,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeComboBox.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
 #include "OrvaneFeatures/Support/Qt/ScreenTask.hpp"
@@ -123,7 +124,7 @@ QWidget* CustomFirmwareView::buildStockCard() {
   auto* column = new QVBoxLayout;
   column->setSpacing(10);
 
-  picker_ = new QComboBox;
+  picker_ = new ThemeComboBox;
   picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   picker_->setAccessibleName(QStringLiteral("固件版本"));
   connect(picker_, &QComboBox::activated, this, [this](int index) {

@@ -9,6 +9,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/Dot.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SwitchButton.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeComboBox.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 
 namespace orvane {
@@ -21,7 +22,7 @@ OptionRowView::OptionRowView(OnSelect onSelect, QWidget* parent)
       unsaved_(new Dot(ViewColor(Theme::warning))),
       detail_(new ThemeLabel(QString(), TextStyle::caption, ViewColor::secondary())),
       switch_(new SwitchButton),
-      menu_(new QComboBox) {
+      menu_(new ThemeComboBox) {
   unsaved_->setAccessibleName(QStringLiteral("未保存"));
   detail_->setWordWrap(true);
   menu_->setFixedWidth(260);

@@ -13,6 +13,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeLineEdit.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Typography.hpp"
 
 namespace orvane {
@@ -23,7 +24,7 @@ using Lab = CustomFirmwareFeature;
 VariantEditorView::VariantEditorView(SendAction send, QWidget* parent)
     : QWidget(parent),
       send_(std::move(send)),
-      name_(new QLineEdit),
+      name_(new ThemeLineEdit),
       notice_(new SymbolLabel("", "xmark.octagon", TextStyle::body, ViewColor(Theme::danger))),
       unknown_(new QWidget),
       unknownText_(new SymbolLabel("", "exclamationmark.triangle.fill", TextStyle::body,

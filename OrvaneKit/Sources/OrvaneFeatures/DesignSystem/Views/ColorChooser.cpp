@@ -63,15 +63,17 @@ class Swatch : public ChoiceButton {
       painter.setBrush(wheel);
       painter.drawEllipse(circle);
     }
+    const double ring = diameter_ / 2 + kRingReach - 1;
+    painter.setBrush(Qt::NoBrush);
     if (isChecked()) {
+      // Where the focus ring goes, the selection's ring moves inside the
+      // swatch's edge: both show.
+      const double selection = showsFocusRing() ? diameter_ / 2 - 1 : ring;
       painter.setPen(QPen(qColor(ViewColor::primary(), this), 2));
-      painter.setBrush(Qt::NoBrush);
-      const double ring = diameter_ / 2 + kRingReach - 1;
-      painter.drawEllipse(centre, ring, ring);
-    } else if (showsFocusRing()) {
+      painter.drawEllipse(centre, selection, selection);
+    }
+    if (showsFocusRing()) {
       painter.setPen(focusRingPen());
-      painter.setBrush(Qt::NoBrush);
-      const double ring = diameter_ / 2 + kRingReach - 1;
       painter.drawEllipse(centre, ring, ring);
     }
   }

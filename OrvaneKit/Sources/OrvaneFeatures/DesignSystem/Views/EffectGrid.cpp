@@ -65,9 +65,14 @@ class EffectTile : public ChoiceButton {
       painter.drawRoundedRect(tile, 10, 10);
     }
     if (showsFocusRing()) {
+      // Along the edge; on a selected tile inside its outline, parted from
+      // it by the tile's fill (the outline is in the ring's colour in the
+      // light appearance, and the ring would vanish on it).
+      const double outline = selected ? 1.5 + kFocusRingGap : 0;
+      const double inset = outline + kFocusRingWidth / 2;
       painter.setPen(focusRingPen());
       painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(tile.adjusted(1, 1, -1, -1), 9, 9);
+      painter.drawRoundedRect(tile.adjusted(inset, inset, -inset, -inset), 10 - inset, 10 - inset);
     }
 
     // Symbol over name, the pair centred in the tile.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFocusEvent>
+#include <QPainter>
 #include <QPen>
 #include <QShowEvent>
 #include <QSize>
@@ -58,6 +59,20 @@ class KeyboardFocus : public Base {
   // vanished on the theme's pale surfaces and on controls in the accent).
   QPen focusRingPen(double width = kFocusRingWidth) const {
     return QPen(qColor(Theme::accent, appearance(this)), width);
+  }
+
+  // For a control that fills its bounds, with no room around it: the ring
+  // along its inner edge, over the style's outline, with corners of
+  // `radius`, while it shows (showsFocusRing).
+  void paintFocusRingAlongEdge(double radius) {
+    if (!showsFocusRing()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double band = kFocusRingWidth / 2;
+    painter.setPen(focusRingPen());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(this->rect()).adjusted(band, band, -band, -band), radius,
+                            radius);
   }
 
   void focusInEvent(QFocusEvent* event) override {

@@ -1,9 +1,11 @@
 #include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "OrvaneFeatures/DesignSystem/Views/TabOrder.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
 namespace orvane {
@@ -14,6 +16,7 @@ ScrollPage::ScrollPage(int maxWidth, QWidget* parent)
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setFocusPolicy(Qt::NoFocus);
 
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
@@ -31,6 +34,16 @@ ScrollPage::ScrollPage(int maxWidth, QWidget* parent)
   column_->addStretch(1);
   setWidget(content);
   viewport()->setAutoFillBackground(false);
+  keepTabStopsAsLaidOut(*columnWidget_);
+  // Tab scrolls a control into view also when it comes to the page from
+  // outside (QScrollArea does so only for Tab within it): the first one
+  // from above the page, the last one back from below it.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && columnWidget_->isAncestorOf(now) &&
+        now->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+      ensureWidgetVisible(now);
+    }
+  });
 }
 
 void ScrollPage::addSection(QWidget* section) {

@@ -10,6 +10,10 @@ namespace orvane {
 // holding one column of sections, leading-aligned, 16 apart, inset 28 left and
 // right and 20 top and bottom, at most `maxWidth` wide (insets included) and
 // centred in the width the window offers.
+//
+// The page itself is no stop of Tab (the focus would show nowhere on it):
+// Tab goes from control to control in the order the column shows them, and
+// scrolls each into view.
 class ScrollPage : public QScrollArea {
   Q_OBJECT
 

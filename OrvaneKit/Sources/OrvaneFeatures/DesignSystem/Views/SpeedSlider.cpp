@@ -33,7 +33,9 @@ class SteppedSlider : public KeyboardFocus<QSlider> {
     setSingleStep(1);
     setPageStep(1);
     setTracking(true);
-    setFocusPolicy(Qt::TabFocus);
+    // A click gives it the focus, as it does every other slider, so that
+    // the wheel then turns it (WheelFocusFilter).
+    setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(static_cast<int>(kKnob) + 4);
     setMinimumWidth(80);
   }

@@ -2,12 +2,12 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "OrvaneFeatures/DesignSystem/Views/ClearLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ColumnLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
@@ -22,9 +22,10 @@ namespace DIP = DeviceInfoPresentation;
 constexpr double kRawDataRadius = 12;
 constexpr int kRawDataPadding = 14;
 
-// The toggle line: a button that draws nothing itself, its label and chevron
-// being children, so that they follow the palette like every other text.
-class ToggleLine : public QAbstractButton {
+// The toggle line: a button that draws nothing itself but the focus ring,
+// its label and chevron being children, so that they follow the palette
+// like every other text.
+class ToggleLine : public KeyboardFocus<QAbstractButton> {
  public:
   ToggleLine() {
     setCursor(Qt::PointingHandCursor);
@@ -35,12 +36,7 @@ class ToggleLine : public QAbstractButton {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!hasFocus()) return;
-    QPainter painter(this);
-    painter.setPen(QPen(qColor(Theme::accent, appearance(this), 0.5), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-  }
+  void paintEvent(QPaintEvent*) override { paintFocusRingAlongEdge(4); }
 };
 
 ThemeLabel* text(const std::string& value, TextStyle style, ViewColor color,

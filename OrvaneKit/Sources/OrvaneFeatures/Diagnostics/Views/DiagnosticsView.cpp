@@ -18,6 +18,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeComboBox.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/Support/Qt/ScreenTask.hpp"
 #include "OrvanePresentation/ByteCountText.hpp"
@@ -120,7 +121,7 @@ DiagnosticsView::DiagnosticsView(std::shared_ptr<Store> store, QWidget* parent)
   form_->setVerticalSpacing(8);
   form_->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
   form_->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-  mode_ = new QComboBox();
+  mode_ = new ThemeComboBox();
   mode_->setObjectName(QStringLiteral("diagnostics.mode"));
   mode_->setAccessibleName(QStringLiteral("记录模式"));
   for (const auto mode : kDiagnosticModes) mode_->addItem(label(mode));
@@ -135,7 +136,7 @@ DiagnosticsView::DiagnosticsView(std::shared_ptr<Store> store, QWidget* parent)
   form_->addRow(rowTitle("诊断文件"), stored_);
   dropped_ = valueLabel("diagnostics.dropped");
   form_->addRow(rowTitle("丢弃记录"), dropped_);
-  range_ = new QComboBox();
+  range_ = new ThemeComboBox();
   range_->setObjectName(QStringLiteral("diagnostics.range"));
   range_->setAccessibleName(QStringLiteral("导出范围"));
   for (const auto range : kDiagnosticRanges) range_->addItem(label(range));

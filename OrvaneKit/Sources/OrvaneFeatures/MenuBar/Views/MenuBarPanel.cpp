@@ -8,16 +8,20 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "OrvaneFeatures/DesignSystem/Views/ColumnLayout.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/TabOrder.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/ThemeComboBox.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 #include "OrvaneFeatures/MenuBar/Views/ErrorNotice.hpp"
 #include "OrvaneFeatures/MenuBar/Views/PanelFooter.hpp"
@@ -108,7 +112,7 @@ MenuBarPanel::MenuBarPanel(Store store, Callbacks callbacks, QWidget* parent)
   auto* contentLayout =
       columnLayout(content, kPanelSpacing, QMargins(kPanelPadding, 0, kPanelPadding, 0));
 
-  picker_ = new QComboBox(content);
+  picker_ = new ThemeComboBox(content);
   picker_->setObjectName(QStringLiteral("menubar.devicePicker"));
   picker_->setAccessibleName(QStringLiteral("设备"));
   picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -184,6 +188,9 @@ MenuBarPanel::MenuBarPanel(Store store, Callbacks callbacks, QWidget* parent)
   outer->addWidget(content);
   outer->addWidget(new Divider(this));
   outer->addWidget(footerRow);
+  // The lighting controls, made with the keyboard's first read, would
+  // otherwise follow the footer in the order of Tab.
+  keepTabStopsAsLaidOut(*this);
 
   // Each showing reads the keyboard again and loads the presets; hiding
   // the panel cancels what that started.
@@ -294,6 +301,13 @@ void MenuBarPanel::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void MenuBarPanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Not on the keyboard picker or a profile, whose arrow keys would change
+  // what the user has not chosen.
+  focusNoControlOnOpening(*this, *event);
 }
 
 void MenuBarPanel::paintEvent(QPaintEvent*) {

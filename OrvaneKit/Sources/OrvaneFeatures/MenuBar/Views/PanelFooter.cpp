@@ -1,13 +1,10 @@
 #include "OrvaneFeatures/MenuBar/Views/PanelFooter.hpp"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QToolButton>
 
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SymbolToolButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
-#include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
 namespace orvane {
 
@@ -39,36 +36,20 @@ PanelFooter::PanelFooter(Callbacks callbacks, QWidget* parent)
       {"power", "退出", "menubar.quit", callbacks.onQuit},
   };
   for (const auto& item : items) {
-    auto* button = new QToolButton(this);
+    auto* button = new SymbolToolButton(item.symbol, 15, ViewColor::secondary(), this);
     button->setObjectName(QString::fromUtf8(item.id));
-    button->setAutoRaise(true);
     button->setFixedSize(26, 26);
-    button->setIconSize(QSize(15, 15));
-    button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(plainToolTip(item.text));
     button->setAccessibleName(QString::fromUtf8(item.text));
     connect(button, &QToolButton::clicked, this, [call = item.call] {
       if (call) call();
     });
     layout->addWidget(button);
-    iconButtons_.emplace_back(button, item.symbol);
+    if (refresh_ == nullptr) refresh_ = button;
   }
-  applyIcons();
 }
 
-void PanelFooter::setCanRefresh(bool canRefresh) {
-  iconButtons_.front().first->setEnabled(canRefresh);
-}
-
-void PanelFooter::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) applyIcons();
-}
-
-void PanelFooter::applyIcons() {
-  const QColor color = qColor(ViewColor::secondary(), this);
-  for (auto& [button, symbol] : iconButtons_) button->setIcon(SymbolIcon::icon(symbol, color));
-}
+void PanelFooter::setCanRefresh(bool canRefresh) { refresh_->setEnabled(canRefresh); }
 
 }  // namespace orvane
 

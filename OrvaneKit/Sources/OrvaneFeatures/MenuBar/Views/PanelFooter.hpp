@@ -1,15 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <utility>
-#include <vector>
 
 #include <QWidget>
 
-class QToolButton;
-
 namespace orvane {
 
+class SymbolToolButton;
 class ThemeButton;
 
 // The panel's last row: "打开 ORVANE Ruzezuv" and the refresh, diagnostics,
@@ -31,14 +28,9 @@ class PanelFooter : public QWidget {
 
   void setCanRefresh(bool canRefresh);
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
-  void applyIcons();
-
   ThemeButton* openMain_;
-  std::vector<std::pair<QToolButton*, const char*>> iconButtons_;
+  SymbolToolButton* refresh_ = nullptr;
 };
 
 }  // namespace orvane
