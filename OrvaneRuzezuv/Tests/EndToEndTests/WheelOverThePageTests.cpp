@@ -26,7 +26,10 @@ TEST_F(PointerOnScreen, ScrollingTheLightingPageChangesNoControlItPassesOver) {
   const Json edited = before.at("profiles").at(active - 1);
   ASSERT_NE(edited.at("brightness"), 1);
 
-  // The one change made on purpose: brightness 低, clicked.
+  // The one change made on purpose: brightness 低, clicked once the page
+  // shows the keyboard's configuration (before, the click meets a page still
+  // being laid out, where nothing is under the pointer yet).
+  screenshot("e2e-wheel-lighting-start", *main);
   clickIn(*main, 482, 447);
   // The row of profile cards at the page's top: it moves only when the page
   // scrolls.
