@@ -261,6 +261,19 @@ QDBusMessage shortcutsCall(const QString& method, const QVariantList& arguments)
 
 // The application on the bus over the simulated keyboard, whose sessions
 // take their leases of `lock` (granted at once unless given), and a client.
+// The desktop actions that reach the keyboard without values.
+QStringList keyboardActions() { return {"keyboard-status", "keyboard-battery", "backlight-off"}; }
+
+// A call of every kind of the shortcuts' interface that reaches the keyboard.
+QList<QDBusMessage> keyboardCalls() {
+  return {
+      shortcutsCall("GetKeyboardStatus", {QString()}),
+      shortcutsCall("GetBattery", {QString()}),
+      shortcutsCall("TurnOffBacklight", {QString(), QString()}),
+      shortcutsCall("RunAppShortcut", {QStringLiteral("keyboard-status")}),
+  };
+}
+
 struct RunningApplication {
   explicit RunningApplication(std::shared_ptr<DeviceLockPort> lock = nullptr)
       : stack({}, {}, std::move(lock)) {}
@@ -298,13 +311,8 @@ TEST(ApplicationBus, AFloodOfBusCallsKeepsTheToolWaitingBehindOneOfTheirSessions
   // Every kind of call that reaches the keyboard, many times over: the
   // desktop actions that run without values, and the shortcuts' actions
   // and app shortcuts.
-  const QStringList names{"keyboard-status", "keyboard-battery", "backlight-off"};
-  const QList<QDBusMessage> kinds{
-      shortcutsCall("GetKeyboardStatus", {QString()}),
-      shortcutsCall("GetBattery", {QString()}),
-      shortcutsCall("TurnOffBacklight", {QString(), QString()}),
-      shortcutsCall("RunAppShortcut", {QStringLiteral("keyboard-status")}),
-  };
+  const QStringList names = keyboardActions();
+  const QList<QDBusMessage> kinds = keyboardCalls();
   std::vector<QDBusPendingCall> desktopActions;
   std::vector<QDBusPendingCall> shortcuts;
   for (int i = 0; i < 300; ++i) {
@@ -452,13 +460,8 @@ TEST(ApplicationBus, UnderAFloodOnASlowKeyboardNoCallIsAnsweredAfterItsCallerSto
 
   // Two calls of each interface, of every kind that reaches the keyboard,
   // while the keyboard takes each session's time.
-  const QStringList names{"keyboard-status", "keyboard-battery", "backlight-off"};
-  const QList<QDBusMessage> kinds{
-      shortcutsCall("GetKeyboardStatus", {QString()}),
-      shortcutsCall("GetBattery", {QString()}),
-      shortcutsCall("TurnOffBacklight", {QString(), QString()}),
-      shortcutsCall("RunAppShortcut", {QStringLiteral("keyboard-status")}),
-  };
+  const QStringList names = keyboardActions();
+  const QList<QDBusMessage> kinds = keyboardCalls();
   for (int session = 0, sent = 0; session < kFloodSessions; ++session) {
     for (int i = 0; i < 2; ++i, ++sent) {
       send(kinds[sent % kinds.size()]);
