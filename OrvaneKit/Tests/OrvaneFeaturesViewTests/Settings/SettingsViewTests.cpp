@@ -428,6 +428,36 @@ TEST_F(SettingsViewTest, TabStopsOnlyOnControlsInEveryTab) {
   }
 }
 
+// In a window too short for the automation tab, a control that Tab or
+// Backtab brings the focus to from the tab bar is scrolled into view.
+TEST_F(SettingsViewTest, TheKeyboardsFocusComingIntoTheAutomationTabIsScrolledIntoView) {
+  build();
+  selectTab(F::Tab::automation);
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+  view->setMinimumHeight(0);
+  view->resize(view->width(), 260);
+  QApplication::processEvents();
+  auto* scroll = view->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the tab fits: nothing to scroll";
+  const auto inView = [scroll](const QWidget* focused) {
+    const QRect shown(focused->mapTo(scroll->viewport(), QPoint()), focused->size());
+    return scroll->viewport()->rect().contains(shown);
+  };
+  for (const Qt::Key key : {Qt::Key_Backtab, Qt::Key_Tab}) {
+    SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Backtab");
+    scroll->verticalScrollBar()->setValue(
+        key == Qt::Key_Tab ? scroll->verticalScrollBar()->maximum() : 0);
+    view->tabs()->setFocus(Qt::TabFocusReason);
+    pressKey(view->tabs(), key);
+    const QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_TRUE(scroll->widget()->isAncestorOf(focused)) << focused->metaObject()->className();
+    EXPECT_TRUE(inView(focused)) << focused->objectName().toStdString();
+  }
+}
+
 class RiskSheetTest : public SettingsViewTest {
  protected:
   CustomFirmwareRiskSheet* openSheet() {

@@ -49,4 +49,14 @@ void focusNoControlOnOpening(QWidget& content, const QShowEvent& event) {
   if (!event.spontaneous()) content.setFocus(Qt::OtherFocusReason);
 }
 
+void scrollKeyboardFocusIntoView(QScrollArea& area) {
+  area.setFocusPolicy(Qt::NoFocus);
+  QObject::connect(qApp, &QApplication::focusChanged, &area, [&area](QWidget*, QWidget* now) {
+    if (now != nullptr && area.widget() != nullptr && area.widget()->isAncestorOf(now) &&
+        now->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+      area.ensureWidgetVisible(now);
+    }
+  });
+}
+
 }  // namespace orvane

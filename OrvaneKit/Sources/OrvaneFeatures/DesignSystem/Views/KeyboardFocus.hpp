@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSize>
 
@@ -24,6 +25,13 @@ bool focusCameFromKeyboard(const QWidget& widget, Qt::FocusReason reason);
 // goes to the first control, and shows it. A window that only comes back
 // from being minimised keeps its focus.
 void focusNoControlOnOpening(QWidget& content, const QShowEvent& event);
+
+// Makes `area` no stop of Tab of its own, where the focus would show
+// nowhere and the arrow keys would scroll it, and scrolls every control
+// that the keyboard brings the focus to into view, also when the focus
+// comes from outside the area (QScrollArea does so only for Tab within it):
+// the first control from above, the last one back from below.
+void scrollKeyboardFocusIntoView(QScrollArea& area);
 
 // The keyboard focus ring: a band of the accent colour this wide, drawn
 // outside a control's shape with a gap between the two, so that it stands

@@ -1,10 +1,10 @@
 #include "OrvaneFeatures/DesignSystem/Views/ScrollPage.hpp"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/TabOrder.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
@@ -16,7 +16,6 @@ ScrollPage::ScrollPage(int maxWidth, QWidget* parent)
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setFocusPolicy(Qt::NoFocus);
 
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
@@ -35,15 +34,7 @@ ScrollPage::ScrollPage(int maxWidth, QWidget* parent)
   setWidget(content);
   viewport()->setAutoFillBackground(false);
   keepTabStopsAsLaidOut(*columnWidget_);
-  // Tab scrolls a control into view also when it comes to the page from
-  // outside (QScrollArea does so only for Tab within it): the first one
-  // from above the page, the last one back from below it.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (now != nullptr && columnWidget_->isAncestorOf(now) &&
-        now->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-      ensureWidgetVisible(now);
-    }
-  });
+  scrollKeyboardFocusIntoView(*this);
 }
 
 void ScrollPage::addSection(QWidget* section) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "OrvaneFeatures/DesignSystem/Views/GroupedRows.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeButton.hpp"
@@ -80,9 +81,7 @@ AutomationSettings::AutomationSettings(SettingsStore store, QWidget* parent)
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // No stop of Tab of its own, where the focus would show nowhere: Tab goes
-  // from control to control and scrolls each into view.
-  scroll->setFocusPolicy(Qt::NoFocus);
+  scrollKeyboardFocusIntoView(*scroll);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll);
