@@ -7,7 +7,7 @@ namespace orvane::SimulatedKeyUsages {
 namespace {
 
 // Linux input key code → Keyboard/Keypad usage.
-constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 105> kTable{{
+constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 82> kTable{{
     // Letters.
     {30, 0x04},
     {48, 0x05},
@@ -79,40 +79,14 @@ constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 105> kTable{{
     {88, 0x45},
     {183, 0x46},
     {99, 0x46},
-    // Scroll Lock, Pause, Insert, Home, Page Up, Delete, End, Page Down,
-    // Right, Left, Down, Up.
-    {70, 0x47},
-    {119, 0x48},
-    {110, 0x49},
-    {102, 0x4A},
+    // Page Up, Delete, Page Down, Right, Left, Down, Up.
     {104, 0x4B},
     {111, 0x4C},
-    {107, 0x4D},
     {109, 0x4E},
     {106, 0x4F},
     {105, 0x50},
     {108, 0x51},
     {103, 0x52},
-    // Num Lock and the keypad: / * - + Enter, 1 to 9, 0 and the point.
-    {69, 0x53},
-    {98, 0x54},
-    {55, 0x55},
-    {74, 0x56},
-    {78, 0x57},
-    {96, 0x58},
-    {79, 0x59},
-    {80, 0x5A},
-    {81, 0x5B},
-    {75, 0x5C},
-    {76, 0x5D},
-    {77, 0x5E},
-    {71, 0x5F},
-    {72, 0x60},
-    {73, 0x61},
-    {82, 0x62},
-    {83, 0x63},
-    // The menu key.
-    {127, 0x65},
     // Left Control, Shift, Alt, Super; right Control, Shift, Alt, Super.
     {29, 0xE0},
     {42, 0xE1},

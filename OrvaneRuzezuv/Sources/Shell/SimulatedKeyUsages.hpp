@@ -10,12 +10,10 @@ namespace orvane {
 // Which keys typed on the computer's own keyboard reach the simulated
 // keyboard, and as which HID usage (Keyboard/Keypad page): the letters,
 // digits, punctuation, Return, Escape, Backspace, Tab, Space, Caps Lock, F1
-// to F13, Scroll Lock, Pause, the six keys above the arrows, the arrows,
-// Num Lock and the keypad, the menu key and the eight modifiers, each as the
-// usage of the same key, except that F13 and Print Screen both arrive as
-// Print Screen: every key of the simulated keyboards that a computer's
-// keyboard has, so that the key tester can be finished on any of them. F14
-// and above and every other key are not forwarded.
+// to F13, Page Up, Delete, Page Down, the arrows and the eight modifiers,
+// each as the usage of the same key, except that F13 and Print Screen both
+// arrive as Print Screen. Home, End, Insert, the keypad, F14 and above and
+// every other key are not forwarded.
 namespace SimulatedKeyUsages {
 
 // By Linux input key code (KEY_A = 30, as <linux/input-event-codes.h>

@@ -43,25 +43,12 @@ TEST(SimulatedKeyInputMapping, MapsQtsKeysWhereThereAreNoNativeCodes) {
       {Qt::Key_Meta, Qt::MetaModifier, 0xE3},
       {Qt::Key_AltGr, Qt::NoModifier, 0xE6},
       {Qt::Key_CapsLock, Qt::NoModifier, 0x39},
-      {Qt::Key_Home, Qt::NoModifier, 0x4A},
-      {Qt::Key_End, Qt::NoModifier, 0x4D},
-      {Qt::Key_Insert, Qt::NoModifier, 0x49},
-      {Qt::Key_ScrollLock, Qt::NoModifier, 0x47},
-      {Qt::Key_Pause, Qt::NoModifier, 0x48},
-      {Qt::Key_Menu, Qt::NoModifier, 0x65},
-      {Qt::Key_NumLock, Qt::NoModifier, 0x53},
-      // The keypad's keys are its own, with Num Lock on or off.
-      {Qt::Key_1, Qt::KeypadModifier, 0x59},
-      {Qt::Key_End, Qt::KeypadModifier, 0x59},
-      {Qt::Key_0, Qt::KeypadModifier, 0x62},
-      {Qt::Key_Insert, Qt::KeypadModifier, 0x62},
-      {Qt::Key_Period, Qt::KeypadModifier, 0x63},
-      {Qt::Key_Delete, Qt::KeypadModifier, 0x63},
-      {Qt::Key_Enter, Qt::KeypadModifier, 0x58},
-      {Qt::Key_Plus, Qt::KeypadModifier, 0x57},
-      {Qt::Key_Slash, Qt::KeypadModifier, 0x54},
-      // Not forwarded: F14 and above.
+      // Not forwarded: Home, End, F14 and the keypad's digits and Enter.
+      {Qt::Key_Home, Qt::NoModifier, std::nullopt},
+      {Qt::Key_End, Qt::NoModifier, std::nullopt},
       {Qt::Key_F14, Qt::NoModifier, std::nullopt},
+      {Qt::Key_1, Qt::KeypadModifier, std::nullopt},
+      {Qt::Key_Enter, Qt::KeypadModifier, std::nullopt},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.key);
@@ -79,8 +66,7 @@ TEST(SimulatedKeyInputMapping, TellsLeftFromRightByTheNativeKeyCode) {
   EXPECT_EQ(usage(Qt::Key_Shift, 62, Codes::native), HIDUsage::keyboard(0xE5));
   EXPECT_EQ(usage(Qt::Key_Control, 105, Codes::native), HIDUsage::keyboard(0xE4));
   // The keypad's 1 has a code of its own, whatever key Qt makes of it.
-  EXPECT_EQ(usage(Qt::Key_1, 87, Codes::native), HIDUsage::keyboard(0x59));
-  EXPECT_EQ(usage(Qt::Key_End, 87, Codes::native), HIDUsage::keyboard(0x59));
+  EXPECT_EQ(usage(Qt::Key_1, 87, Codes::native), std::nullopt);
   // Without a code, or where codes are not the platform's: Qt's key.
   EXPECT_EQ(usage(Qt::Key_Shift, 0, Codes::native), HIDUsage::keyboard(0xE1));
   EXPECT_EQ(usage(Qt::Key_Shift, 62, Codes::qtKeys), HIDUsage::keyboard(0xE1));
@@ -101,13 +87,14 @@ class SimulatedKeyInputTest : public ::testing::Test {
   }
 
   void key(QEvent::Type type, int key, quint32 scanCode = 0, const QString& text = {},
-           bool autoRepeat = false) {
-    QKeyEvent event(type, key, Qt::NoModifier, scanCode, 0, 0, text, autoRepeat);
+           bool autoRepeat = false, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(type, key, modifiers, scanCode, 0, 0, text, autoRepeat);
     QCoreApplication::sendEvent(window.windowHandle(), &event);
   }
-  void type(int k, quint32 scanCode, const QString& text) {
-    key(QEvent::KeyPress, k, scanCode, text);
-    key(QEvent::KeyRelease, k, scanCode, text);
+  void type(int k, quint32 scanCode, const QString& text,
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    key(QEvent::KeyPress, k, scanCode, text, false, modifiers);
+    key(QEvent::KeyRelease, k, scanCode, text, false, modifiers);
   }
 
   // The key events the simulated keyboard reported, as (usage, down).
@@ -137,17 +124,33 @@ TEST_F(SimulatedKeyInputTest, ForwardsEachPressAndReleaseOnceAndTheWindowStillGe
   key(QEvent::KeyPress, Qt::Key_B, 56, QStringLiteral("B"), true);  // auto-repeat
   key(QEvent::KeyRelease, Qt::Key_B, 56, QStringLiteral("B"));
   key(QEvent::KeyRelease, Qt::Key_Shift, 62);
-  type(Qt::Key_Home, 110, {});
-  type(Qt::Key_F14, 192, {});  // not forwarded
-  EXPECT_EQ(received(), (Events{{0x04, true},
-                                {0x04, false},
-                                {0xE5, true},
-                                {0x05, true},
-                                {0x05, false},
-                                {0xE5, false},
-                                {0x4A, true},
-                                {0x4A, false}}));
+  type(Qt::Key_Home, 110, {});  // not forwarded
+  EXPECT_EQ(
+      received(),
+      (Events{
+          {0x04, true}, {0x04, false}, {0xE5, true}, {0x05, true}, {0x05, false}, {0xE5, false}}));
   EXPECT_EQ(edit->text(), QStringLiteral("aBB"));  // the repeat reached the window
+}
+
+// The keys a computer's keyboard has beyond the simulated keyboard's own
+// typing: the window acts on them, the key tester never hears of them.
+TEST_F(SimulatedKeyInputTest, HomeEndAndTheKeypadReachTheWindowButNeverTheSimulatedKeyboard) {
+  // X11 key codes: the Linux input code plus 8.
+  type(Qt::Key_1, 87, QStringLiteral("1"), Qt::KeypadModifier);
+  type(Qt::Key_Home, 110, {});
+  type(Qt::Key_2, 88, QStringLiteral("2"), Qt::KeypadModifier);
+  type(Qt::Key_End, 115, {});
+  type(Qt::Key_3, 89, QStringLiteral("3"), Qt::KeypadModifier);
+  type(Qt::Key_Enter, 104, QStringLiteral("\r"), Qt::KeypadModifier);
+  for (const auto& [key, code] : {std::pair{Qt::Key_Insert, 118},
+                                  {Qt::Key_NumLock, 77},
+                                  {Qt::Key_ScrollLock, 78},
+                                  {Qt::Key_Pause, 127},
+                                  {Qt::Key_F14, 192}}) {
+    type(key, static_cast<quint32>(code), {});
+  }
+  EXPECT_EQ(edit->text(), QStringLiteral("213"));
+  EXPECT_EQ(received(), Events{});
 }
 
 TEST_F(SimulatedKeyInputTest, AReleaseWithoutItsPressIsNotForwarded) {

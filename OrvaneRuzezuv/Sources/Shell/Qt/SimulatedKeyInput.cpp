@@ -52,57 +52,8 @@ std::function<void()> SimulatedKeyInput::suppressionHook() const {
   };
 }
 
-namespace {
-
-// The keypad's keys by what Qt makes of them, with Num Lock on or off.
-std::optional<HIDUsage> usageForKeypadKey(int key) {
-  const auto usage = [](std::uint16_t value) { return HIDUsage::keyboard(value); };
-  if (key >= Qt::Key_1 && key <= Qt::Key_9) return usage(0x59 + (key - Qt::Key_1));
-  switch (key) {
-    case Qt::Key_Slash:
-      return usage(0x54);
-    case Qt::Key_Asterisk:
-      return usage(0x55);
-    case Qt::Key_Minus:
-      return usage(0x56);
-    case Qt::Key_Plus:
-      return usage(0x57);
-    case Qt::Key_Enter:
-      return usage(0x58);
-    case Qt::Key_End:
-      return usage(0x59);
-    case Qt::Key_Down:
-      return usage(0x5A);
-    case Qt::Key_PageDown:
-      return usage(0x5B);
-    case Qt::Key_Left:
-      return usage(0x5C);
-    case Qt::Key_Clear:
-      return usage(0x5D);
-    case Qt::Key_Right:
-      return usage(0x5E);
-    case Qt::Key_Home:
-      return usage(0x5F);
-    case Qt::Key_Up:
-      return usage(0x60);
-    case Qt::Key_PageUp:
-      return usage(0x61);
-    case Qt::Key_0:
-    case Qt::Key_Insert:
-      return usage(0x62);
-    case Qt::Key_Period:
-    case Qt::Key_Comma:
-    case Qt::Key_Delete:
-      return usage(0x63);
-    default:
-      return std::nullopt;
-  }
-}
-
-}  // namespace
-
 std::optional<HIDUsage> SimulatedKeyInput::usageForQtKey(int key, Qt::KeyboardModifiers modifiers) {
-  if (modifiers & Qt::KeypadModifier) return usageForKeypadKey(key);
+  if (modifiers & Qt::KeypadModifier) return std::nullopt;
   const auto usage = [](std::uint16_t value) { return HIDUsage::keyboard(value); };
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return usage(0x04 + (key - Qt::Key_A));
   if (key >= Qt::Key_1 && key <= Qt::Key_9) return usage(0x1E + (key - Qt::Key_1));
@@ -148,20 +99,10 @@ std::optional<HIDUsage> SimulatedKeyInput::usageForQtKey(int key, Qt::KeyboardMo
     case Qt::Key_F13:
     case Qt::Key_Print:
       return usage(0x46);
-    case Qt::Key_ScrollLock:
-      return usage(0x47);
-    case Qt::Key_Pause:
-      return usage(0x48);
-    case Qt::Key_Insert:
-      return usage(0x49);
-    case Qt::Key_Home:
-      return usage(0x4A);
     case Qt::Key_PageUp:
       return usage(0x4B);
     case Qt::Key_Delete:
       return usage(0x4C);
-    case Qt::Key_End:
-      return usage(0x4D);
     case Qt::Key_PageDown:
       return usage(0x4E);
     case Qt::Key_Right:
@@ -172,10 +113,6 @@ std::optional<HIDUsage> SimulatedKeyInput::usageForQtKey(int key, Qt::KeyboardMo
       return usage(0x51);
     case Qt::Key_Up:
       return usage(0x52);
-    case Qt::Key_NumLock:
-      return usage(0x53);
-    case Qt::Key_Menu:
-      return usage(0x65);
     case Qt::Key_Control:
       return usage(0xE0);
     case Qt::Key_Shift:
