@@ -284,11 +284,13 @@ TEST_F(KeyTestViewTest, TheEventListLiesOnItsCard) {
   }
 }
 
-// A key without a name of its own is named by its usage ("0x0007/0x29"):
-// every name in the log stands whole, in one column, on a keyboard without a
-// layout and on one whose layout lacks the key, at the page's narrowest and
-// at a wide window.
-TEST_F(KeyTestViewTest, EveryNameInTheLogStandsWhole) {
+// A key without a name of its own is named by its usage ("0x000C/0x223"),
+// which the log's column of names, fixed at 70, cannot hold: it ends in an
+// ellipsis, never in the middle of a character, and the usage's text stands
+// whole beside it. The column stays where it is as such names enter the log,
+// on a keyboard without a layout and on one whose layout lacks the key, at
+// the page's narrowest and at a wide window.
+TEST_F(KeyTestViewTest, TheLogsNamesKeepTheirFixedColumnAndEndInAnEllipsisWhereTooLong) {
   const std::vector<HIDUsage> usages{HIDUsage::keyboard(0x29),  HIDUsage::keyboard(0xE1),
                                      HIDUsage::keyboard(0x2C),  HIDUsage::consumer(0xE9),
                                      HIDUsage::consumer(0x223), HIDUsage::keyboard(0x46)};
@@ -300,43 +302,59 @@ TEST_F(KeyTestViewTest, EveryNameInTheLogStandsWhole) {
     capturing.isCapturing = true;
     keys->access = InputMonitoringStatus::granted;
     auto* shown = page(capturing);
+    shown->resize(shown->minimumSizeHint().width(), 900);
+    shown->show();
     std::uint64_t time = 1'000'000'000;
-    for (const HIDUsage usage : usages) {
+    const auto type = [&](HIDUsage usage) {
       for (const bool down : {true, false}) {
         time += 12'345'678;
         store->send(KTF::KeyEvent{KeyEvent{usage, down, time}});
       }
-    }
+      settleLayouts();
+    };
     const auto labels = findAll(shown, "keytest.log.label");
-    std::vector<QString> names;
+    // Where the column stands while the log holds one short name.
+    type(usages.front());
+    const QRect column = labels.front()->geometry();
+    EXPECT_EQ(column.width(), 70);
+    for (std::size_t index = 1; index < usages.size(); ++index) type(usages[index]);
+
+    std::vector<const QLabel*> rows;
     for (auto* label : labels) {
-      if (label->isVisibleTo(shown)) names.push_back(qobject_cast<QLabel*>(label)->text());
+      if (label->isVisibleTo(shown)) rows.push_back(qobject_cast<QLabel*>(label));
     }
-    ASSERT_EQ(names.size(), 2 * usages.size());
+    ASSERT_EQ(rows.size(), 2 * usages.size());
     // Newest first: the last key's release, its press, ... the first key's.
-    for (std::size_t index = 0; index < usages.size(); ++index) {
-      const std::string expected = store->state().label(usages[usages.size() - 1 - index]);
-      EXPECT_EQ(names[2 * index], QString::fromStdString(expected));
+    // Each row's label is the key's name, or its start and an ellipsis;
+    // assistive technology reads the whole name.
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+      const QString whole =
+          QString::fromStdString(store->state().label(usages[usages.size() - 1 - index / 2]));
+      const QString text = rows[index]->text();
+      EXPECT_EQ(rows[index]->accessibleName(), whole);
+      EXPECT_TRUE(text == whole ||
+                  (text.endsWith(u'…') && text.size() > 1 && whole.startsWith(text.chopped(1))))
+          << text.toStdString() << " for " << whole.toStdString();
     }
-    if (state.layout) {
-      EXPECT_EQ(names[2], QStringLiteral("0x000C/0x223"));
-    } else {
-      EXPECT_EQ(names.back(), QStringLiteral("0x0007/0x29"));
+    const QLabel* consumer = rows[2];
+    EXPECT_EQ(consumer->accessibleName(), QStringLiteral("0x000C/0x223"));
+    EXPECT_TRUE(consumer->text().endsWith(u'…')) << consumer->text().toStdString();
+    // The usage's text form stands whole in the next column of that row.
+    bool usageWhole = false;
+    for (auto* text : consumer->parentWidget()->findChildren<QLabel*>()) {
+      usageWhole =
+          usageWhole || (text != consumer && text->text() == QStringLiteral("0x000C/0x223"));
     }
+    EXPECT_TRUE(usageWhole);
+
     for (const int width : {shown->minimumSizeHint().width(), 1000}) {
       SCOPED_TRACE(width);
       shown->resize(width, 900);
-      shown->show();
       settleLayouts();
       const QStringList faults = cutTexts(shown);
       EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-      // One column: every name starts and ends where the others do in
-      // their rows.
-      for (auto* label : labels) {
-        if (label->isVisibleTo(shown)) {
-          EXPECT_EQ(label->geometry(), labels.front()->geometry());
-        }
-      }
+      // One column, fixed: every name starts and ends where the first did.
+      for (const QLabel* row : rows) EXPECT_EQ(row->geometry(), column);
     }
     writeScreenshots(shown, QString::fromLatin1(name));
   }

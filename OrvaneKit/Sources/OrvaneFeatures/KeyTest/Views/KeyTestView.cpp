@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -20,6 +19,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/Divider.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/IconTile.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Note.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/OneLineLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
@@ -197,7 +197,10 @@ class CanvasFrame final : public QWidget {
   KeyboardCanvas* canvas_;
 };
 
-// The narrowest the log's column of key names gets.
+// The log's column of key names: fixed, so that the rows stay aligned and
+// nothing moves as names enter and leave the log. A name too long for it (a
+// key without a name of its own is named by its usage, 0x000C/0x223) ends in
+// an ellipsis; the usage's text stands whole in the next column.
 constexpr int kNameColumn = 70;
 
 QFont monospaceCaption() {
@@ -218,14 +221,15 @@ class KeyTestView::LogRow : public QWidget {
     layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(12);
     symbol_ = new SymbolView("arrow.down.circle.fill", 14, ViewColor::secondary(), this);
-    label_ = new ThemeLabel(QString(), TextStyle::body);
+    label_ = new OneLineLabel(QString(), TextStyle::body);
     label_->setTextStyle(TextStyle::body, QFont::DemiBold);
     label_->setFixedWidth(kNameColumn);
     label_->setObjectName(QStringLiteral("keytest.log.label"));
     usage_ = new ThemeLabel(QString(), TextStyle::caption, ViewColor::secondary());
     usage_->setFont(monospaceCaption());
     delta_ = new ThemeLabel(QString(), TextStyle::caption, ViewColor::secondary());
-    for (auto* text : {label_, usage_}) text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    usage_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     delta_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(symbol_);
     layout->addWidget(label_);
@@ -234,28 +238,12 @@ class KeyTestView::LogRow : public QWidget {
     layout->addWidget(delta_);
   }
 
-  // The width `name` takes in the column of names, as drawn.
-  int nameWidth(const std::string& name) const {
-    const QString text = qText(name);
-    const QFontMetrics metrics(label_->font());
-    return std::max(
-        metrics.horizontalAdvance(text),
-        metrics.boundingRect(QRect(0, 0, INT_MAX / 4, INT_MAX / 4), Qt::TextExpandTabs, text)
-            .width());
-  }
-
-  void setNameColumn(int width) {
-    if (label_->minimumWidth() != width || label_->maximumWidth() != width) {
-      label_->setFixedWidth(width);
-    }
-  }
-
   void display(const KeyTestPresentation::LogRow& row) {
     if (shown_ && *shown_ == row) return;
     shown_ = row;
     symbol_->setSymbol(row.isDown ? "arrow.down.circle.fill" : "arrow.up.circle");
     symbol_->setColor(row.isDown ? ViewColor(Theme::accent) : ViewColor::secondary());
-    label_->setText(row.label);
+    label_->setFullText(qText(row.label));
     usage_->setText(row.usage);
     delta_->setText(row.delta.value_or(std::string()));
     delta_->setVisible(row.delta.has_value());
@@ -276,7 +264,7 @@ class KeyTestView::LogRow : public QWidget {
   bool zebra_;
   std::optional<KeyTestPresentation::LogRow> shown_;
   SymbolView* symbol_;
-  ThemeLabel* label_;
+  OneLineLabel* label_;
   ThemeLabel* usage_;
   ThemeLabel* delta_;
 };
@@ -521,14 +509,6 @@ void KeyTestView::renderLog(const KeyTestPresentation& presentation) {
   emptyLog_->setVisible(presentation.emptyLog.has_value());
   logScroll_->setVisible(!presentation.emptyLog.has_value());
   if (presentation.emptyLog) emptyLog_->setText(*presentation.emptyLog);
-  // The names stand in one column as wide as the longest of them needs (a
-  // key without a name of its own is named by its usage, 0x0007/0x29), so
-  // that every name is whole and the rows stay aligned.
-  int column = kNameColumn;
-  for (const auto& row : presentation.rows) {
-    column = std::max(column, rows_.front()->nameWidth(row.label));
-  }
-  for (auto* row : rows_) row->setNameColumn(column);
   for (std::size_t index = 0; index < rows_.size(); ++index) {
     const bool present = index < presentation.rows.size();
     if (present) rows_[index]->display(presentation.rows[index]);
