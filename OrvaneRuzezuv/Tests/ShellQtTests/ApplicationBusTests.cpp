@@ -371,13 +371,62 @@ TEST(ApplicationBus, AFloodOfBusCallsKeepsTheToolWaitingBehindOneOfTheirSessions
   EXPECT_EQ(activated.count(), 1);
 }
 
-// The slow keyboard in a time of the test's own: each of its sessions takes
-// kSession, and the clock by which the application times its keyboard's
-// lane moves only when the test lets a session through. Every answer is
-// stamped with the time at which it was sent: each reply the application
-// sends before the next session starts has reached the client once the
-// application answers a call sent after that (the bus keeps the order of
-// one connection's messages).
+// The application's adaptors on the bus over a keyboard whose sessions the
+// test lets through, one at a time, in a time of the test's own: the clock by
+// which the application times its keyboard's lane moves only when the test
+// moves it.
+struct ApplicationOnASlowKeyboard {
+  using Clock = KeyboardSessionLane::Clock;
+
+  ApplicationOnASlowKeyboard() {
+    EXPECT_TRUE(shortcuts.registerObject(*server));
+    EXPECT_TRUE(application.registerObject(*server));
+    EXPECT_EQ(ApplicationBusName::claim(*server), ApplicationBusName::Claim::claimed);
+  }
+  // Whatever failed, the keyboard is free before the calls still running
+  // are stopped.
+  ~ApplicationOnASlowKeyboard() {
+    lock->open();
+    server->interface()->unregisterService(ShortcutsBusNames::service);
+    server->unregisterObject(ShortcutsBusNames::objectPath);
+    server->unregisterObject(ApplicationDBusAdaptor::objectPath);
+  }
+
+  // What the application sent to `client` before has reached it.
+  bool sync(Connection& client) {
+    return offMainThread([&] {
+             return client->call(applicationCall("Activate", {QVariantMap()}));
+           }).type() == QDBusMessage::ReplyMessage;
+  }
+  // Waits, serving the bus, until a session waits for the keyboard or `done`.
+  bool sessionWaitsOr(const std::function<bool()>& done) {
+    return testing::eventually([&] {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      return lock->waiting() == 1 || done();
+    });
+  }
+  // Lets the session waiting for the keyboard through.
+  bool letOneThrough() {
+    const int passed = lock->passed();
+    lock->letOneThrough();
+    return testing::eventually([&] { return lock->passed() > passed; });
+  }
+
+  std::shared_ptr<HeldUntilOpenedDeviceLock> lock = std::make_shared<HeldUntilOpenedDeviceLock>();
+  testing::ShortcutTestStack stack{{}, {}, lock};
+  Connection server;
+  Connection client;
+  Clock::time_point now{};
+  ShortcutsDBusAdaptor shortcuts{stack.dependency(), ShortcutsDBusAdaptor::sameUser(),
+                                 [this] { return now; }};
+  ApplicationDBusAdaptor application{shortcuts};
+};
+
+// Under a flood, each of the slow keyboard's sessions takes kSession. Every
+// answer is stamped with the time at which it was sent: each reply the
+// application sends before the next session starts has reached the client
+// once the application answers a call sent after that (the bus keeps the
+// order of one connection's messages).
 TEST(ApplicationBus, UnderAFloodOnASlowKeyboardNoCallIsAnsweredAfterItsCallerStoppedWaiting) {
   using Clock = KeyboardSessionLane::Clock;
   constexpr Clock::duration kSession = std::chrono::seconds(2);
@@ -385,27 +434,10 @@ TEST(ApplicationBus, UnderAFloodOnASlowKeyboardNoCallIsAnsweredAfterItsCallerSto
   constexpr Clock::duration kCallersWait = std::chrono::seconds(25);
   constexpr int kFloodSessions = 40;
 
-  auto lock = std::make_shared<HeldUntilOpenedDeviceLock>();
-  testing::ShortcutTestStack stack({}, {}, lock);
-  Connection server;
-  Connection client;
-  Clock::time_point now{};
-  ShortcutsDBusAdaptor shortcuts(stack.dependency(), ShortcutsDBusAdaptor::sameUser(),
-                                 [&] { return now; });
-  ApplicationDBusAdaptor application(shortcuts);
-  ASSERT_TRUE(shortcuts.registerObject(*server));
-  ASSERT_TRUE(application.registerObject(*server));
-  ASSERT_EQ(ApplicationBusName::claim(*server), ApplicationBusName::Claim::claimed);
-  struct AtTheEnd {
-    HeldUntilOpenedDeviceLock& lock;
-    QDBusConnection& server;
-    ~AtTheEnd() {
-      lock.open();
-      server.interface()->unregisterService(ShortcutsBusNames::service);
-      server.unregisterObject(ShortcutsBusNames::objectPath);
-      server.unregisterObject(ApplicationDBusAdaptor::objectPath);
-    }
-  } atTheEnd{*lock, *server};
+  ApplicationOnASlowKeyboard app;
+  auto& lock = app.lock;
+  auto& client = app.client;
+  auto& now = app.now;
 
   struct Call {
     QDBusPendingCall pending;
@@ -420,30 +452,16 @@ TEST(ApplicationBus, UnderAFloodOnASlowKeyboardNoCallIsAnsweredAfterItsCallerSto
     return std::all_of(calls.begin(), calls.end(),
                        [](const Call& call) { return call.pending.isFinished(); });
   };
-  // What the application sent before has reached the client.
-  const auto sync = [&] {
-    return offMainThread([&] {
-             return client->call(applicationCall("Activate", {QVariantMap()}));
-           }).type() == QDBusMessage::ReplyMessage;
-  };
+  const auto sync = [&] { return app.sync(client); };
   // Lets the keyboard's next session (if one waits) take its time, once the
   // answers sent until it began have been stamped.
   const auto passSession = [&] {
-    if (!testing::eventually([&] {
-          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-          return lock->waiting() == 1 || allFinished();
-        }) ||
-        !sync()) {
-      return false;
-    }
+    if (!app.sessionWaitsOr(allFinished) || !sync()) return false;
     for (Call& call : calls) {
       if (!call.answered && call.pending.isFinished()) call.answered = now;
     }
     now += kSession;
-    if (lock->waiting() == 0) return true;
-    const int passed = lock->passed();
-    lock->letOneThrough();
-    return testing::eventually([&] { return lock->passed() > passed; });
+    return lock->waiting() == 0 || app.letOneThrough();
   };
 
   // Every gate knows the caller's user, and the lane has timed a session.
@@ -499,6 +517,57 @@ TEST(ApplicationBus, UnderAFloodOnASlowKeyboardNoCallIsAnsweredAfterItsCallerSto
   EXPECT_GE(lock->passed(), kFloodSessions);
   EXPECT_GT(served, kFloodSessions);
   EXPECT_LT(served, static_cast<int>(calls.size()));
+}
+
+// A desktop action asked for by two callers while a long change holds the
+// keyboard: the first caller's time at the lane has passed when the action's
+// turn comes, the second's has not. The action runs once, for both, and both
+// are told that it started: a refusal would have the first, retrying, run
+// it a second time.
+TEST(ApplicationBus, ADesktopActionMergedForTwoCallersTellsBothThatItStarted) {
+  using namespace std::chrono_literals;
+  ApplicationOnASlowKeyboard app;
+  Connection other;
+  // The lane has timed a session of 1 s.
+  ASSERT_TRUE(app.sync(app.client));
+  auto timing = app.client->asyncCall(shortcutsCall("GetKeyboardStatus", {QString()}));
+  ASSERT_TRUE(app.sessionWaitsOr([] { return false; }));
+  app.now += 1s;
+  ASSERT_TRUE(app.letOneThrough());
+  ASSERT_TRUE(answered({timing}));
+  ASSERT_FALSE(timing.isError()) << timing.error().message().toStdString();
+
+  // A change that holds the keyboard 22 s.
+  auto change = app.client->asyncCall(shortcutsCall("TurnOffBacklight", {QString(), QString()}));
+  ASSERT_TRUE(app.sessionWaitsOr([] { return false; }));
+  const int sessionsBefore = app.lock->passed();
+  auto first =
+      app.client->asyncCall(activateAction(ShortcutsBusNames::service, "keyboard-battery"));
+  ASSERT_TRUE(app.sync(app.client));
+  app.now += 11s;
+  auto second = other->asyncCall(activateAction(ShortcutsBusNames::service, "keyboard-battery"));
+  ASSERT_TRUE(app.sync(other));
+  EXPECT_FALSE(first.isFinished());
+  EXPECT_FALSE(second.isFinished());
+  app.now += 11s;
+  ASSERT_TRUE(app.letOneThrough());
+  ASSERT_TRUE(answered({change}));
+  ASSERT_FALSE(change.isError()) << change.error().message().toStdString();
+
+  // The action's turn: both are told that it started, the first too.
+  ASSERT_TRUE(answered({first, second}));
+  EXPECT_FALSE(first.isError()) << first.error().message().toStdString();
+  EXPECT_FALSE(second.isError()) << second.error().message().toStdString();
+  // It runs once: no session waits for the keyboard after its own.
+  ASSERT_TRUE(app.sessionWaitsOr([] { return false; }));
+  ASSERT_TRUE(app.letOneThrough());
+  ASSERT_TRUE(app.sync(app.client));
+  for (const auto until = std::chrono::steady_clock::now() + 500ms;
+       std::chrono::steady_clock::now() < until;) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  EXPECT_EQ(app.lock->waiting(), 0);
+  EXPECT_EQ(app.lock->passed(), sessionsBefore + 2);
 }
 
 // Variants of one byte each: four bytes apiece on the bus.

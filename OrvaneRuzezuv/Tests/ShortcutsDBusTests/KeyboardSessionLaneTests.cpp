@@ -218,7 +218,11 @@ TEST(KeyboardSessionLane, DesktopActionsThatWouldStartTooLateAreRefusedAtOnce) {
   EXPECT_EQ(lane.refused, (std::vector<QString>{"backlight 1"}));
 }
 
-TEST(KeyboardSessionLane, AWaitingActionAnswersOnlyTheCallersStillWaitingAndRunsOnlyForThem) {
+// A waiting action runs once one of its callers still waits, and then
+// tells every caller merged into it that it started: a caller refused while
+// the action runs for it would, retrying, have it run twice. Only an action
+// none of whose callers waits any more is refused, and does not run.
+TEST(KeyboardSessionLane, AWaitingActionRunsForAllItsCallersOnceOneStillWaits) {
   Lane lane;
   lane.measure(3s);
   lane.call("slow");
@@ -231,11 +235,15 @@ TEST(KeyboardSessionLane, AWaitingActionAnswersOnlyTheCallersStillWaitingAndRuns
   // caller still waits for the battery.
   lane.after(15s);
   lane.endRun();
-  EXPECT_EQ(lane.refused, (std::vector<QString>{"status 1", "battery 1"}));
+  EXPECT_EQ(lane.refused, (std::vector<QString>{"status 1"}));
   EXPECT_EQ(lane.started, (std::vector<QString>{"slow", "battery"}));
-  EXPECT_EQ(lane.answered, (std::vector<QString>{"slow", "battery 2"}));
+  EXPECT_EQ(lane.answered, (std::vector<QString>{"slow", "battery 1", "battery 2"}));
   EXPECT_EQ(lane.lane.running(), QString("battery"));
   EXPECT_TRUE(lane.lane.waiting().empty());
+  lane.endRun();
+  EXPECT_EQ(lane.started, (std::vector<QString>{"slow", "battery"}));
+  EXPECT_EQ(lane.refused, (std::vector<QString>{"status 1"}));
+  EXPECT_FALSE(lane.lane.running());
 }
 
 }  // namespace

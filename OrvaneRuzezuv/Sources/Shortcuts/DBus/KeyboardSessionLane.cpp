@@ -82,15 +82,14 @@ void KeyboardSessionLane::startNext() {
         next.refuse();
         continue;
       }
-    } else {
-      // Those who stopped waiting are refused (nobody may read it); the run
-      // is for those who still wait.
-      const auto late =
-          std::stable_partition(next.callers.begin(), next.callers.end(),
-                                [&](const Caller& caller) { return caller.deadline >= now; });
-      for (auto caller = late; caller != next.callers.end(); ++caller) caller->answer(false);
-      next.callers.erase(late, next.callers.end());
-      if (next.callers.empty()) continue;
+    } else if (std::none_of(next.callers.begin(), next.callers.end(),
+                            [&](const Caller& caller) { return caller.deadline >= now; })) {
+      // None of its callers waits any more: it does not run, and they are
+      // refused. Once one of them still waits, it runs for them all, and
+      // every one is told so: a refusal would have a caller that retries
+      // run it twice.
+      for (const Caller& caller : next.callers) caller.answer(false);
+      continue;
     }
     begin(std::move(next), now);
     return;

@@ -32,10 +32,13 @@ namespace orvane {
 // nobody, while what it answers for (the backlight off, a preset) still
 // happens. So a caller whose answer would come too late is refused at once,
 // when the runs ahead of it are expected to end after that; and a run whose
-// callers' time has passed by its turn is not started, its callers refused
-// instead. How long a run takes is expected from the runs before it. A run
-// asked for while the lane is idle always starts: nothing would be gained by
-// refusing it.
+// callers' time has all passed by its turn is not started, its callers
+// refused instead. A caller merged into a desktop action's run is refused
+// only when that run does not start: once it starts for one of them, it
+// tells every one of them that it started, those whose time has passed
+// included (a refusal would have a caller that retries run it twice). How long a run takes is
+// expected from the runs before it. A run asked for while the lane is idle always starts: nothing
+// would be gained by refusing it.
 //
 // Main thread only: runs start on it, and their ends are told on it.
 class KeyboardSessionLane {
@@ -51,8 +54,9 @@ class KeyboardSessionLane {
   static constexpr std::size_t kRecentRuns = 8;
 
   // Tells one caller of a desktop action that the run it joined has started
-  // (true), or that it would not start before the caller stops waiting
-  // (false; the caller is refused).
+  // (true), or that it is refused (false): at once, when the run would not
+  // start before the caller stops waiting, or at the run's turn, when none
+  // of its callers waits any more and it does not run.
   using Answer = std::function<void(bool started)>;
   // Tells the lane that a run has ended; on the main thread.
   using Finished = std::function<void()>;
