@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@
 #include "OrvaneFeatures/CustomFirmware/Views/CustomFirmwareView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ApplicationLook.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/Badge.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/OneLineLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolLabel.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
@@ -318,6 +320,63 @@ TEST_F(AppViewTest, TheLabRowFollowsTheSwitchAndTheHighlightFallsBackToTheOvervi
   labs.set(true);
   effects.settle();
   EXPECT_EQ(highlighted(), Section::customFirmware);
+}
+
+// The weakest contrast of the focus ring drawn along the edge of `row` (its
+// place in `image`, a render at scale 1), on the edge's straight stretches
+// away from the corners: of the ring's outermost pixel against the pixel
+// just outside the row and against the first pixel inside the ring's band.
+double edgeRingContrast(const QImage& image, const QRect& row) {
+  constexpr int kCorner = 8;
+  const int band = static_cast<int>(kFocusRingWidth);
+  double weakest = 21.0;
+  const auto sample = [&](QPoint ring, QPoint inward) {
+    const QColor colour = image.pixelColor(ring);
+    weakest = std::min({weakest, contrast(colour, image.pixelColor(ring - inward)),
+                        contrast(colour, image.pixelColor(ring + inward * band))});
+  };
+  for (int x = row.left() + kCorner; x <= row.right() - kCorner; ++x) {
+    sample(QPoint(x, row.top()), QPoint(0, 1));
+    sample(QPoint(x, row.bottom()), QPoint(0, -1));
+  }
+  for (int y = row.top() + kCorner; y <= row.bottom() - kCorner; ++y) {
+    sample(QPoint(row.left(), y), QPoint(1, 0));
+    sample(QPoint(row.right(), y), QPoint(-1, 0));
+  }
+  return weakest;
+}
+
+// Tab brings the focus to a sidebar row, the selected one too: its ring
+// reads against the sidebar outside it and against what lies inside it, in
+// light and dark. (On the selected row the accent ring lay on the brand
+// fill, the same red in light, so that the focus seemed to vanish there.)
+TEST_F(AppViewTest, TheFocusRingOnASidebarRowStandsOutAlsoOnTheSelectedOne) {
+  build(started({KeyboardClient::previewKeyboard()}));
+  click(find(view, sectionID(Section::configuration)));
+  effects.settle();
+  ASSERT_EQ(highlighted(), Section::configuration);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const auto tabTo = [&](QWidget* row) {
+    window->setFocus(Qt::OtherFocusReason);
+    for (int presses = 0; presses < 100 && !row->hasFocus(); ++presses) {
+      pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+  };
+  for (const Section section : {Section::keyTest, Section::configuration}) {
+    auto* row = find<SidebarRow>(view, sectionID(section));
+    ASSERT_NE(row, nullptr);
+    tabTo(row);
+    ASSERT_TRUE(row->showsFocusRing());
+    for (const Appearance look : {Appearance::light, Appearance::dark}) {
+      SCOPED_TRACE(row->accessibleName().toStdString() +
+                   (look == Appearance::dark ? ", dark" : ", light"));
+      const QImage image = render(window.get(), look);
+      EXPECT_GE(edgeRingContrast(image, QRect(row->mapTo(window.get(), QPoint(0, 0)), row->size())),
+                3.0);
+    }
+  }
+  writeScreenshots(window.get(), QStringLiteral("main-focus-selected-row"));
 }
 
 // MARK: The device card

@@ -8,6 +8,7 @@
 #include "OrvaneFeatures/Configuration/Views/LightingEditor.hpp"
 #include "OrvaneFeatures/Configuration/Views/PowerEditor.hpp"
 #include "OrvaneFeatures/Configuration/Views/PresetLibraryView.hpp"
+#include "OrvaneFeatures/MenuBar/Views/QuickLightingControls.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,11 @@
 #include <QMenu>
 #include <QSlider>
 #include <QToolButton>
+#include <QtMath>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,6 +163,7 @@ TEST(PowerEditorView, SlidersReportWholeStepsAndTheSwitchesTurnTimersOffAndOn) {
   EXPECT_EQ(sleepSlider->value(), 300);
   EXPECT_EQ(find<QLabel>(editor, "config.sleep.value")->text(), QStringLiteral("不休眠"));
   EXPECT_EQ(find<QLabel>(editor, "config.deepSleep.value")->text(), QStringLiteral("30 分钟"));
+  writeScreenshots(&stage, QStringLiteral("config-sleep-off"));
 
   Edits edits;
   QObject::connect(editor, &PowerEditor::edited, [&](const Edit& edit) { edits.push_back(edit); });
@@ -180,6 +185,135 @@ TEST(PowerEditorView, SlidersReportWholeStepsAndTheSwitchesTurnTimersOffAndOn) {
   editor->setPresentation({45, 30, {}, false});
   EXPECT_FALSE(sleepSlider->isEnabled());
   EXPECT_FALSE(find(editor, "config.deepSleep.never")->isEnabled());
+}
+
+// How well the knob of the slider drawn in `area` of `image` (a render at
+// scale 1) reads against `ground`, what the slider lies on: the weakest,
+// among rays from the knob's centre up and down (the track runs left and
+// right), of the strongest contrast with `ground` on the ray's stretch
+// through the outer half of the knob's bounding square. The knob is the
+// tallest run of columns that differ from `ground`.
+double knobContrast(const QImage& image, const QRect& area, const QColor& ground) {
+  int tallest = 0;
+  int first = -1;
+  int last = -1;
+  int top = 0;
+  for (int x = area.left(); x <= area.right(); ++x) {
+    int from = -1;
+    int to = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      if (near(image.pixelColor(x, y), ground, 2)) continue;
+      if (from < 0) from = y;
+      to = y;
+    }
+    const int height = from < 0 ? 0 : to - from + 1;
+    if (height > tallest) {
+      tallest = height;
+      first = last = x;
+      top = from;
+    } else if (height == tallest && x == last + 1) {
+      last = x;
+    }
+  }
+  if (tallest == 0) return 1.0;
+  // In pixel edges: pixel (x, y) covers [x, x + 1) x [y, y + 1).
+  const QPointF centre((first + last + 1) / 2.0, top + tallest / 2.0);
+  double weakest = 21.0;
+  for (const int start : {40, 220}) {
+    for (int angle = start; angle <= start + 100; angle += 20) {
+      const QPointF ray(std::cos(qDegreesToRadians(angle)), -std::sin(qDegreesToRadians(angle)));
+      const double edge = tallest / 2.0 / std::max(std::abs(ray.x()), std::abs(ray.y()));
+      double strongest = 1.0;
+      for (double distance = edge / 2; distance <= edge; distance += 0.25) {
+        const QPointF at = centre + ray * distance;
+        const QPoint pixel(static_cast<int>(std::floor(at.x())),
+                           static_cast<int>(std::floor(at.y())));
+        if (image.rect().contains(pixel)) {
+          strongest = std::max(strongest, contrast(image.pixelColor(pixel), ground));
+        }
+      }
+      weakest = std::min(weakest, strongest);
+    }
+  }
+  return weakest;
+}
+
+// Every slider's knob reads at 3:1 or more against the card or panel it
+// lies on, in light and dark, wherever it stands: the white knob on a white
+// card, or the style's grey one on a dark card, all but vanished. A
+// disabled sleep timer's slider still looks disabled, with no accent on
+// it, and its knob can still be made out.
+TEST(SliderKnob, ReadsAgainstWhatTheSliderLiesOnInBothAppearances) {
+  using Place = std::function<QWidget*(Stage&, std::int64_t value)>;
+  struct Case {
+    const char* id;
+    Place place;
+    std::vector<std::int64_t> values;
+    ThemeColor ground;
+    bool enabled = true;
+  };
+  const Place speed = [](Stage& stage, std::int64_t value) -> QWidget* {
+    auto* editor = stage.add(new LightingEditor);
+    LightingPresentation presentation = lighting();
+    presentation.speed = value;
+    editor->setPresentation(presentation);
+    return editor;
+  };
+  const Place traySpeed = [](Stage& stage, std::int64_t value) -> QWidget* {
+    auto* controls = stage.add(new QuickLightingControls({}));
+    MenuBarLightingPresentation presentation;
+    presentation.showsLighting = true;
+    presentation.isEnabled = true;
+    presentation.speed = value;
+    controls->setPresentation(presentation);
+    return controls;
+  };
+  const auto timer = [](bool deep) -> Place {
+    return [deep](Stage& stage, std::int64_t value) -> QWidget* {
+      auto* editor = stage.add(new PowerEditor);
+      editor->setPresentation({deep ? 120 : value, deep ? value : 30, {}, true});
+      return editor;
+    };
+  };
+  const std::vector<Case> cases{
+      {"config.speed", speed, {0, 1, 2, 3, 4}, Theme::surface},
+      {"menubar.speed", traySpeed, {0, 1, 2, 3, 4}, Theme::background},
+      {"config.sleep.slider", timer(false), {30, 120, 170, 300}, Theme::surface},
+      {"config.deepSleep.slider", timer(true), {15, 30, 95, 300}, Theme::surface},
+      // Off: disabled, at the default.
+      {"config.sleep.slider", timer(false), {0}, Theme::surface, false},
+      {"config.deepSleep.slider", timer(true), {0}, Theme::surface, false},
+  };
+  for (const Case& each : cases) {
+    for (const std::int64_t value : each.values) {
+      Stage stage(640);
+      QWidget* view = each.place(stage, value);
+      stage.layOut();
+      auto* slider = find<QSlider>(view, QString::fromUtf8(each.id));
+      ASSERT_NE(slider, nullptr) << each.id;
+      ASSERT_EQ(slider->isEnabled(), each.enabled) << each.id;
+      for (const Appearance look : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(std::string(each.id) + " at " + std::to_string(value) +
+                     (look == Appearance::dark ? ", dark" : ", light"));
+        const QImage image = render(&stage, look);
+        const QRect area(slider->mapTo(&stage, QPoint(0, 0)), slider->size());
+        const QColor ground = qColor(each.ground, look);
+        ASSERT_TRUE(near(image.pixelColor(area.topLeft()), ground))
+            << image.pixelColor(area.topLeft()).name().toStdString();
+        const double knob = knobContrast(image, area, ground);
+        EXPECT_GE(knob, each.enabled ? 3.0 : 2.0);
+        if (each.enabled) continue;
+        const QColor accent = qColor(Theme::accent, look);
+        int accented = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+          for (int x = area.left(); x <= area.right(); ++x) {
+            accented += near(image.pixelColor(x, y), accent, 24) ? 1 : 0;
+          }
+        }
+        EXPECT_EQ(accented, 0);
+      }
+    }
+  }
 }
 
 PresetLibraryPresentation library(std::vector<PresetLibraryPresentation::Row> rows) {

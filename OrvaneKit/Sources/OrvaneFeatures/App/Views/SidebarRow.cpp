@@ -79,17 +79,22 @@ QSize SidebarRow::minimumSizeHint() const { return {layout()->minimumSize().widt
 void SidebarRow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRowRadius, kRowRadius);
+  // The ring runs along the row's edge, and the fill keeps clear of it by
+  // the ring's gap: on the selected row the accent ring would otherwise
+  // merge with the brand fill, the same red in light.
+  const bool ring = showsFocusRing();
+  const double inset = ring ? kFocusRingRoom : 0.5;
+  // Corners that follow the ring's.
+  const double radius = ring ? kRowRadius - kFocusRingRoom : kRowRadius;
+  QPainterPath fill;
+  fill.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
   if (selected_ && isEnabled()) {
-    painter.fillPath(shape, qColor(ViewColor(Theme::brand), this));
+    painter.fillPath(fill, qColor(ViewColor(Theme::brand), this));
   } else if (isEnabled() && (underMouse() || isDown())) {
-    painter.fillPath(shape, qColor(ViewColor(Theme::neutralFill, isDown() ? 1.0 : 0.7), this));
+    painter.fillPath(fill, qColor(ViewColor(Theme::neutralFill, isDown() ? 1.0 : 0.7), this));
   }
-  if (showsFocusRing()) {
-    painter.setPen(focusRingPen());
-    painter.drawPath(shape);
-  }
+  painter.end();
+  paintFocusRingAlongEdge(kRowRadius - kFocusRingWidth / 2);
 }
 
 void SidebarRow::changeEvent(QEvent* event) {

@@ -19,6 +19,8 @@ class ThemeLabel;
 // the sections, the text's colour for the footer's buttons) and a title,
 // optionally a badge at the trailing end. A selected row is filled
 // with the brand colour, its symbol and title white; a disabled one is faint.
+// The keyboard's focus ring runs along the row's edge, the fill kept apart
+// from it by the ring's gap.
 // A click only emits clicked(): the owner moves the selection from the state.
 class SidebarRow : public KeyboardFocus<QAbstractButton> {
   Q_OBJECT

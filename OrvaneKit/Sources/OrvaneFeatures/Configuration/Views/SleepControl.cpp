@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLineF>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -13,6 +14,7 @@
 
 #include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SliderPainter.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SwitchButton.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeLabel.hpp"
 
@@ -20,9 +22,10 @@ namespace orvane {
 
 namespace {
 
-// The style's slider, with the design's focus ring around its knob while
-// the keyboard brought the focus there (the style's own mark, a tint, is
-// all but unseen), and room for the ring all round.
+// The style's slider, whose geometry and handling it keeps (the knob where
+// the style puts it, a click beside it moves a page), drawn as the design's
+// sliders are, with the focus ring around its knob while the keyboard
+// brought the focus there, and room for the ring all round.
 class RingedSlider final : public KeyboardFocus<QSlider> {
  public:
   explicit RingedSlider(QWidget* parent) : KeyboardFocus(parent) {
@@ -39,19 +42,24 @@ class RingedSlider final : public KeyboardFocus<QSlider> {
     option->rect = contentsRect();
   }
 
-  void paintEvent(QPaintEvent* event) override {
-    QSlider::paintEvent(event);
-    if (!showsFocusRing()) return;
+  void paintEvent(QPaintEvent*) override {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRectF knob =
+    const QRectF handle =
         style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-    const double out = kFocusRingGap + kFocusRingWidth / 2;
+    const double diameter = std::min(handle.width(), handle.height());
+    const QRectF knob(handle.center() - QPointF(diameter, diameter) / 2,
+                      QSizeF(diameter, diameter));
+    // The knob's centre runs between the content's ends, less half a knob.
+    const QRectF content(contentsRect());
+    const QLineF travel(content.left() + diameter / 2, knob.center().y(),
+                        content.right() - diameter / 2, knob.center().y());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(focusRingPen());
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(knob.adjusted(-out, -out, out, out), 2 + out, 2 + out);
+    const Appearance look = appearance(this);
+    paintSliderTrack(painter, look, travel, knob.center().x(), isEnabled());
+    const QPen ring = focusRingPen();
+    paintSliderKnob(painter, look, knob, isEnabled(), showsFocusRing() ? &ring : nullptr);
   }
 };
 

@@ -5,13 +5,14 @@
 #include <cmath>
 
 #include <QHBoxLayout>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStyle>
 
 #include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/SliderPainter.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolView.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
 
@@ -20,11 +21,9 @@ namespace orvane {
 namespace {
 
 constexpr double kKnob = 18;
-constexpr double kTrack = 4;
 
-// A slider drawn the way the rest of the design looks: a thin rounded track
-// filled up to the knob, tick marks at the steps, a round white knob. A
-// press anywhere on it jumps to the nearest step.
+// The design's slider (paintSliderTrack, paintSliderKnob) with tick marks at
+// the steps. A press anywhere on it jumps to the nearest step.
 class SteppedSlider : public KeyboardFocus<QSlider> {
  public:
   explicit SteppedSlider(QWidget* parent) : KeyboardFocus(parent) {
@@ -67,38 +66,21 @@ class SteppedSlider : public KeyboardFocus<QSlider> {
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance look = appearance(this);
     const double middle = height() / 2.0;
-    const double left = kKnob / 2;
-    const double right = width() - kKnob / 2;
     const double knobX = positionOf(sliderPosition());
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(qColor(Theme::neutralFill, look));
-    painter.drawRoundedRect(
-        QRectF(left - kTrack / 2, middle - kTrack / 2, right - left + kTrack, kTrack), kTrack / 2,
-        kTrack / 2);
-    painter.setBrush(qColor(Theme::accent, look));
-    painter.drawRoundedRect(
-        QRectF(left - kTrack / 2, middle - kTrack / 2, knobX - left + kTrack, kTrack), kTrack / 2,
-        kTrack / 2);
+    // It keeps its look while disabled.
+    paintSliderTrack(painter, look,
+                     QLineF(positionOf(minimum()), middle, positionOf(maximum()), middle), knobX,
+                     true);
     // Tick marks at the steps, under the track's ends and between.
+    painter.setPen(Qt::NoPen);
     painter.setBrush(qColor(ViewColor(LabelColor::primary, 0.22), palette()));
     for (int step = minimum(); step <= maximum(); ++step) {
-      const double x = positionOf(step);
       if (step == sliderPosition()) continue;
-      painter.drawEllipse(QPointF(x, middle), 1.5, 1.5);
+      painter.drawEllipse(QPointF(positionOf(step), middle), 1.5, 1.5);
     }
-
-    const QRectF knob(knobX - kKnob / 2, middle - kKnob / 2, kKnob, kKnob);
-    painter.setBrush(QColor(0, 0, 0, look == Appearance::dark ? 90 : 40));
-    painter.drawEllipse(knob.translated(0, 0.75).adjusted(-0.5, -0.5, 0.5, 0.5));
-    painter.setBrush(look == Appearance::dark ? qColor(0xD9D5D2) : qColor(0xFFFFFF));
-    painter.setPen(QPen(QColor(0, 0, 0, look == Appearance::dark ? 60 : 30), 0.5));
-    painter.drawEllipse(knob);
-    if (showsFocusRing()) {
-      painter.setPen(focusRingPen());
-      painter.setBrush(Qt::NoBrush);
-      painter.drawEllipse(knob.adjusted(-2, -2, 2, 2));
-    }
+    const QPen ring = focusRingPen();
+    paintSliderKnob(painter, look, QRectF(knobX - kKnob / 2, middle - kKnob / 2, kKnob, kKnob),
+                    true, showsFocusRing() ? &ring : nullptr);
   }
 
  private:
