@@ -97,6 +97,42 @@ TEST(WindowPlacement, TheOpeningSizeFitsTheFreeAreaOfTheScreenFrameIncluded) {
   }
 }
 
+// A shown window whose content asks for another height keeps its frame's
+// top and left edges: it grows downwards as far as the free area goes,
+// content that can be held shorter stops there, and content that cannot
+// moves the window up by what is missing, never above the free area.
+TEST(WindowPlacement, AShownWindowKeepsItsTopWhenItsHeightChanges) {
+  const QMargins frame(1, 20, 1, 5);
+  const QRect bottomPanel(0, 0, 1280, 772);
+  const QRect topPanel(0, 28, 1280, 772);
+  const QRect secondScreen(1920, 0, 1280, 800);
+  // Tops and heights are the content's, inside the frame.
+  const struct {
+    const char* change;
+    int top, wanted, minimum;
+    QMargins frame;
+    QRect available;
+    int refittedTop, refittedHeight;
+  } cases[] = {
+      {"taller, with room below", 291, 343, 343, frame, bottomPanel, 291, 343},
+      {"shorter", 291, 225, 225, frame, bottomPanel, 291, 225},
+      {"taller than the room, held", 291, 636, 237, frame, bottomPanel, 291, 476},
+      {"taller than the room, not held", 500, 343, 343, frame, bottomPanel, 424, 343},
+      {"held, its minimum taller than the room", 600, 636, 237, frame, bottomPanel, 530, 237},
+      {"its minimum taller than the free area", 291, 900, 800, frame, bottomPanel, 20, 800},
+      {"under a top panel", 300, 900, 800, frame, topPanel, 48, 800},
+      {"without a frame", 291, 636, 237, {}, bottomPanel, 291, 481},
+      {"on the second of two screens, with room", 100, 636, 237, frame, secondScreen, 100, 636},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    const int left = c.available.left() + 360;
+    const QRect content(left, c.top, 560, 229);
+    EXPECT_EQ(refittedGeometry(content, c.wanted, c.minimum, c.frame, c.available),
+              QRect(left, c.refittedTop, 560, c.refittedHeight));
+  }
+}
+
 TEST(ThemeColors, AppearanceFollowsThePaletteWindow) {
   EXPECT_EQ(appearance(themePalette(Appearance::light)), Appearance::light);
   EXPECT_EQ(appearance(themePalette(Appearance::dark)), Appearance::dark);

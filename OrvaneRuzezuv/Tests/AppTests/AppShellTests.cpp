@@ -258,7 +258,8 @@ TEST_F(AppShell, EverySettingsTabShowsItsTextsWholeOnTheScreen) {
   ASSERT_TRUE(processUntil([&] { return shell.store().state().settings.automation.has_value(); }));
   const QRect screen = settings->screen()->availableGeometry();
   // Opened low on the screen, as a user may have left it: a taller tab
-  // moves it up rather than past the bottom edge.
+  // moves it up rather than past the bottom edge (the automation tab, which
+  // scrolls, only as far as its minimum asks).
   settings->move(screen.left(), screen.bottom() - settings->frameGeometry().height());
   QApplication::processEvents();
   const char* names[] = {"general", "updates", "automation", "labs"};

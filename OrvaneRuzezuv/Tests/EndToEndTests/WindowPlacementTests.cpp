@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "EndToEndFixture.hpp"
 
@@ -106,6 +109,118 @@ TEST_F(MainWindowOnALaptopScreen, OpensWithinTheScreenThatThePanelLeavesFree) {
 TEST_F(MainWindowOnALaptopScreen, OpensWithinTheScreenThatThePanelLeavesFreeWhenDark) {
   auto portal = startPortal(1);
   opensWithinTheFreeArea("e2e-placement-laptop-screen-dark");
+}
+
+// The settings window on the same screen, its tabs clicked one after the
+// other where they are on the screen, as a user does.
+class SettingsWindowOnALaptopScreen : public MainWindowPlacement {
+ protected:
+  static void SetUpTestSuite() { startDisplay("1280x800x24"); }
+
+  // Whether the frame of `window`, title bar included, lies within the free
+  // area.
+  bool liesWithinTheFreeArea(const std::string& window) const {
+    const Geometry frame = frameGeometry(window);
+    return frame.x >= area->x && frame.y >= area->y &&
+           frame.x + frame.width <= area->x + area->width &&
+           frame.y + frame.height <= area->y + area->height;
+  }
+
+  // Where `window` is once it has kept its place and size for a second.
+  Geometry settled(const std::string& window) const {
+    Geometry shown = geometry(window);
+    auto steadySince = std::chrono::steady_clock::now();
+    const auto giveUp = steadySince + 10s;
+    while (std::chrono::steady_clock::now() - steadySince < 1s &&
+           std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(100ms);
+      if (const Geometry next = geometry(window); next != shown) {
+        shown = next;
+        steadySince = std::chrono::steady_clock::now();
+      }
+    }
+    return shown;
+  }
+
+  // The pointer to (x, y) of the screen, then `actions` there.
+  void pointAt(int x, int y, std::vector<std::string> actions) const {
+    actions.insert(actions.begin(), {"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+    ASSERT_EQ(run(actions).status, 0);
+  }
+
+  // Opens the settings window over the main window and clicks its tabs at
+  // the places they had when it opened: each click meets its tab, the tab
+  // bar stays where it was and the frame within the free area; the
+  // automation tab, taller than the room below the tab bar, reaches down
+  // to the panel and scrolls. Every tab is taken on the whole screen as
+  // "<name>-<tab>".
+  void switchesTabsInPlace(const std::string& name, bool dark) {
+    ASSERT_NO_FATAL_FAILURE(openUnderAPanel());
+    keys({"ctrl+comma"});
+    std::optional<std::string> settings;
+    ASSERT_TRUE(
+        eventually([&] { return (settings = visibleWindow("settings")).has_value(); }, 10s));
+    ASSERT_TRUE(titleBecomes(*settings, "通用 — ")) << title(*settings);
+    if (dark) {
+      // Once the portal's answer is in: much of the window is the dark page.
+      ASSERT_TRUE(eventually(
+          [&] {
+            const QImage shown = screenshot(name + "-opened", *settings);
+            return pixelsNear(shown, QColor(0x1B, 0x1A, 0x19), 2) >
+                   shown.width() * shown.height() / 8;
+          },
+          10s));
+    }
+    const Geometry opened = settled(*settings);
+    EXPECT_TRUE(liesWithinTheFreeArea(*settings)) << frameGeometry(*settings) << " in " << *area;
+    screenshotTheScreen(name + "-general");
+
+    // The middle of each tab, in points of the window's content, as the
+    // screenshots show it.
+    const struct {
+      int x;
+      const char* title;
+      const char* name;
+      bool scrolls;
+    } tabs[] = {{390, "实验性功能 — ", "labs", false},
+                {219, "更新 — ", "updates", false},
+                {295, "自动化 — ", "automation", true},
+                {150, "通用 — ", "general-again", false}};
+    for (const auto& tab : tabs) {
+      SCOPED_TRACE(tab.name);
+      ASSERT_NO_FATAL_FAILURE(pointAt(opened.x + tab.x, opened.y + 20, {"click", "1"}));
+      ASSERT_TRUE(titleBecomes(*settings, tab.title)) << "the click missed: " << title(*settings);
+      const Geometry shown = settled(*settings);
+      EXPECT_EQ(shown.y, opened.y) << "the tab bar moved";
+      EXPECT_EQ(shown.x, opened.x);
+      EXPECT_TRUE(liesWithinTheFreeArea(*settings)) << frameGeometry(*settings) << " in " << *area;
+      screenshotTheScreen(name + "-" + tab.name);
+      if (!tab.scrolls) continue;
+
+      // Held down to the panel, lower than its 600, and scrolled by the wheel.
+      const Geometry frame = frameGeometry(*settings);
+      EXPECT_EQ(frame.y + frame.height, area->y + area->height);
+      EXPECT_LT(shown.height, 600);
+      const Geometry page{shown.x, shown.y + 60, shown.width, shown.height - 60};
+      const std::string top = grab(home / "automation-top.png", page);
+      ASSERT_NO_FATAL_FAILURE(pointAt(shown.x + shown.width / 2, shown.y + shown.height / 2,
+                                      {"click", "--repeat", "4", "--delay", "80", "5"}));
+      EXPECT_TRUE(eventually([&] { return grab(home / "automation.png", page) != top; }, 5s))
+          << "the automation tab did not scroll";
+      EXPECT_EQ(settled(*settings), shown);
+      screenshotTheScreen(name + "-automation-scrolled");
+    }
+    EXPECT_EQ(sendTerm(*application), 0) << application->errorOutput();
+  }
+};
+
+TEST_F(SettingsWindowOnALaptopScreen, TheTabBarStaysWhereItWasClicked) {
+  switchesTabsInPlace("e2e-settings-laptop", false);
+}
+
+TEST_F(SettingsWindowOnALaptopScreen, TheTabBarStaysWhereItWasClickedWhenDark) {
+  auto portal = startPortal(1);
+  switchesTabsInPlace("e2e-settings-laptop-dark", true);
 }
 
 }  // namespace

@@ -4,15 +4,20 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "EffectQuiescence.hpp"
 #include "OrvaneCore/Domain/OrvaneError.hpp"
@@ -376,6 +381,59 @@ TEST_F(SettingsViewTest, ALongLinkDirectoryIsShortenedInTheMiddleOfTheInstallBut
   EXPECT_LT(install->width(), install->sizeHint().width());
   // The row stays inside the window: nothing of it is cut off at the edge.
   writeScreenshots(view, "settings-automation-long-link");
+}
+
+// The heights a window takes, one per resize.
+struct HeightsTaken final : QObject {
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      heights.push_back(static_cast<QResizeEvent*>(event)->size().height());
+    }
+    return false;
+  }
+  std::vector<int> heights;
+};
+
+// Switching tabs leaves the window's top, and so the tab bar, under the
+// pointer that clicked it, also low on the screen: a taller tab grows the
+// window downwards, the automation tab only as far as the screen's free
+// area, where it scrolls; a shorter one shortens it. On the way the window
+// takes no other height (the two pages' together, for a moment).
+TEST_F(SettingsViewTest, SwitchingTabsKeepsTheTabBarWhereItWasClicked) {
+  build();
+  HeightsTaken taken;
+  view->installEventFilter(&taken);
+  const QRect available = view->screen()->availableGeometry();
+  std::map<F::Tab, int> heights;
+  for (const F::Tab tab : {F::Tab::updates, F::Tab::labs, F::Tab::general}) {
+    selectTab(tab);
+    heights[tab] = view->height();
+  }
+  const int tallest =
+      std::max({heights[F::Tab::general], heights[F::Tab::updates], heights[F::Tab::labs]});
+  ASSERT_LT(tallest + 20, available.height()) << "a screen too low for the test";
+  // Room below for every tab but the automation tab.
+  const QPoint placed(available.left() + 40, available.bottom() + 1 - tallest - 20);
+  view->move(placed);
+  effects.settle();
+  ASSERT_EQ(view->y(), placed.y());
+
+  for (const F::Tab tab : {F::Tab::labs, F::Tab::updates, F::Tab::automation, F::Tab::general}) {
+    SCOPED_TRACE(F::rawValue(tab));
+    taken.heights.clear();
+    selectTab(tab);
+    EXPECT_EQ(taken.heights, std::vector<int>{view->height()});
+    EXPECT_EQ(view->y(), placed.y()) << "the tab bar moved";
+    EXPECT_EQ(view->x(), placed.x());
+    EXPECT_LE(view->frameGeometry().bottom(), available.bottom());
+    if (tab == F::Tab::automation) {
+      EXPECT_EQ(view->frameGeometry().bottom(), available.bottom());
+      auto* scroll = view->page(F::Tab::automation)->findChild<QScrollArea*>();
+      EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the tab does not scroll";
+    } else {
+      EXPECT_EQ(view->height(), heights[tab]);
+    }
+  }
 }
 
 // The window opens with no control focused (the tab bar came first, and

@@ -1,5 +1,7 @@
 #include "OrvaneFeatures/DesignSystem/Views/WindowPlacement.hpp"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
@@ -72,6 +74,18 @@ QRect openingGeometry(QSize size, QSize minimum, QMargins frame, QRect available
   outer.moveCenter(available.center());
   if (outer.width() > available.width()) outer.moveLeft(available.left());
   if (outer.height() > available.height()) outer.moveTop(available.top());
+  return outer.marginsRemoved(frame);
+}
+
+QRect refittedGeometry(QRect content, int wanted, int minimum, QMargins frame, QRect available) {
+  QRect outer = content.marginsAdded(frame);
+  const int frameHeight = frame.top() + frame.bottom();
+  const int room = available.bottom() + 1 - outer.top() - frameHeight;
+  outer.setHeight(std::max(std::min(wanted, room), std::min(minimum, wanted)) + frameHeight);
+  if (outer.bottom() > available.bottom()) {
+    outer.moveTop(
+        std::min(outer.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+  }
   return outer.marginsRemoved(frame);
 }
 

@@ -10,11 +10,13 @@
 #include <QStyleOptionTab>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "OrvaneFeatures/DesignSystem/Views/KeyboardFocus.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/QtText.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/SymbolIcon.hpp"
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+#include "OrvaneFeatures/DesignSystem/Views/WindowPlacement.hpp"
 #include "OrvaneFeatures/Settings/Views/AutomationSettings.hpp"
 #include "OrvaneFeatures/Settings/Views/CustomFirmwareRiskSheet.hpp"
 #include "OrvaneFeatures/Settings/Views/GeneralSettings.hpp"
@@ -162,25 +164,56 @@ void SettingsView::render() {
 QWidget* SettingsView::page(SF::Tab tab) const { return pages_[static_cast<std::size_t>(tab)]; }
 
 void SettingsView::showSelectedPage() {
-  const int selected = tabs_->currentIndex();
+  const auto selected = static_cast<std::size_t>(tabs_->currentIndex());
   bool changed = false;
+  // The page left is hidden before the next one shows: the window's minimum
+  // would otherwise count both pages' for a moment, and grow it by the
+  // height of the one left.
   for (std::size_t index = 0; index < pages_.size(); ++index) {
-    const bool shows = static_cast<int>(index) == selected;
-    if (pages_[index]->isHidden() == shows) {
-      pages_[index]->setVisible(shows);
+    if (index != selected && !pages_[index]->isHidden()) {
+      pages_[index]->hide();
       changed = true;
     }
   }
-  if (changed) fitToPage();
+  if (selected < pages_.size() && pages_[selected]->isHidden()) {
+    pages_[selected]->show();
+    changed = true;
+  }
+  if (changed) refit();
 }
 
-void SettingsView::fitToPage() {
-  if (!isWindow()) return;
+int SettingsView::neededHeight() const {
   // The height the page's wrapped texts need at the window's own width
   // (adjustSize would measure them at the wider width the content prefers,
   // and cut the lines that then wrap).
-  resize(width(), hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height());
+  return hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+}
+
+void SettingsView::fitOnOpening() {
+  if (!isWindow()) return;
+  resize(width(), neededHeight());
   keepOnScreen();
+}
+
+void SettingsView::refit() {
+  if (!isWindow()) return;
+  const int needed = neededHeight();
+  const QScreen* shown = screen();
+  if (!isVisible() || shown == nullptr) {
+    resize(width(), needed);
+    return;
+  }
+  // A page whose height follows its width needs all of it; one that scrolls
+  // (the automation tab) can be held down to its minimum.
+  const int minimum = hasHeightForWidth() ? needed : minimumSizeHint().height();
+  const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  const QRect content =
+      refittedGeometry(geometry(), needed, minimum, frame, shown->availableGeometry());
+  resize(content.size());
+  // A top-level widget's position is its frame's.
+  if (content.topLeft() != geometry().topLeft()) {
+    move(content.topLeft() - QPoint(frame.left(), frame.top()));
+  }
 }
 
 void SettingsView::keepOnScreen() {
@@ -205,7 +238,7 @@ void SettingsView::showEvent(QShowEvent* event) {
   // Not on the tab bar, which would come first.
   focusNoControlOnOpening(*this, *event);
   // Now that it is polished, as it will be drawn.
-  fitToPage();
+  fitOnOpening();
   // A risk sheet asked for while the window was closed comes up with it.
   render();
 }
@@ -214,7 +247,7 @@ bool SettingsView::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   // A line that comes or goes on the page (an error under a switch) changes
   // the height the page needs.
-  if (event->type() == QEvent::LayoutRequest) fitToPage();
+  if (event->type() == QEvent::LayoutRequest) refit();
   return handled;
 }
 

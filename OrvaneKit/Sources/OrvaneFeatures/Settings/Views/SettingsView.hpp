@@ -19,9 +19,16 @@ class CustomFirmwareRiskSheet;
 //
 // Shown, it sends Task (the update, login and automation state, and the
 // automation activity followed while the window is open); hidden for good
-// (closed, not minimised) or destroyed, it cancels what Task started. The
-// window takes the height of the selected tab and stays on its screen when
-// that height changes; its title is the selected tab's.
+// (closed, not minimised) or destroyed, it cancels what Task started. Its
+// title is the selected tab's.
+//
+// The window takes the height of the selected tab. It opens with its whole
+// frame on its screen's free area. While it is shown, a change of height (a
+// tab switched, a line that comes or goes) leaves its top where it is, so
+// that the tab bar stays under the pointer that clicked it: the window grows
+// downwards as far as the free area goes, the automation tab is held there
+// and scrolls, and a tab that cannot scroll moves the window up only by
+// what it lacks.
 class SettingsView : public QWidget {
   Q_OBJECT
 
@@ -46,9 +53,13 @@ class SettingsView : public QWidget {
   void applyIcons();
   // Shows the selected tab's page alone, so that the window takes its height.
   void showSelectedPage();
-  // As a window: takes the height the selected page needs at the window's
-  // width, and stays on its screen.
-  void fitToPage();
+  // The height the selected page needs at the window's width.
+  int neededHeight() const;
+  // As a window that opens: takes the needed height and stays on its screen.
+  void fitOnOpening();
+  // As a window: takes the needed height, keeping its top while it is shown
+  // (refittedGeometry).
+  void refit();
   // Moves the window (and shortens it, on a screen lower than the tab) so
   // that all of it is on its screen.
   void keepOnScreen();
