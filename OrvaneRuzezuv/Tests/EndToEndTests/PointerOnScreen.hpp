@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "EndToEndFixture.hpp"
 
@@ -16,8 +18,12 @@ class PointerOnScreen : public OnScreen {
   // xdotool takes them: "click", "1", …).
   void pointAt(const std::string& window, int x, int y, std::vector<std::string> actions) const {
     const Geometry area = geometry(window);
-    actions.insert(actions.begin(), {"xdotool", "mousemove", std::to_string(area.x + x),
-                                     std::to_string(area.y + y)});
+    pointAtScreen(area.x + x, area.y + y, std::move(actions));
+  }
+  // The pointer to (x, y) of the screen, wherever the windows are now, then
+  // `actions` there.
+  void pointAtScreen(int x, int y, std::vector<std::string> actions) const {
+    actions.insert(actions.begin(), {"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
     ASSERT_EQ(run(actions).status, 0);
   }
   void clickIn(const std::string& window, int x, int y) const {

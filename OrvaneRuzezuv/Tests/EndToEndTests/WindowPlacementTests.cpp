@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EndToEndFixture.hpp"
+#include "PointerOnScreen.hpp"
 
 namespace orvane::e2e {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 // The main window as it opens on a desktop: a window manager that frames it,
 // and a panel along the bottom of the screen that keeps its room free of
 // windows (the tray, which the application's icon goes into).
-class MainWindowPlacement : public OnScreen {
+class MainWindowPlacement : public PointerOnScreen {
  protected:
   // Opens the main window under the window manager and the panel; skips
   // the test where either is not installed.
@@ -142,12 +143,6 @@ class SettingsWindowOnALaptopScreen : public MainWindowPlacement {
     return shown;
   }
 
-  // The pointer to (x, y) of the screen, then `actions` there.
-  void pointAt(int x, int y, std::vector<std::string> actions) const {
-    actions.insert(actions.begin(), {"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
-    ASSERT_EQ(run(actions).status, 0);
-  }
-
   // Opens the settings window over the main window and clicks its tabs at
   // the places they had when it opened: each click meets its tab, the tab
   // bar stays where it was and the frame within the free area; the
@@ -188,7 +183,7 @@ class SettingsWindowOnALaptopScreen : public MainWindowPlacement {
                 {150, "通用 — ", "general-again", false}};
     for (const auto& tab : tabs) {
       SCOPED_TRACE(tab.name);
-      ASSERT_NO_FATAL_FAILURE(pointAt(opened.x + tab.x, opened.y + 20, {"click", "1"}));
+      ASSERT_NO_FATAL_FAILURE(pointAtScreen(opened.x + tab.x, opened.y + 20, {"click", "1"}));
       ASSERT_TRUE(titleBecomes(*settings, tab.title)) << "the click missed: " << title(*settings);
       const Geometry shown = settled(*settings);
       EXPECT_EQ(shown.y, opened.y) << "the tab bar moved";
@@ -203,8 +198,7 @@ class SettingsWindowOnALaptopScreen : public MainWindowPlacement {
       EXPECT_LT(shown.height, 600);
       const Geometry page{shown.x, shown.y + 60, shown.width, shown.height - 60};
       const std::string top = grab(home / "automation-top.png", page);
-      ASSERT_NO_FATAL_FAILURE(pointAt(shown.x + shown.width / 2, shown.y + shown.height / 2,
-                                      {"click", "--repeat", "4", "--delay", "80", "5"}));
+      ASSERT_NO_FATAL_FAILURE(turnWheelIn(*settings, shown.width / 2, shown.height / 2, 4, true));
       EXPECT_TRUE(eventually([&] { return grab(home / "automation.png", page) != top; }, 5s))
           << "the automation tab did not scroll";
       EXPECT_EQ(settled(*settings), shown);
