@@ -3,11 +3,12 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPen>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QSize>
 
 #include "OrvaneFeatures/DesignSystem/Views/ThemeColors.hpp"
+
+class QScrollArea;
 
 namespace orvane {
 
